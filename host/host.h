@@ -1,0 +1,231 @@
+// The machine the game runs on: process, window, input, clock, files, registry,
+// frames. Two backends stand behind this one interface: "sdl" (a real window,
+// keyboard and audio) and "null" (everything in memory, a virtual clock,
+// scripted input). RUCKSTORM_HOST=sdl|null selects one; null is the default
+// when no display is present.
+//
+// Paths handed to the host are Windows paths as the game builds them: both
+// separators are accepted and every component is matched case-insensitively.
+#ifndef HOST_HOST_H
+#define HOST_HOST_H
+
+#include <cstdint>
+#include <cstdio>
+#include <cstddef>
+
+// ---------------------------------------------------------------- start-up
+// Selects and starts the backend (idempotent). Returns 1 on success.
+int HostInit();
+// "sdl" or "null".
+const char* HostBackendName();
+// Ends the backend: closes the window, audio, sockets. Safe to call twice.
+void HostShutdown();
+
+// ---------------------------------------------------------------- process
+// Ends the process with code (passed to the system as it is; POSIX keeps
+// the low 8 bits). When an exit hook is installed it is called instead and
+// HostExit returns only if the hook does (a test hook throws).
+[[noreturn]] void HostExit(int code);
+typedef void (*tHost_exit_hook)(int code);
+void HostSetExitHook(tHost_exit_hook hook);
+
+// Fault signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGTERM) call handler
+// with the signal number. The handler runs on a signal-safe path.
+typedef void (*tHost_signal_handler)(int signal_number);
+void HostInstallSignalHandler(tHost_signal_handler handler);
+// The names the game reports: "SIGSEGV"... or "" for others.
+const char* HostSignalName(int signal_number);
+
+// Single-instance lock scoped to the game folder (the current directory)
+// and the given window class. 1 when this process now holds it, 0 when
+// another process does.
+int HostAcquireInstanceLock(const char* class_name);
+void HostReleaseInstanceLock();
+
+// Starts a program (path and argument text); does not wait. 1 on success.
+int HostStartProgram(const char* path, const char* arguments);
+
+// ---------------------------------------------------------------- window
+// One main window. Sizes are in screen pixels.
+int HostCreateWindow(const char* class_name, const char* title, int width, int height);
+void HostDestroyWindow();
+int HostWindowExists();
+void HostSetWindowRect(int x, int y, int width, int height);
+int HostWindowIsMinimised();
+// 1 when the main window has the input focus (the "foreground window").
+int HostWindowIsForeground();
+void HostGetScreenSize(int* width, int* height);
+void HostShowCursor(int show);
+// Display count of the cursor, as the system keeps it (shown when >= 0).
+int HostCursorDisplayCount();
+
+typedef enum {
+    eHost_event_none,
+    eHost_event_focus_gained,
+    eHost_event_focus_lost,
+    eHost_event_minimised,
+    eHost_event_restored,
+    eHost_event_close,          // the window's close request (system menu)
+    eHost_event_quit,           // the process is asked to end
+    eHost_event_char,           // a typed character: code
+    eHost_event_mouse_down,     // button 0 left, 1 right; x, y
+    eHost_event_mouse_up,
+    eHost_event_mouse_double,   // double click
+    eHost_event_mouse_move,
+    eHost_event_paint,
+    eHost_event_key_down,       // scan code (for completeness; the state table is what the game reads)
+    eHost_event_key_up,
+    eHost_event_destroy
+} tHost_event_kind;
+
+typedef struct {
+    tHost_event_kind kind;
+    int code;       // character or scan code
+    int button;     // 0 left, 1 right
+    int x, y;       // screen position for mouse events
+} tHost_event;
+
+// Takes the next event without waiting: 1 when one was taken, 0 when none.
+int HostPollEvent(tHost_event* event);
+// Waits for the next event: 1 when one was taken, 0 on failure (no more can
+// come: the null backend's script has ended and nothing else is queued).
+int HostWaitEvent(tHost_event* event);
+// Queues a quit event.
+void HostPostQuit();
+
+// A message box: shown and waited for (sdl), written to stderr (null).
+void HostMessageBox(const char* caption, const char* text, int is_error);
+// The last message box's caption and text (for tests); empty when none.
+const char* HostLastMessageBoxText();
+
+// ---------------------------------------------------------------- keyboard and mouse
+// The 256-byte keyboard state indexed by the Windows (DirectInput) scan codes
+// the game uses: bit 0x80 set while the key is down. 1 on success.
+int HostReadKeyboardState(unsigned char state[256]);
+// Scan code of a key name ("RETURN", "A", "LSHIFT", "F1"...), -1 if unknown.
+int HostScanCodeFromName(const char* name);
+// The cursor in screen coordinates and relative to the window's client area.
+void HostGetCursorPos(int* x, int* y);
+void HostGetClientCursorPos(int* x, int* y);
+void HostCaptureMouse(int capture);
+
+// ---------------------------------------------------------------- clock
+// The performance counter (sdl: the real one; null: the virtual clock).
+// 0 when the machine has none.
+int HostQueryPerformanceFrequency(uint64_t* frequency);
+int HostQueryPerformanceCounter(uint64_t* counter);
+void HostSleep(uint32_t milliseconds);
+// Virtual-clock milliseconds since HostInit (null) or real ones (sdl).
+uint32_t HostTimeMs();
+
+// ---------------------------------------------------------------- machine
+typedef struct {
+    uint64_t total_physical;
+    uint64_t available_physical;
+    uint64_t total_page_file;
+    uint64_t available_page_file;
+} tHost_memory_status;
+void HostGetMemoryStatus(tHost_memory_status* status);
+// Tests (null backend) may set what the memory status reports.
+void HostSetMemoryStatusOverride(const tHost_memory_status* status);   // null clears it
+uint32_t HostPageSize();
+int HostGetComputerName(char* buffer, size_t size);
+int HostGetUserName(char* buffer, size_t size);
+// Local date and time in the system's default short formats.
+void HostGetDateString(char* buffer, size_t size);
+void HostGetTimeString(char* buffer, size_t size);
+
+// ---------------------------------------------------------------- files
+// Turns a Windows path into the Linux path of an existing entry (each
+// component matched case-insensitively, exact match first) or, for a new
+// entry, the spelling given under the resolved folder. 1 on success, 0 when
+// out is too small or a folder on the way does not exist.
+int HostResolvePath(const char* path, char* out, size_t out_size);
+
+// fopen with Windows C-library semantics: "t" (default) translates CRLF to
+// LF when reading and LF to CRLF when writing; "b" is binary; a directory
+// does not open; a read-only file refuses writing (even to root).
+FILE* HostFopen(const char* path, const char* mode);
+
+enum {
+    kHost_attr_read_only = 0x01,
+    kHost_attr_directory = 0x10,
+    kHost_attr_normal = 0x80,
+    kHost_attr_invalid = -1
+};
+// The entry's attributes, or kHost_attr_invalid when it does not exist.
+int HostGetFileAttributes(const char* path);
+// Sets or clears read-only (the only attribute that can change). 1 on success.
+int HostSetFileAttributes(const char* path, int attributes);
+int HostRemoveFile(const char* path);
+int HostRenameFile(const char* from, const char* to);
+int HostCopyFile(const char* from, const char* to);
+int HostCreateDirectory(const char* path);
+int HostRemoveDirectory(const char* path);
+// Current directory, as a path the host accepts. Returns its length, or 0
+// when it does not fit (size includes the terminator).
+size_t HostGetCurrentDirectory(char* buffer, size_t size);
+int HostSetCurrentDirectory(const char* path);
+
+// Directory search with a Windows wildcard pattern ("DIR\*.???").
+typedef struct tHost_find tHost_find;
+typedef struct {
+    char name[256];
+    int attributes;
+    uint64_t size;
+} tHost_find_data;
+// Null when nothing matches.
+tHost_find* HostFindFirst(const char* pattern, tHost_find_data* data);
+int HostFindNext(tHost_find* find, tHost_find_data* data);
+void HostFindClose(tHost_find* find);
+// Windows wildcard match of one name ('*', '?'; "*.???" also matches a
+// name with a shorter extension or none), case-insensitive.
+int HostWildcardMatch(const char* pattern, const char* name);
+
+// ---------------------------------------------------------------- registry stand-in
+// One REGEDIT4 text file; its path comes from RUCKSTORM_REGISTRY (default
+// "ruckstorm.reg" in the user's configuration folder). Key paths like
+// "HKEY_LOCAL_MACHINE\SOFTWARE\...". Names are case-insensitive.
+int HostRegGetString(const char* key, const char* value_name, char* out, size_t out_size);
+int HostRegSetString(const char* key, const char* value_name, const char* value);
+int HostRegGetDword(const char* key, const char* value_name, uint32_t* out);
+int HostRegSetDword(const char* key, const char* value_name, uint32_t value);
+// Points the registry at another file (tests).
+void HostRegSetFile(const char* linux_path);
+
+// ---------------------------------------------------------------- INI files
+// GetPrivateProfileString semantics: the value of key in [section] of the
+// INI file, or default_value; returns the length copied.
+size_t HostIniGetString(const char* ini_path, const char* section, const char* key,
+                        const char* default_value, char* out, size_t out_size);
+int HostIniGetInt(const char* ini_path, const char* section, const char* key, int default_value);
+int HostIniSetString(const char* ini_path, const char* section, const char* key, const char* value);
+
+// ---------------------------------------------------------------- frames
+// Shows a finished frame of 16-bit pixels (565 when is_565, else 555).
+// The null backend keeps the last frame, advances the virtual clock by one
+// frame step, and writes a PNG for a scripted "capture NAME" (into
+// RUCKSTORM_CAPTURE_DIR, default the current directory).
+void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565);
+// The last presented frame (null backend): pixels, width, height; 0 if none.
+int HostLastFrame(const uint16_t** pixels, int* width, int* height);
+int HostFramesPresented();
+// Writes 16-bit pixels as a PNG file (Linux path). 1 on success.
+int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int height,
+                 int stride_bytes, int is_565);
+
+// ---------------------------------------------------------------- scripted input (null backend)
+// The script comes from RUCKSTORM_INPUT_SCRIPT (a file) or from
+// HostLoadInputScript. Lines: "at MS EVENT" where EVENT is
+//   key down NAME | key up NAME | text "abc" | mouse X Y | click left|right |
+//   double left|right | focus lost | focus gained | minimise | restore |
+//   close | quit | capture NAME
+// Lines without "at MS" follow the previous line at once. '#' starts a comment.
+// Returns 1 when the script parsed; 0 with a message on stderr otherwise.
+int HostLoadInputScript(const char* text);
+
+// ---------------------------------------------------------------- room for later services
+// Audio buffers and the mixer, the CD-audio stand-in, joysticks and force
+// feedback, and UDP sockets for IPX are added here with their own issues.
+
+#endif

@@ -1,0 +1,58 @@
+// The game's allocator and its memory classes.
+#ifndef PLATFORM_MEMORY_H
+#define PLATFORM_MEMORY_H
+
+#include <cstdint>
+
+typedef uint8_t tMemory_class;
+
+// Game classes 129..254, in table order (kit classes are 1..45).
+enum {
+    kBoner_mem_type_remap = 129,
+    kBoner_mem_type_sequence, kMem_nodes_array, kMem_sections_array, kBoner_mem_type_frame_2,
+    kMem_columns_z, kMem_columns_x, kMem_non_car_list, kMem_simp_level, kMem_crush_data,
+    kMem_drone_collision_stuff, kBoner_mem_type_form, kBoner_mem_type_actor_sets,
+    kBoner_mem_type_simple_phys, kBoner_mem_type_boned_phys, kBoner_mem_type_bone_info,
+    kBoner_mem_type_boned_coll, kBoner_mem_type_boned_coll_obj, kBoner_mem_type_simple_coll_obj,
+    kBoner_mem_type_actor_ptrs, kBoner_mem_type_moves, kBoner_mem_type_stored_ptrs,
+    kBoner_mem_type_stored, kBoner_mem_type_person, kBoner_mem_type_person_parts,
+    kBoner_mem_type_person_moves, kBoner_mem_type_char_instance, kMem_boner_type_frames,
+    kMem_smash_levels, kMem_smash_side_effects, kMem_zorevu_clauses, kMem_undamaged_vertices,
+    kMem_race_text_chunk, kMem_race_text_str, kMem_oppo_array, kMem_oppo_text_chunk,
+    kMem_oppo_text_str, kMem_br_font, kMem_br_font_wid, kMem_br_font_enc, kMem_br_font_glyphs,
+    kMem_oppo_car_spec, kMem_misc_string, kMem_mac_host_buffer_1, kMem_mac_host_buffer_2,
+    kMem_mac_net_details, kMem_back_pixels, kMem_quit_vfy_pixels, kMem_quit_vfy_pal,
+    kMem_net_min_messages, kMem_net_mid_messages, kMem_net_diz_messages, kMem_net_pid_details,
+    kMem_net_car_spec, kMem_dynamic_message, kMem_player_list_join, kMem_player_list_leave,
+    kMem_oppo_new_nodes, kMem_oppo_new_sections, kMem_drone_model_dup, kMem_oppo_bit_per_node,
+    kMem_smash_poly_array, kMem_smash_vertex_array, kMem_ped_array_stain, kMem_ped_array,
+    kMem_ped_instructions, kMem_ped_new_instruc, kMem_pipe_model_geometry, kMem_powerup_array,
+    kMem_powerup_parms, kMem_noisey_parts, kMem_sound_generator, kMem_pratcam_flic_array,
+    kMem_pratcam_flic_data, kMem_pratcam_sequence_array, kMem_pratcam_pixelmap, kMem_video_pixels,
+    kMem_funk_prox_array, kMem_new_mat_id, kMem_packed_file, kMem_stored_smash,
+    kMem_special_volume, kMem_special_screen, kMem_new_special_vol, kMem_saved_game,
+    kMem_new_save_game, kMem_stor_space_table, kMem_boner, kMem_ped_face_cache,
+    kMem_misc_poly_ped, kMem_physics_joint, kMem_funk_spec, kMem_groove_spec, kMem_non_car_spec,
+    kMem_Sonk_scan_name, kMem_Sonk_sound_header, kMem_Sonk_sample, kMem_Sonk_mac_channel,
+    kMem_Sonk_mac_path, kMem_Sonk_sentinel, kMem_Sonk_outlet, kMem_Sonk_channel,
+    kMem_Sonk_descriptor, kMem_Sonk_reverse_buffer, kMem_Sonk_source, kMem_drone_specs,
+    kMem_drone_paths, kMem_Sonk_DOS_SOS_patch, kMem_Sonk_DOS_SOS_song_structure,
+    kMem_Sonk_DOS_SOS_song_data, kMem_Sonk_Windows_95_load_WAV_file,
+    kMem_Sonk_Windows_95_create_temp_buffer_space_to_reverse_sample, kMem_Sonk_Windows_95_path,
+    kMem_drone_funk_groove, kMem_abuse_text, kMem_action_replay_buffer, kMem_master_crush_data,
+    kMem_collision_object, kMem_collision_shape, kMem_smashable_info, kMem_smashable_env_info,
+    kMem_detached_bit_non_car_spec, kMem_cloned_block, kMem_explosion_data, kMem_misc,
+    kMem_exception
+};
+static_assert(kMem_exception == 254, "memory class table");
+
+// A block of size bytes carrying class; null for size 0. Out of memory is
+// fatal (error 94 naming the class and size) unless failures are tolerated.
+void* MemAllocate(uint32_t size, tMemory_class memory_class);
+void MemFree(void* block);
+void MemFreeAndClear(void** block);
+void TolerateAllocFailure();
+void StopToleratingAllocFailure();
+int AllocFailureIsFatal();
+
+#endif
