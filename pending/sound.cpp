@@ -1,0 +1,4 @@
+// Placeholders for sound functions not built yet.
+#include "sound/sound.h"
+
+void ServiceSound() {}

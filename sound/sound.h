@@ -1,0 +1,7 @@
+// The game's sound layer.
+#ifndef SOUND_SOUND_H
+#define SOUND_SOUND_H
+
+void ServiceSound();
+
+#endif
