@@ -28,6 +28,11 @@ void HostShutdown();
 [[noreturn]] void HostExit(int code);
 typedef void (*tHost_exit_hook)(int code);
 void HostSetExitHook(tHost_exit_hook hook);
+// A ready-made hook for tests: throws tHost_exit_record{code}.
+struct tHost_exit_record { int code; };
+void HostThrowingExitHook(int code);
+// Ends the process at once (async-signal-safe, no hook, no clean-up).
+[[noreturn]] void HostExitNow(int code);
 
 // Fault signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGTERM) call handler
 // with the signal number. The handler runs on a signal-safe path.
