@@ -23,8 +23,8 @@ void HostShutdown();
 
 // ---------------------------------------------------------------- process
 // Ends the process with code (passed to the system as it is; POSIX keeps
-// the low 8 bits). When an exit hook is installed it is called instead and
-// HostExit returns only if the hook does (a test hook throws).
+// the low 8 bits). When an exit hook is installed it is called first (a test
+// hook throws); if it returns, the process ends as without it.
 [[noreturn]] void HostExit(int code);
 typedef void (*tHost_exit_hook)(int code);
 void HostSetExitHook(tHost_exit_hook hook);
@@ -51,7 +51,9 @@ void HostReleaseInstanceLock();
 int HostStartProgram(const char* path, const char* arguments);
 
 // ---------------------------------------------------------------- window
-// One main window. Sizes are in screen pixels.
+// One main window. Sizes are in screen pixels. The null backend's screen is
+// 640 by 480; its new window has the focus (a focus_gained event is queued),
+// and a scripted minimise also takes the focus away (restore gives it back).
 int HostCreateWindow(const char* class_name, const char* title, int width, int height);
 void HostDestroyWindow();
 int HostWindowExists();
@@ -100,7 +102,7 @@ void HostPostQuit();
 
 // A message box: shown and waited for (sdl), written to stderr (null).
 void HostMessageBox(const char* caption, const char* text, int is_error);
-// The last message box's caption and text (for tests); empty when none.
+// The last message box as "CAPTION: TEXT" (for tests); empty when none.
 const char* HostLastMessageBoxText();
 
 // ---------------------------------------------------------------- keyboard and mouse
@@ -226,7 +228,13 @@ int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int 
 //   double left|right | focus lost | focus gained | minimise | restore |
 //   close | quit | capture NAME
 // Lines without "at MS" follow the previous line at once. '#' starts a comment.
-// Returns 1 when the script parsed; 0 with a message on stderr otherwise.
+// MS counts from the moment the script is loaded (HostInit for the file) and
+// never goes back. text takes \" and \\ escapes. "capture NAME" writes the
+// next frame presented once it is due (a capture still waiting when the host
+// shuts down takes the last frame); NAME is letters, digits, '_', '-', '.'.
+// A new script replaces the rest of the old one.
+// Returns 1 when the script parsed; 0 with a message on stderr (naming the
+// line) otherwise, and the old script stays.
 int HostLoadInputScript(const char* text);
 
 // ---------------------------------------------------------------- room for later services

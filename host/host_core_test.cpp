@@ -1,0 +1,316 @@
+#include "host/host.h"
+#include "host/host_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class HostCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostNullResetForTests();
+        ASSERT_STREQ(HostBackendName(), "null");
+    }
+    void TearDown() override { HostSetExitHook(nullptr); }
+};
+
+std::string MakeTempDir() {
+    char pattern[] = "/tmp/host_core_test_XXXXXX";
+    char* made = mkdtemp(pattern);
+    return made ? made : "";
+}
+
+void RemoveTree(const std::string& path) {
+    std::string command = "rm -rf '" + path + "'";
+    if (system(command.c_str()) != 0) {}
+}
+
+TEST_F(HostCore, InitIsIdempotent) {
+    EXPECT_EQ(HostInit(), 1);
+    EXPECT_EQ(HostInit(), 1);
+    EXPECT_STREQ(HostBackendName(), "null");
+}
+
+TEST_F(HostCore, ExitHookThrowsTheCode) {
+    HostSetExitHook(HostThrowingExitHook);
+    for (int code : {0, 700, 703}) {
+        try {
+            HostExit(code);
+            FAIL() << "HostExit returned";
+        } catch (const tHost_exit_record& record) {
+            EXPECT_EQ(record.code, code);
+        }
+    }
+}
+
+TEST_F(HostCore, ExitPassesTheCodeToTheSystem) {
+    EXPECT_EXIT(HostExit(700), ::testing::ExitedWithCode(700 & 0xFF), "");
+    EXPECT_EXIT(HostExit(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(HostExitNow(702), ::testing::ExitedWithCode(702 & 0xFF), "");
+}
+
+void HandlerExiting(int signal_number) { HostExitNow(signal_number == SIGTERM ? 41 : 42); }
+void HandlerReturning(int) {}
+
+TEST_F(HostCore, SignalsReachTheHandler) {
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(HandlerExiting);
+            raise(SIGTERM);
+        },
+        ::testing::ExitedWithCode(41), "");
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(HandlerExiting);
+            raise(SIGFPE);
+        },
+        ::testing::ExitedWithCode(42), "");
+    // A handler that returns must not let the process end as a success.
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(HandlerReturning);
+            raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(700 & 0xFF), "");
+}
+
+TEST_F(HostCore, SignalNames) {
+    EXPECT_STREQ(HostSignalName(SIGILL), "SIGILL");
+    EXPECT_STREQ(HostSignalName(SIGFPE), "SIGFPE");
+    EXPECT_STREQ(HostSignalName(SIGSEGV), "SIGSEGV");
+    EXPECT_STREQ(HostSignalName(SIGTERM), "SIGTERM");
+    EXPECT_STREQ(HostSignalName(SIGABRT), "SIGABRT");
+    EXPECT_STREQ(HostSignalName(SIGINT), "");
+    EXPECT_STREQ(HostSignalName(SIGBUS), "");
+}
+
+TEST_F(HostCore, VirtualClockSteps) {
+    uint64_t frequency = 0;
+    ASSERT_EQ(HostQueryPerformanceFrequency(&frequency), 1);
+    EXPECT_EQ(frequency, 1000000u);
+    uint64_t start, now;
+    ASSERT_EQ(HostQueryPerformanceCounter(&start), 1);
+    HostSleep(250);
+    HostQueryPerformanceCounter(&now);
+    EXPECT_EQ(now - start, 250000u);
+    uint32_t ms = HostTimeMs();
+    HostSleep(1234);
+    EXPECT_EQ(HostTimeMs() - ms, 1234u);
+}
+
+TEST_F(HostCore, BusyWaitsEnd) {
+    uint64_t start, now = 0;
+    HostSleep(1);  // an advance: the standing reads start from zero
+    HostQueryPerformanceCounter(&start);
+    for (int i = 1; i < 999; i++) {
+        HostQueryPerformanceCounter(&now);
+        ASSERT_EQ(now, start) << "read " << i;
+    }
+    HostQueryPerformanceCounter(&now);
+    EXPECT_EQ(now - start, 1000u);
+    // A wait for 50 ms ends, reading the millisecond clock only.
+    uint32_t target = HostTimeMs() + 50;
+    int reads = 0;
+    while (HostTimeMs() < target) ASSERT_LT(++reads, 100000);
+}
+
+TEST_F(HostCore, WaitEventFailsWhenNothingCanCome) {
+    tHost_event event;
+    EXPECT_EQ(HostWaitEvent(&event), 0);
+    HostPostQuit();
+    ASSERT_EQ(HostWaitEvent(&event), 1);
+    EXPECT_EQ(event.kind, eHost_event_quit);
+    EXPECT_EQ(HostPollEvent(&event), 0);
+}
+
+TEST_F(HostCore, CursorDisplayCount) {
+    EXPECT_EQ(HostCursorDisplayCount(), 0);
+    HostShowCursor(0);
+    EXPECT_EQ(HostCursorDisplayCount(), -1);
+    HostShowCursor(0);
+    HostShowCursor(1);
+    HostShowCursor(1);
+    HostShowCursor(1);
+    EXPECT_EQ(HostCursorDisplayCount(), 1);
+}
+
+TEST_F(HostCore, MessageBoxGoesToStderrAndIsRemembered) {
+    EXPECT_STREQ(HostLastMessageBoxText(), "");
+    ::testing::internal::CaptureStderr();
+    HostMessageBox("Ruckstorm Fatal Error", "Unable to allocate Back Screen\n", 1);
+    std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "Ruckstorm Fatal Error: Unable to allocate Back Screen\n\n");
+    EXPECT_STREQ(HostLastMessageBoxText(), "Ruckstorm Fatal Error: Unable to allocate Back Screen\n");
+}
+
+TEST_F(HostCore, WindowFocusAndPlacement) {
+    EXPECT_EQ(HostWindowExists(), 0);
+    EXPECT_EQ(HostWindowIsForeground(), 0);
+    ASSERT_EQ(HostCreateWindow("Ruck2MainWndClass", "Ruckstorm II", 4, 4), 1);
+    EXPECT_EQ(HostWindowExists(), 1);
+    EXPECT_EQ(HostWindowIsForeground(), 1);
+    EXPECT_EQ(HostWindowIsMinimised(), 0);
+    tHost_event event;
+    ASSERT_EQ(HostPollEvent(&event), 1);
+    EXPECT_EQ(event.kind, eHost_event_focus_gained);
+    int w, h;
+    HostGetScreenSize(&w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    HostSetWindowRect(-100, -100, 64, 64);
+    ASSERT_TRUE(HostLoadInputScript("mouse 20 30"));
+    int x, y;
+    HostGetCursorPos(&x, &y);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 30);
+    HostGetClientCursorPos(&x, &y);
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, 130);
+    HostDestroyWindow();
+    EXPECT_EQ(HostWindowExists(), 0);
+    EXPECT_EQ(HostWindowIsForeground(), 0);
+}
+
+TEST_F(HostCore, ScanCodeNames) {
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"RETURN", 28},   {"return", 28},   {"ESCAPE", 1},     {"SPACE", 57},     {"TAB", 15},
+        {"BACKSPACE", 14}, {"LSHIFT", 42},  {"RSHIFT", 54},    {"LCTRL", 29},     {"RCTRL", 157},
+        {"LALT", 56},     {"RALT", 184},    {"UP", 200},       {"DOWN", 208},     {"LEFT", 203},
+        {"RIGHT", 205},   {"A", 30},        {"j", 36},         {"Z", 44},         {"M", 50},
+        {"0", 11},        {"1", 2},         {"9", 10},         {"F1", 59},        {"f10", 68},
+        {"F11", 87},      {"F12", 88},      {"INSERT", 210},   {"DELETE", 211},   {"HOME", 199},
+        {"END", 207},     {"PGUP", 201},    {"PGDN", 209},     {"KP0", 82},       {"KP1", 79},
+        {"KP5", 76},      {"KP9", 73},      {"KPENTER", 156},  {"MINUS", 12},     {"EQUALS", 13},
+        {"COMMA", 51},    {"PERIOD", 52},   {"SLASH", 53},     {"BACKSLASH", 43}, {"SEMICOLON", 39},
+        {"APOSTROPHE", 40}, {"GRAVE", 41},  {"LBRACKET", 26},  {"RBRACKET", 27},  {"CAPSLOCK", 58},
+        {"NUMLOCK", 69},  {"SCROLLLOCK", 70}, {"PRINTSCREEN", 183}, {"KPDIVIDE", 181},
+        {"KPMULTIPLY", 55}, {"KPMINUS", 74}, {"KPPLUS", 78},   {"KPDECIMAL", 83},
+        {"", -1},         {"RETURNX", -1},  {"RETUR", -1},     {"F13", -1},       {"KP", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostScanCodeFromName(c.name), c.code) << c.name;
+    EXPECT_EQ(HostScanCodeFromName(nullptr), -1);
+}
+
+TEST_F(HostCore, KeyboardStartsUp) {
+    unsigned char state[256];
+    memset(state, 0xAA, sizeof state);
+    ASSERT_EQ(HostReadKeyboardState(state), 1);
+    for (int i = 0; i < 256; i++) ASSERT_EQ(state[i], 0) << i;
+    EXPECT_EQ(HostReadKeyboardState(nullptr), 0);
+}
+
+TEST_F(HostCore, MemoryStatus) {
+    tHost_memory_status status;
+    HostGetMemoryStatus(&status);
+    EXPECT_GT(status.total_physical, 0u);
+    EXPECT_LE(status.available_physical, status.total_physical);
+    EXPECT_LE(status.available_page_file, status.total_page_file);
+    tHost_memory_status wanted = {40000000, 1500000, 0, 0};
+    HostSetMemoryStatusOverride(&wanted);
+    HostGetMemoryStatus(&status);
+    EXPECT_EQ(status.total_physical, 40000000u);
+    EXPECT_EQ(status.available_physical, 1500000u);
+    EXPECT_EQ(status.total_page_file, 0u);
+    HostSetMemoryStatusOverride(nullptr);
+    HostGetMemoryStatus(&status);
+    EXPECT_NE(status.total_physical, 40000000u);
+}
+
+TEST_F(HostCore, MachineNames) {
+    uint32_t page = HostPageSize();
+    EXPECT_GE(page, 4096u);
+    EXPECT_EQ(page & (page - 1), 0u);
+    char name[256];
+    ASSERT_EQ(HostGetComputerName(name, sizeof name), 1);
+    EXPECT_GT(strlen(name), 0u);
+    char tiny[1];
+    EXPECT_EQ(HostGetComputerName(tiny, sizeof tiny), 0);
+    ASSERT_EQ(HostGetUserName(name, sizeof name), 1);
+    EXPECT_GT(strlen(name), 0u);
+    EXPECT_EQ(HostGetUserName(tiny, sizeof tiny), 0);
+}
+
+TEST_F(HostCore, DateAndTimeStrings) {
+    char date[256], time_text[256];
+    HostGetDateString(date, sizeof date);
+    HostGetTimeString(time_text, sizeof time_text);
+    EXPECT_GT(strlen(date), 5u);
+    EXPECT_NE(strpbrk(date, "0123456789"), nullptr);
+    EXPECT_NE(strchr(time_text, ':'), nullptr);
+    char tiny[2] = {'x', 'x'};
+    HostGetDateString(tiny, sizeof tiny);
+    EXPECT_EQ(tiny[0], '\0');
+}
+
+// Runs the lock attempt in a child process (in folder) and returns its answer.
+int LockInChild(const std::string& folder, const char* class_name) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        _exit(HostAcquireInstanceLock(class_name));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(HostCore, InstanceLockAcrossProcesses) {
+    std::string game = MakeTempDir();
+    std::string other = MakeTempDir();
+    ASSERT_FALSE(game.empty());
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(game.c_str()), 0);
+
+    EXPECT_EQ(LockInChild(game, "Ruck2MainWndClass"), 1) << "free before anyone holds it";
+    ASSERT_EQ(HostAcquireInstanceLock("Ruck2MainWndClass"), 1);
+    EXPECT_EQ(HostAcquireInstanceLock("Ruck2MainWndClass"), 1) << "the holder asks again";
+    EXPECT_EQ(LockInChild(game, "Ruck2MainWndClass"), 0) << "same folder, second process";
+    EXPECT_EQ(LockInChild(other, "Ruck2MainWndClass"), 1) << "another folder";
+    EXPECT_EQ(LockInChild(game, "OtherClass"), 1) << "another class";
+    HostReleaseInstanceLock();
+    EXPECT_EQ(LockInChild(game, "Ruck2MainWndClass"), 1) << "after release";
+
+    ASSERT_EQ(chdir(previous), 0);
+    RemoveTree(game);
+    RemoveTree(other);
+}
+
+int WaitForFile(const std::string& path) {
+    for (int i = 0; i < 500; i++) {
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0) return 1;
+        usleep(10000);
+    }
+    return 0;
+}
+
+TEST_F(HostCore, StartProgramSplitsArgumentsWithoutAShell) {
+    std::string folder = MakeTempDir();
+    ASSERT_FALSE(folder.empty());
+    std::string one = folder + "/one";
+    std::string two = folder + "/two;touch";
+    std::string arguments = " " + one + "\t" + two + "  ";
+    ASSERT_EQ(HostStartProgram("touch", arguments.c_str()), 1);
+    EXPECT_TRUE(WaitForFile(one));
+    EXPECT_TRUE(WaitForFile(two)) << "the ';' is part of the argument";
+    EXPECT_EQ(HostStartProgram("/no/such/program", "x"), 0);
+    EXPECT_EQ(HostStartProgram("", "x"), 0);
+    EXPECT_EQ(HostStartProgram(nullptr, nullptr), 0);
+    RemoveTree(folder);
+}
+
+}  // namespace

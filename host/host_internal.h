@@ -1,0 +1,84 @@
+// Shared state of the host's core modules (not for the game).
+#ifndef HOST_HOST_INTERNAL_H
+#define HOST_HOST_INTERNAL_H
+
+#include "host/host.h"
+
+#include <cstdint>
+
+enum tHost_backend { eHost_backend_null, eHost_backend_sdl };
+
+extern tHost_backend gHost_backend;
+
+// Starts the backend when no call did yet.
+void HostEnsureInit();
+
+// ---- event queue and input state (host.cpp)
+void HostQueueEvent(tHost_event_kind kind, int code, int button, int x, int y);
+int HostTakeQueuedEvent(tHost_event* event);
+int HostQueuedEventCount();
+void HostClearEventQueue();
+
+extern unsigned char gHost_key_state[256];
+
+struct tHost_window_state {
+    int exists;
+    int x, y, width, height;
+    int minimised;
+    int foreground;
+    int cursor_x, cursor_y;     // screen position
+    int mouse_captured;
+};
+extern tHost_window_state gHost_window;
+
+// ---- virtual clock (host_null.cpp); microseconds, 1000000 counts per second
+uint64_t HostNullNowUs();
+void HostNullAdvanceUs(uint64_t microseconds);
+// Moves the clock forward to time (never back).
+void HostNullAdvanceTo(uint64_t microseconds);
+uint64_t HostNullFrameStepUs();
+// A reading of the clock that counts towards the busy-wait step.
+uint64_t HostNullReadUs();
+
+// ---- scripted input (host_script.cpp)
+// Moves every scripted event due at the virtual clock into the queues.
+void HostScriptPump();
+// 1 with the time of the next scripted event when one remains.
+int HostScriptNextTime(uint64_t* microseconds);
+void HostScriptClear();
+// Loads RUCKSTORM_INPUT_SCRIPT when set; 1 when none or it parsed.
+int HostScriptLoadFromEnvironment();
+
+// ---- frames (host_frames.cpp)
+// Asks for the next presented frame to be written as NAME.png.
+void HostFramesRequestCapture(const char* name);
+// Writes captures still waiting from the last frame (at the end of a run).
+void HostFramesFlushCaptures();
+void HostFramesReset();
+// Window size for frames (sdl); the frame is scaled into the window.
+void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565);
+
+// ---- sdl backend (host_sdl.cpp)
+int HostSdlInit();
+void HostSdlShutdown();
+int HostSdlCreateWindow(const char* title, int width, int height);
+void HostSdlDestroyWindow();
+void HostSdlSetWindowRect(int x, int y, int width, int height);
+void HostSdlPumpEvents();
+int HostSdlWaitEvent();
+void HostSdlReadKeyboard(unsigned char state[256]);
+void HostSdlGetScreenSize(int* width, int* height);
+void HostSdlGetCursorPos(int* x, int* y);
+void HostSdlShowCursor(int visible);
+void HostSdlCaptureMouse(int capture);
+int HostSdlMessageBox(const char* caption, const char* text, int is_error);
+uint64_t HostSdlCounter();
+uint64_t HostSdlFrequency();
+void HostSdlSleep(uint32_t milliseconds);
+// The DirectInput scan code of an SDL scancode, 0 when none.
+int HostSdlScanCode(int sdl_scancode);
+
+// Resets the whole in-memory state of the null backend (tests).
+void HostNullResetForTests();
+
+#endif

@@ -1,0 +1,60 @@
+// The null backend's virtual clock: one count per microsecond.
+#include "host/host_internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Counter reads in a row that leave the clock standing.
+const int kReads_per_step = 1000;
+const uint64_t kRead_step_us = 1000;
+const uint64_t kDefault_frame_ms = 40;
+
+uint64_t gNow_us;
+int gStanding_reads;
+int gFrame_step_known;
+uint64_t gFrame_step_us;
+
+}  // namespace
+
+uint64_t HostNullNowUs() { return gNow_us; }
+
+void HostNullAdvanceUs(uint64_t microseconds) {
+    gNow_us += microseconds;
+    gStanding_reads = 0;
+}
+
+void HostNullAdvanceTo(uint64_t microseconds) {
+    if (microseconds > gNow_us) {
+        gNow_us = microseconds;
+        gStanding_reads = 0;
+    }
+}
+
+uint64_t HostNullReadUs() {
+    // A busy wait on the clock always ends.
+    if (++gStanding_reads >= kReads_per_step) {
+        gNow_us += kRead_step_us;
+        gStanding_reads = 0;
+    }
+    return gNow_us;
+}
+
+uint64_t HostNullFrameStepUs() {
+    if (!gFrame_step_known) {
+        gFrame_step_known = 1;
+        gFrame_step_us = kDefault_frame_ms * 1000;
+        const char* text = getenv("RUCKSTORM_FRAME_MS");
+        if (text && *text) {
+            char* end = nullptr;
+            unsigned long long ms = strtoull(text, &end, 10);
+            if (*end == '\0' && text[0] != '-' && ms <= 3600000)
+                gFrame_step_us = ms * 1000;
+            else
+                fprintf(stderr, "host: RUCKSTORM_FRAME_MS \"%s\" is not a number of milliseconds; using %llu\n",
+                        text, static_cast<unsigned long long>(kDefault_frame_ms));
+        }
+    }
+    return gFrame_step_us;
+}

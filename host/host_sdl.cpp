@@ -1,0 +1,333 @@
+// The sdl backend: one real window, its events, the keyboard, the real clock.
+#include "host/host_internal.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+SDL_Window* gWindow;
+SDL_Renderer* gRenderer;
+SDL_Texture* gTexture;
+int gTexture_width, gTexture_height;
+Uint32 gTexture_format;
+
+// Frames are shown at least this large.
+const int kFrame_window_width = 640;
+const int kFrame_window_height = 480;
+
+struct tScan_pair {
+    SDL_Scancode sdl;
+    int code;
+};
+
+// SDL scancodes (USB usages) to the DirectInput keyboard scan codes.
+const tScan_pair kScan_pairs[] = {
+    {SDL_SCANCODE_ESCAPE, 1},        {SDL_SCANCODE_1, 2},             {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},             {SDL_SCANCODE_4, 5},             {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},             {SDL_SCANCODE_7, 8},             {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},            {SDL_SCANCODE_0, 11},            {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},       {SDL_SCANCODE_BACKSPACE, 14},    {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},            {SDL_SCANCODE_W, 17},            {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},            {SDL_SCANCODE_T, 20},            {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},            {SDL_SCANCODE_I, 23},            {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},            {SDL_SCANCODE_LEFTBRACKET, 26},  {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},       {SDL_SCANCODE_LCTRL, 29},        {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},            {SDL_SCANCODE_D, 32},            {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},            {SDL_SCANCODE_H, 35},            {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},            {SDL_SCANCODE_L, 38},            {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40},   {SDL_SCANCODE_GRAVE, 41},        {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43},    {SDL_SCANCODE_NONUSHASH, 43},    {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},            {SDL_SCANCODE_C, 46},            {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48},            {SDL_SCANCODE_N, 49},            {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},        {SDL_SCANCODE_PERIOD, 52},       {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54},       {SDL_SCANCODE_KP_MULTIPLY, 55},  {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57},        {SDL_SCANCODE_CAPSLOCK, 58},     {SDL_SCANCODE_F1, 59},
+    {SDL_SCANCODE_F2, 60},           {SDL_SCANCODE_F3, 61},           {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},           {SDL_SCANCODE_F6, 64},           {SDL_SCANCODE_F7, 65},
+    {SDL_SCANCODE_F8, 66},           {SDL_SCANCODE_F9, 67},           {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70},   {SDL_SCANCODE_KP_7, 71},
+    {SDL_SCANCODE_KP_8, 72},         {SDL_SCANCODE_KP_9, 73},         {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75},         {SDL_SCANCODE_KP_5, 76},         {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_PLUS, 78},      {SDL_SCANCODE_KP_1, 79},         {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_KP_3, 81},         {SDL_SCANCODE_KP_0, 82},         {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_F11, 87},        {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_KP_ENTER, 156},    {SDL_SCANCODE_RCTRL, 157},       {SDL_SCANCODE_KP_DIVIDE, 181},
+    {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_RALT, 184},        {SDL_SCANCODE_PAUSE, 197},
+    {SDL_SCANCODE_HOME, 199},        {SDL_SCANCODE_UP, 200},          {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203},        {SDL_SCANCODE_RIGHT, 205},       {SDL_SCANCODE_END, 207},
+    {SDL_SCANCODE_DOWN, 208},        {SDL_SCANCODE_PAGEDOWN, 209},    {SDL_SCANCODE_INSERT, 210},
+    {SDL_SCANCODE_DELETE, 211},      {SDL_SCANCODE_LGUI, 219},        {SDL_SCANCODE_RGUI, 220},
+    {SDL_SCANCODE_APPLICATION, 221},
+};
+
+void ScreenPosition(int window_x, int window_y, int* x, int* y) {
+    int wx = 0, wy = 0;
+    if (gWindow) SDL_GetWindowPosition(gWindow, &wx, &wy);
+    *x = wx + window_x;
+    *y = wy + window_y;
+}
+
+int MouseButton(Uint8 button) {
+    if (button == SDL_BUTTON_LEFT) return 0;
+    if (button == SDL_BUTTON_RIGHT) return 1;
+    return -1;
+}
+
+void Translate(const SDL_Event& event) {
+    tHost_window_state& window = gHost_window;
+    switch (event.type) {
+    case SDL_QUIT:
+        HostQueueEvent(eHost_event_quit, 0, 0, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (!gWindow || event.window.windowID != SDL_GetWindowID(gWindow)) break;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            window.foreground = 1;
+            HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            window.foreground = 0;
+            HostQueueEvent(eHost_event_focus_lost, 0, 0, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window.minimised = 1;
+            HostQueueEvent(eHost_event_minimised, 0, 0, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            window.minimised = 0;
+            HostQueueEvent(eHost_event_restored, 0, 0, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            HostQueueEvent(eHost_event_close, 0, 0, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            HostQueueEvent(eHost_event_paint, 0, 0, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            window.x = event.window.data1;
+            window.y = event.window.data2;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window.width = event.window.data1;
+            window.height = event.window.data2;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_TEXTINPUT:
+        // Only ASCII is typed; the bytes of other characters are dropped.
+        for (const char* p = event.text.text; *p; p++) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 0x80) HostQueueEvent(eHost_event_char, c, 0, window.cursor_x, window.cursor_y);
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int code = HostSdlScanCode(event.key.keysym.scancode);
+        if (!code) break;
+        int down = event.type == SDL_KEYDOWN;
+        HostQueueEvent(down ? eHost_event_key_down : eHost_event_key_up, code, 0, window.cursor_x,
+                       window.cursor_y);
+        if (down) {
+            // The control characters these keys type (text input gives none).
+            int typed = 0;
+            switch (event.key.keysym.scancode) {
+            case SDL_SCANCODE_RETURN:
+            case SDL_SCANCODE_KP_ENTER: typed = 13; break;
+            case SDL_SCANCODE_BACKSPACE: typed = 8; break;
+            case SDL_SCANCODE_TAB: typed = 9; break;
+            case SDL_SCANCODE_ESCAPE: typed = 27; break;
+            default: break;
+            }
+            if (typed) HostQueueEvent(eHost_event_char, typed, 0, window.cursor_x, window.cursor_y);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = MouseButton(event.button.button);
+        if (button < 0) break;
+        int x, y;
+        ScreenPosition(event.button.x, event.button.y, &x, &y);
+        window.cursor_x = x;
+        window.cursor_y = y;
+        tHost_event_kind kind = eHost_event_mouse_up;
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            kind = event.button.clicks == 2 ? eHost_event_mouse_double : eHost_event_mouse_down;
+        HostQueueEvent(kind, 0, button, x, y);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        int x, y;
+        ScreenPosition(event.motion.x, event.motion.y, &x, &y);
+        window.cursor_x = x;
+        window.cursor_y = y;
+        HostQueueEvent(eHost_event_mouse_move, 0, 0, x, y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DestroyTexture() {
+    if (gTexture) SDL_DestroyTexture(gTexture);
+    gTexture = nullptr;
+    gTexture_width = gTexture_height = 0;
+}
+
+}  // namespace
+
+int HostSdlScanCode(int sdl_scancode) {
+    for (const tScan_pair& pair : kScan_pairs)
+        if (pair.sdl == sdl_scancode) return pair.code;
+    return 0;
+}
+
+int HostSdlInit() {
+    // The host installs its own fault and termination handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window is the window's close request, not a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        fprintf(stderr, "host: SDL: %s\n", SDL_GetError());
+        return 0;
+    }
+    return 1;
+}
+
+void HostSdlShutdown() {
+    HostSdlDestroyWindow();
+    SDL_Quit();
+}
+
+int HostSdlCreateWindow(const char* title, int width, int height) {
+    if (gWindow) {
+        SDL_SetWindowTitle(gWindow, title);
+        if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
+        return 1;
+    }
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    gWindow = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+    if (!gWindow) {
+        fprintf(stderr, "host: SDL window: %s\n", SDL_GetError());
+        return 0;
+    }
+    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
+    if (!gRenderer) fprintf(stderr, "host: SDL renderer: %s\n", SDL_GetError());
+    SDL_StartTextInput();
+    SDL_RaiseWindow(gWindow);
+    return 1;
+}
+
+void HostSdlDestroyWindow() {
+    DestroyTexture();
+    if (gRenderer) SDL_DestroyRenderer(gRenderer);
+    gRenderer = nullptr;
+    if (gWindow) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(gWindow);
+    }
+    gWindow = nullptr;
+}
+
+void HostSdlSetWindowRect(int x, int y, int width, int height) {
+    if (!gWindow) return;
+    SDL_SetWindowPosition(gWindow, x, y);
+    // A window cannot be 0 by 0; it keeps its size then.
+    if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
+}
+
+void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
+    if (!gWindow || !gRenderer) return;
+    int window_width, window_height;
+    SDL_GetWindowSize(gWindow, &window_width, &window_height);
+    int wanted_width = width > kFrame_window_width ? width : kFrame_window_width;
+    int wanted_height = height > kFrame_window_height ? height : kFrame_window_height;
+    if (window_width < wanted_width || window_height < wanted_height) {
+        if (window_width < wanted_width) window_width = wanted_width;
+        if (window_height < wanted_height) window_height = wanted_height;
+        SDL_SetWindowSize(gWindow, window_width, window_height);
+        gHost_window.width = window_width;
+        gHost_window.height = window_height;
+    }
+    Uint32 format = is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    if (!gTexture || gTexture_width != width || gTexture_height != height || gTexture_format != format) {
+        DestroyTexture();
+        gTexture = SDL_CreateTexture(gRenderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!gTexture) {
+            fprintf(stderr, "host: SDL texture: %s\n", SDL_GetError());
+            return;
+        }
+        gTexture_width = width;
+        gTexture_height = height;
+        gTexture_format = format;
+    }
+    SDL_UpdateTexture(gTexture, nullptr, pixels, stride_bytes);
+    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(gRenderer);
+    SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+    SDL_RenderPresent(gRenderer);
+}
+
+void HostSdlPumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Translate(event);
+}
+
+int HostSdlWaitEvent() {
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) return 0;
+    Translate(event);
+    return 1;
+}
+
+void HostSdlReadKeyboard(unsigned char state[256]) {
+    SDL_PumpEvents();
+    memset(state, 0, 256);
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (!keys) return;
+    for (const tScan_pair& pair : kScan_pairs)
+        if (pair.sdl < count && keys[pair.sdl]) state[pair.code] = 0x80;
+}
+
+void HostSdlGetScreenSize(int* width, int* height) {
+    SDL_DisplayMode mode;
+    int display = gWindow ? SDL_GetWindowDisplayIndex(gWindow) : 0;
+    if (display < 0) display = 0;
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+void HostSdlGetCursorPos(int* x, int* y) {
+    int gx, gy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    *x = gx;
+    *y = gy;
+}
+
+void HostSdlShowCursor(int visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void HostSdlCaptureMouse(int capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+
+int HostSdlMessageBox(const char* caption, const char* text, int is_error) {
+    Uint32 flags = is_error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    return SDL_ShowSimpleMessageBox(flags, caption, text, gWindow) == 0;
+}
+
+uint64_t HostSdlCounter() { return SDL_GetPerformanceCounter(); }
+
+uint64_t HostSdlFrequency() { return SDL_GetPerformanceFrequency(); }
+
+void HostSdlSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
