@@ -134,6 +134,25 @@ TEST_F(HostFrames, CaptureWritesTheNextFrame) {
     EXPECT_EQ(image.At(7, 3)[2], 0);
 }
 
+TEST_F(HostFrames, FrameStepFollowsTheSetting) {
+    std::vector<uint16_t> frame(4, 0);
+    const struct {
+        const char* setting;
+        uint64_t step_us;
+    } cases[] = {{"25", 25000}, {"0", 0}, {"40", 40000}, {"fast", 40000}, {"-5", 40000}, {"", 40000}};
+    for (const auto& c : cases) {
+        setenv("RUCKSTORM_FRAME_MS", c.setting, 1);
+        uint64_t start, now;
+        HostQueryPerformanceCounter(&start);
+        ::testing::internal::CaptureStderr();
+        HostPresentFrame(frame.data(), 2, 2, 4, 1);
+        ::testing::internal::GetCapturedStderr();
+        HostQueryPerformanceCounter(&now);
+        EXPECT_EQ(now - start, c.step_us) << c.setting;
+    }
+    unsetenv("RUCKSTORM_FRAME_MS");
+}
+
 TEST_F(HostFrames, CaptureWaitingAtTheEndTakesTheLastFrame) {
     std::vector<uint16_t> frame(4 * 4, 0x07E0);
     HostPresentFrame(frame.data(), 4, 4, 8, 1);

@@ -55,10 +55,10 @@ void HostFramesRequestCapture(const char* name);
 // Writes captures still waiting from the last frame (at the end of a run).
 void HostFramesFlushCaptures();
 void HostFramesReset();
-// Window size for frames (sdl); the frame is scaled into the window.
-void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565);
 
 // ---- sdl backend (host_sdl.cpp)
+// Shows a frame scaled into the window (made at least 640 by 480).
+void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565);
 int HostSdlInit();
 void HostSdlShutdown();
 int HostSdlCreateWindow(const char* title, int width, int height);

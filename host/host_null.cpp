@@ -1,8 +1,11 @@
 // The null backend's virtual clock: one count per microsecond.
 #include "host/host_internal.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -15,6 +18,7 @@ uint64_t gNow_us;
 int gStanding_reads;
 int gFrame_step_known;
 uint64_t gFrame_step_us;
+std::string gFrame_step_text;
 
 }  // namespace
 
@@ -42,19 +46,22 @@ uint64_t HostNullReadUs() {
 }
 
 uint64_t HostNullFrameStepUs() {
-    if (!gFrame_step_known) {
-        gFrame_step_known = 1;
-        gFrame_step_us = kDefault_frame_ms * 1000;
-        const char* text = getenv("RUCKSTORM_FRAME_MS");
-        if (text && *text) {
-            char* end = nullptr;
-            unsigned long long ms = strtoull(text, &end, 10);
-            if (*end == '\0' && text[0] != '-' && ms <= 3600000)
-                gFrame_step_us = ms * 1000;
-            else
-                fprintf(stderr, "host: RUCKSTORM_FRAME_MS \"%s\" is not a number of milliseconds; using %llu\n",
-                        text, static_cast<unsigned long long>(kDefault_frame_ms));
-        }
+    // Read again only when the setting changes.
+    const char* text = getenv("RUCKSTORM_FRAME_MS");
+    std::string now = text ? text : "";
+    if (gFrame_step_known && now == gFrame_step_text) return gFrame_step_us;
+    gFrame_step_known = 1;
+    gFrame_step_text = now;
+    gFrame_step_us = kDefault_frame_ms * 1000;
+    if (!now.empty()) {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long ms = strtoull(now.c_str(), &end, 10);
+        if (*end == '\0' && isdigit(static_cast<unsigned char>(now[0])) && errno == 0 && ms <= 3600000)
+            gFrame_step_us = ms * 1000;
+        else
+            fprintf(stderr, "host: RUCKSTORM_FRAME_MS \"%s\" is not a number of milliseconds; using %llu\n",
+                    now.c_str(), static_cast<unsigned long long>(kDefault_frame_ms));
     }
     return gFrame_step_us;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 class HostScript : public ::testing::Test {
@@ -192,6 +194,56 @@ TEST_F(HostScript, ClockReadsDeliverDueEvents) {
     HostSleep(40);
     HostTimeMs();
     EXPECT_EQ(HostQueuedEventCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class HostScriptFile : public HostScript {
+protected:
+    void TearDown() override {
+        unsetenv("RUCKSTORM_INPUT_SCRIPT");
+        if (!path_.empty()) remove(path_.c_str());
+    }
+    void Write(const char* text) {
+        char pattern[] = "/tmp/host_script_test_XXXXXX";
+        int fd = mkstemp(pattern);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, text, strlen(text)), static_cast<ssize_t>(strlen(text)));
+        close(fd);
+        path_ = pattern;
+        setenv("RUCKSTORM_INPUT_SCRIPT", path_.c_str(), 1);
+    }
+    std::string path_;
+};
+
+TEST_F(HostScriptFile, LoadsTheNamedFile) {
+    Write("at 30 key down SPACE\r\nat 60 close\r\n");
+    ASSERT_EQ(HostScriptLoadFromEnvironment(), 1);
+    HostSleep(30);
+    EXPECT_TRUE(KeyDown("SPACE"));
+    tHost_event event;
+    ASSERT_EQ(HostWaitEvent(&event), 1);
+    EXPECT_EQ(event.kind, eHost_event_key_down);
+    ASSERT_EQ(HostWaitEvent(&event), 1);
+    EXPECT_EQ(event.kind, eHost_event_close);
+    EXPECT_EQ(HostWaitEvent(&event), 0);
+}
+
+TEST_F(HostScriptFile, RefusesBadOrMissingFiles) {
+    Write("at 30 key down SPACE\nat 40 fly\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+    setenv("RUCKSTORM_INPUT_SCRIPT", "/no/such/script", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
+    message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("/no/such/script"), std::string::npos) << message;
+    unsetenv("RUCKSTORM_INPUT_SCRIPT");
+    EXPECT_EQ(HostScriptLoadFromEnvironment(), 1);
 }
 
 }  // namespace
