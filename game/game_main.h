@@ -7,5 +7,7 @@ void GameMain(int argc, char** argv);
 [[noreturn]] void QuitGame();
 
 extern int gRace_in_progress;
+// Set while the 3D kit runs (from just before the screens are opened).
+extern int gBRender_running;
 
 #endif

@@ -1,5 +1,21 @@
 // Placeholders for game flow functions not built yet.
 #include "game/game_main.h"
 #include "host/host.h"
+#include "platform/errors.h"
+#include "platform/win32_main.h"
 
 int gRace_in_progress = 0;
+int gBRender_running = 0;
+
+// Keeps the window serviced until a quit or close request ends the program.
+void GameMain(int, char**) {
+    for (;;) {
+        PDServiceMessages();
+        HostSleep(10);
+    }
+}
+
+void QuitGame() {
+    DebugPrintf("QuitGame()");
+    PDShutdownSystem();
+}

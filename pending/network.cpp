@@ -6,3 +6,4 @@ int gNet_mode = 0;
 void NetService(int) {}
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
+void NetFullScreenMessage(int, int) {}

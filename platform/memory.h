@@ -2,6 +2,7 @@
 #ifndef PLATFORM_MEMORY_H
 #define PLATFORM_MEMORY_H
 
+#include <cstddef>
 #include <cstdint>
 
 typedef uint8_t tMemory_class;
@@ -54,5 +55,21 @@ void MemFreeAndClear(void** block);
 void TolerateAllocFailure();
 void StopToleratingAllocFailure();
 int AllocFailureIsFatal();
+
+// The free memory of a class (always 0) and its alignment (always 4).
+uint32_t MemInquire(tMemory_class memory_class);
+int MemAlign(tMemory_class memory_class);
+
+// Reads and writes back one byte per page of a block longer than 16 pages,
+// so that every page is committed at once. Returns the pages touched.
+uint32_t TouchMemoryPages(void* block, uint32_t size);
+
+// The class's name for messages ("" for ids without a class).
+const char* MemoryClassName(int memory_class);
+extern const char* const gMemory_class_names[256];
+
+// Tests: replaces the process heap's allocation (null restores it).
+typedef void* (*tMem_heap_allocate)(size_t size);
+void MemSetHeapAllocatorForTests(tMem_heap_allocate allocate);
 
 #endif

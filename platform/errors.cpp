@@ -1,0 +1,204 @@
+// Numbered fatal errors and the diagnostic log.
+#include "platform/errors.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "network/network.h"
+#include "platform/win32_main.h"
+
+namespace {
+
+// The log: a file named by RUCKSTORM_LOG, opened on first use.
+int gLog_fd = -1;
+int gLog_looked_up = 0;
+
+int LogFd() {
+    if (!gLog_looked_up) {
+        gLog_looked_up = 1;
+        const char* name = std::getenv("RUCKSTORM_LOG");
+        if (name != nullptr && name[0] != '\0') {
+            gLog_fd = open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        }
+    }
+    return gLog_fd;
+}
+
+void WriteAll(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(fd, text, length);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void LogLine(const char* text) {
+    int fd = LogFd();
+    if (fd < 0) {
+        return;
+    }
+    size_t length = std::strlen(text);
+    WriteAll(fd, text, length);
+    if (length == 0 || text[length - 1] != '\n') {
+        WriteAll(fd, "\n", 1);
+    }
+}
+
+// Appends text to the buffer, keeping room for the terminator.
+void Append(char* buffer, size_t size, size_t* used, const char* text, size_t length) {
+    if (*used + 1 >= size) {
+        return;
+    }
+    size_t room = size - 1 - *used;
+    if (length > room) {
+        length = room;
+    }
+    std::memcpy(buffer + *used, text, length);
+    *used += length;
+    buffer[*used] = '\0';
+}
+
+enum { kMax_placeholders = 16 };
+
+}  // namespace
+
+size_t ComposeErrorMessage(char* buffer, size_t size, int error_number, int texts_only, va_list args) {
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    const char* text = ErrorMessageText(error_number);
+    if (text == nullptr) {
+        // Not a number of the table: say so without taking any argument.
+        int length = std::snprintf(buffer, size, "Unknown error number %d", error_number);
+        return length < 0 ? 0 : std::strlen(buffer);
+    }
+
+    // Every text argument comes before every integer argument.
+    const char* texts[kMax_placeholders];
+    int numbers[kMax_placeholders];
+    int text_count = 0;
+    int number_count = 0;
+    for (const char* p = text; *p != '\0'; p++) {
+        if (*p == '%' && text_count < kMax_placeholders) {
+            texts[text_count++] = "";
+        } else if (*p == '@' && !texts_only && number_count < kMax_placeholders) {
+            number_count++;
+        }
+    }
+    for (int i = 0; i < text_count; i++) {
+        const char* argument = va_arg(args, const char*);
+        texts[i] = argument != nullptr ? argument : "(null)";
+    }
+    for (int i = 0; i < number_count; i++) {
+        numbers[i] = va_arg(args, int);
+    }
+
+    size_t used = 0;
+    int next_text = 0;
+    int next_number = 0;
+    for (const char* p = text; *p != '\0'; p++) {
+        if (*p == '%' && next_text < text_count) {
+            const char* argument = texts[next_text++];
+            Append(buffer, size, &used, argument, std::strcspn(argument, "\r\n"));
+        } else if (*p == '@' && next_number < number_count) {
+            char scratch[16];
+            std::snprintf(scratch, sizeof(scratch), "%d", numbers[next_number++]);
+            Append(buffer, size, &used, scratch, std::strlen(scratch));
+        } else {
+            Append(buffer, size, &used, p, 1);
+        }
+    }
+    return used;
+}
+
+void FatalError(int error_number, ...) {
+    char message[kFatal_message_size];
+    va_list args;
+    va_start(args, error_number);
+    ComposeErrorMessage(message, sizeof(message), error_number, 0, args);
+    va_end(args);
+    DebugPrintf("FATAL ERROR: %s", message);
+    PDShowFatalErrorAndExit(message);
+}
+
+void NonFatalError(int error_number, ...) {
+    char message[kNon_fatal_message_size];
+    va_list args;
+    va_start(args, error_number);
+    ComposeErrorMessage(message, sizeof(message), error_number, 1, args);
+    va_end(args);
+    PDLogErrorMessage(message);
+}
+
+void PDLogErrorMessage(const char* message) {
+    DebugPrintf("*** ERROR...");
+    DebugPrintf("%s", message != nullptr ? message : "");
+}
+
+int ShowTimedTextScreen(int text_number) {
+    NetFullScreenMessage(text_number, 1);
+    return 0;
+}
+
+void DebugPrintf(const char* format, ...) {
+    if (LogFd() < 0 || format == nullptr) {
+        return;
+    }
+    char line[kFatal_message_size + 64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    LogLine(line);
+}
+
+void DebugLogProgress(int level, const char* text) {
+    DebugPrintf("%d: %s", level, text != nullptr ? text : "");
+}
+
+void OpenDiagnostics() {
+}
+
+void CloseDiagnostics() {
+    if (gLog_fd >= 0) {
+        close(gLog_fd);
+    }
+    gLog_fd = -1;
+    gLog_looked_up = 0;
+}
+
+void DebugPrintVector(const br_vector3* vector) {
+    if (vector == nullptr) {
+        return;
+    }
+    DebugPrintf("(%8.3f, %8.3f, %8.3f)", vector->v[0], vector->v[1], vector->v[2]);
+}
+
+void DebugPrintMatrix(const br_matrix34* matrix) {
+    if (matrix == nullptr) {
+        return;
+    }
+    for (int row = 0; row < 4; row++) {
+        DebugPrintf("[%8.3f, %8.3f, %8.3f]", matrix->m[row][0], matrix->m[row][1], matrix->m[row][2]);
+    }
+}
+
+void DebugWriteSignalSafe(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0') {
+        length++;
+    }
+    if (gLog_fd >= 0) {
+        WriteAll(gLog_fd, text, length);
+        WriteAll(gLog_fd, "\n", 1);
+    }
+    WriteAll(2, text, length);
+    WriteAll(2, "\n", 1);
+}
