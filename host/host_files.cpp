@@ -122,7 +122,19 @@ bool IsReadOnlyMode(mode_t mode) {
     return (mode & kWrite_bits) == 0;
 }
 
+// The process's umask, read without changing it where the system tells it.
 mode_t CurrentUmask() {
+    if (FILE* status = fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (fgets(line, sizeof(line), status)) {
+            unsigned mask;
+            if (sscanf(line, "Umask: %o", &mask) == 1) {
+                fclose(status);
+                return static_cast<mode_t>(mask & 0777);
+            }
+        }
+        fclose(status);
+    }
     mode_t mask = umask(0);
     umask(mask);
     return mask;

@@ -314,10 +314,13 @@ TEST_F(HostFilesTest, ReadOnlyRefusesWritingEvenToRoot) {
     EXPECT_TRUE(fs::exists(Path("locked.txt")));
     EXPECT_EQ(HostCopyFile((root_ + "\\other.txt").c_str(), windows.c_str()), 0);
 
-    ASSERT_EQ(HostSetFileAttributes(windows.c_str(), kHost_attr_normal), 1);
+    mode_t old_mask = umask(002);
+    int cleared = HostSetFileAttributes(windows.c_str(), kHost_attr_normal);
+    umask(old_mask);
+    ASSERT_EQ(cleared, 1);
     struct stat st;
     ASSERT_EQ(stat(Path("locked.txt").c_str(), &st), 0);
-    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);  // owner write, group and other as the umask allows
     EXPECT_EQ(HostGetFileAttributes(windows.c_str()), kHost_attr_normal);
     f = HostFopen(windows.c_str(), "a");
     ASSERT_NE(f, nullptr);
