@@ -191,7 +191,7 @@ int HostWildcardMatch(const char* pattern, const char* name);
 
 // ---------------------------------------------------------------- registry stand-in
 // One REGEDIT4 text file; its path comes from RUCKSTORM_REGISTRY (default
-// "ruckstorm.reg" in the user's configuration folder). Key paths like
+// "$XDG_CONFIG_HOME/ruckstorm/registry.reg", else "~/.config/ruckstorm/registry.reg"). Key paths like
 // "HKEY_LOCAL_MACHINE\SOFTWARE\...". Names are case-insensitive.
 int HostRegGetString(const char* key, const char* value_name, char* out, size_t out_size);
 int HostRegSetString(const char* key, const char* value_name, const char* value);
