@@ -177,7 +177,10 @@ int PDFileSizeAtLeast(const char* path, const char* name, uint32_t minimum_size)
     } else if (full.size() == 2 && full[1] == ':') {
         full += Separator();
     }
-    if (HostGetFileAttributes(path) == kHost_attr_invalid) {
+    // Neither the folder nor the entry named in it may be missing (a missing
+    // file is never reported present, whatever the minimum).
+    if (HostGetFileAttributes(path) == kHost_attr_invalid ||
+        HostGetFileAttributes(full.c_str()) == kHost_attr_invalid) {
         return 0;
     }
     FILE* file = HostFopen(full.c_str(), "rb");

@@ -1,0 +1,268 @@
+#include "platform/pd_services.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/platform_test_support.h"
+#include "platform/utility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/ruckstorm_pd_XXXXXX";
+        char* made = mkdtemp(pattern);
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name, size_t size) const {
+        std::string full = path_ + "/" + name;
+        FILE* file = std::fopen(full.c_str(), "wb");
+        for (size_t i = 0; i < size; i++) {
+            std::fputc('x', file);
+        }
+        std::fclose(file);
+        return full;
+    }
+
+private:
+    std::string path_;
+};
+
+class PdServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPlatformForTest();
+        PDSetDirectorySeparator();
+    }
+    void TearDown() override {
+        HostSetMemoryStatusOverride(nullptr);
+        PDResetActionReplayBufferForTests();
+        EndPlatformTest();
+    }
+};
+
+TEST_F(PdServicesTest, ClockCountsFromItsStart) {
+    gHas_performance_counter = 0;
+    EXPECT_EQ(PDGetMilliseconds(), 0u);
+    EXPECT_EQ(PDGetMicroseconds(), 0u);
+    PDInitTimers();
+    ASSERT_EQ(gHas_performance_counter, 1);
+    uint32_t start_ms = PDGetMilliseconds();
+    uint32_t start_us = PDGetMicroseconds();
+    EXPECT_LT(start_ms, 5u);
+    HostSleep(250);
+    uint32_t ms = PDGetMilliseconds();
+    uint32_t us = PDGetMicroseconds();
+    EXPECT_GE(ms - start_ms, 250u);
+    EXPECT_LT(ms - start_ms, 300u);
+    EXPECT_GE(us - start_us, 250000u);
+    EXPECT_LT(us - start_us, 300000u);
+}
+
+TEST_F(PdServicesTest, DirectorySeparatorIsBackslash) {
+    std::strcpy(gDir_separator, "");
+    PDSetDirectorySeparator();
+    EXPECT_STREQ(gDir_separator, "\\");
+}
+
+TEST_F(PdServicesTest, ApplicationPathIsTheCurrentDirectoryWithASeparator) {
+    char buffer[4096];
+    PDGetApplicationPath(buffer, sizeof(buffer));
+    char expected[4096];
+    ASSERT_GT(HostGetCurrentDirectory(expected, sizeof(expected)), 0u);
+    EXPECT_EQ(std::string(buffer), std::string(expected) + "\\");
+}
+
+TEST_F(PdServicesTest, ApplicationPathThatDoesNotFitIsFatal) {
+    char expected[4096];
+    size_t length = HostGetCurrentDirectory(expected, sizeof(expected));
+    ASSERT_GT(length, 0u);
+    std::vector<char> buffer(length + 1, 'z');
+    EXPECT_EQ(ExitCodeOf([&] { PDGetApplicationPath(buffer.data(), buffer.size()); }), kExit_fatal_error);
+    EXPECT_EQ(HostLastMessageBoxText(),
+              std::string(kFatal_error_caption) + ": Couldn't calculate the application's pathname\n");
+    EXPECT_EQ(buffer[0], 'z');
+}
+
+TEST_F(PdServicesTest, FileSizeAtLeast) {
+    TempFolder folder;
+    folder.File("ten.bin", 10);
+    fs::create_directory(folder.path() + "/SUB");
+    struct {
+        std::string path;
+        const char* name;
+        uint32_t minimum;
+        int expected;
+    } cases[] = {
+        {folder.path() + "/ten.bin", nullptr, 10, 1},
+        {folder.path() + "/ten.bin", nullptr, 11, 0},
+        {folder.path() + "/ten.bin", nullptr, 0, 1},
+        {folder.path(), "ten.bin", 10, 1},
+        {folder.path(), "TEN.BIN", 5, 1},
+        {folder.path(), "ten.bin", 11, 0},
+        {folder.path(), "none.bin", 0, 0},
+        {folder.path() + "/SUB", nullptr, 0, 1},
+        {folder.path() + "/SUB", nullptr, 1, 0},
+        {folder.path() + "/missing", nullptr, 0, 0},
+        {folder.path() + "/missing", "x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PDFileSizeAtLeast(c.path.c_str(), c.name, c.minimum), c.expected)
+            << c.path << " " << (c.name ? c.name : "-") << " " << c.minimum;
+    }
+    EXPECT_EQ(PDFileSizeAtLeast(nullptr, nullptr, 0), 0);
+}
+
+std::vector<std::string> gWalked;
+
+void RecordPath(const char* path) {
+    gWalked.emplace_back(path);
+}
+
+TEST_F(PdServicesTest, WalkDirectoryVisitsShortExtensionsAndComesBack) {
+    TempFolder folder;
+    for (const char* name : {"a.txt", "b.DAT", "c", "d.pi", "long.text"}) {
+        folder.File(name, 1);
+    }
+    char before[4096];
+    ASSERT_GT(HostGetCurrentDirectory(before, sizeof(before)), 0u);
+    gWalked.clear();
+    EXPECT_EQ(PDWalkDirectory(folder.path().c_str(), RecordPath), 1);
+    char after[4096];
+    ASSERT_GT(HostGetCurrentDirectory(after, sizeof(after)), 0u);
+    EXPECT_STREQ(before, after);
+    std::sort(gWalked.begin(), gWalked.end());
+    std::vector<std::string> expected;
+    for (const char* name : {"a.txt", "b.DAT", "c", "d.pi"}) {
+        expected.push_back(folder.path() + "\\" + name);
+    }
+    EXPECT_EQ(gWalked, expected);
+}
+
+TEST_F(PdServicesTest, WalkDirectoryOfAMissingFolderAnswersZero) {
+    gWalked.clear();
+    EXPECT_EQ(PDWalkDirectory("/tmp/ruckstorm_no_such_folder_here", RecordPath), 0);
+    EXPECT_TRUE(gWalked.empty());
+    EXPECT_EQ(PDWalkDirectory(nullptr, RecordPath), 0);
+}
+
+TEST_F(PdServicesTest, MakeWritableAndRemove) {
+    TempFolder folder;
+    std::string path = folder.File("ro.txt", 3);
+    ASSERT_EQ(HostSetFileAttributes(path.c_str(), kHost_attr_read_only), 1);
+    ASSERT_TRUE(HostGetFileAttributes(path.c_str()) & kHost_attr_read_only);
+    PDMakeFileWritable(path.c_str());
+    EXPECT_FALSE(HostGetFileAttributes(path.c_str()) & kHost_attr_read_only);
+    PDMakeFileWritable((folder.path() + "/missing.txt").c_str());
+    EXPECT_EQ(HostGetFileAttributes((folder.path() + "/missing.txt").c_str()), kHost_attr_invalid);
+
+    ASSERT_EQ(HostSetFileAttributes(path.c_str(), kHost_attr_read_only), 1);
+    EXPECT_EQ(PDRemoveFile(path.c_str(), 1), 1);
+    EXPECT_EQ(HostGetFileAttributes(path.c_str()), kHost_attr_invalid);
+}
+
+TEST_F(PdServicesTest, ReplayBufferSizeFollowsTheMemory) {
+    const uint64_t plenty = 1ull << 40;
+    struct {
+        uint64_t total;
+        uint64_t available_physical;
+        uint64_t available_page_file;
+        uint32_t expected;
+    } cases[] = {
+        {16000000, plenty, 0, 500000},
+        {24000000, plenty, 0, 2000000},
+        {31999999, plenty, 0, 2000000},
+        {40000000, plenty, plenty, 4000000},
+        {48000000, plenty, 0, 8000000},
+        {40000000, 1000000, 500000, 451424},
+        {40000000, 1048576 + 10, 0, 65536},
+        {40000000, 1000, 0, 65536},
+    };
+    for (const auto& c : cases) {
+        PDResetActionReplayBufferForTests();
+        tHost_memory_status status = {c.total, c.available_physical, 0, c.available_page_file};
+        HostSetMemoryStatusOverride(&status);
+        char* buffer = nullptr;
+        uint32_t size = 1;
+        PDGetActionReplayBuffer(&buffer, &size);
+        EXPECT_EQ(size, c.expected) << c.total << " " << c.available_physical;
+        ASSERT_NE(buffer, nullptr);
+        buffer[size - 1] = 1;
+    }
+}
+
+TEST_F(PdServicesTest, ReplayBufferIsMadeOnceAndKept) {
+    tHost_memory_status status = {16000000, 1ull << 40, 0, 0};
+    HostSetMemoryStatusOverride(&status);
+    char* first = nullptr;
+    PDGetActionReplayBuffer(&first, nullptr);
+    status.total_physical = 64000000;
+    HostSetMemoryStatusOverride(&status);
+    char* second = nullptr;
+    uint32_t size = 0;
+    PDFreeActionReplayBuffer();
+    PDGetActionReplayBuffer(&second, &size);
+    PDGetActionReplayBuffer(nullptr, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(size, 500000u);
+}
+
+size_t gRefused_above = 0;
+
+void* RefuseLarge(size_t size) {
+    return size > gRefused_above ? nullptr : std::malloc(size);
+}
+
+TEST_F(PdServicesTest, ReplayBufferShrinksWhenRefused) {
+    tHost_memory_status status = {16000000, 1ull << 40, 0, 0};
+    HostSetMemoryStatusOverride(&status);
+    gRefused_above = 300000;
+    MemSetHeapAllocatorForTests(RefuseLarge);
+    uint32_t size = 0;
+    char* buffer = nullptr;
+    PDGetActionReplayBuffer(&buffer, &size);
+    EXPECT_EQ(size, 500000u - 4 * 65536u);
+    EXPECT_NE(buffer, nullptr);
+    EXPECT_TRUE(AllocFailureIsFatal());
+
+    PDResetActionReplayBufferForTests();
+    gRefused_above = 1000;
+    PDGetActionReplayBuffer(&buffer, &size);
+    MemSetHeapAllocatorForTests(nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(gShutdown_entered, 0);
+}
+
+TEST_F(PdServicesTest, DateAndTimeAreWritten) {
+    char date[kPD_date_time_size] = "";
+    char time[kPD_date_time_size] = "";
+    PDGetDateString(date, sizeof(date));
+    PDGetTimeString(time, sizeof(time));
+    EXPECT_GT(std::strlen(date), 0u);
+    EXPECT_GT(std::strlen(time), 0u);
+    char tiny[3] = "zz";
+    PDGetDateString(tiny, sizeof(tiny));
+    EXPECT_LT(std::strlen(tiny), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Shared helpers of the platform tests: the exit hook and a clean state.
+#ifndef PLATFORM_PLATFORM_TEST_SUPPORT_H
+#define PLATFORM_PLATFORM_TEST_SUPPORT_H
+
+#include <functional>
+#include <string>
+
+#include "host/host.h"
+#include "platform/win32_main.h"
+
+// The exit code a call ended with through HostExit, or -1 when it returned.
+inline int ExitCodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const tHost_exit_record& record) {
+        return record.code;
+    }
+    return -1;
+}
+
+// Empties the host's event queue and script.
+inline void DrainHostEvents() {
+    HostLoadInputScript("");
+    tHost_event event;
+    while (HostPollEvent(&event)) {
+    }
+}
+
+// Puts the host and the platform globals in their start state, with the
+// throwing exit hook installed.
+inline void ResetPlatformForTest() {
+    HostInit();
+    HostSetExitHook(HostThrowingExitHook);
+    PDResetForTests();
+    DrainHostEvents();
+}
+
+inline void EndPlatformTest() {
+    PDResetForTests();
+    DrainHostEvents();
+    HostSetExitHook(nullptr);
+}
+
+#endif

@@ -1,0 +1,239 @@
+#include "platform/win32_main.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dx_setup.h"
+#include "platform/pd_input.h"
+#include "platform/pd_services.h"
+#include "platform/platform_test_support.h"
+
+namespace {
+
+class Win32MainTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetPlatformForTest(); }
+    void TearDown() override { EndPlatformTest(); }
+
+    // Opens the main window as the entry does and takes its first messages.
+    void OpenWindow() {
+        ASSERT_EQ(HostCreateWindow(kMain_window_class, kMain_window_title, 4, 4), 1);
+        gMain_window = 1;
+        HostGetScreenSize(&gScreen_width, &gScreen_height);
+        PDServiceMessages();
+    }
+};
+
+TEST_F(Win32MainTest, CommandLineOptions) {
+    struct {
+        const char* line;
+        const char* renderer;
+        int no_cutscenes;
+        int afe;
+        int scaled_mouse;
+    } cases[] = {
+        {"", "3DFX_WIN", 0, 0, 1},
+        {"-d3d", "D3D", 0, 0, 1},
+        {"-D3D", "D3D", 0, 0, 1},
+        {"-D3", "3DFX_WIN", 0, 0, 1},
+        {"-D3DX", "3DFX_WIN", 0, 0, 1},
+        {"-NOCUTSCENE", "3DFX_WIN", 1, 0, 1},
+        {"-nocutscenes", "3DFX_WIN", 1, 0, 1},
+        {"x  -afe\t-oldmouse\n-zombie -blood -alien", "3DFX_WIN", 0, 1, 0},
+        {"-D3D-AFE", "3DFX_WIN", 0, 0, 1},
+        {"   ", "3DFX_WIN", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        PDResetForTests();
+        std::vector<char> line(c.line, c.line + std::strlen(c.line) + 1);
+        PDReadCommandLineOptions(line.data());
+        EXPECT_STREQ(gRenderer_name, c.renderer) << c.line;
+        EXPECT_EQ(gNo_cutscenes, c.no_cutscenes) << c.line;
+        EXPECT_EQ(gAfe_mode, c.afe) << c.line;
+        EXPECT_EQ(gScaled_mouse, c.scaled_mouse) << c.line;
+    }
+    char line[] = "-d3d -afe";
+    PDReadCommandLineOptions(line);
+    EXPECT_STREQ(line, "-D3D -AFE");
+    PDReadCommandLineOptions(nullptr);
+}
+
+TEST_F(Win32MainTest, TypedCharactersKeepTheLastTwentyPrintable) {
+    OpenWindow();
+    const int codes[] = {'a', 127, 200, -3, 31, 'b', 32, 126};
+    for (int code : codes) {
+        PDWindowProc(gMain_window, kPD_msg_char, static_cast<uintptr_t>(code), 0);
+    }
+    EXPECT_EQ(gTyped_char_count, 4);
+    EXPECT_EQ(std::string(gTyped_chars, 4), "ab ~");
+    for (char c = 'A'; c <= 'U'; c++) {
+        PDWindowProc(gMain_window, kPD_msg_char, static_cast<uintptr_t>(c), 0);
+    }
+    EXPECT_EQ(gTyped_char_count, 20);
+    EXPECT_EQ(std::string(gTyped_chars, 20), "BCDEFGHIJKLMNOPQRSTU");
+    EXPECT_EQ(PDGetNextTypedChar(), 'B');
+    EXPECT_EQ(PDGetNextTypedChar(), 'C');
+    EXPECT_EQ(gTyped_char_count, 18);
+    PDClearTypedChars();
+    EXPECT_EQ(PDGetNextTypedChar(), 0);
+}
+
+TEST_F(Win32MainTest, TypedTextArrivesThroughTheMessages) {
+    OpenWindow();
+    ASSERT_EQ(HostLoadInputScript("text \"hi!\""), 1);
+    EXPECT_EQ(PDGetNextTypedChar(), 'h');
+    EXPECT_EQ(PDGetNextTypedChar(), 'i');
+    EXPECT_EQ(PDGetNextTypedChar(), '!');
+    EXPECT_EQ(PDGetNextTypedChar(), 0);
+}
+
+TEST_F(Win32MainTest, EitherButtonUpReleasesTheCapture) {
+    OpenWindow();
+    PDWindowProc(gMain_window, kPD_msg_left_down, 0, 0);
+    PDWindowProc(gMain_window, kPD_msg_right_down, 0, 0);
+    EXPECT_EQ(gMouse_captured, 1);
+    int left = 0;
+    int right = 0;
+    PDReadMouseButtons(&left, &right);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 1);
+    PDWindowProc(gMain_window, kPD_msg_right_up, 0, 0);
+    EXPECT_EQ(gMouse_captured, 0);
+    PDReadMouseButtons(&left, &right);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 0);
+    PDReadMouseButtons(nullptr, nullptr);
+    // In the background a press neither counts nor captures.
+    gApp_state = 1;
+    PDWindowProc(gMain_window, kPD_msg_right_down, 0, 0);
+    EXPECT_EQ(gMouse_right_down, 0);
+    EXPECT_EQ(gMouse_captured, 0);
+}
+
+TEST_F(Win32MainTest, ActivationFollowsTheForegroundWindow) {
+    OpenWindow();
+    EXPECT_EQ(gApp_state, 2);
+    PDInitKeyboard();
+    ASSERT_EQ(HostLoadInputScript("focus lost"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 1);
+    EXPECT_EQ(PDIsAppInBackground(), 1);
+    EXPECT_EQ(PDKeyboardAcquired(), 0);
+    ASSERT_EQ(HostLoadInputScript("focus gained"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 2);
+    EXPECT_EQ(PDIsAppInBackground(), 0);
+    EXPECT_EQ(PDKeyboardAcquired(), 1);
+    // A minimised window is in the background, whatever the message says.
+    ASSERT_EQ(HostLoadInputScript("minimise"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 1);
+    PDWindowProc(gMain_window, kPD_msg_activate_app, 1, 0);
+    EXPECT_EQ(gApp_state, 1);
+}
+
+TEST_F(Win32MainTest, BackgroundWithD3DWaitsForMessages) {
+    OpenWindow();
+    gRenderer_name = "D3D";
+    ASSERT_EQ(HostLoadInputScript("focus lost\nat 500 focus gained"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 2);
+    EXPECT_EQ(PDIsAppInBackground(), 0);
+}
+
+TEST_F(Win32MainTest, ActivationStampsTheClock) {
+    PDInitTimers();
+    HostSleep(20);
+    OpenWindow();
+    EXPECT_GE(gActivation_time, 20u);
+}
+
+TEST_F(Win32MainTest, CloseRequestQuitsInOrder) {
+    OpenWindow();
+    PDInitKeyboard();
+    TVDXStart(gMain_window, 0, 1, kTVDX_feature_sound);
+    ASSERT_EQ(HostLoadInputScript("close"), 1);
+    EXPECT_EQ(ExitCodeOf([] { PDServiceMessages(); }), 0);
+    EXPECT_EQ(gShutdown_entered, 1);
+    EXPECT_EQ(gMain_window, 0);
+    EXPECT_EQ(HostWindowExists(), 0);
+    EXPECT_EQ(gKeyboard_device, 0);
+    EXPECT_EQ(gDirect_input, 0);
+    EXPECT_EQ(gTVDX.sound_object, 0);
+    EXPECT_EQ(gFatal_error_pending, 0);
+}
+
+TEST_F(Win32MainTest, QuitMessageQuitsWhenActiveAndShutsDownOtherwise) {
+    OpenWindow();
+    ASSERT_EQ(HostLoadInputScript("quit"), 1);
+    EXPECT_EQ(ExitCodeOf([] { PDServiceMessages(); }), 0);
+    PDResetForTests();
+    OpenWindow();
+    gApp_state = 1;
+    HostPostQuit();
+    EXPECT_EQ(ExitCodeOf([] { PDServiceMessages(); }), 0);
+}
+
+TEST_F(Win32MainTest, QuitWhileShuttingDownEndsWith702) {
+    OpenWindow();
+    HostPostQuit();
+    // The quit met while the queue is drained enters the shutdown again.
+    EXPECT_EQ(ExitCodeOf([] { PDShutdownSystem(); }), kExit_shutdown_reentered);
+}
+
+TEST_F(Win32MainTest, CloseWhileShuttingDownIsIgnored) {
+    OpenWindow();
+    ASSERT_EQ(HostLoadInputScript("close"), 1);
+    gShutdown_entered = 0;
+    tHost_event event;
+    (void)event;
+    EXPECT_EQ(ExitCodeOf([] {
+                  gShutdown_entered = 1;
+                  PDWindowProc(gMain_window, kPD_msg_sys_command, kPD_sys_command_close, 0);
+              }),
+              -1);
+}
+
+TEST_F(Win32MainTest, EnterDebuggerLeavesTheCursorCount) {
+    int before = HostCursorDisplayCount();
+    PDEnterDebugger("odd state");
+    PDEnterDebugger(nullptr);
+    EXPECT_EQ(HostCursorDisplayCount(), before);
+}
+
+TEST_F(Win32MainTest, OtherMessagesGoToTheDefault) {
+    OpenWindow();
+    EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_paint, 0, 0), 0);
+    EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_destroy, 0, 0), 0);
+    EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_sys_command, 0xF020, 0), 0);
+    EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_other, 5, 6), 0);
+    EXPECT_EQ(gShutdown_entered, 0);
+}
+
+TEST(Win32MainDeathTest, FaultSignalEndsWith700) {
+    EXPECT_EXIT(PDSignalHandler(SIGSEGV), ::testing::ExitedWithCode(700 & 0xFF), "SIGNAL RECEIVED: SIGSEGV");
+}
+
+TEST(Win32MainDeathTest, RepeatedSignalEndsWith701) {
+    EXPECT_EXIT(
+        {
+            gSignal_received = 1;
+            PDSignalHandler(SIGFPE);
+        },
+        ::testing::ExitedWithCode(701 & 0xFF), "");
+}
+
+TEST(Win32MainDeathTest, RaisedSignalReachesTheHandler) {
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(PDSignalHandler);
+            std::raise(SIGILL);
+        },
+        ::testing::ExitedWithCode(700 & 0xFF), "SIGNAL RECEIVED: SIGILL");
+}
+
+}  // namespace
