@@ -263,6 +263,7 @@ int WinMain(void* instance, void*, char* command_line, int show_command) {
     if (gMain_window) {
         HostSetWindowRect(gWindow_x, gWindow_y, 4, 4);
     }
+    DebugPrintf("WinMain(): main window %s", gMain_window ? "open" : "not made");
 
     HostGetScreenSize(&gScreen_width, &gScreen_height);
     gInstance = instance;

@@ -1,0 +1,214 @@
+// The ruckstorm program run whole under the null host.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kProgram[] = RUCKSTORM_BUILD_DIR "/ruckstorm";
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/ruckstorm_run_XXXXXX";
+        char* made = mkdtemp(pattern);
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::string full = path_ + "/" + name;
+        std::ofstream(full) << text;
+        return full;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Starts the program in folder with the given environment additions;
+// stdout and stderr go to output.
+pid_t Start(const std::string& folder, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment, const std::string& output) {
+    pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    if (chdir(folder.c_str()) != 0) {
+        _exit(120);
+    }
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+    }
+    setenv("RUCKSTORM_HOST", "null", 1);
+    unsetenv("RUCKSTORM_LOG");
+    unsetenv("RUCKSTORM_INPUT_SCRIPT");
+    for (const auto& [name, value] : environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kProgram));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(kProgram, argv.data());
+    _exit(121);
+}
+
+// The exit code, or -1 after a timeout (the process is then killed), or
+// 1000 + the signal that ended it.
+int Wait(pid_t pid, int seconds = 30) {
+    for (int i = 0; i < seconds * 100; i++) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status)) {
+                return WEXITSTATUS(status);
+            }
+            return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+int RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+        const std::map<std::string, std::string>& environment, const std::string& output) {
+    return Wait(Start(folder, arguments, environment, output));
+}
+
+// Whether the process holds the single-instance lock file open.
+bool HoldsInstanceLock(pid_t pid) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.find("ruckstorm-") != std::string::npos && target.find(".lock") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WaitForInstanceLock(pid_t pid) {
+    for (int i = 0; i < 2000; i++) {
+        if (HoldsInstanceLock(pid)) {
+            // The program goes on to its first log line and waits there.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Reads a log FIFO to its end: lets a program blocked on its log go on.
+std::string DrainFifo(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    std::string text;
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+TEST(ProgramRun, CloseRequestEndsThroughTheOrderlyQuit) {
+    TempFolder folder;
+    std::error_code ignored;
+    if (fs::is_directory(RUCKSTORM_BUILD_DIR "/game")) {
+        fs::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), fs::copy_options::recursive, ignored);
+    }
+    std::string script = folder.Write("close.script", "at 300 close\n");
+    std::string log = folder.path() + "/run.log";
+    std::string output = folder.path() + "/run.out";
+    int code = RunProgram(folder.path(), {"-nocutscenes"},
+                   {{"RUCKSTORM_INPUT_SCRIPT", script}, {"RUCKSTORM_LOG", log}}, output);
+    EXPECT_EQ(code, 0) << ReadFile(output);
+    std::string text = ReadFile(log);
+    size_t quit = text.find("QuitGame()");
+    size_t shutdown = text.find("PDShutdownSystem()");
+    ASSERT_NE(quit, std::string::npos) << text;
+    ASSERT_NE(shutdown, std::string::npos) << text;
+    EXPECT_LT(quit, shutdown);
+    EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+}
+
+TEST(ProgramRun, QuitInAnEmptyFolderEndsWithZero) {
+    TempFolder folder;
+    std::string script = folder.Write("quit.script", "at 50 quit\n");
+    std::string output = folder.path() + "/run.out";
+    EXPECT_EQ(RunProgram(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, output), 0) << ReadFile(output);
+}
+
+TEST(ProgramRun, SecondInstanceEndsWith703AndTheFirstRunsOn) {
+    TempFolder folder;
+    std::string fifo = folder.path() + "/first.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string script = folder.Write("close.script", "at 200 close\n");
+    pid_t first = Start(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}, {"RUCKSTORM_LOG", fifo}},
+                        folder.path() + "/first.out");
+    ASSERT_TRUE(WaitForInstanceLock(first)) << ReadFile(folder.path() + "/first.out");
+
+    int second = RunProgram(folder.path(), {"-d3d"}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.path() + "/second.out");
+    EXPECT_EQ(second, 703 & 0xFF) << ReadFile(folder.path() + "/second.out");
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
+
+    std::string log = DrainFifo(fifo);
+    EXPECT_EQ(Wait(first), 0) << ReadFile(folder.path() + "/first.out");
+    EXPECT_NE(log.find("QuitGame()"), std::string::npos) << log;
+
+    // With the first gone, the folder is free again.
+    EXPECT_EQ(RunProgram(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.path() + "/third.out"), 0);
+}
+
+TEST(ProgramRun, FaultSignalEndsWith700) {
+    TempFolder folder;
+    std::string fifo = folder.path() + "/log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string output = folder.path() + "/run.out";
+    pid_t pid = Start(folder.path(), {}, {{"RUCKSTORM_LOG", fifo}}, output);
+    ASSERT_TRUE(WaitForInstanceLock(pid));
+    kill(pid, SIGSEGV);
+    EXPECT_EQ(Wait(pid), 700 & 0xFF);
+    EXPECT_NE(ReadFile(output).find("*** SIGNAL RECEIVED: SIGSEGV"), std::string::npos) << ReadFile(output);
+}
+
+}  // namespace
