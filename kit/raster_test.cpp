@@ -1,0 +1,643 @@
+#include "kit/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A colour and depth buffer with guard pixels all around the target
+// rectangle, so that any write outside it shows.
+struct Buffers {
+    static constexpr int kGuard = 8;
+    static constexpr uint16_t kGuardValue = 0xA5A5;
+    int w, h, pitch;
+    std::vector<uint16_t> colour, depth;
+    br_raster_target target;
+
+    Buffers(int width, int height, int format = kBr_raster_565) : w(width), h(height), pitch(width + 2 * kGuard)
+    {
+        colour.assign((size_t)pitch * (h + 2 * kGuard), kGuardValue);
+        depth.assign((size_t)pitch * (h + 2 * kGuard), kGuardValue);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                C(x, y) = 0;
+                Z(x, y) = 0xFFFF;
+            }
+        target.colour = reinterpret_cast<uint8_t*>(&colour[(size_t)kGuard * pitch + kGuard]);
+        target.colour_stride = pitch * 2;
+        target.depth = reinterpret_cast<uint8_t*>(&depth[(size_t)kGuard * pitch + kGuard]);
+        target.depth_stride = pitch * 2;
+        target.width = w;
+        target.height = h;
+        target.format = format;
+    }
+    uint16_t& C(int x, int y) { return colour[(size_t)(y + kGuard) * pitch + x + kGuard]; }
+    uint16_t& Z(int x, int y) { return depth[(size_t)(y + kGuard) * pitch + x + kGuard]; }
+    bool GuardsIntact()
+    {
+        for (int y = -kGuard; y < h + kGuard; ++y)
+            for (int x = -kGuard; x < w + kGuard; ++x) {
+                bool inside = x >= 0 && y >= 0 && x < w && y < h;
+                if (!inside && (C(x, y) != kGuardValue || Z(x, y) != kGuardValue))
+                    return false;
+            }
+        return true;
+    }
+    int CountNonZero()
+    {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += C(x, y) != 0;
+        return n;
+    }
+};
+
+br_raster_vertex V(float x, float y, float z = 100.0f)
+{
+    br_raster_vertex v;
+    std::memset(&v, 0, sizeof v);
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.q = 1.0f;
+    v.r = v.g = v.b = 255.0f;
+    return v;
+}
+
+br_raster_vertex VT(float x, float y, float u, float v, float z = 100.0f)
+{
+    br_raster_vertex r = V(x, y, z);
+    r.u = u;
+    r.v = v;
+    return r;
+}
+
+br_raster_state Flat(int r, int g, int b, uint32_t flags = kBr_raster_depth)
+{
+    br_raster_state s;
+    std::memset(&s, 0, sizeof s);
+    s.flags = flags;
+    s.colour[0] = (uint8_t)r;
+    s.colour[1] = (uint8_t)g;
+    s.colour[2] = (uint8_t)b;
+    s.opacity = 256;
+    return s;
+}
+
+int Quad(const br_raster_target& t, const br_raster_state& s, const br_raster_vertex& a, const br_raster_vertex& b,
+         const br_raster_vertex& c, const br_raster_vertex& d)
+{
+    return BrRasterTriangle(&t, &s, &a, &b, &c) + BrRasterTriangle(&t, &s, &a, &c, &d);
+}
+
+const uint16_t kWhite = 0xFFFF;
+
+TEST(Raster, RectangleCoversExactlyItsPixelCentres)
+{
+    struct Case { float x0, y0, x1, y1; int px0, py0, px1, py1; };
+    const Case cases[] = {
+        {2.0f, 3.0f, 10.0f, 8.0f, 2, 3, 10, 8},       // edges on pixel borders
+        {2.5f, 3.5f, 6.5f, 5.5f, 2, 3, 6, 5},         // edges through centres: top / left in, bottom / right out
+        {2.6f, 3.4f, 6.4f, 5.6f, 3, 3, 6, 6},
+        {-5.0f, -5.0f, 4.25f, 30.0f, 0, 0, 4, 16},    // partly outside the target
+    };
+    for (const Case& k : cases) {
+        Buffers buf(16, 16);
+        br_raster_state s = Flat(255, 255, 255);
+        int n = Quad(buf.target, s, V(k.x0, k.y0), V(k.x1, k.y0), V(k.x1, k.y1), V(k.x0, k.y1));
+        int expected = (k.px1 - k.px0) * (k.py1 - k.py0);
+        EXPECT_EQ(n, expected) << k.x0 << "," << k.y0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                bool in = x >= k.px0 && x < k.px1 && y >= k.py0 && y < k.py1;
+                EXPECT_EQ(buf.C(x, y), in ? kWhite : 0) << x << "," << y << " case " << k.x0;
+            }
+        EXPECT_TRUE(buf.GuardsIntact());
+    }
+}
+
+// A fan of triangles around an inner point with awkward coordinates: every
+// pixel is written at most once, and the pixels of the whole polygon exactly
+// once.
+TEST(Raster, SharedEdgesNeitherGapNorOverlap)
+{
+    const float cx = 7.37f, cy = 8.11f;
+    const float ring[][2] = {{1.13f, 2.71f}, {6.5f, 0.5f}, {14.9f, 1.02f}, {15.3f, 9.5f},
+                             {12.01f, 15.77f}, {4.5f, 14.5f}, {0.2f, 9.99f}};
+    const int n = sizeof ring / sizeof ring[0];
+    std::vector<int> count(16 * 16, 0);
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        Buffers buf(16, 16);
+        br_raster_state s = Flat(255, 255, 255, 0);
+        br_raster_vertex a = V(cx, cy), b = V(ring[i][0], ring[i][1]), c = V(ring[(i + 1) % n][0], ring[(i + 1) % n][1]);
+        total += BrRasterTriangle(&buf.target, &s, &a, &b, &c);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                count[y * 16 + x] += buf.C(x, y) != 0;
+    }
+    // The same polygon as a fan from its first corner covers the same set.
+    Buffers whole(16, 16);
+    br_raster_state s = Flat(255, 255, 255, 0);
+    int whole_n = 0;
+    for (int i = 1; i + 1 < n; ++i) {
+        br_raster_vertex a = V(ring[0][0], ring[0][1]), b = V(ring[i][0], ring[i][1]), c = V(ring[i + 1][0], ring[i + 1][1]);
+        whole_n += BrRasterTriangle(&whole.target, &s, &a, &b, &c);
+    }
+    int covered = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_LE(count[y * 16 + x], 1) << x << "," << y;
+            EXPECT_EQ(count[y * 16 + x] == 1, whole.C(x, y) != 0) << x << "," << y;
+            covered += count[y * 16 + x];
+        }
+    EXPECT_EQ(total, covered);
+    EXPECT_EQ(whole_n, covered);
+    EXPECT_GT(covered, 150);
+}
+
+TEST(Raster, BlendedSharedEdgeIsWrittenOnce)
+{
+    Buffers buf(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            buf.C(x, y) = BrRasterPixel(0, 0, 0, kBr_raster_565);
+    br_raster_state s = Flat(255, 255, 255, kBr_raster_blend);
+    s.opacity = 128;
+    Quad(buf.target, s, V(1.3f, 0.7f), V(14.2f, 2.9f), V(12.6f, 15.1f), V(0.4f, 11.8f));
+    const uint16_t half = (uint16_t)((15 << 11) | (31 << 5) | 15);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_TRUE(buf.C(x, y) == 0 || buf.C(x, y) == half) << x << "," << y << " " << buf.C(x, y);
+}
+
+TEST(Raster, DepthRejectsTheFartherSurface)
+{
+    for (int order = 0; order < 2; ++order) {
+        Buffers buf(16, 16);
+        br_raster_state nearer = Flat(255, 0, 0), farther = Flat(0, 0, 255);
+        auto draw_near = [&] { Quad(buf.target, nearer, V(2, 2, 1000), V(12, 2, 1000), V(12, 12, 1000), V(2, 12, 1000)); };
+        auto draw_far = [&] { Quad(buf.target, farther, V(6, 6, 2000), V(16, 6, 2000), V(16, 16, 2000), V(6, 16, 2000)); };
+        if (order == 0) { draw_near(); draw_far(); } else { draw_far(); draw_near(); }
+        EXPECT_EQ(buf.C(8, 8), BrRasterPixel(255, 0, 0, kBr_raster_565));
+        EXPECT_EQ(buf.Z(8, 8), 1000);
+        EXPECT_EQ(buf.C(14, 14), BrRasterPixel(0, 0, 255, kBr_raster_565));
+        EXPECT_EQ(buf.Z(14, 14), 2000);
+        EXPECT_EQ(buf.C(3, 3), BrRasterPixel(255, 0, 0, kBr_raster_565));
+    }
+}
+
+TEST(Raster, EqualDepthKeepsTheFirstSurface)
+{
+    Buffers buf(8, 8);
+    br_raster_state a = Flat(255, 0, 0), b = Flat(0, 255, 0);
+    Quad(buf.target, a, V(0, 0, 500), V(8, 0, 500), V(8, 8, 500), V(0, 8, 500));
+    EXPECT_EQ(Quad(buf.target, b, V(0, 0, 500), V(8, 0, 500), V(8, 8, 500), V(0, 8, 500)), 0);
+    EXPECT_EQ(buf.C(4, 4), BrRasterPixel(255, 0, 0, kBr_raster_565));
+}
+
+TEST(Raster, ColourKeyLeavesTargetAndDepthUntouched)
+{
+    // 2 x 2 texture: texel (1, 0) is 0.
+    uint16_t texels[4] = {0x07E0, 0, 0x001F, 0xF800};
+    Buffers buf(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            buf.C(x, y) = 0x1234;
+    br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+    s.texture.pixels = reinterpret_cast<const uint8_t*>(texels);
+    s.texture.stride = 4;
+    s.texture.width = s.texture.height = 2;
+    s.texture.kind = kBr_texels_16;
+    int n = Quad(buf.target, s, VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1));
+    EXPECT_EQ(n, 48);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint16_t want = texels[(y / 4) * 2 + x / 4];
+            if (want == 0) {
+                EXPECT_EQ(buf.C(x, y), 0x1234);
+                EXPECT_EQ(buf.Z(x, y), 0xFFFF);
+            } else {
+                EXPECT_EQ(buf.C(x, y), want) << x << "," << y;
+                EXPECT_EQ(buf.Z(x, y), 100);
+            }
+        }
+    // Without the key the texel 0 is drawn.
+    s.flags &= ~kBr_raster_colour_key;
+    Buffers b2(8, 8);
+    EXPECT_EQ(Quad(b2.target, s, VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)), 64);
+}
+
+TEST(Raster, TexturesWrapAndIndexedTexelsGoThroughThePalette)
+{
+    uint8_t idx[4] = {0, 5, 7, 5};   // 4 x 1
+    uint16_t palette[256] = {};
+    palette[5] = 0x1111;
+    palette[7] = 0x2222;
+    palette[9] = 0x3333;
+    uint8_t shade[2 * 256];
+    for (int i = 0; i < 256; ++i) {
+        shade[i] = (uint8_t)i;
+        shade[256 + i] = i == 5 ? 9 : (uint8_t)i;
+    }
+    for (int row = 0; row < 2; ++row) {
+        Buffers buf(8, 1);
+        br_raster_state s = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key);
+        s.texture.pixels = idx;
+        s.texture.stride = 4;
+        s.texture.width = 4;
+        s.texture.height = 1;
+        s.texture.kind = kBr_texels_8;
+        s.texture.palette = palette;
+        s.texture.shade = shade;
+        s.texture.shade_stride = 256;
+        s.texture.shade_row = row;
+        // u from -1 to 1 across 8 pixels: the texture twice.
+        Quad(buf.target, s, VT(0, 0, -1, 0), VT(8, 0, 1, 0), VT(8, 1, 1, 1), VT(0, 1, -1, 1));
+        uint16_t five = row ? 0x3333 : 0x1111;
+        const uint16_t want[8] = {0, five, 0x2222, five, 0, five, 0x2222, five};
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(buf.C(x, 0), want[x]) << x << " row " << row;
+    }
+}
+
+TEST(Raster, PerspectiveMappingFollowsOneOverW)
+{
+    // A quad whose far edge has q = 1/4: texture u should follow u q / q.
+    const int W = 64;
+    std::vector<uint16_t> tex(W);
+    for (int i = 0; i < W; ++i)
+        tex[i] = (uint16_t)(i + 1);
+    Buffers buf(64, 4);
+    br_raster_state s = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key | kBr_raster_perspective);
+    s.texture.pixels = reinterpret_cast<const uint8_t*>(tex.data());
+    s.texture.stride = W * 2;
+    s.texture.width = W;
+    s.texture.height = 1;
+    s.texture.kind = kBr_texels_16;
+    // One triangle covering pixels 0..61 of row 1; along the row q falls
+    // from 1 to 1/2 and u q rises from 0 to 1/2.
+    br_raster_vertex a = VT(0, 0, 0, 0), b = VT(64, 0, 1, 0), c = VT(0, 64, 0, 0);
+    b.q = 0.5f;
+    EXPECT_GT(BrRasterTriangle(&buf.target, &s, &a, &b, &c), 0);
+    int mismatches = 0;
+    for (int x = 0; x < 62; ++x) {
+        double sx = (x + 0.5) / 64.0;            // screen fraction
+        double q = 1.0 + (0.5 - 1.0) * sx;
+        double u = (0.5 * sx) / q;               // (u q interpolated) / q
+        int want = (int)std::floor(u * W) + 1;
+        mismatches += buf.C(x, 1) != want;
+        EXPECT_LE(std::abs((int)buf.C(x, 1) - want), 1) << x;
+        if (x % 16 == 0 || x == 61) {   // where the division is made
+            EXPECT_EQ(buf.C(x, 1), want) << x;
+        }
+    }
+    EXPECT_LE(mismatches, 31);
+    // The affine mapping of the same triangle is visibly different.
+    Buffers aff(64, 4);
+    s.flags &= ~kBr_raster_perspective;
+    BrRasterTriangle(&aff.target, &s, &a, &b, &c);
+    int differ = 0;
+    for (int x = 0; x < 62; ++x)
+        differ += aff.C(x, 1) != buf.C(x, 1);
+    EXPECT_GT(differ, 30);
+}
+
+TEST(Raster, GouraudAndModulation)
+{
+    Buffers buf(16, 1);
+    br_raster_state s = Flat(0, 0, 0, kBr_raster_shade);
+    br_raster_vertex a = V(0, 0), b = V(16, 0), c = V(16, 1), d = V(0, 1);
+    a.r = d.r = 0;
+    b.r = c.r = 256.0f * 16 / 16;   // beyond 255 is clamped
+    a.g = b.g = c.g = d.g = 128;
+    a.b = b.b = c.b = d.b = 0;
+    Quad(buf.target, s, a, b, c, d);
+    int last = -1;
+    for (int x = 0; x < 16; ++x) {
+        int r = buf.C(x, 0) >> 11;
+        EXPECT_GE(r, last);
+        last = r;
+        EXPECT_EQ((buf.C(x, 0) >> 5) & 63, 32);
+    }
+    EXPECT_EQ(buf.C(0, 0) >> 11, 1);     // centre at 0.5: red 8
+    EXPECT_EQ(buf.C(15, 0) >> 11, 31);
+
+    // A white texel modulated by (255, 128, 0) gives the colour itself.
+    uint16_t white = 0xFFFF;
+    Buffers m(4, 4);
+    br_raster_state t = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key | kBr_raster_shade);
+    t.texture.pixels = reinterpret_cast<const uint8_t*>(&white);
+    t.texture.stride = 2;
+    t.texture.width = t.texture.height = 1;
+    br_raster_vertex e[4] = {VT(0, 0, 0, 0), VT(4, 0, 1, 0), VT(4, 4, 1, 1), VT(0, 4, 0, 1)};
+    for (auto& v : e) { v.r = 255; v.g = 128; v.b = 0; }
+    Quad(m.target, t, e[0], e[1], e[2], e[3]);
+    EXPECT_EQ(m.C(2, 2), (uint16_t)((31 << 11) | (31 << 5) | 0));   // 63 x 128 / 256
+}
+
+TEST(Raster, FogAtTheFarDistanceGivesTheFogColour)
+{
+    for (int format : {kBr_raster_565, kBr_raster_555}) {
+        Buffers buf(8, 8, format);
+        br_raster_state s = Flat(255, 255, 255, kBr_raster_depth | kBr_raster_fog);
+        s.fog_colour[0] = 200;
+        s.fog_colour[1] = 40;
+        s.fog_colour[2] = 90;
+        br_raster_vertex a = V(0, 0), b = V(8, 0), c = V(8, 8), d = V(0, 8);
+        a.fog = b.fog = c.fog = d.fog = 1.0f;
+        Quad(buf.target, s, a, b, c, d);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(buf.C(x, y), BrRasterPixel(200, 40, 90, format));
+        // No fog at factor 0.
+        Buffers none(8, 8, format);
+        a.fog = b.fog = c.fog = d.fog = 0.0f;
+        Quad(none.target, s, a, b, c, d);
+        EXPECT_EQ(none.C(4, 4), BrRasterPixel(255, 255, 255, format));
+    }
+}
+
+TEST(Raster, BilinearFilteringBlendsNeighbours)
+{
+    uint16_t tex[2] = {0x0000 + 1, 0xFFFF};   // nearly black, white
+    Buffers buf(2, 1);
+    br_raster_state s = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key | kBr_raster_bilinear);
+    s.texture.pixels = reinterpret_cast<const uint8_t*>(tex);
+    s.texture.stride = 4;
+    s.texture.width = 2;
+    s.texture.height = 1;
+    // u = 0.5 lies halfway between the two texel centres, u = 0.375 a
+    // quarter of the way.
+    Quad(buf.target, s, VT(0, 0, 0.5f, 0.5f), VT(2, 0, 0.5f, 0.5f), VT(2, 1, 0.5f, 0.5f), VT(0, 1, 0.5f, 0.5f));
+    int r = buf.C(0, 0) >> 11;
+    EXPECT_GE(r, 15);
+    EXPECT_LE(r, 16);
+    Buffers q(2, 1);
+    Quad(q.target, s, VT(0, 0, 0.25f, 0.5f), VT(2, 0, 0.75f, 0.5f), VT(2, 1, 0.75f, 0.5f), VT(0, 1, 0.25f, 0.5f));
+    EXPECT_EQ(q.C(0, 0) >> 11, 8);   // 31 x 0.25, rounded
+    // Without filtering the nearest texel is taken.
+    s.flags &= ~kBr_raster_bilinear;
+    Buffers n(2, 1);
+    Quad(n.target, s, VT(0, 0, 0.25f, 0.5f), VT(2, 0, 0.75f, 0.5f), VT(2, 1, 0.75f, 0.5f), VT(0, 1, 0.25f, 0.5f));
+    EXPECT_EQ(n.C(0, 0), 1);
+    EXPECT_EQ(n.C(1, 0), 0xFFFF);
+}
+
+TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
+{
+    Buffers buf(16, 16);
+    br_raster_state s = Flat(255, 255, 255);
+    br_raster_vertex a = V(1, 1), b = V(10, 1), c = V(5, 9);
+    br_raster_vertex nan = V(NAN, 3), inf = V(3, INFINITY);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &b, &nan), 0);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &inf, &b, &c), 0);
+    br_raster_vertex bad_attr = c;
+    bad_attr.u = NAN;
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &b, &bad_attr), 0);
+    br_raster_vertex d1 = V(2, 2), d2 = V(6, 6), d3 = V(10, 10);   // collinear
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &d1, &d2, &d3), 0);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &a, &a), 0);
+    br_raster_vertex far1 = V(-3e7f, -3e7f), far2 = V(3e7f, -3e7f), far3 = V(0, 3e7f);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &far1, &far2, &far3), 0);
+    EXPECT_EQ(buf.CountNonZero(), 0);
+    // A huge but valid triangle fills the target exactly.
+    br_raster_vertex h1 = V(-9e5f, -9e5f), h2 = V(9e5f, -9e5f), h3 = V(0, 9e5f);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &h1, &h2, &h3), 256);
+    EXPECT_EQ(buf.CountNonZero(), 256);
+    // A sliver with wild attributes never leaves the buffers.
+    br_raster_state g = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_shade | kBr_raster_fog | kBr_raster_blend);
+    g.opacity = 100;
+    br_raster_vertex s1 = V(0.01f, 0.02f, -1e30f), s2 = V(15.99f, 15.98f, 1e30f), s3 = V(15.99f, 15.985f, 3e38f);
+    s1.r = -1e30f; s2.r = 1e30f; s3.fog = 1e20f;
+    BrRasterTriangle(&buf.target, &g, &s1, &s2, &s3);
+    EXPECT_TRUE(buf.GuardsIntact());
+}
+
+TEST(Raster, NullsAndBadTargetsAreRefused)
+{
+    Buffers buf(4, 4);
+    br_raster_state s = Flat(255, 255, 255);
+    br_raster_vertex a = V(0, 0), b = V(4, 0), c = V(0, 4);
+    EXPECT_EQ(BrRasterTriangle(nullptr, &s, &a, &b, &c), 0);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, nullptr, &a, &b, &c), 0);
+    br_raster_target t = buf.target;
+    t.width = 0;
+    EXPECT_EQ(BrRasterTriangle(&t, &s, &a, &b, &c), 0);
+    t = buf.target;
+    t.format = 7;
+    EXPECT_EQ(BrRasterTriangle(&t, &s, &a, &b, &c), 0);
+    // A texture without pixels is drawn untextured, never read.
+    br_raster_state tx = Flat(10, 20, 30, kBr_raster_texture);
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &tx, &a, &b, &c), 6);   // centres with x + y < 3
+    EXPECT_EQ(buf.C(0, 0), BrRasterPixel(10, 20, 30, kBr_raster_565));
+}
+
+TEST(Raster, SubTargetOfALargerBufferIsNeverLeft)
+{
+    // The 16 x 16 target is the middle of a 32 x 32 buffer.
+    std::vector<uint16_t> big(32 * 32, 0x5A5A), bigz(32 * 32, 0x5A5A);
+    br_raster_target t;
+    t.colour = reinterpret_cast<uint8_t*>(&big[8 * 32 + 8]);
+    t.colour_stride = 64;
+    t.depth = reinterpret_cast<uint8_t*>(&bigz[8 * 32 + 8]);
+    t.depth_stride = 64;
+    t.width = t.height = 16;
+    t.format = kBr_raster_565;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            bigz[(y + 8) * 32 + x + 8] = 0xFFFF;
+    br_raster_state s = Flat(255, 255, 255);
+    br_raster_vertex a = V(-20, -20), b = V(40, -15), c = V(-10, 50);
+    br_raster_vertex l1 = V(-30, 5), l2 = V(50, 9);
+    BrRasterTriangle(&t, &s, &a, &b, &c);
+    BrRasterLine(&t, &s, &l1, &l2);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool in = x >= 8 && y >= 8 && x < 24 && y < 24;
+            if (!in) {
+                EXPECT_EQ(big[y * 32 + x], 0x5A5A) << x << "," << y;
+                EXPECT_EQ(bigz[y * 32 + x], 0x5A5A) << x << "," << y;
+            }
+        }
+}
+
+TEST(Raster, LinesWriteColourAndDepth)
+{
+    Buffers buf(16, 16);
+    br_raster_state s = Flat(255, 255, 255);
+    br_raster_vertex a = V(2.5f, 3.5f, 1000), b = V(10.5f, 3.5f, 2000);
+    EXPECT_EQ(BrRasterLine(&buf.target, &s, &a, &b), 9);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(buf.C(x, 3), x >= 2 && x <= 10 ? kWhite : 0) << x;
+    EXPECT_EQ(buf.Z(2, 3), 1000);
+    EXPECT_EQ(buf.Z(10, 3), 2000);
+    EXPECT_EQ(buf.Z(6, 3), 1500);
+    // A nearer quad hides part of a later line.
+    Quad(buf.target, Flat(255, 0, 0), V(0, 8, 100), V(8, 8, 100), V(8, 12, 100), V(0, 12, 100));
+    br_raster_vertex c = V(1.5f, 10.5f, 500), d = V(14.5f, 10.5f, 500);
+    EXPECT_EQ(BrRasterLine(&buf.target, &s, &c, &d), 7);   // 8..14 visible
+    EXPECT_EQ(buf.C(5, 10), BrRasterPixel(255, 0, 0, kBr_raster_565));
+    EXPECT_EQ(buf.C(12, 10), kWhite);
+    // Diagonal and steep lines reach both ends.
+    Buffers d2(16, 16);
+    br_raster_vertex e = V(1.5f, 1.5f), f = V(4.5f, 13.5f);
+    EXPECT_EQ(BrRasterLine(&d2.target, &s, &e, &f), 13);
+    EXPECT_EQ(d2.C(1, 1), kWhite);
+    EXPECT_EQ(d2.C(4, 13), kWhite);
+    // Out of the target, non-finite: nothing.
+    br_raster_vertex o1 = V(-10, -3), o2 = V(30, -2), n1 = V(NAN, 2);
+    EXPECT_EQ(BrRasterLine(&d2.target, &s, &o1, &o2), 0);
+    EXPECT_EQ(BrRasterLine(&d2.target, &s, &n1, &f), 0);
+    EXPECT_TRUE(buf.GuardsIntact());
+    EXPECT_TRUE(d2.GuardsIntact());
+}
+
+TEST(Raster, PointsAreDepthTested)
+{
+    Buffers buf(4, 4);
+    br_raster_state s = Flat(255, 255, 255);
+    br_raster_vertex p = V(1.7f, 2.2f, 300);
+    EXPECT_EQ(BrRasterPoint(&buf.target, &s, &p), 1);
+    EXPECT_EQ(buf.C(1, 2), kWhite);
+    p.z = 400;
+    EXPECT_EQ(BrRasterPoint(&buf.target, &s, &p), 0);
+    p.x = 4.0f;
+    EXPECT_EQ(BrRasterPoint(&buf.target, &s, &p), 0);
+    EXPECT_TRUE(buf.GuardsIntact());
+}
+
+TEST(Raster, ForceFrontIgnoresDepth)
+{
+    Buffers buf(4, 4);
+    Quad(buf.target, Flat(255, 0, 0), V(0, 0, 10), V(4, 0, 10), V(4, 4, 10), V(0, 4, 10));
+    br_raster_state f = Flat(0, 255, 0, kBr_raster_depth_front);
+    EXPECT_EQ(Quad(buf.target, f, V(0, 0, 60000), V(4, 0, 60000), V(4, 4, 60000), V(0, 4, 60000)), 16);
+    EXPECT_EQ(buf.C(1, 1), BrRasterPixel(0, 255, 0, kBr_raster_565));
+    EXPECT_EQ(buf.Z(1, 1), 0);
+}
+
+TEST(Raster, PixelFormats)
+{
+    EXPECT_EQ(BrRasterPixel(255, 255, 255, kBr_raster_565), 0xFFFF);
+    EXPECT_EQ(BrRasterPixel(255, 255, 255, kBr_raster_555), 0x7FFF);
+    EXPECT_EQ(BrRasterPixel(8, 4, 8, kBr_raster_565), (1 << 11) | (1 << 5) | 1);
+    EXPECT_EQ(BrRasterPixel(8, 8, 8, kBr_raster_555), (1 << 10) | (1 << 5) | 1);
+    EXPECT_EQ(BrRasterConvertPixel(0xFFFF, kBr_raster_565, kBr_raster_555), 0x7FFF);
+    EXPECT_EQ(BrRasterConvertPixel(0x7FFF, kBr_raster_555, kBr_raster_565), 0xFFFF);
+    EXPECT_EQ(BrRasterConvertPixel(BrRasterPixel(8, 8, 8, kBr_raster_555), kBr_raster_555, kBr_raster_565),
+              (1 << 11) | (2 << 5) | 1);
+}
+
+// ---------------------------------------------------------------- clipping
+
+br_raster_clip_vertex CV(float x, float y, float z, float w)
+{
+    br_raster_clip_vertex v;
+    std::memset(&v, 0, sizeof v);
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.w = w;
+    return v;
+}
+
+br_raster_volume Volume(uint32_t planes = kBr_clip_hither | kBr_clip_yon)
+{
+    br_raster_volume vol;
+    vol.xmin = vol.ymin = -100.0f;
+    vol.xmax = vol.ymax = 100.0f;
+    vol.planes = planes;
+    return vol;
+}
+
+TEST(RasterClip, HitherMakesVerticesOnThePlane)
+{
+    // z > w is in front of the hither plane (outside).
+    br_raster_clip_vertex in[3] = {CV(0, 0, 0.5f, 1.0f), CV(1, 0, 3.0f, 1.0f), CV(0, 1, 3.0f, 1.0f)};
+    in[0].u = 0.0f;
+    in[1].u = 1.0f;
+    in[2].u = 1.0f;
+    br_raster_volume vol = Volume();
+    EXPECT_EQ(BrRasterOutcode(&in[0], &vol), 0u);
+    EXPECT_EQ(BrRasterOutcode(&in[1], &vol), (uint32_t)kBr_clip_hither);
+    br_raster_clip_vertex out[16];
+    int n = BrRasterClipPolygon(in, 3, &vol, out, 16);
+    ASSERT_EQ(n, 3);
+    EXPECT_FLOAT_EQ(out[1].z, out[1].w);
+    EXPECT_FLOAT_EQ(out[2].z, out[2].w);
+    EXPECT_FLOAT_EQ(out[1].x, 0.2f);
+    EXPECT_FLOAT_EQ(out[1].u, 0.2f);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(BrRasterOutcode(&out[i], &vol) & kBr_clip_hither, 0u);
+}
+
+TEST(RasterClip, WhollyOutsideAndBadInputGiveNothing)
+{
+    br_raster_clip_vertex in[3] = {CV(0, 0, 2, 1), CV(1, 0, 3, 1), CV(0, 1, 4, 1)};
+    br_raster_volume vol = Volume();
+    br_raster_clip_vertex out[16];
+    EXPECT_EQ(BrRasterClipPolygon(in, 3, &vol, out, 16), 0);
+    br_raster_clip_vertex ok[3] = {CV(0, 0, 0, 1), CV(1, 0, 0, 1), CV(0, 1, 0, 1)};
+    ok[1].x = NAN;
+    EXPECT_EQ(BrRasterClipPolygon(ok, 3, &vol, out, 16), 0);
+    EXPECT_NE(BrRasterOutcode(&ok[1], &vol), 0u);
+    EXPECT_EQ(BrRasterClipPolygon(ok, 2, &vol, out, 16), 0);
+    EXPECT_EQ(BrRasterClipPolygon(nullptr, 3, &vol, out, 16), 0);
+}
+
+TEST(RasterClip, UserPlanesAndGuardBand)
+{
+    br_raster_clip_vertex in[4] = {CV(-4, -4, 0, 1), CV(4, -4, 0, 1), CV(4, 4, 0, 1), CV(-4, 4, 0, 1)};
+    for (auto& v : in)
+        v.user[2] = v.x - 1.0f;   // keep x >= 1
+    br_raster_volume vol = Volume(kBr_clip_hither | kBr_clip_left | kBr_clip_right | (kBr_clip_user << 2));
+    vol.xmin = -2.0f;
+    vol.xmax = 3.0f;
+    br_raster_clip_vertex out[16];
+    int n = BrRasterClipPolygon(in, 4, &vol, out, 16);
+    ASSERT_EQ(n, 4);
+    float lo = 100, hi = -100;
+    for (int i = 0; i < n; ++i) {
+        lo = std::fmin(lo, out[i].x);
+        hi = std::fmax(hi, out[i].x);
+    }
+    EXPECT_FLOAT_EQ(lo, 1.0f);
+    EXPECT_FLOAT_EQ(hi, 3.0f);
+    // Lines likewise.
+    br_raster_clip_vertex seg[2];
+    ASSERT_EQ(BrRasterClipLine(&in[0], &in[1], &vol, seg), 1);
+    EXPECT_FLOAT_EQ(seg[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(seg[1].x, 3.0f);
+    br_raster_clip_vertex l0 = CV(-4, 0, 0, 1), l1 = CV(0.5f, 0, 0, 1);
+    l0.user[2] = -5;
+    l1.user[2] = -0.5f;
+    EXPECT_EQ(BrRasterClipLine(&l0, &l1, &vol, seg), 0);
+}
+
+TEST(RasterClip, ProjectionAddsTheBiasToEveryVertex)
+{
+    br_raster_viewport vp = {8.0f, 8.0f, 8.0f, 8.0f, -6.0f};
+    br_raster_clip_vertex c = CV(0.5f, -0.5f, 0.0f, 2.0f);
+    br_raster_vertex out;
+    BrRasterProject(&c, &out, &vp);
+    EXPECT_FLOAT_EQ(out.x, 10.0f);
+    EXPECT_FLOAT_EQ(out.y, 10.0f);
+    EXPECT_FLOAT_EQ(out.z, 32762.0f);
+    EXPECT_FLOAT_EQ(out.q, 0.5f);
+    c.z = 2.0f;   // on the hither plane
+    BrRasterProject(&c, &out, &vp);
+    EXPECT_FLOAT_EQ(out.z, 0.0f);   // 1 - 6, clamped
+    vp.bias = 0.0f;
+    BrRasterProject(&c, &out, &vp);
+    EXPECT_FLOAT_EQ(out.z, 1.0f);
+    c.w = 0.0f;
+    BrRasterProject(&c, &out, &vp);
+    EXPECT_TRUE(std::isnan(out.x));
+}
+
+}  // namespace
