@@ -85,7 +85,8 @@ int PackedFile_SetPos(tFile_handle file, const tFile_position* position);
 int PackedFile_Error(tFile_handle file);
 void PackedFile_ClearError(tFile_handle file);
 
-// ---- binary values (little-endian); a value that is not wholly there reads as 0
+// ---- binary values (little-endian); missing bytes read as 0 (from an entry,
+// a value that is not wholly there reads as 0)
 uint32_t FileReadU32(tFile_handle file);
 int32_t FileReadS32(tFile_handle file);
 uint16_t FileReadU16(tFile_handle file);

@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "platform/random.h"
 #include "platform/utility.h"
+#include "platform/win32_main.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ protected:
         dir_ = pattern;
         PackedFile_Init();
         gPacked_data_mode = 0;
+        PDResetForTests();
     }
 
     void TearDown() override {

@@ -1,0 +1,45 @@
+// Small vector and plane helpers, and the 16-bit packing of floats, vectors
+// and transform matrices used by network messages and replay records.
+#ifndef PLATFORM_VECTORS_H
+#define PLATFORM_VECTORS_H
+
+#include <cstdint>
+
+#include "kit/maths.h"
+
+// A plane is stored as (normal x, y, z, distance): p lies on it when
+// p . normal = distance.
+
+// A transform packed into 18 bytes: rotation rows 0 and 1 (x, y, z each),
+// then the translation. The packer hands back a separate shift flag (1 when
+// 1000 was taken off the translation) that the caller's record carries.
+struct tPacked_matrix {
+    uint16_t rotation[6];
+    uint16_t translation[3];
+};
+static_assert(sizeof(tPacked_matrix) == 18, "packed matrix layout");
+
+// out = the point in the matrix's own frame (inverse of an orthonormal transform).
+void PointToMatrixFrame(br_vector3* out, const br_vector3* point, const br_matrix34* matrix);
+br_scalar SignedPlaneDistance(const br_vector3* point, const br_vector3* normal, br_scalar distance);
+br_scalar DistanceToPlane(const br_vector3* point, const br_vector4* plane);
+int PointInFrontOfPlane(const br_vector3* point, const br_vector3* normal, br_scalar distance);
+void MakePlane(br_vector4* plane, const br_vector3* normal, const br_vector3* point);
+void NegatePlane(br_vector4* out, const br_vector4* plane);
+void SetPlane(br_vector4* plane, br_scalar a, br_scalar b, br_scalar c, br_scalar d);
+void CopyBounds(br_bounds3* dst, const br_bounds3* src);
+int IsVectorNonZero(const br_vector3* v);
+// v -= d; each component that changed sign, reached 0 or was 0 becomes 0.
+void ReduceTowardsZero(br_vector3* v, const br_vector3* d);
+// out = a x b; when a and b are nearly parallel (or one is zero) a vector
+// perpendicular to a instead. out may alias a or b.
+void CrossOrPerpendicular(br_vector3* out, const br_vector3* a, const br_vector3* b);
+
+uint16_t PackFloatInRange(br_scalar value, br_scalar min, br_scalar max);
+br_scalar UnpackFloatInRange(uint16_t packed, br_scalar min, br_scalar max);
+void PackVectorInRange(uint16_t out[3], const br_vector3* v, br_scalar min, br_scalar max);
+void UnpackVectorInRange(br_vector3* out, const uint16_t packed[3], br_scalar min, br_scalar max);
+void PackMatrix(tPacked_matrix* out, int* flag, const br_matrix34* matrix);
+void UnpackMatrix(br_matrix34* matrix, const tPacked_matrix* packed, int flag);
+
+#endif
