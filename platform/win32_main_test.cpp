@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,15 +190,10 @@ TEST_F(Win32MainTest, QuitWhileShuttingDownEndsWith702) {
 
 TEST_F(Win32MainTest, CloseWhileShuttingDownIsIgnored) {
     OpenWindow();
-    ASSERT_EQ(HostLoadInputScript("close"), 1);
+    gShutdown_entered = 1;
+    EXPECT_EQ(ExitCodeOf([] { PDWindowProc(gMain_window, kPD_msg_sys_command, kPD_sys_command_close, 0); }), -1);
     gShutdown_entered = 0;
-    tHost_event event;
-    (void)event;
-    EXPECT_EQ(ExitCodeOf([] {
-                  gShutdown_entered = 1;
-                  PDWindowProc(gMain_window, kPD_msg_sys_command, kPD_sys_command_close, 0);
-              }),
-              -1);
+    EXPECT_EQ(ExitCodeOf([] { PDWindowProc(gMain_window, kPD_msg_sys_command, kPD_sys_command_close | 3, 0); }), 0);
 }
 
 TEST_F(Win32MainTest, EnterDebuggerLeavesTheCursorCount) {
@@ -212,6 +210,53 @@ TEST_F(Win32MainTest, OtherMessagesGoToTheDefault) {
     EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_sys_command, 0xF020, 0), 0);
     EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_other, 5, 6), 0);
     EXPECT_EQ(gShutdown_entered, 0);
+}
+
+// Runs the whole entry in this process until its scripted close.
+int RunEntry(const char* command_line) {
+    std::vector<char> line(command_line, command_line + std::strlen(command_line) + 1);
+    return ExitCodeOf([&] { WinMain(nullptr, nullptr, line.data(), 1); });
+}
+
+TEST_F(Win32MainTest, EntryOpensTheWindowAndRecordsTheIniPath) {
+    ASSERT_EQ(HostLoadInputScript("at 100 close"), 1);
+    gAfe_mode = 1;
+    EXPECT_EQ(RunEntry("-d3d -oldmouse"), 0);
+    EXPECT_STREQ(gRenderer_name, "D3D");
+    EXPECT_EQ(gScaled_mouse, 0);
+    EXPECT_EQ(gAfe_mode, 0);
+    int width = 0;
+    int height = 0;
+    HostGetScreenSize(&width, &height);
+    EXPECT_EQ(gScreen_width, width);
+    EXPECT_EQ(gScreen_height, height);
+    EXPECT_EQ(gCmd_show, 1);
+    char directory[4096];
+    ASSERT_GT(HostGetCurrentDirectory(directory, sizeof(directory)), 0u);
+    EXPECT_EQ(gNetwork_ini_path_valid, 1);
+    EXPECT_EQ(std::string(gNetwork_ini_path), std::string(directory) + "\\NETWORK.INI");
+    EXPECT_EQ(gMain_window, 0);
+    EXPECT_EQ(HostWindowExists(), 0);
+}
+
+TEST_F(Win32MainTest, LongCurrentDirectoryLeavesTheIniPathEmpty) {
+    char pattern[] = "/tmp/ruckstorm_long_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string deep = pattern;
+    while (deep.size() < 260) {
+        deep += "/" + std::string(60, 'd');
+    }
+    std::filesystem::create_directories(deep);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    ASSERT_EQ(HostLoadInputScript("at 50 close"), 1);
+    int code = RunEntry("");
+    ASSERT_EQ(chdir(previous), 0);
+    std::filesystem::remove_all(pattern);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gNetwork_ini_path_valid, 0);
+    EXPECT_STREQ(gNetwork_ini_path, "");
 }
 
 TEST(Win32MainDeathTest, FaultSignalEndsWith700) {
