@@ -212,16 +212,32 @@ TEST_F(Win32MainTest, OtherMessagesGoToTheDefault) {
     EXPECT_EQ(gShutdown_entered, 0);
 }
 
-// Runs the whole entry in this process until its scripted close.
-int RunEntry(const char* command_line) {
+// Runs the whole entry in this process, in folder, until its scripted close.
+int RunEntryIn(const std::string& folder, const char* command_line) {
+    char previous[4096];
+    if (getcwd(previous, sizeof(previous)) == nullptr || chdir(folder.c_str()) != 0) {
+        return -100;
+    }
     std::vector<char> line(command_line, command_line + std::strlen(command_line) + 1);
-    return ExitCodeOf([&] { WinMain(nullptr, nullptr, line.data(), 1); });
+    int code = ExitCodeOf([&] { WinMain(nullptr, nullptr, line.data(), 1); });
+    if (chdir(previous) != 0) {
+        return -101;
+    }
+    return code;
+}
+
+std::string MakeTempFolder() {
+    char pattern[] = "/tmp/ruckstorm_entry_XXXXXX";
+    return mkdtemp(pattern) != nullptr ? pattern : "";
 }
 
 TEST_F(Win32MainTest, EntryOpensTheWindowAndRecordsTheIniPath) {
+    std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
     ASSERT_EQ(HostLoadInputScript("at 100 close"), 1);
     gAfe_mode = 1;
-    EXPECT_EQ(RunEntry("-d3d -oldmouse"), 0);
+    EXPECT_EQ(RunEntryIn(folder, "-d3d -oldmouse"), 0);
+    std::filesystem::remove_all(folder);
     EXPECT_STREQ(gRenderer_name, "D3D");
     EXPECT_EQ(gScaled_mouse, 0);
     EXPECT_EQ(gAfe_mode, 0);
@@ -231,29 +247,23 @@ TEST_F(Win32MainTest, EntryOpensTheWindowAndRecordsTheIniPath) {
     EXPECT_EQ(gScreen_width, width);
     EXPECT_EQ(gScreen_height, height);
     EXPECT_EQ(gCmd_show, 1);
-    char directory[4096];
-    ASSERT_GT(HostGetCurrentDirectory(directory, sizeof(directory)), 0u);
     EXPECT_EQ(gNetwork_ini_path_valid, 1);
-    EXPECT_EQ(std::string(gNetwork_ini_path), std::string(directory) + "\\NETWORK.INI");
+    EXPECT_EQ(std::string(gNetwork_ini_path), folder + "\\NETWORK.INI");
     EXPECT_EQ(gMain_window, 0);
     EXPECT_EQ(HostWindowExists(), 0);
 }
 
 TEST_F(Win32MainTest, LongCurrentDirectoryLeavesTheIniPathEmpty) {
-    char pattern[] = "/tmp/ruckstorm_long_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string deep = pattern;
+    std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string deep = folder;
     while (deep.size() < 260) {
         deep += "/" + std::string(60, 'd');
     }
     std::filesystem::create_directories(deep);
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-    ASSERT_EQ(chdir(deep.c_str()), 0);
     ASSERT_EQ(HostLoadInputScript("at 50 close"), 1);
-    int code = RunEntry("");
-    ASSERT_EQ(chdir(previous), 0);
-    std::filesystem::remove_all(pattern);
+    int code = RunEntryIn(deep, "");
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(gNetwork_ini_path_valid, 0);
     EXPECT_STREQ(gNetwork_ini_path, "");
