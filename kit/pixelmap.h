@@ -59,6 +59,12 @@ enum {
     BR_PMMATCH_DEPTH = 1,
 };
 
+// Allocation flags.
+enum {
+    BR_PMAF_NORMAL = 0,
+    BR_PMAF_INVERTED = 1,
+};
+
 // Update kinds for BrMapUpdate / BrTableUpdate.
 enum {
     BR_MAPU_ALL = 0x7FFF,
@@ -96,7 +102,8 @@ br_uint32 BrPixelmapFileElementSize(br_uint8 type);
 
 // A new pixelmap with its own zeroed pixels (pixels null) or over the
 // caller's pixels (rows of width x pixel size bytes, kept by the caller).
-// Returns null for an unknown type or a size of 0.
+// flags: 0, or BR_PMAF_INVERTED for rows stored bottom up. Returns null
+// for an unknown type or a size outside 1 to 65535.
 br_pixelmap *BrPixelmapAllocate(br_uint8 type, br_int32 width, br_int32 height, void *pixels, int flags);
 // Same with an explicit row size in bytes (positive, at least one row of pixels).
 br_pixelmap *BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 height, void *pixels, br_int32 row_bytes);
