@@ -1,0 +1,1320 @@
+// The kit's binary datafiles: a chunk reader driving a small stack machine,
+// and a writer of one variant of each kind.
+//
+// A file is read whole through the installed file system and parsed from
+// memory; every read is checked against the end of the data. Known chunks
+// are parsed by their structure (their stated lengths are not trusted for
+// chunks made of names); unknown chunks are skipped by their length.
+#include "kit/datafile.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/diag.h"
+#include "kit/filesystem.h"
+#include "kit/kit_memory.h"
+#include "kit/registry.h"
+
+namespace {
+
+enum ChunkId : br_uint32 {
+    C_END = 0,
+    C_OLD_PIXELMAP = 3,
+    C_MATERIAL_OLDEST = 4,
+    C_OLD_MATERIAL_INDEX = 9,
+    C_OLD_VERTICES = 10,
+    C_OLD_VERTICES_UV = 11,
+    C_OLD_FACES = 12,
+    C_OLD_MODEL = 13,
+    C_ADD_MODEL = 14,
+    C_FILE_INFO = 18,
+    C_PIVOT = 21,
+    C_MATERIAL_INDEX = 22,
+    C_VERTICES = 23,
+    C_VERTEX_UV = 24,
+    C_OLD_FACES_1 = 25,
+    C_FACE_MATERIAL = 26,
+    C_OLD_MODEL_1 = 27,
+    C_COLOUR_MAP_REF = 28,
+    C_INDEX_BLEND_REF = 30,
+    C_INDEX_SHADE_REF = 31,
+    C_SCREENDOOR_REF = 32,
+    C_PIXELS = 33,
+    C_ADD_MAP = 34,
+    C_ACTOR = 35,
+    C_ACTOR_MODEL = 36,
+    C_ACTOR_TRANSFORM = 37,
+    C_ACTOR_MATERIAL = 38,
+    C_ACTOR_LIGHT = 39,
+    C_ACTOR_CAMERA = 40,
+    C_ACTOR_BOUNDS = 41,
+    C_ACTOR_ADD_CHILD = 42,
+    C_TRANSFORM_MATRIX34 = 43,
+    C_TRANSFORM_MATRIX34_LP = 44,
+    C_TRANSFORM_QUAT = 45,
+    C_TRANSFORM_EULER = 46,
+    C_TRANSFORM_LOOK_UP = 47,
+    C_TRANSFORM_TRANSLATION = 48,
+    C_TRANSFORM_IDENTITY = 49,
+    C_BOUNDS = 50,
+    C_LIGHT_OLD = 51,
+    C_CAMERA = 52,
+    C_FACES = 53,
+    C_OLD_MODEL_2 = 54,
+    C_ACTOR_CLIP_PLANE = 55,
+    C_PLANE = 56,
+    C_INDEX_FOG_REF = 59,
+    C_MATERIAL_OLD = 60,
+    C_PIXELMAP = 61,
+    C_MATERIAL = 62,
+    C_LIGHT = 63,
+    C_MODEL = 64,
+    C_VERTEX_COLOUR = 65,
+    C_VERTEX_NORMAL = 66,
+    C_FACE_COLOUR = 67,
+    C_FACE_EQUATION = 68,
+};
+
+const br_size_t kMaxFileSize = 256u << 20;
+const br_size_t kMaxStack = 1024;
+const br_size_t kMaxName = 255;
+
+// ---------------------------------------------------------------- reading bytes
+
+struct Reader {
+    const br_uint8 *data;
+    br_size_t size;
+    br_size_t pos = 0;
+    const char *fault = nullptr;   // first problem met
+
+    bool Fail(const char *why) {
+        if (!fault) fault = why;
+        return false;
+    }
+    bool Has(br_size_t n) { return n <= size - pos ? true : Fail("truncated"); }
+    bool U8(br_uint8 *v) {
+        if (!Has(1)) return false;
+        *v = data[pos++];
+        return true;
+    }
+    bool U16(br_uint16 *v) {
+        if (!Has(2)) return false;
+        *v = (br_uint16)((data[pos] << 8) | data[pos + 1]);
+        pos += 2;
+        return true;
+    }
+    bool I16(br_int16 *v) {
+        br_uint16 u;
+        if (!U16(&u)) return false;
+        *v = (br_int16)u;
+        return true;
+    }
+    bool U32(br_uint32 *v) {
+        if (!Has(4)) return false;
+        *v = ((br_uint32)data[pos] << 24) | ((br_uint32)data[pos + 1] << 16) | ((br_uint32)data[pos + 2] << 8) |
+             data[pos + 3];
+        pos += 4;
+        return true;
+    }
+    bool I32(br_int32 *v) {
+        br_uint32 u;
+        if (!U32(&u)) return false;
+        *v = (br_int32)u;
+        return true;
+    }
+    bool F32(br_scalar *v) {
+        br_uint32 u;
+        if (!U32(&u)) return false;
+        std::memcpy(v, &u, 4);
+        return true;
+    }
+    bool Floats(br_scalar *v, int n) {
+        for (int i = 0; i < n; i++)
+            if (!F32(&v[i])) return false;
+        return true;
+    }
+    bool Colour(br_colour *c) {
+        if (!Has(3)) return false;
+        *c = BR_COLOUR_RGB(data[pos], data[pos + 1], data[pos + 2]);
+        pos += 3;
+        return true;
+    }
+    // A NUL-terminated name, kept to at most 255 characters.
+    bool Name(std::string *out) {
+        const void *nul = pos < size ? std::memchr(data + pos, 0, size - pos) : nullptr;
+        if (!nul) return Fail("a name without a terminator");
+        br_size_t len = (br_size_t)(static_cast<const br_uint8 *>(nul) - (data + pos));
+        out->assign(reinterpret_cast<const char *>(data + pos), len < kMaxName ? len : kMaxName);
+        pos += len + 1;
+        return true;
+    }
+    bool Skip(br_size_t n) {
+        if (!Has(n)) return false;
+        pos += n;
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------- items on the stack
+
+enum ItemKind { I_PIXELMAP, I_MATERIAL, I_MODEL, I_ACTOR, I_TRANSFORM, I_LIGHT, I_CAMERA, I_BOUNDS, I_PLANE };
+
+struct Item {
+    ItemKind kind;
+    void *p;
+    std::vector<std::string> material_names;   // a model's MATERIAL_INDEX
+    bool has_vertices = false, has_faces = false;
+    br_uint32 uv_count = 0, colour_count = 0, normal_count = 0;
+};
+
+void FreeItem(Item &it) {
+    switch (it.kind) {
+    case I_PIXELMAP: BrPixelmapFree(static_cast<br_pixelmap *>(it.p)); break;
+    case I_MATERIAL: BrMaterialFree(static_cast<br_material *>(it.p)); break;
+    case I_MODEL: BrModelFree(static_cast<br_model *>(it.p)); break;
+    case I_ACTOR: BrActorFree(static_cast<br_actor *>(it.p)); break;
+    default: BrResFree(it.p); break;
+    }
+    it.p = nullptr;
+}
+
+char *DupName(void *parent, const std::string &name) {
+    return name.empty() ? nullptr : BrResStrDup(parent, name.c_str());
+}
+
+// The pieces of the oldest model form, gathered until OLD_MODEL.
+struct OldModelParts {
+    std::vector<std::string> names;
+    std::vector<br_vertex> vertices;
+    struct Face { br_uint16 v[3]; br_uint16 material; br_uint32 smoothing; };
+    std::vector<Face> faces;
+    bool any = false;
+};
+
+struct Loader {
+    Reader r;
+    const char *file_name;
+    ItemKind want;
+    br_uint32 max;
+    std::vector<void *> results;
+    std::vector<Item> stack;
+    OldModelParts old;
+    bool done = false;
+
+    Loader(const br_uint8 *d, br_size_t n, const char *name, ItemKind k, br_uint32 m) : r{d, n}, file_name(name), want(k), max(m) {}
+
+    bool Fail(const char *why) { return r.Fail(why); }
+
+    bool Push(ItemKind kind, void *p) {
+        if (!p) return Fail("out of memory");
+        Item it;
+        it.kind = kind;
+        it.p = p;
+        if (stack.size() >= kMaxStack) {
+            FreeItem(it);
+            return Fail("structure nested too deeply");
+        }
+        stack.push_back(std::move(it));
+        return true;
+    }
+    Item *Top(ItemKind kind) {
+        if (stack.empty() || stack.back().kind != kind) return nullptr;
+        return &stack.back();
+    }
+    template <typename T>
+    T *TopAs(ItemKind kind) {
+        Item *it = Top(kind);
+        return it ? static_cast<T *>(it->p) : nullptr;
+    }
+
+    // ------------------------------------------------ pixelmaps
+    bool PixelmapHeader(bool with_mip) {
+        br_uint8 type;
+        br_uint16 row_bytes, w, h, mip = 0;
+        br_int16 ox, oy;
+        std::string name;
+        if (!r.U8(&type) || !r.U16(&row_bytes) || !r.U16(&w) || !r.U16(&h) || !r.I16(&ox) || !r.I16(&oy)) return false;
+        if (with_mip && !r.U16(&mip)) return false;
+        if (!r.Name(&name)) return false;
+        if (type > BR_PMT_MAX) return Fail("unknown pixel type");
+        if (w == 0 || h == 0) return Fail("a pixelmap of no size");
+        br_pixelmap *pm = static_cast<br_pixelmap *>(BrResAllocate(nullptr, sizeof(br_pixelmap), BR_MEMORY_PIXELMAP));
+        if (!pm) return Fail("out of memory");
+        pm->type = type;
+        pm->width = w;
+        pm->height = h;
+        pm->origin_x = ox;
+        pm->origin_y = oy;
+        pm->mip_offset = mip;
+        // The stored row size is kept until the pixels come (padded rows).
+        pm->row_bytes = row_bytes;
+        pm->identifier = DupName(pm, name);
+        return Push(I_PIXELMAP, pm);
+    }
+
+    bool Pixels() {
+        br_uint32 n, s;
+        if (!r.U32(&n) || !r.U32(&s)) return false;
+        br_pixelmap *pm = TopAs<br_pixelmap>(I_PIXELMAP);
+        if (!pm) return Fail("pixels without a pixelmap");
+        if (pm->pixels) return Fail("a pixelmap given pixels twice");
+        uint64_t bytes = (uint64_t)n * s;
+        if (bytes > r.size - r.pos) return Fail("pixel count larger than the file");
+        br_uint32 bits = pm->type <= BR_PMT_INDEX_4 ? (1u << pm->type) : BrPixelmapPixelSize(pm->type) * 8;
+        uint64_t packed = ((uint64_t)pm->width * bits + 7) / 8;
+        uint64_t stored = pm->row_bytes;
+        uint64_t src_row;
+        if (bytes == packed * pm->height)
+            src_row = packed;
+        else if (stored > packed && bytes == stored * pm->height)
+            src_row = stored;
+        else
+            return Fail("pixel block does not match the pixelmap's size");
+        if (s == 0 || (packed % s) != 0) return Fail("pixel element size does not fit the rows");
+        void *pixels = BrResAllocate(pm, (br_size_t)(packed * pm->height), BR_MEMORY_PIXELS);
+        if (!pixels) return Fail("out of memory");
+        br_uint8 *dst = static_cast<br_uint8 *>(pixels);
+        const br_uint8 *src = r.data + r.pos;
+        for (br_uint32 y = 0; y < pm->height; y++) {
+            const br_uint8 *sr = src + y * src_row;
+            br_uint8 *dr = dst + y * packed;
+            if (s >= 2 && s <= 4) {
+                for (uint64_t i = 0; i + s <= packed; i += s)
+                    for (br_uint32 k = 0; k < s; k++) dr[i + k] = sr[i + s - 1 - k];
+            } else {
+                std::memcpy(dr, sr, (size_t)packed);
+            }
+        }
+        r.pos += (br_size_t)bytes;
+        pm->pixels = pixels;
+        pm->row_bytes = (br_int32)packed;
+        pm->flags |= BR_PMF_OWN_PIXELS;
+        if (BrPixelmapPixelSize(pm->type)) pm->flags |= BR_PMF_ROWS_CONTIGUOUS;
+        if (pm->type == BR_PMT_DEPTH_16 || pm->type == BR_PMT_DEPTH_32) pm->flags |= BR_PMF_DEPTH;
+        return true;
+    }
+
+    bool AddMap() {
+        if (stack.size() < 2 || stack.back().kind != I_PIXELMAP || stack[stack.size() - 2].kind != I_PIXELMAP)
+            return Fail("a palette attach without two pixelmaps");
+        br_pixelmap *palette = static_cast<br_pixelmap *>(stack.back().p);
+        if (!palette->pixels) return Fail("a palette without pixels");
+        stack.pop_back();
+        br_pixelmap *pm = static_cast<br_pixelmap *>(stack.back().p);
+        if (pm->map) {
+            BrPixelmapFree(palette);
+            return Fail("a pixelmap given two palettes");
+        }
+        BrResAdd(pm, palette);
+        pm->map = palette;
+        return true;
+    }
+
+    // ------------------------------------------------ materials
+    bool MaterialHeader(int variant) {
+        br_material *m = BrMaterialAllocate(nullptr);
+        if (!m) return Fail("out of memory");
+        br_uint8 opacity, base, range;
+        bool ok = r.Colour(&m->colour) && r.U8(&opacity) && r.F32(&m->ka) && r.F32(&m->kd) && r.F32(&m->ks) &&
+                  r.F32(&m->power);
+        if (ok) {
+            if (variant == C_MATERIAL_OLDEST) {
+                br_uint16 f;
+                ok = r.U16(&f);
+                m->flags = f;
+            } else {
+                ok = r.U32(&m->flags);
+            }
+        }
+        ok = ok && r.Floats(&m->map_transform.m[0][0], 6);
+        if (ok && variant == C_MATERIAL) ok = r.U16(&m->mode);
+        ok = ok && r.U8(&base) && r.U8(&range);
+        if (ok && variant != C_MATERIAL_OLDEST) {
+            ok = r.F32(&m->fog_min) && r.F32(&m->fog_max) && r.Colour(&m->fog_colour) && r.I32(&m->subdivide_tolerance);
+        }
+        std::string name;
+        ok = ok && r.Name(&name);
+        if (!ok) {
+            BrMaterialFree(m);
+            return false;
+        }
+        m->opacity = opacity;
+        m->index_base = base;
+        m->index_range = range;
+        m->identifier = DupName(m, name);
+        return Push(I_MATERIAL, m);
+    }
+
+    bool MaterialRef(br_uint32 id) {
+        std::string name;
+        if (!r.Name(&name)) return false;
+        br_material *m = TopAs<br_material>(I_MATERIAL);
+        if (!m) return Fail("a material reference without a material");
+        br_pixelmap *found = name.empty() ? nullptr : (id == C_COLOUR_MAP_REF ? BrMapFind(name.c_str()) : BrTableFind(name.c_str()));
+        switch (id) {
+        case C_COLOUR_MAP_REF: m->colour_map = found; break;
+        case C_INDEX_SHADE_REF: m->index_shade = found; break;
+        case C_INDEX_BLEND_REF: m->index_blend = found; break;
+        case C_SCREENDOOR_REF: m->screendoor = found; break;
+        case C_INDEX_FOG_REF: m->index_fog = found; break;
+        default: break;
+        }
+        return true;
+    }
+
+    // ------------------------------------------------ models
+    bool ModelHeader(br_uint32 id) {
+        br_uint16 flags = 0, crease = 0;
+        br_vector3 pivot{};
+        br_scalar radius = 0;
+        br_bounds3 bounds{};
+        std::string name;
+        bool ok = true;
+        if (id == C_MODEL)
+            ok = r.U16(&flags) && r.Floats(pivot.v, 3) && r.U16(&crease) && r.F32(&radius) && r.Floats(bounds.min.v, 3) &&
+                 r.Floats(bounds.max.v, 3);
+        else if (id == C_OLD_MODEL_2)
+            ok = r.U16(&flags);
+        ok = ok && r.Name(&name);
+        if (!ok) return false;
+        br_model *m = BrModelAllocate(nullptr, 0, 0);
+        if (!m) return Fail("out of memory");
+        m->identifier = DupName(m, name);
+        m->flags = flags;
+        m->pivot = pivot;
+        m->crease_angle = crease;
+        m->radius = radius;
+        m->bounds = bounds;
+        return Push(I_MODEL, m);
+    }
+
+    // Reads the count of a counted chunk and checks count x size against the chunk.
+    bool Counted(br_uint32 length, br_uint32 elem, br_uint32 *count) {
+        if (!r.U32(count)) return false;
+        if (length < 4 || (uint64_t)*count * elem > (uint64_t)(length - 4)) return Fail("a count larger than its chunk");
+        if ((uint64_t)*count * elem > r.size - r.pos) return Fail("truncated");
+        return true;
+    }
+
+    bool Vertices(br_uint32 length) {
+        br_uint32 n;
+        if (!Counted(length, 12, &n)) return false;
+        Item *it = Top(I_MODEL);
+        if (!it) return Fail("vertices without a model");
+        if (it->has_vertices) return Fail("a model given vertices twice");
+        if (n > 65535) return Fail("too many vertices");
+        br_model *m = static_cast<br_model *>(it->p);
+        if (n) {
+            m->vertices = static_cast<br_vertex *>(BrResAllocate(m, n * sizeof(br_vertex), BR_MEMORY_VERTICES));
+            if (!m->vertices) return Fail("out of memory");
+        }
+        for (br_uint32 i = 0; i < n; i++) r.Floats(m->vertices[i].p.v, 3);
+        m->nvertices = m->vertex_room = (br_uint16)n;
+        it->has_vertices = true;
+        return true;
+    }
+
+    bool VertexData(br_uint32 id, br_uint32 length) {
+        br_uint32 elem = id == C_VERTEX_UV ? 8 : id == C_VERTEX_COLOUR ? 4 : 12;
+        br_uint32 n;
+        if (!Counted(length, elem, &n)) return false;
+        Item *it = Top(I_MODEL);
+        if (!it) return Fail("vertex data without a model");
+        br_model *m = static_cast<br_model *>(it->p);
+        if (n > m->nvertices) return Fail("more vertex data than vertices");
+        for (br_uint32 i = 0; i < n; i++) {
+            br_vertex &v = m->vertices[i];
+            if (id == C_VERTEX_UV) {
+                r.Floats(v.map.v, 2);
+            } else if (id == C_VERTEX_COLOUR) {
+                r.U8(&v.index);
+                r.U8(&v.red);
+                r.U8(&v.green);
+                r.U8(&v.blue);
+            } else {
+                r.Floats(v.n.v, 3);
+            }
+        }
+        if (id == C_VERTEX_UV) it->uv_count = n;
+        return true;
+    }
+
+    bool Faces(br_uint32 id, br_uint32 length) {
+        br_uint32 elem = id == C_FACES ? 9 : 8;
+        br_uint32 n;
+        if (!Counted(length, elem, &n)) return false;
+        Item *it = Top(I_MODEL);
+        if (!it) return Fail("faces without a model");
+        if (it->has_faces) return Fail("a model given faces twice");
+        if (n > 65535) return Fail("too many faces");
+        br_model *m = static_cast<br_model *>(it->p);
+        if (n) {
+            m->faces = static_cast<br_face *>(BrResAllocate(m, n * sizeof(br_face), BR_MEMORY_FACES));
+            if (!m->faces) return Fail("out of memory");
+        }
+        for (br_uint32 i = 0; i < n; i++) {
+            br_face &f = m->faces[i];
+            r.U16(&f.vertices[0]);
+            r.U16(&f.vertices[1]);
+            r.U16(&f.vertices[2]);
+            if (id == C_FACES) {
+                r.U16(&f.smoothing);
+            } else {
+                br_uint8 group = 0;
+                r.U8(&group);
+                f.smoothing = group == 0 ? (br_uint16)0xFFFF : (br_uint16)(1u << ((group - 1) % 16));
+            }
+            r.U8(&f.flags);
+        }
+        m->nfaces = m->face_room = (br_uint16)n;
+        it->has_faces = true;
+        return true;
+    }
+
+    bool FaceData(br_uint32 id, br_uint32 length) {
+        br_uint32 elem = id == C_FACE_COLOUR ? 4 : 16;
+        br_uint32 n;
+        if (!Counted(length, elem, &n)) return false;
+        br_model *m = TopAs<br_model>(I_MODEL);
+        if (!m) return Fail("face data without a model");
+        if (n > m->nfaces) return Fail("more face data than faces");
+        for (br_uint32 i = 0; i < n; i++) {
+            br_face &f = m->faces[i];
+            if (id == C_FACE_COLOUR) {
+                br_uint32 c;
+                r.U32(&c);
+                f.colour = c;
+                f.index = (br_uint8)(c >> 24);
+            } else {
+                r.Floats(f.n.v, 3);
+                r.F32(&f.d);
+            }
+        }
+        return true;
+    }
+
+    bool MaterialIndex(br_uint32 length) {
+        br_uint32 n;
+        if (!r.U32(&n)) return false;
+        (void)length;   // older writers give a length short of the names held
+        Item *it = Top(I_MODEL);
+        if (!it) return Fail("a material index without a model");
+        if (n > r.size - r.pos) return Fail("a count larger than its chunk");
+        it->material_names.clear();
+        for (br_uint32 i = 0; i < n; i++) {
+            std::string name;
+            if (!r.Name(&name)) return false;
+            it->material_names.push_back(name);
+        }
+        return true;
+    }
+
+    bool FaceMaterial() {
+        br_uint32 n, s;
+        if (!r.U32(&n) || !r.U32(&s)) return false;
+        if ((uint64_t)n * s > r.size - r.pos) return Fail("truncated");
+        Item *it = Top(I_MODEL);
+        if (!it) return Fail("face materials without a model");
+        if (s != 2) return Fail("face material entries are not 16-bit");
+        br_model *m = static_cast<br_model *>(it->p);
+        if (n > m->nfaces) return Fail("more face materials than faces");
+        std::vector<br_material *> found(it->material_names.size());
+        for (size_t i = 0; i < found.size(); i++)
+            found[i] = it->material_names[i].empty() ? nullptr : BrMaterialFind(it->material_names[i].c_str());
+        for (br_uint32 i = 0; i < n; i++) {
+            br_uint16 k;
+            r.U16(&k);
+            if (k > found.size()) return Fail("a face material beyond the material index");
+            m->faces[i].material = k ? found[k - 1] : nullptr;
+        }
+        return true;
+    }
+
+    bool Pivot() {
+        br_vector3 p;
+        if (!r.Floats(p.v, 3)) return false;
+        br_model *m = TopAs<br_model>(I_MODEL);
+        if (!m) return Fail("a pivot without a model");
+        m->pivot = p;
+        return true;
+    }
+
+    // The oldest form.
+    bool OldChunk(br_uint32 id, br_uint32 length) {
+        if (length > r.size - r.pos) return Fail("truncated");
+        br_size_t end = r.pos + length;
+        old.any = true;
+        if (id == C_OLD_MATERIAL_INDEX) {
+            old.names.clear();
+            while (r.pos < end) {
+                std::string name;
+                if (!r.Name(&name)) return false;
+                old.names.push_back(name);
+            }
+            return true;
+        }
+        br_uint32 elem = id == C_OLD_VERTICES ? 12 : id == C_OLD_VERTICES_UV ? 20 : 12;
+        br_uint32 n = length / elem;
+        if (n > 65535) return Fail("too many vertices or faces");
+        if (id == C_OLD_FACES) {
+            old.faces.assign(n, OldModelParts::Face{});
+            for (auto &f : old.faces) {
+                r.U16(&f.v[0]);
+                r.U16(&f.v[1]);
+                r.U16(&f.v[2]);
+                r.U16(&f.material);
+                r.U32(&f.smoothing);
+            }
+        } else {
+            old.vertices.assign(n, br_vertex{});
+            for (auto &v : old.vertices) {
+                r.Floats(v.p.v, 3);
+                if (id == C_OLD_VERTICES_UV) r.Floats(v.map.v, 2);
+            }
+        }
+        r.pos = end;
+        return true;
+    }
+
+    bool OldModel() {
+        std::string name;
+        if (!r.Name(&name)) return false;
+        br_model *m = BrModelAllocate(nullptr, (int)old.vertices.size(), (int)old.faces.size());
+        if (!m) return Fail("out of memory");
+        m->identifier = DupName(m, name);
+        for (size_t i = 0; i < old.vertices.size(); i++) m->vertices[i] = old.vertices[i];
+        for (size_t i = 0; i < old.faces.size(); i++) {
+            const OldModelParts::Face &of = old.faces[i];
+            br_face &f = m->faces[i];
+            for (int k = 0; k < 3; k++) f.vertices[k] = of.v[k];
+            f.smoothing = (br_uint16)of.smoothing;
+            if (!old.names.empty()) {
+                if (of.material >= old.names.size()) {
+                    BrModelFree(m);
+                    return Fail("a face material beyond the material index");
+                }
+                f.material = old.names[of.material].empty() ? nullptr : BrMaterialFind(old.names[of.material].c_str());
+            }
+        }
+        old = OldModelParts{};
+        if (!Push(I_MODEL, m)) return false;
+        stack.back().has_vertices = stack.back().has_faces = true;
+        return true;
+    }
+
+    bool FinishModel(Item &it) {
+        br_model *m = static_cast<br_model *>(it.p);
+        for (br_uint32 i = 0; i < m->nfaces; i++)
+            for (int k = 0; k < 3; k++)
+                if (m->faces[i].vertices[k] >= m->nvertices) return Fail("a face index beyond the vertex count");
+        return true;
+    }
+
+    // ------------------------------------------------ actors
+    bool ActorHeader() {
+        br_uint8 type, style;
+        std::string name;
+        if (!r.U8(&type) || !r.U8(&style) || !r.Name(&name)) return false;
+        if (type > BR_ACTOR_MAX) return Fail("unknown actor type");
+        if (style > BR_RSTYLE_MAX) return Fail("unknown render style");
+        br_actor *a = BrActorAllocate(type, nullptr);
+        if (!a) return Fail("out of memory");
+        a->render_style = style;
+        a->t.type = BR_TRANSFORM_IDENTITY;
+        BrMatrix34Identity(&a->t.t.mat);
+        a->identifier = DupName(a, name);
+        return Push(I_ACTOR, a);
+    }
+
+    bool Transform(br_uint32 id) {
+        br_transform *t = static_cast<br_transform *>(BrResAllocate(nullptr, sizeof(br_transform), BR_MEMORY_TRANSFORM));
+        if (!t) return Fail("out of memory");
+        bool ok = true;
+        switch (id) {
+        case C_TRANSFORM_MATRIX34:
+        case C_TRANSFORM_MATRIX34_LP:
+            t->type = id == C_TRANSFORM_MATRIX34 ? BR_TRANSFORM_MATRIX34 : BR_TRANSFORM_MATRIX34_LP;
+            ok = r.Floats(&t->t.mat.m[0][0], 12);
+            break;
+        case C_TRANSFORM_QUAT:
+            t->type = BR_TRANSFORM_QUAT;
+            ok = r.F32(&t->t.quat.q.x) && r.F32(&t->t.quat.q.y) && r.F32(&t->t.quat.q.z) && r.F32(&t->t.quat.q.w) &&
+                 r.Floats(t->t.quat.t.v, 3);
+            break;
+        case C_TRANSFORM_EULER:
+            t->type = BR_TRANSFORM_EULER;
+            ok = r.U8(&t->t.euler.e.order) && r.U16(&t->t.euler.e.a) && r.U16(&t->t.euler.e.b) &&
+                 r.U16(&t->t.euler.e.c) && r.Floats(t->t.euler.t.v, 3);
+            break;
+        case C_TRANSFORM_LOOK_UP:
+            t->type = BR_TRANSFORM_LOOK_UP;
+            ok = r.Floats(t->t.look_up.look.v, 3) && r.Floats(t->t.look_up.up.v, 3) && r.Floats(t->t.look_up.t.v, 3);
+            break;
+        case C_TRANSFORM_TRANSLATION:
+            t->type = BR_TRANSFORM_TRANSLATION;
+            BrMatrix34Identity(&t->t.mat);
+            ok = r.Floats(t->t.translate.t.v, 3);
+            break;
+        default:
+            t->type = BR_TRANSFORM_IDENTITY;
+            BrMatrix34Identity(&t->t.mat);
+            break;
+        }
+        if (!ok) {
+            BrResFree(t);
+            return false;
+        }
+        return Push(I_TRANSFORM, t);
+    }
+
+    bool Bounds() {
+        br_bounds3 *b = static_cast<br_bounds3 *>(BrResAllocate(nullptr, sizeof(br_bounds3), BR_MEMORY_BOUNDS));
+        if (!b) return Fail("out of memory");
+        if (!r.Floats(b->min.v, 3) || !r.Floats(b->max.v, 3)) {
+            BrResFree(b);
+            return false;
+        }
+        return Push(I_BOUNDS, b);
+    }
+
+    bool Plane() {
+        br_vector4 *p = static_cast<br_vector4 *>(BrResAllocate(nullptr, sizeof(br_vector4), BR_MEMORY_CLIP_PLANE));
+        if (!p) return Fail("out of memory");
+        if (!r.Floats(p->v, 4)) {
+            BrResFree(p);
+            return false;
+        }
+        return Push(I_PLANE, p);
+    }
+
+    bool Camera() {
+        br_camera *c = BrCameraAllocate();
+        if (!c) return Fail("out of memory");
+        std::string name;
+        bool ok = r.U8(&c->type) && r.U16(&c->field_of_view) && r.F32(&c->hither_z) && r.F32(&c->yon_z) &&
+                  r.F32(&c->aspect) && r.Name(&name);
+        if (ok && c->type > BR_CAMERA_PERSPECTIVE) ok = Fail("unknown camera type");
+        if (!ok) {
+            BrResFree(c);
+            return false;
+        }
+        c->identifier = DupName(c, name);
+        return Push(I_CAMERA, c);
+    }
+
+    bool Light(br_uint32 id) {
+        br_light *l = BrLightAllocate();
+        if (!l) return Fail("out of memory");
+        std::string name;
+        bool ok = r.U8(&l->type) && r.Colour(&l->colour) && r.F32(&l->attenuation_c) && r.F32(&l->attenuation_l) &&
+                  r.F32(&l->attenuation_q) && r.U16(&l->cone_inner) && r.U16(&l->cone_outer);
+        if (ok && id == C_LIGHT) {
+            br_uint32 regions;
+            ok = r.F32(&l->radius_inner) && r.F32(&l->radius_outer) && r.F32(&l->falloff) && r.U32(&regions) &&
+                 r.Name(&name);
+            // Regions are read past; the kit does not use them.
+            for (br_uint32 i = 0; ok && i < regions; i++) {
+                br_uint32 planes;
+                ok = r.U32(&planes) && ((uint64_t)planes * 16 <= r.size - r.pos ? r.Skip(planes * 16) : Fail("truncated"));
+            }
+        } else if (ok) {
+            ok = r.Name(&name);
+        }
+        if (!ok) {
+            BrResFree(l);
+            return false;
+        }
+        l->identifier = DupName(l, name);
+        return Push(I_LIGHT, l);
+    }
+
+    bool ActorRef(br_uint32 id) {
+        std::string name;
+        if (!r.Name(&name)) return false;
+        br_actor *a = TopAs<br_actor>(I_ACTOR);
+        if (!a) return Fail("a reference without an actor");
+        if (id == C_ACTOR_MODEL)
+            a->model = name.empty() ? nullptr : BrModelFind(name.c_str());
+        else
+            a->material = name.empty() ? nullptr : BrMaterialFind(name.c_str());
+        return true;
+    }
+
+    bool Attach(br_uint32 id) {
+        if (stack.size() < 2) return Fail("an attach without two items");
+        Item &top = stack.back();
+        Item &below = stack[stack.size() - 2];
+        if (below.kind != I_ACTOR) return Fail("an attach to something that is not an actor");
+        br_actor *a = static_cast<br_actor *>(below.p);
+        ItemKind need;
+        switch (id) {
+        case C_ACTOR_TRANSFORM: need = I_TRANSFORM; break;
+        case C_ACTOR_LIGHT: need = I_LIGHT; break;
+        case C_ACTOR_CAMERA: need = I_CAMERA; break;
+        case C_ACTOR_BOUNDS: need = I_BOUNDS; break;
+        case C_ACTOR_CLIP_PLANE: need = I_PLANE; break;
+        default: need = I_ACTOR; break;
+        }
+        if (top.kind != need) return Fail("an attach of the wrong kind of item");
+        bool type_ok = true;
+        if (need == I_LIGHT) type_ok = a->type == BR_ACTOR_LIGHT;
+        if (need == I_CAMERA) type_ok = a->type == BR_ACTOR_CAMERA;
+        if (need == I_BOUNDS) type_ok = a->type == BR_ACTOR_BOUNDS || a->type == BR_ACTOR_BOUNDS_CORRECT;
+        if (need == I_PLANE) type_ok = a->type == BR_ACTOR_CLIP_PLANE;
+        if (!type_ok) return Fail("type data that does not fit the actor's type");
+        void *p = top.p;
+        stack.pop_back();
+        if (need == I_TRANSFORM) {
+            a->t = *static_cast<br_transform *>(p);
+            BrResFree(p);
+        } else if (need == I_ACTOR) {
+            BrActorAdd(a, static_cast<br_actor *>(p));
+        } else {
+            if (a->type_data && BrResParent(a->type_data) == a) BrResFree(a->type_data);
+            BrResAdd(a, p);
+            a->type_data = p;
+        }
+        return true;
+    }
+
+    // ------------------------------------------------ the end of an item
+    bool End() {
+        if (stack.size() != 1) return Fail(stack.empty() ? "an end without an item" : "an end with unattached items");
+        Item it = std::move(stack.back());
+        stack.pop_back();
+        if (it.kind == I_MODEL && !FinishModel(it)) {
+            FreeItem(it);
+            return false;
+        }
+        if (it.kind == I_PIXELMAP) {
+            br_pixelmap *pm = static_cast<br_pixelmap *>(it.p);
+            if (!pm->pixels) {
+                FreeItem(it);
+                return Fail("a pixelmap without pixels");
+            }
+        }
+        if (it.kind != want) {
+            FreeItem(it);   // an item of another kind: not asked for
+            return true;
+        }
+        results.push_back(it.p);
+        if (results.size() >= max) done = true;
+        return true;
+    }
+
+    bool Chunk(br_uint32 id, br_uint32 length) {
+        switch (id) {
+        case C_END: return End();
+        case C_PIXELMAP: return PixelmapHeader(true);
+        case C_OLD_PIXELMAP: return PixelmapHeader(false);
+        case C_PIXELS: return Pixels();
+        case C_ADD_MAP: return AddMap();
+        case C_MATERIAL:
+        case C_MATERIAL_OLD:
+        case C_MATERIAL_OLDEST: return MaterialHeader((int)id);
+        case C_COLOUR_MAP_REF:
+        case C_INDEX_BLEND_REF:
+        case C_INDEX_SHADE_REF:
+        case C_SCREENDOOR_REF:
+        case C_INDEX_FOG_REF: return MaterialRef(id);
+        case C_MODEL:
+        case C_OLD_MODEL_2:
+        case C_OLD_MODEL_1: return ModelHeader(id);
+        case C_VERTICES: return Vertices(length);
+        case C_VERTEX_UV:
+        case C_VERTEX_COLOUR:
+        case C_VERTEX_NORMAL: return VertexData(id, length);
+        case C_FACES:
+        case C_OLD_FACES_1: return Faces(id, length);
+        case C_FACE_COLOUR:
+        case C_FACE_EQUATION: return FaceData(id, length);
+        case C_MATERIAL_INDEX: return MaterialIndex(length);
+        case C_FACE_MATERIAL: return FaceMaterial();
+        case C_PIVOT: return Pivot();
+        case C_OLD_MATERIAL_INDEX:
+        case C_OLD_VERTICES:
+        case C_OLD_VERTICES_UV:
+        case C_OLD_FACES: return OldChunk(id, length);
+        case C_OLD_MODEL: return OldModel();
+        case C_ACTOR: return ActorHeader();
+        case C_ACTOR_MODEL:
+        case C_ACTOR_MATERIAL: return ActorRef(id);
+        case C_ACTOR_TRANSFORM:
+        case C_ACTOR_LIGHT:
+        case C_ACTOR_CAMERA:
+        case C_ACTOR_BOUNDS:
+        case C_ACTOR_CLIP_PLANE:
+        case C_ACTOR_ADD_CHILD: return Attach(id);
+        case C_TRANSFORM_MATRIX34:
+        case C_TRANSFORM_MATRIX34_LP:
+        case C_TRANSFORM_QUAT:
+        case C_TRANSFORM_EULER:
+        case C_TRANSFORM_LOOK_UP:
+        case C_TRANSFORM_TRANSLATION:
+        case C_TRANSFORM_IDENTITY: return Transform(id);
+        case C_BOUNDS: return Bounds();
+        case C_PLANE: return Plane();
+        case C_CAMERA: return Camera();
+        case C_LIGHT_OLD:
+        case C_LIGHT: return Light(id);
+        case C_FILE_INFO: return r.Skip(length);
+        default:
+            // Unknown chunks (ADD_MODEL among them) are skipped by their length.
+            return r.Skip(length);
+        }
+    }
+
+    void Run() {
+        static const br_uint8 kMagic[8] = {0, 0, 0, 0x12, 0, 0, 0, 8};
+        if (r.size < 16 || std::memcmp(r.data, kMagic, 8) != 0) {
+            if (r.size >= 8 && std::memcmp(r.data, kMagic, 8) == 0) {
+                Fail("truncated");
+            } else {
+                br_size_t i = 0;
+                while (i < r.size && (r.data[i] == ' ' || r.data[i] == '\t' || r.data[i] == '\r' || r.data[i] == '\n')) i++;
+                bool script = i < r.size && (r.data[i] == '#' || (r.size - i >= 8 && std::memcmp(r.data + i, "material", 8) == 0));
+                Fail(script ? "a text material script, not a binary datafile" : "not a kit datafile");
+            }
+            return;
+        }
+        r.pos = 16;
+        while (!done && r.pos < r.size) {
+            br_uint32 id, length;
+            if (!r.U32(&id) || !r.U32(&length)) break;
+            if (!Chunk(id, length)) break;
+        }
+        if (!done && !r.fault && !stack.empty()) Fail("truncated");
+    }
+
+    void Cleanup() {
+        for (Item &it : stack) FreeItem(it);
+        stack.clear();
+    }
+};
+
+bool ReadWholeFile(const char *name, std::vector<br_uint8> *out) {
+    int mode = BR_FS_MODE_BINARY;
+    void *f = BrFileOpenRead(name, &mode);
+    if (!f) {
+        BrWarning("%s: cannot open", name ? name : "(null)");
+        return false;
+    }
+    br_uint8 buffer[65536];
+    for (;;) {
+        br_size_t n = BrFileRead(buffer, 1, sizeof buffer, f);
+        if (n == 0) break;
+        if (out->size() + n > kMaxFileSize) {
+            BrFileClose(f);
+            BrWarning("%s: file too large", name);
+            return false;
+        }
+        out->insert(out->end(), buffer, buffer + n);
+    }
+    BrFileClose(f);
+    return true;
+}
+
+br_uint32 LoadMany(const char *name, ItemKind kind, void **out, br_uint32 max) {
+    if (!out || max == 0) return 0;
+    std::vector<br_uint8> data;
+    if (!ReadWholeFile(name, &data)) return 0;
+    Loader l(data.data(), data.size(), name, kind, max);
+    l.Run();
+    l.Cleanup();
+    if (l.r.fault) {
+        BrWarning("%s: %s at byte %zu", name, l.r.fault, l.r.pos);
+    }
+    for (size_t i = 0; i < l.results.size(); i++) out[i] = l.results[i];
+    return (br_uint32)l.results.size();
+}
+
+void *LoadOne(const char *name, ItemKind kind) {
+    void *p = nullptr;
+    return LoadMany(name, kind, &p, 1) ? p : nullptr;
+}
+
+// ---------------------------------------------------------------- writing
+
+struct Writer {
+    std::vector<br_uint8> out;
+
+    void U8(br_uint32 v) { out.push_back((br_uint8)v); }
+    void U16(br_uint32 v) {
+        U8(v >> 8);
+        U8(v);
+    }
+    void U32(br_uint32 v) {
+        U16(v >> 16);
+        U16(v);
+    }
+    void F32(br_scalar f) {
+        br_uint32 u;
+        std::memcpy(&u, &f, 4);
+        U32(u);
+    }
+    void Floats(const br_scalar *v, int n) {
+        for (int i = 0; i < n; i++) F32(v[i]);
+    }
+    void Colour(br_colour c) {
+        U8(c >> 16);
+        U8(c >> 8);
+        U8(c);
+    }
+    void Name(const char *s) {
+        br_size_t n = s ? std::strlen(s) : 0;
+        if (n > kMaxName) n = kMaxName;
+        for (br_size_t i = 0; i < n; i++) U8((br_uint8)s[i]);
+        U8(0);
+    }
+    // Starts a chunk; End patches its length.
+    size_t Begin(br_uint32 id) {
+        U32(id);
+        U32(0);
+        return out.size();
+    }
+    void End(size_t start) {
+        br_uint32 len = (br_uint32)(out.size() - start);
+        for (int k = 0; k < 4; k++) out[start - 4 + k] = (br_uint8)(len >> (24 - 8 * k));
+    }
+    void Empty(br_uint32 id) { End(Begin(id)); }
+    void FileInfo(br_uint32 type) {
+        size_t c = Begin(C_FILE_INFO);
+        U32(type);
+        U32(2);
+        End(c);
+    }
+};
+
+bool WriteFile(const char *name, const std::vector<br_uint8> &data) {
+    void *f = BrFileOpenWrite(name, 0);
+    if (!f) {
+        BrWarning("%s: cannot open for writing", name ? name : "(null)");
+        return false;
+    }
+    br_size_t n = data.empty() ? 0 : BrFileWrite(data.data(), 1, data.size(), f);
+    BrFileClose(f);
+    if (n != data.size()) {
+        BrWarning("%s: short write", name);
+        return false;
+    }
+    return true;
+}
+
+bool WritePixelmapBody(Writer &w, const br_pixelmap *pm) {
+    if (!pm || pm->type > BR_PMT_MAX || !pm->pixels || !pm->width || !pm->height) return false;
+    br_uint32 s = BrPixelmapFileElementSize(pm->type);
+    br_uint32 bits = pm->type <= BR_PMT_INDEX_4 ? (1u << pm->type) : BrPixelmapPixelSize(pm->type) * 8;
+    br_uint32 packed = (pm->width * bits + 7) / 8;
+    if (s == 0 || packed % s) s = 1;
+    size_t c = w.Begin(C_PIXELMAP);
+    w.U8(pm->type);
+    w.U16(packed);
+    w.U16(pm->width);
+    w.U16(pm->height);
+    w.U16((br_uint16)pm->origin_x);
+    w.U16((br_uint16)pm->origin_y);
+    w.U16(pm->mip_offset);
+    w.Name(pm->identifier);
+    w.End(c);
+    return true;
+}
+
+void WritePixels(Writer &w, const br_pixelmap *pm) {
+    br_uint32 s = BrPixelmapFileElementSize(pm->type);
+    br_uint32 psize = BrPixelmapPixelSize(pm->type);
+    br_uint32 bits = pm->type <= BR_PMT_INDEX_4 ? (1u << pm->type) : psize * 8;
+    br_uint32 packed = (pm->width * bits + 7) / 8;
+    if (s == 0 || packed % s) s = 1;
+    size_t c = w.Begin(C_PIXELS);
+    w.U32(packed / s * pm->height);
+    w.U32(s);
+    for (br_uint32 y = 0; y < pm->height; y++) {
+        const br_uint8 *row = static_cast<const br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
+                              (ptrdiff_t)pm->base_x * psize;
+        for (br_uint32 i = 0; i < packed; i += s)
+            for (br_uint32 k = 0; k < s; k++) w.U8(row[i + s - 1 - k]);
+    }
+    w.End(c);
+}
+
+bool WritePixelmap(Writer &w, const br_pixelmap *pm) {
+    if (!WritePixelmapBody(w, pm)) return false;
+    if (pm->map && pm->map->pixels && pm->map->type <= BR_PMT_MAX && pm->map != pm) {
+        if (WritePixelmapBody(w, pm->map)) {
+            WritePixels(w, pm->map);
+            w.Empty(C_ADD_MAP);
+        }
+    }
+    WritePixels(w, pm);
+    w.Empty(C_END);
+    return true;
+}
+
+void WriteRef(Writer &w, br_uint32 id, const br_pixelmap *pm) {
+    if (!pm || !pm->identifier) return;
+    size_t c = w.Begin(id);
+    w.Name(pm->identifier);
+    w.End(c);
+}
+
+bool WriteMaterial(Writer &w, const br_material *m) {
+    if (!m) return false;
+    size_t c = w.Begin(C_MATERIAL);
+    w.Colour(m->colour);
+    w.U8(m->opacity);
+    w.F32(m->ka);
+    w.F32(m->kd);
+    w.F32(m->ks);
+    w.F32(m->power);
+    w.U32(m->flags);
+    w.Floats(&m->map_transform.m[0][0], 6);
+    w.U16(m->mode);
+    w.U8(m->index_base);
+    w.U8(m->index_range);
+    w.F32(m->fog_min);
+    w.F32(m->fog_max);
+    w.Colour(m->fog_colour);
+    w.U32((br_uint32)m->subdivide_tolerance);
+    w.Name(m->identifier);
+    w.End(c);
+    WriteRef(w, C_COLOUR_MAP_REF, m->colour_map);
+    WriteRef(w, C_INDEX_SHADE_REF, m->index_shade);
+    WriteRef(w, C_INDEX_BLEND_REF, m->index_blend);
+    WriteRef(w, C_SCREENDOOR_REF, m->screendoor);
+    WriteRef(w, C_INDEX_FOG_REF, m->index_fog);
+    w.Empty(C_END);
+    return true;
+}
+
+bool WriteModel(Writer &w, const br_model *m) {
+    if (!m) return false;
+    br_uint32 nv = m->vertices ? m->nvertices : 0;
+    br_uint32 nf = m->faces ? m->nfaces : 0;
+    size_t c = w.Begin(C_MODEL);
+    w.U16(m->flags);
+    w.Floats(m->pivot.v, 3);
+    w.U16(m->crease_angle);
+    w.F32(m->radius);
+    w.Floats(m->bounds.min.v, 3);
+    w.Floats(m->bounds.max.v, 3);
+    w.Name(m->identifier);
+    w.End(c);
+    if (nv) {
+        c = w.Begin(C_VERTICES);
+        w.U32(nv);
+        for (br_uint32 i = 0; i < nv; i++) w.Floats(m->vertices[i].p.v, 3);
+        w.End(c);
+        c = w.Begin(C_VERTEX_UV);
+        w.U32(nv);
+        for (br_uint32 i = 0; i < nv; i++) w.Floats(m->vertices[i].map.v, 2);
+        w.End(c);
+        c = w.Begin(C_VERTEX_COLOUR);
+        w.U32(nv);
+        for (br_uint32 i = 0; i < nv; i++) {
+            w.U8(m->vertices[i].index);
+            w.U8(m->vertices[i].red);
+            w.U8(m->vertices[i].green);
+            w.U8(m->vertices[i].blue);
+        }
+        w.End(c);
+        c = w.Begin(C_VERTEX_NORMAL);
+        w.U32(nv);
+        for (br_uint32 i = 0; i < nv; i++) w.Floats(m->vertices[i].n.v, 3);
+        w.End(c);
+    }
+    if (nf) {
+        c = w.Begin(C_FACES);
+        w.U32(nf);
+        for (br_uint32 i = 0; i < nf; i++) {
+            const br_face &f = m->faces[i];
+            w.U16(f.vertices[0]);
+            w.U16(f.vertices[1]);
+            w.U16(f.vertices[2]);
+            w.U16(f.smoothing);
+            w.U8(f.flags);
+        }
+        w.End(c);
+        c = w.Begin(C_FACE_COLOUR);
+        w.U32(nf);
+        for (br_uint32 i = 0; i < nf; i++) w.U32(m->faces[i].colour);
+        w.End(c);
+        // Materials by name, in order of first use.
+        std::vector<const br_material *> used;
+        std::vector<br_uint16> index(nf, 0);
+        for (br_uint32 i = 0; i < nf; i++) {
+            const br_material *mat = m->faces[i].material;
+            if (!mat) continue;
+            size_t k = 0;
+            while (k < used.size() && used[k] != mat) k++;
+            if (k == used.size()) used.push_back(mat);
+            index[i] = (br_uint16)(k + 1);
+        }
+        if (!used.empty()) {
+            c = w.Begin(C_MATERIAL_INDEX);
+            w.U32((br_uint32)used.size());
+            for (const br_material *mat : used) w.Name(mat->identifier);
+            w.End(c);
+            c = w.Begin(C_FACE_MATERIAL);
+            w.U32(nf);
+            w.U32(2);
+            for (br_uint32 i = 0; i < nf; i++) w.U16(index[i]);
+            w.End(c);
+        }
+    }
+    w.Empty(C_END);
+    return true;
+}
+
+void WriteActorTree(Writer &w, const br_actor *a) {
+    size_t c = w.Begin(C_ACTOR);
+    w.U8(a->type);
+    w.U8(a->render_style);
+    w.Name(a->identifier);
+    w.End(c);
+    if (a->t.type != BR_TRANSFORM_IDENTITY) {
+        br_matrix34 m;
+        BrTransformToMatrix34(&m, &a->t);
+        c = w.Begin(a->t.type == BR_TRANSFORM_MATRIX34 ? C_TRANSFORM_MATRIX34 : C_TRANSFORM_MATRIX34_LP);
+        w.Floats(&m.m[0][0], 12);
+        w.End(c);
+        w.Empty(C_ACTOR_TRANSFORM);
+    }
+    if (a->material && a->material->identifier) {
+        c = w.Begin(C_ACTOR_MATERIAL);
+        w.Name(a->material->identifier);
+        w.End(c);
+    }
+    if (a->model && a->model->identifier) {
+        c = w.Begin(C_ACTOR_MODEL);
+        w.Name(a->model->identifier);
+        w.End(c);
+    }
+    if (a->type_data) {
+        switch (a->type) {
+        case BR_ACTOR_LIGHT: {
+            const br_light *l = static_cast<const br_light *>(a->type_data);
+            c = w.Begin(C_LIGHT);
+            w.U8(l->type);
+            w.Colour(l->colour);
+            w.F32(l->attenuation_c);
+            w.F32(l->attenuation_l);
+            w.F32(l->attenuation_q);
+            w.U16(l->cone_inner);
+            w.U16(l->cone_outer);
+            w.F32(l->radius_inner);
+            w.F32(l->radius_outer);
+            w.F32(l->falloff);
+            w.U32(0);
+            w.Name(l->identifier);
+            w.End(c);
+            w.Empty(C_ACTOR_LIGHT);
+            break;
+        }
+        case BR_ACTOR_CAMERA: {
+            const br_camera *cam = static_cast<const br_camera *>(a->type_data);
+            c = w.Begin(C_CAMERA);
+            w.U8(cam->type);
+            w.U16(cam->field_of_view);
+            w.F32(cam->hither_z);
+            w.F32(cam->yon_z);
+            w.F32(cam->aspect);
+            w.Name(cam->identifier);
+            w.End(c);
+            w.Empty(C_ACTOR_CAMERA);
+            break;
+        }
+        case BR_ACTOR_BOUNDS:
+        case BR_ACTOR_BOUNDS_CORRECT: {
+            const br_bounds3 *b = static_cast<const br_bounds3 *>(a->type_data);
+            c = w.Begin(C_BOUNDS);
+            w.Floats(b->min.v, 3);
+            w.Floats(b->max.v, 3);
+            w.End(c);
+            w.Empty(C_ACTOR_BOUNDS);
+            break;
+        }
+        case BR_ACTOR_CLIP_PLANE: {
+            const br_vector4 *p = static_cast<const br_vector4 *>(a->type_data);
+            c = w.Begin(C_PLANE);
+            w.Floats(p->v, 4);
+            w.End(c);
+            w.Empty(C_ACTOR_CLIP_PLANE);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Children are added at the head when read: write them last first.
+    std::vector<const br_actor *> children;
+    for (const br_actor *ch = a->children; ch; ch = ch->next) children.push_back(ch);
+    for (size_t i = children.size(); i-- > 0;) {
+        WriteActorTree(w, children[i]);
+        w.Empty(C_ACTOR_ADD_CHILD);
+    }
+}
+
+template <typename T, typename Fn>
+br_uint32 SaveMany(const char *name, T *const *items, br_uint32 n, br_uint32 file_type, Fn write_one) {
+    if (!items) return 0;
+    Writer w;
+    w.FileInfo(file_type);
+    br_uint32 written = 0;
+    for (br_uint32 i = 0; i < n; i++)
+        if (items[i] && write_one(w, items[i])) written++;
+    if (!written) return 0;
+    return WriteFile(name, w.out) ? written : 0;
+}
+
+}  // namespace
+
+br_pixelmap *BrPixelmapLoad(const char *name) { return static_cast<br_pixelmap *>(LoadOne(name, I_PIXELMAP)); }
+br_uint32 BrPixelmapLoadMany(const char *name, br_pixelmap **out, br_uint32 max) {
+    return LoadMany(name, I_PIXELMAP, reinterpret_cast<void **>(out), max);
+}
+br_material *BrMaterialLoad(const char *name) { return static_cast<br_material *>(LoadOne(name, I_MATERIAL)); }
+br_uint32 BrMaterialLoadMany(const char *name, br_material **out, br_uint32 max) {
+    return LoadMany(name, I_MATERIAL, reinterpret_cast<void **>(out), max);
+}
+br_model *BrModelLoad(const char *name) { return static_cast<br_model *>(LoadOne(name, I_MODEL)); }
+br_uint32 BrModelLoadMany(const char *name, br_model **out, br_uint32 max) {
+    return LoadMany(name, I_MODEL, reinterpret_cast<void **>(out), max);
+}
+br_actor *BrActorLoad(const char *name) { return static_cast<br_actor *>(LoadOne(name, I_ACTOR)); }
+br_uint32 BrActorLoadMany(const char *name, br_actor **out, br_uint32 max) {
+    return LoadMany(name, I_ACTOR, reinterpret_cast<void **>(out), max);
+}
+
+br_uint32 BrPixelmapSaveMany(const char *name, br_pixelmap *const *pms, br_uint32 n) {
+    return SaveMany(name, pms, n, BR_DATAFILE_PIXELMAPS, WritePixelmap);
+}
+br_uint32 BrPixelmapSave(const char *name, const br_pixelmap *pm) {
+    br_pixelmap *p = const_cast<br_pixelmap *>(pm);
+    return BrPixelmapSaveMany(name, &p, 1);
+}
+br_uint32 BrMaterialSaveMany(const char *name, br_material *const *materials, br_uint32 n) {
+    return SaveMany(name, materials, n, BR_DATAFILE_MATERIALS, WriteMaterial);
+}
+br_uint32 BrMaterialSave(const char *name, const br_material *material) {
+    br_material *m = const_cast<br_material *>(material);
+    return BrMaterialSaveMany(name, &m, 1);
+}
+br_uint32 BrModelSaveMany(const char *name, br_model *const *models, br_uint32 n) {
+    return SaveMany(name, models, n, BR_DATAFILE_MODELS, WriteModel);
+}
+br_uint32 BrModelSave(const char *name, const br_model *model) {
+    br_model *m = const_cast<br_model *>(model);
+    return BrModelSaveMany(name, &m, 1);
+}
+br_uint32 BrActorSaveMany(const char *name, br_actor *const *actors, br_uint32 n) {
+    return SaveMany(name, actors, n, BR_DATAFILE_ACTORS, [](Writer &w, const br_actor *a) {
+        WriteActorTree(w, a);
+        w.Empty(C_END);
+        return true;
+    });
+}
+br_uint32 BrActorSave(const char *name, const br_actor *actor) {
+    br_actor *a = const_cast<br_actor *>(actor);
+    return BrActorSaveMany(name, &a, 1);
+}
