@@ -11,6 +11,7 @@
 #include "network/network.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "platform/win32_main.h"
 #include "sound/sound.h"
 
 int gText_file_marker = '@';
@@ -214,8 +215,13 @@ tFile_handle WRfopen(const char* path, const char* mode) {
     if (gInstall_source_state == 2) {
         file = OpenFromInstallSource(path, mode);
     }
-    // The tolerance flag is never cleared (DisallowOpenToFail leaves it),
-    // so a missing file is always handed back for the caller to report.
+    // DisallowOpenToFail leaves the tolerance flag set, so in the game a
+    // missing file is always handed back for the caller to report.
+    if (file == 0 && !gAllow_open_to_fail) {
+        char message[kPath_capacity + 64];
+        std::snprintf(message, sizeof(message), "WRfopen( \"%s\", \"%s\" ) failed", path, mode);
+        PDShowFatalErrorAndExit(message);
+    }
     return file;
 }
 

@@ -29,7 +29,8 @@ extern char gApplication_path[];
 // installation is full) the installation source. A .TXT path (upper case)
 // other than the key maps, options, key names, paths and driver-camera
 // files must begin with the marker or it counts as missing. Null (0) when
-// the file is found nowhere.
+// the file is found nowhere (a fatal error while open failures are not
+// tolerated, which AllowOpenToFail makes them and nothing undoes).
 tFile_handle WRfopen(const char* path, const char* mode);
 void AllowOpenToFail();
 void DisallowOpenToFail();

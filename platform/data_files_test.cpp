@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "platform/win32_main.h"
 
 namespace {
 
@@ -188,6 +189,13 @@ TEST_F(DataFilesTest, OverlongSourceLocationIsRefused) {
 
 TEST_F(DataFilesTest, OpenToFailStaysAllowed) {
     gAllow_open_to_fail = 0;
+    gInstall_source_state = 0;
+    PDResetForTests();
+    HostSetExitHook(HostThrowingExitHook);
+    EXPECT_THROW(Open("DATA\\MISSING.TXT"), tHost_exit_record);
+    HostSetExitHook(nullptr);
+    EXPECT_NE(std::string(HostLastMessageBoxText()).find("WRfopen( \""), std::string::npos);
+    EXPECT_NE(std::string(HostLastMessageBoxText()).find("MISSING.TXT\", \"rt\" ) failed"), std::string::npos);
     AllowOpenToFail();
     EXPECT_EQ(gAllow_open_to_fail, 1);
     DisallowOpenToFail();
