@@ -287,7 +287,8 @@ br_uint32 BrActorWalk(br_actor *actor, br_actor_enum_cbfn *fn, void *arg) {
         // Children pushed last first so that they come out in list order.
         size_t mark = stack.size();
         for (br_actor *c = a->children; c; c = c->next) stack.push_back(c);
-        for (size_t i = mark, j = stack.size() - 1; i < j; i++, j--) std::swap(stack[i], stack[j]);
+        if (stack.size() > mark + 1)
+            for (size_t i = mark, j = stack.size() - 1; i < j; i++, j--) std::swap(stack[i], stack[j]);
     }
     return 0;
 }
