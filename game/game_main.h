@@ -7,6 +7,8 @@ void GameMain(int argc, char** argv);
 [[noreturn]] void QuitGame();
 
 extern int gRace_in_progress;
+// The game folder's path, set at start-up.
+extern char gApplication_path[];
 // Set while the 3D kit runs (from just before the screens are opened).
 extern int gBRender_running;
 

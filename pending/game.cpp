@@ -2,9 +2,12 @@
 #include "game/game_main.h"
 #include "host/host.h"
 #include "platform/errors.h"
+#include "platform/utility.h"
 #include "platform/win32_main.h"
 
 int gRace_in_progress = 0;
+char gApplication_path[kPath_capacity];
+char* gGame_texts[kGame_text_count];
 int gBRender_running = 0;
 
 // Keeps the window serviced until a quit or close request ends the program.

@@ -20,10 +20,6 @@ int gInstall_source_state = 1;
 int gFull_install = 0;
 uint32_t gLast_loading_service = 0;
 
-// The game's start-up owns the data folder's path; this is its stand-in
-// until that is linked.
-__attribute__((weak)) char gApplication_path[kPath_capacity];
-
 namespace {
 
 const char* const kSource_key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\PELVANE\\RUCKSTORM2";

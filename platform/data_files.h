@@ -22,8 +22,6 @@ extern int gInstall_source_state;
 extern int gFull_install;
 // When ServiceGameWhileLoading last serviced sound and network (ms).
 extern uint32_t gLast_loading_service;
-// The data folder's path (set by the game's start-up).
-extern char gApplication_path[];
 
 // Opens a data file: the loaded archives, then the disk, then (unless the
 // installation is full) the installation source. A .TXT path (upper case)

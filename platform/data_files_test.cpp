@@ -1,5 +1,7 @@
 #include "platform/data_files.h"
 
+#include "game/game_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

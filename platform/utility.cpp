@@ -9,9 +9,6 @@
 
 char gDir_separator[2] = "\\";
 
-// The game-text loader owns the table; this is its stand-in until it is linked.
-__attribute__((weak)) char* gGame_texts[kGame_text_count];
-
 namespace {
 
 const int kError_cant_open = 107;       // "Can't open '%'"
