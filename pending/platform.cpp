@@ -5,8 +5,3 @@
 int PDUnlockBackScreen() {
     return 0;
 }
-
-// The kit is not running: its failure code, nothing done.
-int ShutdownBRenderDevices() {
-    return 0x1006;
-}

@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "kit/diag.h"
+#include "kit/kit_memory.h"
 #include "platform/errors.h"
+#include "platform/win32_main.h"
 
 const char* const gMemory_class_names[256] = {
     /*   0 */ "",
@@ -310,18 +313,28 @@ uint32_t TouchMemoryPages(void* block, uint32_t size) {
     return touched;
 }
 
+namespace {
+
+// Out of memory: fatal naming the class and size, unless tolerated.
+void* AllocationFailed(uint64_t size, tMemory_class memory_class) {
+    if (!gAlloc_failure_tolerated) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "%s/%llu", MemoryClassName(memory_class),
+                      static_cast<unsigned long long>(size));
+        FatalError(94, text);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void* MemAllocate(uint32_t size, tMemory_class memory_class) {
     if (size == 0) {
         return nullptr;
     }
     void* block = gHeap_allocate != nullptr ? gHeap_allocate(size) : std::malloc(size);
     if (block == nullptr) {
-        if (!gAlloc_failure_tolerated) {
-            char text[96];
-            std::snprintf(text, sizeof(text), "%s/%u", MemoryClassName(memory_class), size);
-            FatalError(94, text);
-        }
-        return nullptr;
+        return AllocationFailed(size, memory_class);
     }
     TouchMemoryPages(block, size);
     return block;
@@ -360,4 +373,89 @@ uint32_t MemInquire(tMemory_class) {
 
 int MemAlign(tMemory_class) {
     return 4;
+}
+
+// ---------------------------------------------------------------- kit hook-ups
+
+namespace {
+
+// The kit's entries over the game's allocator. The kit asks in sizes of its
+// own width: a size the allocator cannot take is out of memory.
+void* GameAllocatorAllocate(br_size_t size, br_uint8 memory_class) {
+    if (size > UINT32_MAX) {
+        return AllocationFailed(size, memory_class);
+    }
+    return MemAllocate(static_cast<uint32_t>(size), memory_class);
+}
+
+void GameAllocatorFree(void* block) {
+    MemFree(block);
+}
+
+br_size_t GameAllocatorInquire(br_uint8 memory_class) {
+    return MemInquire(memory_class);
+}
+
+br_uint32 GameAllocatorAlign(br_uint8 memory_class) {
+    return static_cast<br_uint32>(MemAlign(memory_class));
+}
+
+enum { kGame_class_first = 129, kGame_class_count = 126 };
+
+const char kFailure_rule[] =
+    "*******************************************************************************";
+static_assert(sizeof(kFailure_rule) == 80, "79 asterisks");
+
+}  // namespace
+
+const br_allocator gGame_allocator = {
+    "Wrenchmoor",
+    GameAllocatorAllocate,
+    GameAllocatorFree,
+    GameAllocatorInquire,
+    GameAllocatorAlign,
+};
+
+br_resource_class gGame_memory_classes[kGame_class_count];
+
+void InstallGameAllocator() {
+    BrAllocatorSet(&gGame_allocator);
+}
+
+void RegisterMemoryClasses() {
+    for (int i = 0; i < kGame_class_count; i++) {
+        br_resource_class* record = &gGame_memory_classes[i];
+        int id = kGame_class_first + i;
+        *record = br_resource_class{};
+        record->res_class = static_cast<br_uint8>(id);
+        // The kit learns the names too, for its own messages.
+        record->identifier = MemoryClassName(id);
+        if (BrResClassAdd(record) == nullptr) {
+            FatalError(94, MemoryClassName(id));
+        }
+    }
+}
+
+const br_diaghandler gGame_diag_handler = {
+    "LlantisilioBlahBlahBlahOgOgOch",
+    PDBRenderWarning,
+    PDBRenderFailure,
+};
+
+void PDInstallBRenderDiagHandler() {
+    BrDiagHandlerSet(&gGame_diag_handler);
+}
+
+void PDBRenderWarning(const char* message) {
+    DebugPrintf("BRender WARNING: '%s'", message != nullptr ? message : "");
+}
+
+void PDBRenderFailure(const char* message) {
+    const char* shown = message != nullptr ? message : "NULL str2";
+    DebugPrintf("%s", kFailure_rule);
+    DebugPrintf("BRender FAILURE: '%s'", shown);
+    DebugPrintf("%s", kFailure_rule);
+    char text[kFatal_error_text_size];
+    std::snprintf(text, sizeof(text), "BRender error detected:\n%s", shown);
+    PDShowFatalErrorAndExit(text);
 }

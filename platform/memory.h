@@ -68,6 +68,30 @@ uint32_t TouchMemoryPages(void* block, uint32_t size);
 const char* MemoryClassName(int memory_class);
 extern const char* const gMemory_class_names[256];
 
+// ---- the kit hook-ups (after the kit has started, before any kit datafile
+// is read: RegisterMemoryClasses, PDInstallBRenderDiagHandler,
+// InstallGameAllocator, then InstallGameFilesystem)
+struct br_allocator;
+struct br_diaghandler;
+struct br_resource_class;
+// The allocator handed to the kit ("Wrenchmoor"): MemAllocate, MemFree,
+// MemInquire and MemAlign.
+extern const br_allocator gGame_allocator;
+void InstallGameAllocator();
+// Registers the 126 game classes (ids 129..254) with the kit; a class the
+// kit refuses is fatal error 94 naming it.
+void RegisterMemoryClasses();
+extern br_resource_class gGame_memory_classes[126];
+
+// The diagnostic handler handed to the kit ("LlantisilioBlahBlahBlahOgOgOch").
+extern const br_diaghandler gGame_diag_handler;
+void PDInstallBRenderDiagHandler();
+// A kit warning: logged only.
+void PDBRenderWarning(const char* message);
+// A kit failure: logged, then the fatal exit (700) with "BRender error
+// detected:" and the message.
+[[noreturn]] void PDBRenderFailure(const char* message);
+
 // Tests: replaces the process heap's allocation (null restores it).
 typedef void* (*tMem_heap_allocate)(size_t size);
 void MemSetHeapAllocatorForTests(tMem_heap_allocate allocate);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "kit/kit.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -121,6 +124,107 @@ TEST(MemoryClasses, NamesByIdAndLowByte) {
     EXPECT_EQ(named, 45 + 126);
     EXPECT_EQ(MemInquire(kMem_misc), 0u);
     EXPECT_EQ(MemAlign(kMem_misc), 4);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the kit's allocator and classes
+
+namespace {
+
+std::vector<size_t> gHeap_requests;
+
+void* CountingHeap(size_t size) {
+    gHeap_requests.push_back(size);
+    return std::malloc(size);
+}
+
+class MemoryKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPlatformForTest();
+        StopToleratingAllocFailure();
+        gHeap_requests.clear();
+        previous_allocator_ = BrAllocatorGet();
+        previous_handler_ = BrDiagHandlerGet();
+    }
+    void TearDown() override {
+        MemSetHeapAllocatorForTests(nullptr);
+        StopToleratingAllocFailure();
+        BrAllocatorSet(previous_allocator_);
+        BrDiagHandlerSet(previous_handler_);
+        for (int id = kBoner_mem_type_remap; id <= kMem_exception; id++) {
+            if (br_resource_class* record = BrResClassFindId(static_cast<br_uint8>(id))) {
+                BrResClassRemove(record);
+            }
+        }
+        EndPlatformTest();
+    }
+    const br_allocator* previous_allocator_ = nullptr;
+    const br_diaghandler* previous_handler_ = nullptr;
+};
+
+TEST_F(MemoryKitTest, KitBlocksComeFromTheGameAllocator) {
+    InstallGameAllocator();
+    ASSERT_EQ(BrAllocatorGet(), &gGame_allocator);
+    EXPECT_STREQ(gGame_allocator.identifier, "Wrenchmoor");
+    EXPECT_EQ(BrMemInquire(kMem_misc), 0u);
+    EXPECT_EQ(BrMemAlign(BR_MEMORY_PIXELS), 4u);
+    MemSetHeapAllocatorForTests(CountingHeap);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 16, nullptr, 0);
+    ASSERT_NE(pm, nullptr);
+    // The pixelmap record and its 32 x 16 x 2 bytes of pixels.
+    ASSERT_GE(gHeap_requests.size(), 2u);
+    EXPECT_TRUE(std::any_of(gHeap_requests.begin(), gHeap_requests.end(),
+                            [](size_t size) { return size >= 32 * 16 * 2; }));
+    MemSetHeapAllocatorForTests(nullptr);
+    BrPixelmapFree(pm);
+}
+
+TEST_F(MemoryKitTest, KitOutOfMemoryIsError94NamingTheKitClass) {
+    InstallGameAllocator();
+    PDInstallBRenderDiagHandler();
+    MemSetHeapAllocatorForTests(RefuseAll);
+    EXPECT_EQ(ExitCodeOf([] { BrMemAllocate(100, BR_MEMORY_VERTICES); }), kExit_fatal_error);
+    const std::string prefix = std::string(kFatal_error_caption) +
+                               ": Sorry, but Ruckstorm has run out of memory (BR_MEMORY_VERTICES/";
+    EXPECT_EQ(std::string(HostLastMessageBoxText()).substr(0, prefix.size()), prefix);
+}
+
+TEST_F(MemoryKitTest, AKitSizeBeyondTheAllocatorsReachIsOutOfMemory) {
+    InstallGameAllocator();
+    PDInstallBRenderDiagHandler();
+    MemSetHeapAllocatorForTests(CountingHeap);
+    const br_size_t huge = static_cast<br_size_t>(5) << 30;
+    EXPECT_EQ(ExitCodeOf([&] { BrMemAllocate(huge, kMem_misc); }), kExit_fatal_error);
+    EXPECT_TRUE(gHeap_requests.empty());
+    EXPECT_NE(std::string(HostLastMessageBoxText()).find("run out of memory (kMem_misc/53687"), std::string::npos)
+        << HostLastMessageBoxText();
+}
+
+TEST_F(MemoryKitTest, GameClassesAreRegisteredWithTheirIds) {
+    RegisterMemoryClasses();
+    for (int i = 0; i < 126; i++) {
+        br_resource_class* record = BrResClassFindId(static_cast<br_uint8>(129 + i));
+        ASSERT_EQ(record, &gGame_memory_classes[i]) << i;
+        EXPECT_EQ(record->res_class, 129 + i);
+        EXPECT_EQ(record->free_cb, nullptr);
+        EXPECT_EQ(record->alignment, 0u);
+    }
+    EXPECT_STREQ(BrMemClassName(kMem_misc), "kMem_misc");
+    EXPECT_EQ(BrResClassFindId(128), nullptr);
+    EXPECT_EQ(BrResClassFindId(255), nullptr);
+    // Registering again changes nothing and is no error.
+    EXPECT_EQ(ExitCodeOf([] { RegisterMemoryClasses(); }), -1);
+}
+
+TEST_F(MemoryKitTest, ARefusedClassIsError94NamingIt) {
+    static br_resource_class squatter = {0, "squatter", kMem_sound_generator, nullptr, 0};
+    ASSERT_EQ(BrResClassAdd(&squatter), &squatter);
+    EXPECT_EQ(ExitCodeOf([] { RegisterMemoryClasses(); }), kExit_fatal_error);
+    EXPECT_EQ(HostLastMessageBoxText(), std::string(kFatal_error_caption) +
+                                            ": Sorry, but Ruckstorm has run out of memory (kMem_sound_generator)\n");
+    BrResClassRemove(&squatter);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "game/game_main.h"
 #include "host/host.h"
+#include "kit/kit.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/utility.h"
+#include "platform/win32_main.h"
 
 // ---------------------------------------------------------------- clock
 
@@ -72,6 +75,25 @@ uint32_t PDGetMicroseconds() {
 br_pixelmap* gFront_screen = nullptr;
 br_pixelmap* gBack_screen = nullptr;
 int gBack_screen_type = 0;
+
+// ---------------------------------------------------------------- kit hooks
+
+void PDBRenderEndHook() {
+}
+
+int ShutdownBRenderDevices() {
+    if (!gBRender_running) {
+        return BRE_NOT_RUNNING;
+    }
+    PDBRenderEndHook();
+    gBRender_running = 0;
+    while (br_device* device = BrDevFind(nullptr)) {
+        if (BrDevRemove(device) != BRE_OK) {
+            break;
+        }
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------- paths and files
 

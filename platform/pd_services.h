@@ -19,6 +19,13 @@ extern br_pixelmap* gFront_screen;
 extern br_pixelmap* gBack_screen;
 extern int gBack_screen_type;       // 5 = RGB 565, 4 = RGB 555; 0 before the screens exist
 
+// ---- kit hooks
+// Called by the kit's end and by ShutdownBRenderDevices: does nothing.
+void PDBRenderEndHook();
+// ShutdownBRenderDevices (declared with the fatal exit): while the kit runs
+// (gBRender_running), calls the end hook, clears the flag and removes every
+// device the kit knows; 0. Otherwise the kit's not-running code 0x1006.
+
 // ---- paths and files
 // Sets the separator of the path utilities (gDir_separator) to "\".
 void PDSetDirectorySeparator();
