@@ -1,0 +1,842 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const std::string kFixtures = std::string(RUCKSTORM_SHARED_DIR) + "/fixtures/kit/";
+
+Bytes ReadFixture(const std::string &name) {
+    std::ifstream in(kFixtures + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ---------------------------------------------------------------- an independent chunk walker
+
+uint32_t Be32(const Bytes &b, size_t o) {
+    return (uint32_t)b.at(o) << 24 | (uint32_t)b.at(o + 1) << 16 | (uint32_t)b.at(o + 2) << 8 | b.at(o + 3);
+}
+uint16_t Be16(const Bytes &b, size_t o) { return (uint16_t)(b.at(o) << 8 | b.at(o + 1)); }
+float BeF(const Bytes &b, size_t o) {
+    uint32_t u = Be32(b, o);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+std::string CStr(const Bytes &b, size_t o) {
+    std::string s;
+    while (b.at(o)) s += (char)b[o++];
+    return s;
+}
+
+struct Chunk {
+    uint32_t id;
+    size_t body;
+};
+
+// Chunks made only of names carry untrustworthy lengths: their end is found
+// from the names themselves.
+std::vector<Chunk> Walk(const Bytes &b) {
+    std::vector<Chunk> out;
+    size_t o = 16;
+    while (o + 8 <= b.size()) {
+        uint32_t id = Be32(b, o), len = Be32(b, o + 4);
+        size_t body = o + 8, end = body + len;
+        if (id == 22) {
+            end = body + 4;
+            for (uint32_t i = Be32(b, body); i > 0; i--) end += CStr(b, end).size() + 1;
+        } else if (id == 28 || id == 30 || id == 31 || id == 32 || id == 36 || id == 38 || id == 59) {
+            end = body + CStr(b, body).size() + 1;
+        }
+        out.push_back({id, body});
+        o = end;
+    }
+    return out;
+}
+
+std::vector<Chunk> Only(const std::vector<Chunk> &all, std::initializer_list<uint32_t> ids) {
+    std::vector<Chunk> out;
+    for (const Chunk &c : all)
+        for (uint32_t id : ids)
+            if (c.id == id) out.push_back(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- a byte builder for bad files
+
+struct Builder {
+    Bytes b;
+    Builder() { Chunk(18, [](Builder &x) { x.U32(0xFACE); x.U32(2); }); }
+    void U8(uint32_t v) { b.push_back((unsigned char)v); }
+    void U16(uint32_t v) { U8(v >> 8); U8(v); }
+    void U32(uint32_t v) { U16(v >> 16); U16(v); }
+    void F32(float f) { uint32_t u; std::memcpy(&u, &f, 4); U32(u); }
+    void Name(const char *s) { for (; *s; s++) U8((unsigned char)*s); U8(0); }
+    void Chunk(uint32_t id, const std::function<void(Builder &)> &body) {
+        U32(id);
+        size_t at = b.size();
+        U32(0);
+        body(*this);
+        uint32_t len = (uint32_t)(b.size() - at - 4);
+        b[at] = (unsigned char)(len >> 24); b[at + 1] = (unsigned char)(len >> 16);
+        b[at + 2] = (unsigned char)(len >> 8); b[at + 3] = (unsigned char)len;
+    }
+    void Empty(uint32_t id) { U32(id); U32(0); }
+    // A model of n vertices and one face over the given corners.
+    void Model(const char *name, int n, int a, int c, int d) {
+        Chunk(54, [&](Builder &x) { x.U16(0); x.Name(name); });
+        Chunk(23, [&](Builder &x) { x.U32(n); for (int i = 0; i < n; i++) { x.F32(i); x.F32(0); x.F32(1); } });
+        Chunk(53, [&](Builder &x) { x.U32(1); x.U16(a); x.U16(c); x.U16(d); x.U16(1); x.U8(0); });
+        Empty(0);
+    }
+};
+
+class KitDatafile : public ::testing::Test {
+protected:
+    void SetUp() override { blocks_ = BrMemBlockCount(); }
+    void TearDown() override {
+        BrRegistriesClear();
+        for (br_pixelmap *p : pixelmaps_) BrPixelmapFree(p);
+        for (br_material *m : materials_) BrMaterialFree(m);
+        for (br_model *m : models_) BrModelFree(m);
+        for (br_actor *a : actors_) BrActorFree(a);
+        EXPECT_EQ(BrMemBlockCount(), blocks_) << "kit blocks leaked";
+    }
+    br_pixelmap *Keep(br_pixelmap *p) { if (p) pixelmaps_.push_back(p); return p; }
+    br_material *Keep(br_material *m) { if (m) materials_.push_back(m); return m; }
+    br_model *Keep(br_model *m) { if (m) models_.push_back(m); return m; }
+    br_actor *Keep(br_actor *a) { if (a) actors_.push_back(a); return a; }
+
+    // Loads from bytes held in the in-memory file system.
+    template <typename T>
+    br_uint32 LoadBytes(const Bytes &bytes, br_uint32 (*load)(const char *, T **, br_uint32), std::vector<T *> *out,
+                        br_uint32 max = 64) {
+        kit_test::MemoryFs fs;
+        kit_test::MemoryFs::Files()["f"] = bytes;
+        out->assign(max, nullptr);
+        br_uint32 n = load("f", out->data(), max);
+        out->resize(n);
+        return n;
+    }
+
+    br_uint32 blocks_ = 0;
+    std::vector<br_pixelmap *> pixelmaps_;
+    std::vector<br_material *> materials_;
+    std::vector<br_model *> models_;
+    std::vector<br_actor *> actors_;
+};
+
+// ---------------------------------------------------------------- fixtures
+
+TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
+    kit_test::DiagCapture diag;
+    for (const char *file : {"checkerboard.pix", "earth15.pix", "smpte_type05_rgb_565_small.pix", "shade.tab",
+                             "std.pal", "tile.pix"}) {
+        SCOPED_TRACE(file);
+        Bytes bytes = ReadFixture(file);
+        ASSERT_FALSE(bytes.empty());
+        std::vector<Chunk> chunks = Walk(bytes);
+        std::vector<Chunk> headers = Only(chunks, {61, 3});
+        std::vector<Chunk> pixels = Only(chunks, {33});
+        ASSERT_FALSE(headers.empty());
+        std::vector<br_pixelmap *> got;
+        br_uint32 n = BrPixelmapLoadMany((kFixtures + file).c_str(), (got.resize(8), got.data()), 8);
+        got.resize(n);
+        for (br_pixelmap *p : got) Keep(p);
+        ASSERT_EQ(n, Only(chunks, {0}).size());
+        br_pixelmap *pm = got[0];
+        const Chunk &h = headers[0];
+        EXPECT_EQ(pm->type, bytes[h.body]);
+        EXPECT_EQ(pm->width, Be16(bytes, h.body + 3));
+        EXPECT_EQ(pm->height, Be16(bytes, h.body + 5));
+        EXPECT_EQ(pm->origin_x, (int16_t)Be16(bytes, h.body + 7));
+        EXPECT_EQ(pm->origin_y, (int16_t)Be16(bytes, h.body + 9));
+        EXPECT_EQ(pm->identifier, CStr(bytes, h.body + (h.id == 61 ? 13 : 11)));
+        // The pixelmap's own pixels are the last block (a palette's come first).
+        const Chunk &px = pixels.back();
+        uint32_t size = Be32(bytes, px.body + 4);
+        int x = pm->width - 1, y = pm->height / 2;
+        size_t at = px.body + 8 + ((size_t)y * pm->width + x) * size;
+        uint32_t want = 0;
+        for (uint32_t k = 0; k < size; k++) want = want << 8 | bytes[at + k];
+        const unsigned char *p = static_cast<const unsigned char *>(BrPixelmapPixelAddress(pm, x, y));
+        ASSERT_NE(p, nullptr);
+        uint32_t have = 0;
+        std::memcpy(&have, p, size);
+        EXPECT_EQ(have, want);
+        if (headers.size() > 1) {
+            ASSERT_NE(pm->map, nullptr);
+            EXPECT_EQ(pm->map->identifier, CStr(bytes, headers[1].body + 11));
+            EXPECT_EQ(pm->map->type, BR_PMT_RGBX_888);
+            EXPECT_EQ(pm->map->height, 256);
+            uint32_t entry;
+            std::memcpy(&entry, BrPixelmapPixelAddress(pm->map, 0, 2), 4);
+            EXPECT_EQ(entry, Be32(bytes, pixels[0].body + 8 + 2 * 4));
+        } else {
+            EXPECT_EQ(pm->map, nullptr);
+        }
+    }
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+TEST_F(KitDatafile, FixtureMaterialFindsItsColourMap) {
+    kit_test::DiagCapture diag;
+    Bytes bytes = ReadFixture("checkerboard.mat");
+    std::vector<Chunk> chunks = Walk(bytes);
+    const Chunk mc = Only(chunks, {62})[0];
+    const Chunk ref = Only(chunks, {28})[0];
+
+    br_material *alone = Keep(BrMaterialLoad((kFixtures + "checkerboard.mat").c_str()));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->colour_map, nullptr);   // not registered yet
+
+    br_pixelmap *map = Keep(BrPixelmapLoad((kFixtures + "checkerboard.pix").c_str()));
+    ASSERT_NE(map, nullptr);
+    BrMapAdd(map);
+    EXPECT_EQ(map->identifier, CStr(bytes, ref.body));
+    br_material *m = Keep(BrMaterialLoad((kFixtures + "checkerboard.mat").c_str()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->colour_map, map);
+    size_t o = mc.body;
+    EXPECT_EQ(m->colour, (br_colour)(bytes[o] << 16 | bytes[o + 1] << 8 | bytes[o + 2]));
+    EXPECT_EQ(m->opacity, bytes[o + 3]);
+    EXPECT_EQ(m->ka, BeF(bytes, o + 4));
+    EXPECT_EQ(m->kd, BeF(bytes, o + 8));
+    EXPECT_EQ(m->power, BeF(bytes, o + 16));
+    EXPECT_EQ(m->flags, Be32(bytes, o + 20));
+    EXPECT_EQ(m->map_transform.m[1][1], BeF(bytes, o + 24 + 12));
+    EXPECT_EQ(m->mode, Be16(bytes, o + 48));
+    EXPECT_EQ(m->index_base, bytes[o + 50]);
+    EXPECT_EQ(m->index_range, bytes[o + 51]);
+    EXPECT_EQ(m->identifier, CStr(bytes, o + 67));
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+TEST_F(KitDatafile, MaterialScriptIsRefused) {
+    kit_test::DiagCapture diag;
+    EXPECT_EQ(BrMaterialLoad((kFixtures + "std.mat").c_str()), nullptr);
+    EXPECT_TRUE(diag.Warned("material script"));
+    EXPECT_TRUE(diag.Failures().empty());
+}
+
+TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
+    kit_test::DiagCapture diag;
+    for (const char *file : {"cube.dat", "quad.dat", "tri.dat", "torus.dat", "robo.dat"}) {
+        SCOPED_TRACE(file);
+        Bytes bytes = ReadFixture(file);
+        std::vector<Chunk> chunks = Walk(bytes);
+        // Register the materials the file names, so faces find them.
+        std::vector<br_material *> named;
+        for (const Chunk &c : Only(chunks, {22})) {
+            size_t o = c.body + 4;
+            for (uint32_t i = Be32(bytes, c.body); i > 0; i--) {
+                std::string name = CStr(bytes, o);
+                o += name.size() + 1;
+                if (!BrMaterialFind(name.c_str())) named.push_back(BrMaterialAdd(Keep(BrMaterialAllocate(name.c_str()))));
+            }
+        }
+        std::vector<br_model *> got(100);
+        br_uint32 n = BrModelLoadMany((kFixtures + file).c_str(), got.data(), 100);
+        got.resize(n);
+        for (br_model *m : got) Keep(m);
+        std::vector<Chunk> heads = Only(chunks, {54, 64});
+        ASSERT_EQ(n, heads.size());
+        ASSERT_EQ(n, Only(chunks, {0}).size());
+        std::vector<Chunk> verts = Only(chunks, {23}), faces = Only(chunks, {53}), uvs = Only(chunks, {24});
+        ASSERT_EQ(verts.size(), n);
+        for (br_uint32 i = 0; i < n; i++) {
+            const br_model *m = got[i];
+            EXPECT_EQ(m->identifier ? std::string(m->identifier) : "", CStr(bytes, heads[i].body + (heads[i].id == 54 ? 2 : 44)));
+            EXPECT_EQ(m->nvertices, Be32(bytes, verts[i].body));
+            EXPECT_EQ(m->nfaces, Be32(bytes, faces[i].body));
+            // The last vertex, the last face, a uv.
+            size_t v = verts[i].body + 4 + (size_t)(m->nvertices - 1) * 12;
+            EXPECT_EQ(m->vertices[m->nvertices - 1].p.v[0], BeF(bytes, v));
+            EXPECT_EQ(m->vertices[m->nvertices - 1].p.v[2], BeF(bytes, v + 8));
+            size_t f = faces[i].body + 4 + (size_t)(m->nfaces - 1) * 9;
+            const br_face &face = m->faces[m->nfaces - 1];
+            EXPECT_EQ(face.vertices[0], Be16(bytes, f));
+            EXPECT_EQ(face.vertices[2], Be16(bytes, f + 4));
+            EXPECT_EQ(face.smoothing, Be16(bytes, f + 6));
+            EXPECT_EQ(face.flags, bytes[f + 8]);
+            if (i < uvs.size()) {
+                EXPECT_EQ(m->vertices[0].map.v[1], BeF(bytes, uvs[i].body + 4 + 4));
+            }
+        }
+        // Face materials: the k-th name of the index (from 1).
+        std::vector<Chunk> index = Only(chunks, {22}), fm = Only(chunks, {26});
+        if (!fm.empty()) {
+            size_t o = index[0].body + 4;
+            std::vector<std::string> names;
+            for (uint32_t k = Be32(bytes, index[0].body); k > 0; k--) {
+                names.push_back(CStr(bytes, o));
+                o += names.back().size() + 1;
+            }
+            // The first model with face materials is the one the first index belongs to.
+            size_t model_index = 0;
+            while (model_index + 1 < heads.size() && heads[model_index + 1].body < index[0].body) model_index++;
+            const br_model *m = got[model_index];
+            uint32_t count = Be32(bytes, fm[0].body);
+            for (uint32_t fi = 0; fi < count; fi++) {
+                uint16_t k = Be16(bytes, fm[0].body + 8 + fi * 2);
+                if (k == 0)
+                    EXPECT_EQ(m->faces[fi].material, nullptr);
+                else
+                    EXPECT_EQ(m->faces[fi].material, BrMaterialFind(names[k - 1].c_str()));
+            }
+        }
+        BrRegistriesClear();
+    }
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// The actor tree of a file, built from the bytes by the file's own rules.
+struct NameTree {
+    std::string name;
+    int type;
+    std::string model;
+    std::vector<NameTree> children;   // in list order
+};
+
+NameTree ExpectedTree(const Bytes &bytes) {
+    std::vector<NameTree> stack;
+    NameTree result;
+    for (const Chunk &c : Walk(bytes)) {
+        if (c.id == 35) stack.push_back({CStr(bytes, c.body + 2), bytes[c.body], "", {}});
+        if (c.id == 36) stack.back().model = CStr(bytes, c.body);
+        if (c.id == 42) {
+            NameTree child = stack.back();
+            stack.pop_back();
+            stack.back().children.insert(stack.back().children.begin(), child);
+        }
+        if (c.id == 0) {
+            result = stack.back();
+            break;
+        }
+    }
+    return result;
+}
+
+void CompareTree(const NameTree &want, const br_actor *a) {
+    EXPECT_EQ(a->identifier ? std::string(a->identifier) : "", want.name);
+    EXPECT_EQ(a->type, want.type);
+    if (!want.model.empty()) {
+        ASSERT_NE(a->model, nullptr) << want.name;
+        EXPECT_EQ(std::string(a->model->identifier), want.model);
+    }
+    size_t i = 0;
+    for (const br_actor *c = a->children; c; c = c->next, i++) {
+        ASSERT_LT(i, want.children.size());
+        CompareTree(want.children[i], c);
+    }
+    EXPECT_EQ(i, want.children.size());
+}
+
+TEST_F(KitDatafile, FixtureActorTreeMatchesItsBytes) {
+    kit_test::DiagCapture diag;
+    std::vector<br_model *> models(100);
+    br_uint32 n = BrModelLoadMany((kFixtures + "robo.dat").c_str(), models.data(), 100);
+    models.resize(n);
+    for (br_model *m : models) BrModelAdd(Keep(m));
+    Bytes bytes = ReadFixture("robo.act");
+    br_actor *root = Keep(BrActorLoad((kFixtures + "robo.act").c_str()));
+    ASSERT_NE(root, nullptr);
+    std::vector<Chunk> chunks = Walk(bytes);
+    EXPECT_EQ(BrActorCount(root), Only(chunks, {35}).size());
+    CompareTree(ExpectedTree(bytes), root);
+    // The first matrix belongs to the root: its translation row.
+    const Chunk mat = Only(chunks, {43})[0];
+    br_matrix34 m;
+    BrTransformToMatrix34(&m, &root->t);
+    for (int j = 0; j < 3; j++) EXPECT_EQ(m.m[3][j], BeF(bytes, mat.body + 36 + 4 * j));
+    EXPECT_EQ(m.m[0][0], BeF(bytes, mat.body));
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+TEST_F(KitDatafile, EveryFixtureWritesBackTheSame) {
+    kit_test::DiagCapture diag;
+    kit_test::MemoryFs fs;
+    for (const char *file : {"checkerboard.pix", "earth15.pix", "tile.pix", "std.pal", "shade.tab"}) {
+        kit_test::MemoryFs::Files()["in"] = ReadFixture(file);
+        br_pixelmap *a = Keep(BrPixelmapLoad("in"));
+        ASSERT_NE(a, nullptr) << file;
+        ASSERT_EQ(BrPixelmapSave("out", a), 1u);
+        br_pixelmap *b = Keep(BrPixelmapLoad("out"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->type, a->type);
+        EXPECT_EQ(b->width, a->width);
+        EXPECT_EQ(b->origin_x, a->origin_x);
+        EXPECT_STREQ(b->identifier, a->identifier);
+        EXPECT_EQ(std::memcmp(a->pixels, b->pixels, (size_t)a->row_bytes * a->height), 0);
+        EXPECT_EQ(!!a->map, !!b->map);
+    }
+    for (const char *file : {"cube.dat", "torus.dat", "robo.dat"}) {
+        kit_test::MemoryFs::Files()["in"] = ReadFixture(file);
+        std::vector<br_model *> a(64), b(64);
+        br_uint32 n = BrModelLoadMany("in", a.data(), 64);
+        ASSERT_GT(n, 0u);
+        ASSERT_EQ(BrModelSaveMany("out", a.data(), n), n);
+        ASSERT_EQ(BrModelLoadMany("out", b.data(), 64), n);
+        for (br_uint32 i = 0; i < n; i++) {
+            Keep(a[i]);
+            Keep(b[i]);
+            ASSERT_EQ(a[i]->nvertices, b[i]->nvertices);
+            ASSERT_EQ(a[i]->nfaces, b[i]->nfaces);
+            EXPECT_EQ(std::memcmp(a[i]->vertices, b[i]->vertices, a[i]->nvertices * sizeof(br_vertex)), 0);
+            for (int f = 0; f < a[i]->nfaces; f++) {
+                EXPECT_EQ(std::memcmp(a[i]->faces[f].vertices, b[i]->faces[f].vertices, 6), 0);
+                EXPECT_EQ(a[i]->faces[f].smoothing, b[i]->faces[f].smoothing);
+            }
+        }
+    }
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// ---------------------------------------------------------------- round trips of made records
+
+TEST_F(KitDatafile, MadeRecordsRoundTrip) {
+    kit_test::DiagCapture diag;
+    kit_test::MemoryFs fs;
+    // A pixelmap of each game type, with a palette on the 8-bit one.
+    for (br_uint8 type : {3, 4, 5, 7, 8, 18, 31}) {
+        br_pixelmap *pm = Keep(BrPixelmapAllocate(type, 5, 3, nullptr, 0));
+        pm->identifier = BrResStrDup(pm, "made");
+        pm->origin_x = -2;
+        pm->origin_y = 7;
+        for (int i = 0; i < 5 * 3 * (int)BrPixelmapPixelSize(type); i++) static_cast<br_uint8 *>(pm->pixels)[i] = (br_uint8)(i * 37 + 1);
+        if (type == 3) {
+            pm->map = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+            BrResAdd(pm, pm->map);
+            pm->map->identifier = BrResStrDup(pm->map, "pal");
+            BrPixelmapPixelSet(pm->map, 0, 9, 0x00112233);
+        }
+        ASSERT_EQ(BrPixelmapSave("p", pm), 1u);
+        br_pixelmap *back = Keep(BrPixelmapLoad("p"));
+        ASSERT_NE(back, nullptr) << int(type);
+        EXPECT_EQ(back->type, type);
+        EXPECT_EQ(back->origin_x, -2);
+        EXPECT_EQ(back->origin_y, 7);
+        EXPECT_STREQ(back->identifier, "made");
+        EXPECT_EQ(std::memcmp(back->pixels, pm->pixels, 15 * BrPixelmapPixelSize(type)), 0);
+        if (type == 3) {
+            ASSERT_NE(back->map, nullptr);
+            EXPECT_EQ(BrPixelmapPixelGet(back->map, 0, 9), 0x00112233u);
+            EXPECT_EQ(BrResParent(back->map), back);
+        }
+    }
+
+    // Materials with every field and references.
+    br_pixelmap *tex = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_RGB_565, 2, 2, nullptr, 0)));
+    tex->identifier = BrResStrDup(tex, "tex.pix");
+    br_pixelmap *shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 2, nullptr, 0)));
+    shade->identifier = BrResStrDup(shade, "shade.tab");
+    br_material *m = Keep(BrMaterialAllocate("mat one"));
+    m->colour = 0x123456;
+    m->opacity = 128;
+    m->ka = 0.25f; m->kd = 0.5f; m->ks = 0.125f; m->power = 7;
+    m->flags = BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_FOG | BR_MATF_TWO_SIDED;
+    m->map_transform.m[2][0] = 0.02f;
+    m->mode = 3; m->index_base = 10; m->index_range = 31;
+    m->fog_min = 5; m->fog_max = 50; m->fog_colour = 0xF8F8F8;
+    m->subdivide_tolerance = -4;
+    m->colour_map = tex;
+    m->index_shade = shade;
+    m->index_fog = shade;
+    br_material *plain = Keep(BrMaterialAllocate("plain"));
+    br_material *list[] = {m, plain};
+    ASSERT_EQ(BrMaterialSaveMany("m", list, 2), 2u);
+    std::vector<br_material *> mats(4);
+    ASSERT_EQ(BrMaterialLoadMany("m", mats.data(), 4), 2u);
+    br_material *b = Keep(mats[0]);
+    Keep(mats[1]);
+    EXPECT_STREQ(b->identifier, "mat one");
+    EXPECT_EQ(b->colour, m->colour);
+    EXPECT_EQ(b->opacity, 128);
+    EXPECT_EQ(b->ks, 0.125f);
+    EXPECT_EQ(b->flags, m->flags);
+    EXPECT_EQ(b->map_transform.m[2][0], 0.02f);
+    EXPECT_EQ(b->mode, 3);
+    EXPECT_EQ(b->index_range, 31);
+    EXPECT_EQ(b->fog_max, 50.0f);
+    EXPECT_EQ(b->fog_colour, 0xF8F8F8u);
+    EXPECT_EQ(b->subdivide_tolerance, -4);
+    EXPECT_EQ(b->colour_map, tex);
+    EXPECT_EQ(b->index_shade, shade);
+    EXPECT_EQ(b->index_fog, shade);
+    EXPECT_EQ(b->index_blend, nullptr);
+    EXPECT_STREQ(mats[1]->identifier, "plain");
+    BrMaterialAdd(m);
+
+    // A model with everything a vertex and a face hold.
+    br_model *model = Keep(BrModelAllocate("model.dat", 3, 2));
+    for (int i = 0; i < 3; i++) {
+        BrVector3Set(&model->vertices[i].p, (float)i, 2.0f * i, -1.0f);
+        BrVector2Set(&model->vertices[i].map, 0.5f * i, 1.0f - i);
+        model->vertices[i].index = (br_uint8)(100 + i);
+        model->vertices[i].red = 1; model->vertices[i].green = 2; model->vertices[i].blue = (br_uint8)i;
+    }
+    model->faces[0] = {{0, 1, 2}, 5, m, 0, 3, 0x01020304u, {}, 0};
+    model->faces[1] = {{2, 1, 0}, 0, nullptr, 0, 0, 0, {}, 0};
+    model->flags = BR_MODF_UPDATEABLE;
+    BrVector3Set(&model->pivot, 1, 2, 3);
+    BrModelUpdate(model, BR_MODU_ALL);
+    ASSERT_EQ(BrModelSave("d", model), 1u);
+    br_model *mb = Keep(BrModelLoad("d"));
+    ASSERT_NE(mb, nullptr);
+    EXPECT_STREQ(mb->identifier, "model.dat");
+    EXPECT_EQ(mb->flags, BR_MODF_UPDATEABLE);
+    EXPECT_EQ(mb->pivot.v[2], 3.0f);
+    EXPECT_EQ(mb->radius, model->radius);
+    EXPECT_EQ(mb->bounds.max.v[1], 4.0f);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(std::memcmp(&mb->vertices[i].p, &model->vertices[i].p, sizeof(br_vector3)), 0);
+        EXPECT_EQ(mb->vertices[i].map.v[1], model->vertices[i].map.v[1]);
+        EXPECT_EQ(mb->vertices[i].index, 100 + i);
+        EXPECT_EQ(mb->vertices[i].blue, i);
+    }
+    EXPECT_EQ(mb->faces[0].material, m);
+    EXPECT_EQ(mb->faces[1].material, nullptr);
+    EXPECT_EQ(mb->faces[0].smoothing, 5);
+    EXPECT_EQ(mb->faces[0].flags, 3);
+    EXPECT_EQ(mb->faces[0].colour, 0x01020304u);
+    EXPECT_EQ(mb->faces[1].vertices[0], 2);
+    BrModelAdd(model);
+
+    // An actor tree with each kind of type data.
+    br_actor *root = Keep(BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    root->identifier = BrResStrDup(root, "root");
+    BrMatrix34RotateY(&root->t.t.mat, 1234);
+    BrMatrix34PostTranslate(&root->t.t.mat, 1, 2, 3);
+    const br_uint8 types[] = {BR_ACTOR_MODEL, BR_ACTOR_LIGHT, BR_ACTOR_CAMERA, BR_ACTOR_BOUNDS, BR_ACTOR_CLIP_PLANE};
+    for (br_uint8 t : types) {
+        br_actor *a = BrActorAllocate(t, nullptr);
+        a->identifier = BrResStrDup(a, ("kind" + std::to_string(t)).c_str());
+        a->render_style = BR_RSTYLE_EDGES;
+        BrActorAdd(root, a);
+    }
+    br_actor *ma = BrActorSearch(root, "kind1");
+    ma->model = model;
+    ma->material = m;
+    BrActorAdd(ma, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    br_light *light = static_cast<br_light *>(BrActorSearch(root, "kind2")->type_data);
+    light->type = BR_LIGHT_SPOT | BR_LIGHT_LINEAR_FALLOFF;
+    light->colour = 0xFF8000;
+    light->attenuation_l = 0.5f;
+    light->cone_outer = 9000;
+    light->radius_outer = 20;
+    light->identifier = BrResStrDup(light, "spot");
+    br_camera *cam = static_cast<br_camera *>(BrActorSearch(root, "kind3")->type_data);
+    cam->type = BR_CAMERA_PERSPECTIVE;
+    cam->field_of_view = 12743;
+    cam->hither_z = 0.001f;
+    cam->yon_z = 1000;
+    *static_cast<br_bounds3 *>(BrActorSearch(root, "kind5")->type_data) = {{{-1, -2, -3}}, {{4, 5, 6}}};
+    BrVector4Set(static_cast<br_vector4 *>(BrActorSearch(root, "kind7")->type_data), 0, 1, 0, -2);
+    ASSERT_EQ(BrActorSave("a", root), 1u);
+    br_actor *ab = Keep(BrActorLoad("a"));
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(BrActorCount(ab), BrActorCount(root));
+    // Same children in the same order.
+    const br_actor *x = root->children, *y = ab->children;
+    for (; x && y; x = x->next, y = y->next) {
+        EXPECT_STREQ(x->identifier, y->identifier);
+        EXPECT_EQ(x->type, y->type);
+        EXPECT_EQ(y->render_style, BR_RSTYLE_EDGES);
+    }
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(y, nullptr);
+    br_matrix34 mr;
+    BrTransformToMatrix34(&mr, &ab->t);
+    EXPECT_EQ(std::memcmp(&mr, &root->t.t.mat, sizeof mr), 0);
+    br_actor *mab = BrActorSearch(ab, "kind1");
+    EXPECT_EQ(mab->model, model);
+    EXPECT_EQ(mab->material, m);
+    EXPECT_NE(mab->children, nullptr);
+    const br_light *lb = static_cast<const br_light *>(BrActorSearch(ab, "kind2")->type_data);
+    EXPECT_EQ(lb->type, light->type);
+    EXPECT_EQ(lb->colour, 0xFF8000u);
+    EXPECT_EQ(lb->attenuation_l, 0.5f);
+    EXPECT_EQ(lb->cone_outer, 9000);
+    EXPECT_EQ(lb->radius_outer, 20.0f);
+    EXPECT_STREQ(lb->identifier, "spot");
+    const br_camera *cb = static_cast<const br_camera *>(BrActorSearch(ab, "kind3")->type_data);
+    EXPECT_EQ(cb->field_of_view, 12743);
+    EXPECT_EQ(cb->hither_z, 0.001f);
+    EXPECT_EQ(static_cast<const br_bounds3 *>(BrActorSearch(ab, "kind5")->type_data)->max.v[2], 6.0f);
+    EXPECT_EQ(static_cast<const br_vector4 *>(BrActorSearch(ab, "kind7")->type_data)->v[3], -2.0f);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+TEST_F(KitDatafile, SavesThroughTheDefaultFileSystem) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kit_df_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "one.dat").string();
+    br_model *m = Keep(BrModelAllocate("one", 3, 1));
+    m->faces[0].vertices[1] = 1;
+    m->faces[0].vertices[2] = 2;
+    ASSERT_EQ(BrModelSave(file.c_str(), m), 1u);
+    br_model *back = Keep(BrModelLoad(file.c_str()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nfaces, 1);
+    std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- bad input
+
+TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
+    struct Case { const char *what; std::function<void(Builder &)> build; const char *warning; };
+    const Case cases[] = {
+        {"count larger than its chunk",
+         [](Builder &b) {
+             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+             b.Chunk(23, [](Builder &x) { x.U32(1000); for (int i = 0; i < 9; i++) x.F32(0); });
+             b.Empty(0);
+         },
+         "count larger"},
+        {"face index beyond the vertices", [](Builder &b) { b.Model("m", 3, 0, 1, 3); }, "beyond the vertex count"},
+        {"uv count above the vertex count",
+         [](Builder &b) {
+             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+             b.Chunk(23, [](Builder &x) { x.U32(1); x.F32(0); x.F32(0); x.F32(0); });
+             b.Chunk(24, [](Builder &x) { x.U32(2); for (int i = 0; i < 4; i++) x.F32(0); });
+             b.Empty(0);
+         },
+         "more vertex data"},
+        {"face material beyond the index",
+         [](Builder &b) {
+             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+             b.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32(0); });
+             b.Chunk(53, [](Builder &x) { x.U32(1); x.U16(0); x.U16(1); x.U16(2); x.U16(0); x.U8(0); });
+             b.Chunk(22, [](Builder &x) { x.U32(1); x.Name("a"); });
+             b.Chunk(26, [](Builder &x) { x.U32(1); x.U32(2); x.U16(2); });
+             b.Empty(0);
+         },
+         "face material beyond"},
+        {"name without a terminator",
+         [](Builder &b) {
+             b.U32(54);
+             b.U32(10);
+             b.U16(0);
+             b.U8('a');
+             b.U8('b');
+         },
+         "terminator"},
+        {"end with unattached items",
+         [](Builder &b) {
+             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("n"); });
+             b.Empty(0);
+         },
+         "unattached"},
+        {"end without an item", [](Builder &b) { b.Empty(0); }, "without an item"},
+        {"truncated vertices",
+         [](Builder &b) {
+             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+             b.U32(23);
+             b.U32(40);
+             b.U32(3);
+             b.F32(1);
+         },
+         "truncated"},
+        {"no end", [](Builder &b) { b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); }); }, "truncated"},
+        {"unknown chunk longer than the file", [](Builder &b) { b.U32(999); b.U32(0x7FFFFFFF); }, "truncated"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kit_test::DiagCapture diag;
+        Builder b;
+        c.build(b);
+        std::vector<br_model *> got;
+        EXPECT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 0u);
+        EXPECT_TRUE(diag.Warned(c.warning)) << (diag.Warnings().empty() ? "no warning" : diag.Warnings()[0]);
+        EXPECT_TRUE(diag.Failures().empty());
+    }
+}
+
+TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
+    struct Case { const char *what; std::function<void(Builder &)> build; bool actor; const char *warning; };
+    auto header = [](Builder &x, int type, int w, int h) {
+        x.Chunk(61, [=](Builder &y) { y.U8(type); y.U16(w); y.U16(w); y.U16(h); y.U16(0); y.U16(0); y.U16(0); y.Name("p"); });
+    };
+    const Case cases[] = {
+        {"palette attach with one pixelmap",
+         [&](Builder &b) { header(b, 3, 1, 1); b.Empty(34); b.Empty(0); }, false, "palette attach"},
+        {"pixel block of the wrong size",
+         [&](Builder &b) {
+             header(b, 3, 4, 4);
+             b.Chunk(33, [](Builder &x) { x.U32(15); x.U32(1); for (int i = 0; i < 15; i++) x.U8(i); });
+             b.Empty(0);
+         },
+         false, "does not match"},
+        {"pixel count larger than the file",
+         [&](Builder &b) { header(b, 5, 4, 4); b.U32(33); b.U32(8); b.U32(0x40000000); b.U32(4); }, false, "larger than the file"},
+        {"pixelmap without pixels", [&](Builder &b) { header(b, 3, 2, 2); b.Empty(0); }, false, "without pixels"},
+        {"unknown pixel type", [&](Builder &b) { header(b, 77, 2, 2); b.Empty(0); }, false, "pixel type"},
+        {"add child with one actor",
+         [](Builder &b) { b.Chunk(35, [](Builder &x) { x.U8(0); x.U8(0); x.Name("a"); }); b.Empty(42); b.Empty(0); },
+         true, "attach without two"},
+        {"light data on a model actor",
+         [](Builder &b) {
+             b.Chunk(35, [](Builder &x) { x.U8(1); x.U8(0); x.Name("a"); });
+             b.Chunk(51, [](Builder &x) {
+                 x.U8(1); x.U8(1); x.U8(2); x.U8(3);
+                 for (int i = 0; i < 3; i++) x.F32(1);
+                 x.U16(0); x.U16(0); x.Name("l");
+             });
+             b.Empty(39);
+             b.Empty(0);
+         },
+         true, "does not fit the actor"},
+        {"transform attached to a transform",
+         [](Builder &b) { b.Chunk(49, [](Builder &) {}); b.Chunk(49, [](Builder &) {}); b.Empty(37); b.Empty(0); },
+         true, "not an actor"},
+        {"unknown actor type", [](Builder &b) { b.Chunk(35, [](Builder &x) { x.U8(9); x.U8(0); x.Name("a"); }); b.Empty(0); },
+         true, "actor type"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kit_test::DiagCapture diag;
+        Builder b;
+        c.build(b);
+        br_uint32 n;
+        if (c.actor) {
+            std::vector<br_actor *> got;
+            n = LoadBytes(b.b, BrActorLoadMany, &got);
+        } else {
+            std::vector<br_pixelmap *> got;
+            n = LoadBytes(b.b, BrPixelmapLoadMany, &got);
+        }
+        EXPECT_EQ(n, 0u);
+        EXPECT_TRUE(diag.Warned(c.warning)) << (diag.Warnings().empty() ? "no warning" : diag.Warnings()[0]);
+    }
+}
+
+TEST_F(KitDatafile, ManyKeepsWhatWasWholeBeforeAFault) {
+    kit_test::DiagCapture diag;
+    Builder b;
+    b.Model("first", 3, 0, 1, 2);
+    b.Model("second", 3, 0, 1, 2);
+    b.Model("bad", 3, 0, 1, 9);
+    b.Model("after", 3, 0, 1, 2);
+    std::vector<br_model *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 2u);
+    for (br_model *m : got) Keep(m);
+    EXPECT_STREQ(got[1]->identifier, "second");
+    EXPECT_EQ(diag.Warnings().size(), 1u);
+    // Asking for one stops after the first whole item.
+    std::vector<br_model *> one;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &one, 1), 1u);
+    Keep(one[0]);
+    EXPECT_EQ(diag.Warnings().size(), 1u);
+    // Old-style lengths two bytes short of the names are read by structure.
+    Builder old;
+    old.Chunk(54, [](Builder &x) { x.U16(0); x.Name("short"); });
+    old.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32(0); });
+    old.Chunk(53, [](Builder &x) { x.U32(1); x.U16(0); x.U16(1); x.U16(2); x.U16(0); x.U8(0); });
+    old.U32(22);
+    old.U32(4 + 2);   // says 6 for 4 + "ab\0c\0"
+    old.U32(2);
+    old.Name("ab");
+    old.Name("c");
+    old.Chunk(26, [](Builder &x) { x.U32(1); x.U32(2); x.U16(2); });
+    old.Empty(0);
+    br_material *c = BrMaterialAdd(Keep(BrMaterialAllocate("c")));
+    std::vector<br_model *> got_old;
+    ASSERT_EQ(LoadBytes(old.b, BrModelLoadMany, &got_old), 1u);
+    Keep(got_old[0]);
+    EXPECT_EQ(got_old[0]->faces[0].material, c);
+}
+
+TEST_F(KitDatafile, OldestModelForm) {
+    kit_test::DiagCapture diag;
+    br_material *mat = BrMaterialAdd(Keep(BrMaterialAllocate("green")));
+    Builder b;
+    b.Chunk(9, [](Builder &x) { x.Name("red"); x.Name("green"); });
+    b.Chunk(11, [](Builder &x) {
+        for (int i = 0; i < 3; i++) { x.F32((float)i); x.F32(1); x.F32(2); x.F32(0.5f); x.F32(0.25f * i); }
+    });
+    b.Chunk(12, [](Builder &x) { x.U16(0); x.U16(1); x.U16(2); x.U16(1); x.U32(3); });
+    b.Chunk(13, [](Builder &x) { x.Name("oldest"); });
+    b.Empty(0);
+    std::vector<br_model *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
+    br_model *m = Keep(got[0]);
+    EXPECT_STREQ(m->identifier, "oldest");
+    EXPECT_EQ(m->nvertices, 3);
+    EXPECT_EQ(m->vertices[2].map.v[1], 0.5f);
+    EXPECT_EQ(m->faces[0].material, mat);
+    EXPECT_EQ(m->faces[0].smoothing, 3);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// Mutated and cut copies of every fixture: each load ends with a result or a
+// warning, never a memory fault (the sanitizer build checks that), and frees
+// everything it made.
+TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
+    kit_test::DiagCapture diag;
+    struct Target { const char *file; int kind; };
+    const Target targets[] = {{"checkerboard.pix", 0}, {"earth15.pix", 0}, {"tile.pix", 0}, {"shade.tab", 0},
+                              {"std.pal", 0}, {"smpte_type05_rgb_565_small.pix", 0}, {"checkerboard.mat", 1},
+                              {"std.mat", 1}, {"cube.dat", 2}, {"quad.dat", 2}, {"tri.dat", 2}, {"torus.dat", 2},
+                              {"robo.dat", 2}, {"robo.act", 3}};
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    kit_test::MemoryFs fs;
+    for (const Target &t : targets) {
+        Bytes original = ReadFixture(t.file);
+        ASSERT_FALSE(original.empty()) << t.file;
+        int rounds = original.size() > 20000 ? 20 : 120;
+        for (int round = 0; round < rounds; round++) {
+            Bytes bytes = original;
+            if (round % 3 == 0) {
+                bytes.resize(next() % bytes.size());
+            } else {
+                int flips = 1 + (int)(next() % 8);
+                for (int i = 0; i < flips; i++) {
+                    size_t at = next() % bytes.size();
+                    // Hit the chunk headers and small counts as often as the data.
+                    if (round % 3 == 2 && at > 16) at = 16 + (at % 64);
+                    bytes[at] = (unsigned char)next();
+                }
+            }
+            kit_test::MemoryFs::Files()["fuzz"] = bytes;
+            void *out[16];
+            br_uint32 n = 0;
+            switch (t.kind) {
+            case 0: n = BrPixelmapLoadMany("fuzz", reinterpret_cast<br_pixelmap **>(out), 16); break;
+            case 1: n = BrMaterialLoadMany("fuzz", reinterpret_cast<br_material **>(out), 16); break;
+            case 2: n = BrModelLoadMany("fuzz", reinterpret_cast<br_model **>(out), 16); break;
+            default: n = BrActorLoadMany("fuzz", reinterpret_cast<br_actor **>(out), 16); break;
+            }
+            for (br_uint32 i = 0; i < n; i++) {
+                switch (t.kind) {
+                case 0: BrPixelmapFree(static_cast<br_pixelmap *>(out[i])); break;
+                case 1: BrMaterialFree(static_cast<br_material *>(out[i])); break;
+                case 2: {
+                    br_model *m = static_cast<br_model *>(out[i]);
+                    BrModelUpdate(m, BR_MODU_ALL);   // a loaded model always prepares
+                    BrModelFree(m);
+                    break;
+                }
+                default: BrActorFree(static_cast<br_actor *>(out[i])); break;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(diag.Failures().empty());
+}
+
+}  // namespace
