@@ -798,7 +798,7 @@ TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
     for (const Target &t : targets) {
         Bytes original = ReadFixture(t.file);
         ASSERT_FALSE(original.empty()) << t.file;
-        int rounds = original.size() > 20000 ? 20 : 120;
+        int rounds = original.size() > 20000 ? 40 : 400;
         for (int round = 0; round < rounds; round++) {
             Bytes bytes = original;
             if (round % 3 == 0) {

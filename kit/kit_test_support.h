@@ -45,6 +45,7 @@ public:
                                Read, Write, GetLine, PutLine, Advance};
         previous_ = BrFilesystemSet(&table_);
         Files().clear();
+        Opens() = 0;
     }
     ~MemoryFs() { BrFilesystemSet(previous_); Files().clear(); }
     MemoryFs(const MemoryFs &) = delete;
