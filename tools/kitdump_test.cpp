@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace {
+
+const std::string kFixtures = std::string(RUCKSTORM_SHARED_DIR) + "/fixtures/kit/";
+const std::string kKitdump = std::string(RUCKSTORM_BUILD_DIR) + "/kitdump";
+
+struct ToolRun {
+    int code;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+class KitdumpTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("kitdump_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    ToolRun Dump(const std::vector<std::string> &files) {
+        std::string cmd = "'" + kKitdump + "'";
+        for (const std::string &f : files) cmd += " '" + f + "'";
+        std::string err_file = (dir_ / "stderr").string();
+        cmd += " 2>'" + err_file + "'";
+        ToolRun r;
+        FILE *p = popen(cmd.c_str(), "r");
+        EXPECT_NE(p, nullptr);
+        char line[1024];
+        while (p && std::fgets(line, sizeof line, p)) {
+            std::string s(line);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            r.out.push_back(s);
+        }
+        int status = p ? pclose(p) : -1;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(err_file);
+        r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return r;
+    }
+    std::string Path(const char *name) { return (dir_ / name).string(); }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(KitdumpTool, ListsFixtureFiles) {
+    struct Case { const char *file; std::vector<std::string> lines; };
+    const std::vector<Case> cases = {
+        {"tile.pix", {"pixelmap c:\\tmp\\foo.tga type=3 width=128 height=128", "  palette palette type=7 width=1 height=256"}},
+        {"earth15.pix", {"pixelmap earth type=4 width=256 height=256"}},
+        {"checkerboard.mat", {"material checkerboard.mat colour_map=checkerboard.pix"}},
+        {"cube.dat", {"model Cube vertices=8 faces=12"}},
+        {"tri.dat", {"model Triangle vertices=3 faces=1"}},
+    };
+    for (const Case &c : cases) {
+        ToolRun r = Dump({kFixtures + c.file});
+        EXPECT_EQ(r.code, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, c.lines) << c.file;
+    }
+    ToolRun robo = Dump({kFixtures + "robo.act"});
+    EXPECT_EQ(robo.code, 0) << robo.err;
+    ASSERT_FALSE(robo.out.empty());
+    EXPECT_EQ(robo.out[0].rfind("actor \"\" type=0 children=", 0), 0u) << robo.out[0];
+    ToolRun many = Dump({kFixtures + "robo.dat"});
+    EXPECT_EQ(many.code, 0);
+    EXPECT_GT(many.out.size(), 10u);
+    EXPECT_EQ(many.out[0].rfind("model r wrist vertices=", 0), 0u) << many.out[0];
+}
+
+TEST_F(KitdumpTool, IndentsChildrenTwoSpacesPerLevel) {
+    br_actor *root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    root->identifier = BrResStrDup(root, "root");
+    br_actor *a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    a->identifier = BrResStrDup(a, "second");
+    br_actor *b = BrActorAdd(root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
+    b->identifier = BrResStrDup(b, "first");
+    br_actor *c = BrActorAdd(b, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+    c->identifier = BrResStrDup(c, "deep");
+    std::string file = Path("tree.act");
+    ASSERT_EQ(BrActorSave(file.c_str(), root), 1u);
+    BrActorFree(root);
+    ToolRun r = Dump({file});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> want = {"actor root type=0 children=2", "  actor first type=3 children=1",
+                                     "    actor deep type=2 children=0", "  actor second type=1 children=0"};
+    EXPECT_EQ(r.out, want);
+}
+
+TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
+    std::string cut = Path("cut.dat");
+    {
+        std::ifstream in(kFixtures + "torus.dat", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(cut, std::ios::binary);
+        out.write(bytes.data(), (std::streamsize)(bytes.size() / 2));
+    }
+    struct Case { std::string file; const char *reason; };
+    const Case cases[] = {
+        {kFixtures + "std.mat", "material script"},
+        {cut, "truncated"},
+        {Path("missing.dat"), "cannot open"},
+    };
+    for (const Case &c : cases) {
+        ToolRun r = Dump({c.file});
+        EXPECT_NE(r.code, 0) << c.file;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // A good file listed beside a bad one is still listed.
+    ToolRun both = Dump({kFixtures + "cube.dat", Path("missing.dat")});
+    EXPECT_NE(both.code, 0);
+    EXPECT_EQ(both.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
+}
+
+}  // namespace
