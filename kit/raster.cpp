@@ -794,9 +794,7 @@ void BrRasterProject(const br_raster_clip_vertex* in, br_raster_vertex* out, con
     out->y = vp->oy - in->y * iw * vp->sy;
     float d = 32768.0f - 32767.0f * (in->z * iw);
     d += vp->bias;
-    if (!(d >= 0.0f)) d = 0.0f;
-    if (d > 65535.0f) d = 65535.0f;
-    out->z = d;
+    out->z = d;   // spans keep their depths within 0..65535
     out->q = iw;
     out->u = in->u;
     out->v = in->v;

@@ -140,8 +140,9 @@ int BrRasterClipLine(const br_raster_clip_vertex* a, const br_raster_clip_vertex
                      const br_raster_volume* volume, br_raster_clip_vertex out[2]);
 
 // Projection of clip-space vertices onto a target: x = ox + x/w * sx,
-// y = oy - y/w * sy, depth = 32768 - 32767 z/w + bias (clamped to 0..65535),
-// q = 1/w. The bias is added to every vertex projected, clip-made or not.
+// y = oy - y/w * sy, depth = 32768 - 32767 z/w + bias, q = 1/w. The bias is
+// added to every vertex projected, clip-made or not. (Triangles keep the
+// depths of their pixels within 0..65535.)
 struct br_raster_viewport {
     float ox, oy;       // screen position of the view centre (x/w = y/w = 0)
     float sx, sy;       // pixels per unit of x/w and y/w

@@ -631,7 +631,7 @@ TEST(RasterClip, ProjectionAddsTheBiasToEveryVertex)
     EXPECT_FLOAT_EQ(out.q, 0.5f);
     c.z = 2.0f;   // on the hither plane
     BrRasterProject(&c, &out, &vp);
-    EXPECT_FLOAT_EQ(out.z, 0.0f);   // 1 - 6, clamped
+    EXPECT_FLOAT_EQ(out.z, -5.0f);   // 1 - 6
     vp.bias = 0.0f;
     BrRasterProject(&c, &out, &vp);
     EXPECT_FLOAT_EQ(out.z, 1.0f);

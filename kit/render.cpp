@@ -1,0 +1,920 @@
+// The renderer's scene layer: camera and projection, lights and user clip
+// planes, the actor tree walk with bounds pruning and render styles, and the
+// drawing of prepared models through the rasteriser.
+#include "kit/render.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kit/diag.h"
+#include "kit/raster.h"
+#include "kit/render_internal.h"
+
+br_scalar gDepth_bias = 0.0f;
+const br_scalar gDepth_bias_levels[7] = {0.0f, -1.5f, -3.0f, -4.5f, -6.0f, -7.5f, -9.0f};
+
+void SetDepthBiasLevel(br_uint32 level)
+{
+    gDepth_bias = level < 7 ? gDepth_bias_levels[level] : 0.0f;
+}
+
+namespace {
+
+// Outcode bits: the clip planes as the rasteriser numbers them, then the
+// edges of the target rectangle (for rejection and the on-screen test).
+enum : uint32_t {
+    kOut_clip = kBr_clip_all,
+    kOut_view_left = 0x1000,
+    kOut_view_right = 0x2000,
+    kOut_view_top = 0x4000,
+    kOut_view_bottom = 0x8000,
+    kOut_view = 0xF000,
+    kOut_guard = kBr_clip_left | kBr_clip_right | kBr_clip_top | kBr_clip_bottom,
+    kOut_reject = kOut_view | kBr_clip_hither | kBr_clip_yon | (0x3Fu * kBr_clip_user),
+};
+
+const float kGuardPixels = 8192.0f;
+const int kMaxTreeDepth = 512;
+
+struct Light {
+    int kind;
+    float colour[3];
+    float pos[3];
+    float dir[3];       // direct: towards the light; spot: the way it shines
+    float att_c, att_l, att_q;
+    float cos_outer, cos_inner;
+    bool falloff;
+    float radius_inner, radius_outer;
+};
+
+struct Scene {
+    bool active = false;
+    bool valid = false;
+    br_uint32 serial = 0;
+    br_actor* world = nullptr;
+    br_actor* camera = nullptr;
+    br_raster_target target{};
+    bool perspective = true;
+    float sx = 1, sy = 1, za = 0, zb = 0;
+    br_raster_viewport vp{};
+    float view_xmin = -1, view_xmax = 1, view_ymin = -1, view_ymax = 1;
+    br_raster_volume volume{};
+    br_matrix34 world_to_view{};
+    br_matrix4 view_to_screen{};
+    std::vector<Light> lights;
+    float ambient[3] = {1, 1, 1};
+    int user_count = 0;
+    float user[kBr_raster_user_planes][4] = {};
+    // scratch
+    std::vector<TransformedVertex> tv;
+    std::vector<uint8_t> edge_drawn;
+    TextureScratch scratch;
+};
+
+Scene gScene;
+bool gRenderer_running;
+br_pixelmap* gRender_palette;
+br_render_context* gCurrent_context;
+
+inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
+
+uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c)
+{
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
+        return kOut_clip | kOut_view;
+    uint32_t o = 0;
+    const float w = c.w;
+    if (c.z > w) o |= kBr_clip_hither;
+    if (c.z < -w) o |= kBr_clip_yon;
+    if (c.x < sc.volume.xmin * w) o |= kBr_clip_left;
+    if (c.x > sc.volume.xmax * w) o |= kBr_clip_right;
+    if (c.y > sc.volume.ymax * w) o |= kBr_clip_top;
+    if (c.y < sc.volume.ymin * w) o |= kBr_clip_bottom;
+    if (c.x < sc.view_xmin * w) o |= kOut_view_left;
+    if (c.x > sc.view_xmax * w) o |= kOut_view_right;
+    if (c.y > sc.view_ymax * w) o |= kOut_view_top;
+    if (c.y < sc.view_ymin * w) o |= kOut_view_bottom;
+    for (int i = 0; i < sc.user_count; ++i)
+        if (!(c.user[i] >= 0.0f))
+            o |= kBr_clip_user << i;
+    return o;
+}
+
+// View position to clip space (and the user plane distances).
+void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c)
+{
+    float zv = -v[2];
+    c->x = v[0] * sc.sx;
+    c->y = v[1] * sc.sy;
+    c->z = sc.za * zv + sc.zb;
+    c->w = sc.perspective ? zv : 1.0f;
+    for (int i = 0; i < sc.user_count; ++i)
+        c->user[i] = sc.user[i][0] * v[0] + sc.user[i][1] * v[1] + sc.user[i][2] * v[2] + sc.user[i][3];
+    for (int i = sc.user_count; i < kBr_raster_user_planes; ++i)
+        c->user[i] = 0.0f;
+}
+
+void ApplyP(const br_matrix34& m, const float p[3], float out[3])
+{
+    for (int j = 0; j < 3; ++j)
+        out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+}
+
+// 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
+int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k]))
+            return 1;
+    uint32_t all = ~0u, any = 0;
+    for (int i = 0; i < 8; ++i) {
+        float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
+                      (i & 4) ? b.max.v[2] : b.min.v[2]};
+        float v[3];
+        ApplyP(m, p, v);
+        br_raster_clip_vertex c;
+        ToClip(sc, v, &c);
+        uint32_t o = Outcode(sc, c);
+        all &= o;
+        any |= o;
+    }
+    if (all & kOut_reject)
+        return 0;
+    return (any & (kOut_reject | kOut_guard)) ? 1 : 2;
+}
+
+// ---------------------------------------------------------------- lighting
+
+void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3])
+{
+    float rgb[3] = {mi.ka * sc.ambient[0], mi.ka * sc.ambient[1], mi.ka * sc.ambient[2]};
+    float eye[3] = {0.0f, 0.0f, 1.0f};
+    if (mi.ks > 0.0f && sc.perspective) {
+        float l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (l > 1e-12f) {
+            eye[0] = -p[0] / l;
+            eye[1] = -p[1] / l;
+            eye[2] = -p[2] / l;
+        }
+    }
+    for (const Light& li : sc.lights) {
+        float L[3];
+        float att = 1.0f;
+        if (li.kind == BR_LIGHT_DIRECT) {
+            L[0] = li.dir[0];
+            L[1] = li.dir[1];
+            L[2] = li.dir[2];
+        } else {
+            float d[3] = {li.pos[0] - p[0], li.pos[1] - p[1], li.pos[2] - p[2]};
+            float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (dist < 1e-12f)
+                continue;
+            L[0] = d[0] / dist;
+            L[1] = d[1] / dist;
+            L[2] = d[2] / dist;
+            float den = li.att_c + li.att_l * dist + li.att_q * dist * dist;
+            att = den > 1e-12f ? 1.0f / den : 1.0f;
+            if (li.falloff) {
+                if (dist >= li.radius_outer)
+                    continue;
+                if (dist > li.radius_inner && li.radius_outer > li.radius_inner)
+                    att *= (li.radius_outer - dist) / (li.radius_outer - li.radius_inner);
+            }
+            if (li.kind == BR_LIGHT_SPOT) {
+                float c = -(L[0] * li.dir[0] + L[1] * li.dir[1] + L[2] * li.dir[2]);
+                if (c < li.cos_outer)
+                    continue;
+                if (c < li.cos_inner && li.cos_inner > li.cos_outer)
+                    att *= (c - li.cos_outer) / (li.cos_inner - li.cos_outer);
+            }
+        }
+        float ndl = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
+        if (ndl <= 0.0f)
+            continue;
+        float k = mi.kd * ndl * att;
+        float s = 0.0f;
+        if (mi.ks > 0.0f) {
+            float h[3] = {L[0] + eye[0], L[1] + eye[1], L[2] + eye[2]};
+            float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+            if (hl > 1e-12f) {
+                float nh = (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl;
+                if (nh > 0.0f)
+                    s = mi.ks * std::pow(nh, mi.power > 0.0f ? mi.power : 1.0f) * att;
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += (k + s) * li.colour[c];
+    }
+    for (int c = 0; c < 3; ++c)
+        out[c] = Clamp01(rgb[c]) * mi.base[c];
+}
+
+void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign)
+{
+    // Normals go through the inverse transpose of the model-to-view rotation.
+    for (int j = 0; j < 3; ++j)
+        out[j] = sign * (inv.m[j][0] * n.v[0] + inv.m[j][1] * n.v[1] + inv.m[j][2] * n.v[2]);
+    float l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (l > 1e-20f) {
+        out[0] /= l;
+        out[1] /= l;
+        out[2] /= l;
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+struct DrawJob {
+    Scene* sc;
+    const br_matrix34* mv;
+    br_matrix34 inv;       // view to model
+    bool facing_known;
+    float eye[3];          // perspective: the eye in model space; parallel: towards the viewer
+};
+
+bool FrontFacing(const DrawJob& job, const br_vector3& n, br_scalar d)
+{
+    float s;
+    if (job.sc->perspective)
+        s = n.v[0] * job.eye[0] + n.v[1] * job.eye[1] + n.v[2] * job.eye[2] - d;
+    else
+        s = n.v[0] * job.eye[0] + n.v[1] * job.eye[1] + n.v[2] * job.eye[2];
+    return s > 0.0f;
+}
+
+void SetColour(br_raster_clip_vertex* c, const float rgb[3])
+{
+    c->r = rgb[0];
+    c->g = rgb[1];
+    c->b = rgb[2];
+}
+
+void DrawClippedTriangle(Scene& sc, const br_raster_state& state, const br_raster_clip_vertex* in)
+{
+    br_raster_clip_vertex out[3 + 12 + 1];
+    int n = BrRasterClipPolygon(in, 3, &sc.volume, out, (int)(sizeof out / sizeof out[0]));
+    if (n < 3)
+        return;
+    br_raster_vertex s[3 + 12 + 1];
+    for (int i = 0; i < n; ++i)
+        BrRasterProject(&out[i], &s[i], &sc.vp);
+    for (int i = 1; i + 1 < n; ++i)
+        BrRasterTriangle(&sc.target, &state, &s[0], &s[i], &s[i + 1]);
+}
+
+void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& a, const TransformedVertex& b)
+{
+    if (a.out & b.out & kOut_reject)
+        return;
+    if ((a.out | b.out) & kOut_clip) {
+        br_raster_clip_vertex seg[2];
+        if (!BrRasterClipLine(&a.c, &b.c, &sc.volume, seg))
+            return;
+        br_raster_vertex s[2];
+        BrRasterProject(&seg[0], &s[0], &sc.vp);
+        BrRasterProject(&seg[1], &s[1], &sc.vp);
+        BrRasterLine(&sc.target, &state, &s[0], &s[1]);
+        return;
+    }
+    BrRasterLine(&sc.target, &state, &a.s, &b.s);
+}
+
+// Draws one run of prepared vertices and faces with one material.
+void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
+               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style,
+               br_uint32 nedges)
+{
+    Scene& sc = *job.sc;
+    if (!verts || nverts == 0)
+        return;
+    MaterialInfo mi;
+    if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi))
+        return;
+    if ((material->flags & BR_MATF_CUSTOM) && material->custom)
+        material->custom(material, ctx);
+    br_raster_state state = mi.state;
+    if (sc.target.depth == nullptr)
+        state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
+
+    if (sc.tv.size() < nverts)
+        sc.tv.resize(nverts);
+    TransformedVertex* tv = sc.tv.data();
+    const br_matrix34& mv = *job.mv;
+    const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
+    for (br_uint32 i = 0; i < nverts; ++i) {
+        const br_prep_vertex& pv = verts[i];
+        TransformedVertex& t = tv[i];
+        ApplyP(mv, pv.p.v, t.view);
+        ToClip(sc, t.view, &t.c);
+        t.out = Outcode(sc, t.c);
+        float u = pv.map.v[0], v = pv.map.v[1];
+        if (mi.textured && !mi.identity_map) {
+            u = pv.map.v[0] * mi.map.m[0][0] + pv.map.v[1] * mi.map.m[1][0] + mi.map.m[2][0];
+            v = pv.map.v[0] * mi.map.m[0][1] + pv.map.v[1] * mi.map.m[1][1] + mi.map.m[2][1];
+        }
+        t.c.u = u;
+        t.c.v = v;
+        float rgb[3] = {mi.base[0], mi.base[1], mi.base[2]};
+        if (mi.mode == kColour_prelit) {
+            float k[3] = {(float)((pv.colour >> 16) & 255), (float)((pv.colour >> 8) & 255), (float)(pv.colour & 255)};
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = k[c] * mi.base[c] / 255.0f;
+        } else if (smooth_lit) {
+            float n[3];
+            NormalToView(job.inv, pv.n, n, 1.0f);
+            LightVertex(sc, mi, t.view, n, rgb);
+        }
+        SetColour(&t.c, rgb);
+        t.c.fog = 0.0f;
+        if (mi.fog) {
+            float zv = -t.view[2];
+            float f;
+            if (mi.fog_max > mi.fog_min)
+                f = (zv - mi.fog_min) / (mi.fog_max - mi.fog_min);
+            else
+                f = zv >= mi.fog_max ? 1.0f : 0.0f;
+            t.c.fog = Clamp01(f);
+        }
+        if (!(t.out & kOut_clip))
+            BrRasterProject(&t.c, &t.s, &sc.vp);
+    }
+
+    if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
+        for (br_uint32 i = 0; i < nverts; ++i)
+            if (!(tv[i].out & (kOut_clip | kOut_view)))
+                BrRasterPoint(&sc.target, &state, &tv[i].s);
+        return;
+    }
+    if (style == BR_RSTYLE_EDGES || style == BR_RSTYLE_BOUNDING_EDGES) {
+        br_raster_state ls = state;
+        ls.flags &= ~(uint32_t)(kBr_raster_texture | kBr_raster_perspective | kBr_raster_bilinear);
+        if (mi.textured && !(ls.flags & kBr_raster_shade)) {
+            // Texture-modulating colours become the line's own.
+            ls.colour[0] = (uint8_t)mi.base[0];
+            ls.colour[1] = (uint8_t)mi.base[1];
+            ls.colour[2] = (uint8_t)mi.base[2];
+        }
+        for (br_uint32 f = 0; f < nfaces; ++f) {
+            const br_prep_face& face = faces[f];
+            for (int k = 0; k < 3; ++k) {
+                br_uint16 e = face.edges[k];
+                br_uint16 a = face.vertices[k], b = face.vertices[(k + 1) % 3];
+                if (e == 0 || a >= nverts || b >= nverts)
+                    continue;
+                if (e <= nedges) {
+                    if (sc.edge_drawn[e])
+                        continue;
+                    sc.edge_drawn[e] = 1;
+                }
+                DrawLine(sc, ls, tv[a], tv[b]);
+            }
+        }
+        return;
+    }
+
+    const bool flat_colour = mi.mode != kColour_unlit && !(mi.mode == kColour_prelit ? mi.smooth : smooth_lit);
+    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
+    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
+    for (br_uint32 f = 0; f < nfaces; ++f) {
+        const br_prep_face& face = faces[f];
+        const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
+        if (i0 >= nverts || i1 >= nverts || i2 >= nverts)
+            continue;
+        const bool front = FrontFacing(job, face.n, face.d);
+        if (!front && !no_cull)
+            continue;
+        const TransformedVertex& a = tv[i0];
+        const TransformedVertex& b = tv[i1];
+        const TransformedVertex& c = tv[i2];
+        if (a.out & b.out & c.out & kOut_reject)
+            continue;
+        br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
+        bool recoloured = false;
+        if (mi.mode == kColour_lit && !front && two_sided) {
+            // The back of a two-sided face is lit from behind.
+            if (smooth_lit) {
+                const br_prep_vertex* pv[3] = {&verts[i0], &verts[i1], &verts[i2]};
+                for (int k = 0; k < 3; ++k) {
+                    float n[3], rgb[3];
+                    NormalToView(job.inv, pv[k]->n, n, -1.0f);
+                    LightVertex(sc, mi, tv[face.vertices[k]].view, n, rgb);
+                    SetColour(&cv[k], rgb);
+                }
+                recoloured = true;
+            }
+        }
+        float flat[3] = {0, 0, 0};
+        if (flat_colour) {
+            if (mi.mode == kColour_prelit) {
+                flat[0] = a.c.r;
+                flat[1] = a.c.g;
+                flat[2] = a.c.b;
+            } else {
+                float n[3];
+                NormalToView(job.inv, face.n, n, (!front && two_sided) ? -1.0f : 1.0f);
+                float p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = (a.view[k] + b.view[k] + c.view[k]) / 3.0f;
+                LightVertex(sc, mi, p, n, flat);
+            }
+            for (int k = 0; k < 3; ++k)
+                SetColour(&cv[k], flat);
+            recoloured = true;
+        }
+        br_raster_state fs = state;
+        if (flat_colour && !mi.textured) {
+            fs.flags &= ~(uint32_t)kBr_raster_shade;
+            fs.colour[0] = (uint8_t)(flat[0] + 0.5f);
+            fs.colour[1] = (uint8_t)(flat[1] + 0.5f);
+            fs.colour[2] = (uint8_t)(flat[2] + 0.5f);
+        } else if (flat_colour) {
+            fs.flags |= kBr_raster_shade;
+        }
+        if (mi.shade_rows > 0) {
+            // 8-bit maps shade through a row of the table instead of modulating.
+            float level = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
+            level /= 3.0f;
+            int row = (int)(Clamp01(level) * (float)(mi.shade_rows - 1) + 0.5f);
+            fs.texture.shade_row = row;
+            fs.flags &= ~(uint32_t)kBr_raster_shade;
+        }
+        if (((a.out | b.out | c.out) & kOut_clip) == 0 && !recoloured) {
+            BrRasterTriangle(&sc.target, &fs, &a.s, &b.s, &c.s);
+        } else if (((a.out | b.out | c.out) & kOut_clip) == 0) {
+            br_raster_vertex s[3];
+            for (int k = 0; k < 3; ++k)
+                BrRasterProject(&cv[k], &s[k], &sc.vp);
+            BrRasterTriangle(&sc.target, &fs, &s[0], &s[1], &s[2]);
+        } else {
+            DrawClippedTriangle(sc, fs, cv);
+        }
+    }
+}
+
+void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style)
+{
+    br_prep_vertex v[8];
+    std::memset(v, 0, sizeof v);
+    for (int i = 0; i < 8; ++i) {
+        v[i].p.v[0] = (i & 1) ? box.max.v[0] : box.min.v[0];
+        v[i].p.v[1] = (i & 2) ? box.max.v[1] : box.min.v[1];
+        v[i].p.v[2] = (i & 4) ? box.max.v[2] : box.min.v[2];
+        v[i].colour = 0xFFFFFFu;
+    }
+    // Two triangles per side; the diagonals are inner edges.
+    static const br_uint16 sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                          {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static const br_uint16 side_normals[6][3] = {{2, 0, 0}, {2, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}};
+    br_prep_face f[12];
+    std::memset(f, 0, sizeof f);
+    auto edge_number = [](br_uint16 a, br_uint16 b) -> br_uint16 {
+        if (a > b) { br_uint16 t = a; a = b; b = t; }
+        // The 12 box edges join corners differing in one bit.
+        static const br_uint16 pairs[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                                {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (int i = 0; i < 12; ++i)
+            if (pairs[i][0] == a && pairs[i][1] == b)
+                return (br_uint16)(i + 1);
+        return 0;
+    };
+    for (int s = 0; s < 6; ++s) {
+        br_vector3 n = {{0, 0, 0}};
+        int axis = side_normals[s][0];
+        n.v[axis] = side_normals[s][1] ? 1.0f : -1.0f;
+        br_scalar d = side_normals[s][1] ? box.max.v[axis] : -box.min.v[axis];
+        const br_uint16* q = sides[s];
+        const br_uint16 tri[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+        for (int t = 0; t < 2; ++t) {
+            br_prep_face& face = f[s * 2 + t];
+            for (int k = 0; k < 3; ++k) {
+                face.vertices[k] = tri[t][k];
+                face.edges[k] = edge_number(tri[t][k], tri[t][(k + 1) % 3]);
+            }
+            face.n = n;
+            face.d = d;
+        }
+    }
+    job.sc->edge_drawn.assign(13, 0);
+    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12);
+}
+
+void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style)
+{
+    if (!model)
+        return;
+    if (!model->prepared && model->vertices && model->faces && model->nvertices && model->nfaces)
+        BrModelUpdate(model, BR_MODU_ALL);
+    DrawJob job;
+    job.sc = &sc;
+    job.mv = &ctx->model_to_view;
+    if (BrMatrix34Inverse(&job.inv, &ctx->model_to_view) == 0.0f)
+        return;
+    if (sc.perspective) {
+        job.eye[0] = job.inv.m[3][0];
+        job.eye[1] = job.inv.m[3][1];
+        job.eye[2] = job.inv.m[3][2];
+    } else {
+        job.eye[0] = job.inv.m[2][0];
+        job.eye[1] = job.inv.m[2][1];
+        job.eye[2] = job.inv.m[2][2];
+    }
+    br_material* fallback = inherited ? inherited : BrMaterialDefault();
+    if (style >= BR_RSTYLE_BOUNDING_POINTS && style <= BR_RSTYLE_BOUNDING_FACES) {
+        const br_bounds3& b = model->bounds;
+        for (int k = 0; k < 3; ++k)
+            if (!(b.min.v[k] <= b.max.v[k]))
+                return;
+        DrawBox(job, ctx, fallback, b, (br_uint8)(style - BR_RSTYLE_BOUNDING_POINTS + BR_RSTYLE_POINTS));
+        return;
+    }
+    const br_prepared_model* prep = model->prepared;
+    if (!prep || !prep->groups)
+        return;
+    if (style == BR_RSTYLE_EDGES)
+        sc.edge_drawn.assign((size_t)prep->nedges + 1, 0);
+    for (br_uint32 g = 0; g < prep->ngroups; ++g) {
+        const br_prep_group& group = prep->groups[g];
+        if (!group.faces && group.nfaces)
+            continue;
+        br_material* m = group.material ? group.material : fallback;
+        DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges);
+    }
+}
+
+void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model, br_material* material,
+                 br_uint8 style, int depth)
+{
+    if (!a || depth > kMaxTreeDepth || a->render_style == BR_RSTYLE_NONE)
+        return;
+    if (a->render_style != BR_RSTYLE_DEFAULT && a->render_style <= BR_RSTYLE_MAX)
+        style = a->render_style;
+    if (a->model)
+        model = a->model;
+    if (a->material)
+        material = a->material;
+    if (a->type == BR_ACTOR_MODEL && model) {
+        int on = BoxOnScreen(sc, model->bounds, mv);
+        if (on != 0) {
+            br_render_context ctx;
+            ctx.model_to_view = mv;
+            ctx.view_to_screen = sc.view_to_screen;
+            ctx.actor = a;
+            ctx.model = model;
+            ctx.material = material;
+            ctx.style = style;
+            ctx.on_screen = on;
+            ctx.scene = &sc;
+            br_render_context* previous = gCurrent_context;
+            gCurrent_context = &ctx;
+            if (model->custom)
+                model->custom(a, model, material, &ctx, style, on);
+            else
+                DrawModel(sc, &ctx, model, material, style);
+            gCurrent_context = previous;
+        }
+    } else if ((a->type == BR_ACTOR_BOUNDS || a->type == BR_ACTOR_BOUNDS_CORRECT) && a->type_data) {
+        if (BoxOnScreen(sc, *static_cast<const br_bounds3*>(a->type_data), mv) == 0)
+            return;
+    }
+    for (br_actor* child = a->children; child; child = child->next) {
+        br_matrix34 m;
+        if (child->t.type == BR_TRANSFORM_IDENTITY) {
+            m = mv;
+        } else {
+            br_matrix34 t;
+            BrTransformToMatrix34(&t, &child->t);
+            BrMatrix34Mul(&m, &t, &mv);
+        }
+        RenderActor(sc, child, m, model, material, style, depth + 1);
+    }
+}
+
+bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth)
+{
+    if (!colour || !colour->pixels || colour->width == 0 || colour->height == 0)
+        return false;
+    int format;
+    if (colour->type == BR_PMT_RGB_565)
+        format = kBr_raster_565;
+    else if (colour->type == BR_PMT_RGB_555)
+        format = kBr_raster_555;
+    else
+        return false;
+    // Keep a sub-pixelmap inside the pixelmap whose pixels it shares.
+    int x0 = colour->base_x, y0 = colour->base_y;
+    int x1 = x0 + colour->width, y1 = y0 + colour->height;
+    const br_pixelmap* root = colour;
+    for (int guard = 0; root->parent && guard < 64; ++guard)
+        root = root->parent;
+    if (root != colour && root->pixels == colour->pixels && root->row_bytes == colour->row_bytes) {
+        int rx0 = root->base_x, ry0 = root->base_y, rx1 = rx0 + root->width, ry1 = ry0 + root->height;
+        if (x0 < rx0) x0 = rx0;
+        if (y0 < ry0) y0 = ry0;
+        if (x1 > rx1) x1 = rx1;
+        if (y1 > ry1) y1 = ry1;
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    br_raster_target& t = sc.target;
+    t.colour = static_cast<uint8_t*>(colour->pixels) + (std::ptrdiff_t)y0 * colour->row_bytes + (std::ptrdiff_t)x0 * 2;
+    t.colour_stride = colour->row_bytes;
+    t.width = x1 - x0;
+    t.height = y1 - y0;
+    t.format = format;
+    t.depth = nullptr;
+    t.depth_stride = 0;
+    // The clipped rectangle starts (x0 - base_x, y0 - base_y) into the pixelmap.
+    const int cx = x0 - colour->base_x, cy = y0 - colour->base_y;
+    sc.vp.ox = (float)(colour->origin_x - cx);
+    sc.vp.oy = (float)(colour->origin_y - cy);
+    if (depth && depth->pixels && depth->type == BR_PMT_DEPTH_16 && depth->width && depth->height) {
+        int dx = x0, dy = y0;   // the same place of the shared screen
+        if (dx + t.width > depth->width || dy + t.height > depth->height) {
+            dx = 0;
+            dy = 0;
+            if (t.width > depth->width) t.width = depth->width;
+            if (t.height > depth->height) t.height = depth->height;
+        }
+        t.depth = static_cast<uint8_t*>(depth->pixels) + (std::ptrdiff_t)(depth->base_y + dy) * depth->row_bytes +
+                  (std::ptrdiff_t)(depth->base_x + dx) * 2;
+        t.depth_stride = depth->row_bytes;
+    }
+    return true;
+}
+
+bool Projection(Scene& sc, const br_camera* cam, const br_pixelmap* colour)
+{
+    float h = cam->hither_z, y = cam->yon_z;
+    if (!std::isfinite(h) || !std::isfinite(y))
+        return false;
+    const float half_w = colour->width * 0.5f, half_h = colour->height * 0.5f;
+    if (cam->type == BR_CAMERA_PARALLEL) {
+        if (!(y > h) || !(cam->width > 0.0f) || !(cam->height > 0.0f) || !std::isfinite(cam->width) ||
+            !std::isfinite(cam->height))
+            return false;
+        sc.perspective = false;
+        sc.sx = 2.0f / cam->width;
+        sc.sy = 2.0f / cam->height;
+        sc.za = -2.0f / (y - h);
+        sc.zb = (y + h) / (y - h);
+    } else {
+        if (!(h > 0.0f))
+            h = 1e-4f;
+        if (!(y > h))
+            return false;
+        int fov = cam->field_of_view;
+        if (fov < 16) fov = 16;
+        if (fov > 65536 / 2 - 16) fov = 65536 / 2 - 16;
+        double a = fov * 3.14159265358979323846 / 65536.0;   // half the field of view
+        double cot = std::cos(a) / std::sin(a);
+        float aspect = std::isfinite(cam->aspect) && cam->aspect > 0.0f ? cam->aspect : 1.0f;
+        sc.perspective = true;
+        sc.sx = (float)(cot / aspect);
+        sc.sy = (float)cot;
+        sc.za = -(y + h) / (y - h);
+        sc.zb = 2.0f * h * y / (y - h);
+    }
+    sc.vp.sx = half_w;
+    sc.vp.sy = half_h;
+    const float ox = sc.vp.ox, oy = sc.vp.oy;
+    const float W = (float)sc.target.width, H = (float)sc.target.height;
+    sc.view_xmin = -ox / half_w;
+    sc.view_xmax = (W - ox) / half_w;
+    sc.view_ymax = oy / half_h;
+    sc.view_ymin = (oy - H) / half_h;
+    sc.volume.xmin = (-kGuardPixels - ox) / half_w;
+    sc.volume.xmax = (W + kGuardPixels - ox) / half_w;
+    sc.volume.ymax = (oy + kGuardPixels) / half_h;
+    sc.volume.ymin = (oy - H - kGuardPixels) / half_h;
+    br_matrix4& m = sc.view_to_screen;
+    std::memset(&m, 0, sizeof m);
+    m.m[0][0] = sc.sx;
+    m.m[1][1] = sc.sy;
+    m.m[2][2] = -sc.za;
+    m.m[3][2] = sc.zb;
+    if (sc.perspective)
+        m.m[2][3] = -1.0f;
+    else
+        m.m[3][3] = 1.0f;
+    return true;
+}
+
+void TakeLights(Scene& sc)
+{
+    sc.lights.clear();
+    float ambient[3] = {0, 0, 0};
+    bool any_ambient = false;
+    br_uint32 n = BrLightEnabledCount();
+    for (br_uint32 i = 0; i < n; ++i) {
+        br_actor* a = BrLightEnabled(i);
+        if (!a || a->type != BR_ACTOR_LIGHT || !a->type_data)
+            continue;
+        const br_light* l = static_cast<const br_light*>(a->type_data);
+        float col[3] = {BR_RED(l->colour) / 255.0f, BR_GRN(l->colour) / 255.0f, BR_BLU(l->colour) / 255.0f};
+        int kind = l->type & BR_LIGHT_TYPE;
+        if (kind == BR_LIGHT_AMBIENT) {
+            for (int c = 0; c < 3; ++c)
+                ambient[c] += col[c];
+            any_ambient = true;
+            continue;
+        }
+        br_matrix34 m;
+        if (l->type & BR_LIGHT_VIEW)
+            BrTransformToMatrix34(&m, &a->t);
+        else
+            BrActorToActorMatrix34(&m, a, sc.camera);
+        Light li;
+        std::memset(&li, 0, sizeof li);
+        li.kind = kind;
+        for (int c = 0; c < 3; ++c) {
+            li.colour[c] = col[c];
+            li.pos[c] = m.m[3][c];
+        }
+        float z[3] = {m.m[2][0], m.m[2][1], m.m[2][2]};
+        float zl = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+        if (!(zl > 1e-20f)) {
+            z[0] = z[1] = 0.0f;
+            z[2] = zl = 1.0f;
+        }
+        // Direct lights shine along -z: towards the light is +z. Spots shine along -z.
+        float sign = kind == BR_LIGHT_DIRECT ? 1.0f : -1.0f;
+        for (int c = 0; c < 3; ++c)
+            li.dir[c] = sign * z[c] / zl;
+        li.att_c = l->attenuation_c;
+        li.att_l = l->attenuation_l;
+        li.att_q = l->attenuation_q;
+        li.cos_outer = std::cos(BrAngleToRadian(l->cone_outer));
+        li.cos_inner = std::cos(BrAngleToRadian(l->cone_inner));
+        li.falloff = (l->type & BR_LIGHT_LINEAR_FALLOFF) != 0;
+        li.radius_inner = l->radius_inner;
+        li.radius_outer = l->radius_outer;
+        bool finite = true;
+        for (float f : {li.pos[0], li.pos[1], li.pos[2], li.dir[0], li.dir[1], li.dir[2], li.att_c, li.att_l, li.att_q})
+            finite = finite && std::isfinite(f);
+        if (finite)
+            sc.lights.push_back(li);
+    }
+    for (int c = 0; c < 3; ++c)
+        sc.ambient[c] = any_ambient ? ambient[c] : 1.0f;
+}
+
+void TakeClipPlanes(Scene& sc)
+{
+    sc.user_count = 0;
+    br_uint32 n = BrClipPlaneEnabledCount();
+    for (br_uint32 i = 0; i < n && sc.user_count < kBr_raster_user_planes; ++i) {
+        br_actor* a = BrClipPlaneEnabled(i);
+        if (!a || a->type != BR_ACTOR_CLIP_PLANE || !a->type_data)
+            continue;
+        const br_vector4* p = static_cast<const br_vector4*>(a->type_data);
+        br_matrix34 m, q;
+        BrActorToActorMatrix34(&m, a, sc.camera);
+        if (BrMatrix34Inverse(&q, &m) == 0.0f)
+            continue;
+        float* out = sc.user[sc.user_count];
+        // In view space: n' = Q3x3 n, d' = d + Q.t . n
+        for (int k = 0; k < 3; ++k)
+            out[k] = q.m[k][0] * p->v[0] + q.m[k][1] * p->v[1] + q.m[k][2] * p->v[2];
+        out[3] = p->v[3] + q.m[3][0] * p->v[0] + q.m[3][1] * p->v[1] + q.m[3][2] * p->v[2];
+        if (std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]) && std::isfinite(out[3]))
+            ++sc.user_count;
+    }
+}
+
+void Project4(const br_matrix34& mv, const br_matrix4& vs, const br_vector3& p, float c[4])
+{
+    float v[3];
+    ApplyP(mv, p.v, v);
+    for (int j = 0; j < 4; ++j)
+        c[j] = v[0] * vs.m[0][j] + v[1] * vs.m[1][j] + v[2] * vs.m[2][j] + vs.m[3][j];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public
+
+br_error BrRendererBegin(br_uint8 colour_type, br_uint8 depth_type, void*, br_size_t)
+{
+    if ((colour_type != BR_PMT_RGB_565 && colour_type != BR_PMT_RGB_555) || depth_type != BR_PMT_DEPTH_16)
+        return BRE_BAD_ARGUMENT;
+    gRenderer_running = true;
+    return BRE_OK;
+}
+
+void BrRendererEnd(void)
+{
+    if (gScene.active)
+        BrSceneEnd();
+    gRenderer_running = false;
+}
+
+br_boolean BrRendererRunning(void) { return gRenderer_running; }
+
+br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth)
+{
+    Scene& sc = gScene;
+    sc.active = true;
+    sc.valid = false;
+    ++sc.serial;
+    sc.world = world;
+    sc.camera = camera;
+    sc.vp.bias = 0.0f;
+    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data)
+        return BRE_BAD_ARGUMENT;
+    if (!ColourTarget(sc, colour, depth))
+        return BRE_BAD_ARGUMENT;
+    if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour))
+        return BRE_BAD_ARGUMENT;
+    br_matrix34 camera_to_world;
+    BrActorToActorMatrix34(&camera_to_world, camera, world);
+    if (BrMatrix34Inverse(&sc.world_to_view, &camera_to_world) == 0.0f)
+        return BRE_BAD_ARGUMENT;
+    TakeLights(sc);
+    TakeClipPlanes(sc);
+    sc.volume.planes = kBr_clip_hither | kBr_clip_yon | kOut_guard;
+    for (int i = 0; i < sc.user_count; ++i)
+        sc.volume.planes |= kBr_clip_user << i;
+    sc.valid = true;
+    return BRE_OK;
+}
+
+void BrSceneRenderTree(br_actor* tree)
+{
+    Scene& sc = gScene;
+    if (!sc.active || !sc.valid || !tree)
+        return;
+    const float previous_bias = sc.vp.bias;
+    sc.vp.bias = gDepth_bias;   // the value in effect as the tree is handed over
+    br_matrix34 to_world, mv;
+    if (tree == sc.world)
+        BrMatrix34Identity(&to_world);
+    else
+        BrActorToActorMatrix34(&to_world, tree, sc.world);
+    BrMatrix34Mul(&mv, &to_world, &sc.world_to_view);
+    RenderActor(sc, tree, mv, nullptr, nullptr, BR_RSTYLE_FACES, 0);
+    sc.vp.bias = previous_bias;
+}
+
+void BrSceneEnd(void)
+{
+    gScene.active = false;
+    gScene.valid = false;
+}
+
+void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth)
+{
+    if (BrSceneBegin(world, camera, colour, depth) == BRE_OK)
+        BrSceneRenderTree(world);
+    BrSceneEnd();
+}
+
+void BrModelDrawDefault(br_actor*, br_model* model, br_material* material, br_render_context* context,
+                        br_uint8 style, int)
+{
+    Scene& sc = gScene;
+    if (!context || context->scene != &sc || !sc.active || !sc.valid || !model)
+        return;
+    br_render_context* previous = gCurrent_context;
+    gCurrent_context = context;
+    DrawModel(sc, context, model, material, style);
+    gCurrent_context = previous;
+}
+
+br_uint32 BrProjectPointsXY(const br_vector3* points, br_vector2* out, br_uint32 count)
+{
+    Scene& sc = gScene;
+    if (!sc.active || !sc.valid || !points || !out)
+        return 0;
+    const br_matrix34& mv = gCurrent_context ? gCurrent_context->model_to_view : sc.world_to_view;
+    for (br_uint32 i = 0; i < count; ++i) {
+        float c[4];
+        Project4(mv, sc.view_to_screen, points[i], c);
+        float iw = c[3] != 0.0f ? 1.0f / c[3] : 0.0f;
+        out[i].v[0] = c[0] * iw * sc.vp.sx;
+        out[i].v[1] = -c[1] * iw * sc.vp.sy;
+    }
+    return count;
+}
+
+br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint32 count)
+{
+    Scene& sc = gScene;
+    if (!sc.active || !sc.valid || !points || !out)
+        return 0;
+    const br_matrix34& mv = gCurrent_context ? gCurrent_context->model_to_view : sc.world_to_view;
+    for (br_uint32 i = 0; i < count; ++i) {
+        float c[4];
+        Project4(mv, sc.view_to_screen, points[i], c);
+        float iw = c[3] != 0.0f ? 1.0f / c[3] : 0.0f;
+        out[i].v[0] = c[0] * iw * sc.vp.sx;
+        out[i].v[1] = -c[1] * iw * sc.vp.sy;
+        out[i].v[2] = -32767.0f * c[2] * iw + gDepth_bias;
+    }
+    return count;
+}
+
+void BrRenderPaletteSet(br_pixelmap* palette) { gRender_palette = palette; }
+br_pixelmap* BrRenderPaletteGet(void) { return gRender_palette; }

@@ -1,0 +1,810 @@
+#include "kit/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/raster.h"
+
+namespace {
+
+const uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFFFF;
+
+br_material* Material(br_colour colour, br_uint32 flags = BR_MATF_ALWAYS_VISIBLE)
+{
+    br_material* m = BrMaterialAllocate("test");
+    m->colour = colour;
+    m->flags = flags;
+    return m;
+}
+
+// A small world: a root, a camera under it looking along -z, a 16 x 16
+// 565 pixelmap with its origin at the centre and a matching depth buffer.
+struct World {
+    br_actor* root;
+    br_actor* camera;
+    br_camera* cam;
+    br_pixelmap* colour;
+    br_pixelmap* depth;
+    std::vector<br_model*> models;
+    std::vector<br_material*> materials;
+
+    explicit World(bool parallel = true, int w = 16, int h = 16)
+    {
+        root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        camera = BrActorAdd(root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
+        cam = static_cast<br_camera*>(camera->type_data);
+        if (parallel) {
+            cam->type = BR_CAMERA_PARALLEL;
+            cam->width = (br_scalar)w;
+            cam->height = (br_scalar)h;
+            cam->hither_z = 1.0f;
+            cam->yon_z = 3.0f;
+        } else {
+            cam->type = BR_CAMERA_PERSPECTIVE;
+            cam->field_of_view = BR_ANGLE_DEG(90);
+            cam->aspect = (br_scalar)w / (br_scalar)h;
+            cam->hither_z = 0.5f;
+            cam->yon_z = 100.0f;
+        }
+        colour = BrPixelmapAllocate(BR_PMT_RGB_565, w, h, nullptr, 0);
+        colour->origin_x = (br_int16)(w / 2);
+        colour->origin_y = (br_int16)(h / 2);
+        depth = BrPixelmapMatch(colour, BR_PMMATCH_DEPTH_16);
+        Clear();
+    }
+    ~World()
+    {
+        for (br_uint32 i = BrClipPlaneEnabledCount(); i-- > 0;)
+            BrClipPlaneDisable(BrClipPlaneEnabled(i));
+        for (br_uint32 i = BrLightEnabledCount(); i-- > 0;)
+            BrLightDisable(BrLightEnabled(i));
+        BrActorFree(root);
+        for (br_model* m : models)
+            BrModelFree(m);
+        for (br_material* m : materials)
+            BrMaterialFree(m);
+        BrPixelmapFree(depth);
+        BrPixelmapFree(colour);
+        SetDepthBiasLevel(0);
+    }
+    void Clear(uint16_t c = 0)
+    {
+        BrPixelmapFill(colour, c);
+        BrPixelmapFill(depth, 0xFFFF);
+    }
+    br_material* Mat(br_colour c, br_uint32 flags = BR_MATF_ALWAYS_VISIBLE)
+    {
+        materials.push_back(Material(c, flags));
+        return materials.back();
+    }
+    // A quad from (x0, y0) to (x1, y1) at depth z, facing +z.
+    br_model* QuadModel(float x0, float y0, float x1, float y1, float z)
+    {
+        br_model* m = BrModelAllocate("quad", 4, 2);
+        const float p[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            BrVector3Set(&m->vertices[i].p, p[i][0], p[i][1], z);
+            BrVector2Set(&m->vertices[i].map, uv[i][0], uv[i][1]);
+            m->vertices[i].red = m->vertices[i].green = m->vertices[i].blue = 255;
+        }
+        const br_uint16 f[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k)
+                m->faces[i].vertices[k] = f[i][k];
+        BrModelUpdate(m, BR_MODU_ALL);
+        models.push_back(m);
+        return m;
+    }
+    br_actor* Actor(br_actor* parent, br_model* model, br_material* material)
+    {
+        br_actor* a = BrActorAdd(parent, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+        a->model = model;
+        a->material = material;
+        return a;
+    }
+    br_actor* Quad(float x0, float y0, float x1, float y1, float z, br_material* material, br_actor* parent = nullptr)
+    {
+        return Actor(parent ? parent : root, QuadModel(x0, y0, x1, y1, z), material);
+    }
+    void Render() { BrSceneRender(root, camera, colour, depth); }
+    uint16_t P(int x, int y) { return (uint16_t)BrPixelmapPixelGet(colour, x - colour->origin_x, y - colour->origin_y); }
+    uint16_t Z(int x, int y) { return (uint16_t)BrPixelmapPixelGet(depth, x - depth->origin_x, y - depth->origin_y); }
+    int Count(uint16_t c)
+    {
+        int n = 0;
+        for (int y = 0; y < colour->height; ++y)
+            for (int x = 0; x < colour->width; ++x)
+                n += P(x, y) == c;
+        return n;
+    }
+};
+
+TEST(Render, ParallelQuadCoversExactlyItsPixels)
+{
+    World w;
+    // View x -4..4, y -2..6 is screen x 4..12, y 2..10.
+    w.Quad(-4, -2, 4, 6, -2, w.Mat(BR_COLOUR_RGB(255, 0, 0)));
+    w.Render();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(w.P(x, y), (x >= 4 && x < 12 && y >= 2 && y < 10) ? kRed : 0) << x << "," << y;
+    EXPECT_EQ(w.Z(5, 5), 32768);   // halfway between hither 1 and yon 3
+}
+
+TEST(Render, TranslucentQuadWritesEachPixelOnce)
+{
+    World w;
+    w.Clear(kWhite);
+    br_material* m = w.Mat(BR_COLOUR_RGB(0, 0, 0));
+    br_token_value tokens[3] = {{BRT_BLEND_B, 1}, {BRT_OPACITY_X, 128u << 16}, {BRT_NONE, 0}};
+    m->extra_prim = tokens;
+    // An awkward quad: its diagonal crosses many pixels.
+    br_model* q = w.QuadModel(-6.3f, -5.1f, 5.7f, 6.9f, -2);
+    q->vertices[2].p.v[0] = 3.2f;
+    BrModelUpdate(q, BR_MODU_ALL);
+    w.Actor(w.root, q, m);
+    w.Render();
+    const uint16_t half = (uint16_t)((15 << 11) | (31 << 5) | 15);
+    int halves = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_TRUE(w.P(x, y) == kWhite || w.P(x, y) == half) << x << "," << y;
+            halves += w.P(x, y) == half;
+        }
+    EXPECT_GT(halves, 100);
+}
+
+TEST(Render, DepthRejectsTheFartherQuad)
+{
+    for (int order = 0; order < 2; ++order) {
+        World w;
+        br_material* red = w.Mat(BR_COLOUR_RGB(255, 0, 0));
+        br_material* blue = w.Mat(BR_COLOUR_RGB(0, 0, 255));
+        // Children are drawn in list order; the newest child comes first.
+        if (order == 0) {
+            w.Quad(-8, -8, 2, 2, -2.5f, blue);   // farther
+            w.Quad(-4, -4, 6, 6, -1.5f, red);
+        } else {
+            w.Quad(-4, -4, 6, 6, -1.5f, red);
+            w.Quad(-8, -8, 2, 2, -2.5f, blue);
+        }
+        w.Render();
+        EXPECT_EQ(w.P(8, 8), kRed);       // both
+        EXPECT_EQ(w.P(2, 12), kBlue);     // far only
+        EXPECT_EQ(w.P(12, 4), kRed);      // near only
+        EXPECT_EQ(w.Count(kRed), 100);
+        EXPECT_EQ(w.Count(kBlue), 100 - 36);
+    }
+}
+
+TEST(Render, DepthBiasLevels)
+{
+    const br_uint32 bad[] = {7, 100, (br_uint32)-1};
+    for (br_uint32 level : bad) {
+        SetDepthBiasLevel(4);
+        SetDepthBiasLevel(level);
+        EXPECT_EQ(gDepth_bias, 0.0f) << level;
+    }
+    const float want[7] = {0, -1.5f, -3, -4.5f, -6, -7.5f, -9};
+    for (br_uint32 level = 0; level < 7; ++level) {
+        SetDepthBiasLevel(level);
+        EXPECT_EQ(gDepth_bias, want[level]);
+    }
+    SetDepthBiasLevel(0);
+}
+
+// A road plane seen in perspective, a coplanar skid mark and oil spill on it
+// with other vertices and triangulation.
+struct RoadScene : World {
+    br_actor* road;
+    br_actor* skid;
+    br_actor* oil;
+    RoadScene() : World(false, 32, 32)
+    {
+        // The plane y = -1 from z = -1 to -20.
+        road = Ground(-6, 6, -1, -20, BR_COLOUR_RGB(0, 0, 255));
+        skid = Ground(-2.3f, 1.7f, -1.9f, -9.7f, BR_COLOUR_RGB(255, 0, 0));
+        oil = Ground(-0.9f, 3.1f, -3.3f, -12.1f, BR_COLOUR_RGB(0, 255, 0));
+        BrActorRemove(road);
+        BrActorRemove(skid);
+        BrActorRemove(oil);
+    }
+    br_actor* Ground(float x0, float x1, float z0, float z1, br_colour c)
+    {
+        br_model* m = BrModelAllocate("ground", 4, 2);
+        const float p[4][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+        for (int i = 0; i < 4; ++i)
+            BrVector3Set(&m->vertices[i].p, p[i][0], -1.0f, p[i][1]);
+        const br_uint16 f[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k)
+                m->faces[i].vertices[k] = f[i][k];
+        BrModelUpdate(m, BR_MODU_ALL);
+        models.push_back(m);
+        return Actor(root, m, Mat(c, 0));
+    }
+    void Draw(br_actor* tree, br_uint32 level)
+    {
+        BrActorAdd(root, tree);
+        SetDepthBiasLevel(level);
+        BrSceneRenderTree(tree);
+        SetDepthBiasLevel(0);
+    }
+};
+
+TEST(Render, SkidMarkAtLevelFourWinsAtEveryPixel)
+{
+    RoadScene s;
+    // The skid mark alone shows which pixels it covers.
+    ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
+    s.Draw(s.skid, 0);
+    BrSceneEnd();
+    std::vector<bool> covered(32 * 32);
+    int n = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            covered[y * 32 + x] = s.P(x, y) == kRed;
+            n += covered[y * 32 + x];
+        }
+    ASSERT_GT(n, 20);
+
+    s.Clear();
+    BrActorRemove(s.skid);
+    ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
+    s.Draw(s.road, 0);
+    s.Draw(s.skid, 4);
+    BrSceneEnd();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (covered[y * 32 + x]) {
+                EXPECT_EQ(s.P(x, y), kRed) << x << "," << y;
+            }
+    EXPECT_EQ(s.Count(kRed), n);
+}
+
+TEST(Render, HigherLevelsWinAndLevelZeroUsesTheExactDepth)
+{
+    RoadScene s;
+    ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
+    s.Draw(s.road, 0);
+    s.Draw(s.skid, 4);
+    s.Draw(s.oil, 3);
+    BrSceneEnd();
+    // Where skid (4) and oil (3) overlap the skid is in front; oil shows elsewhere.
+    EXPECT_GT(s.Count(kRed), 20);
+    EXPECT_GT(s.Count(kGreen), 20);
+    // The same road again at level 0 with another colour changes nothing.
+    int blue = s.Count(kBlue);
+    EXPECT_GT(blue, 100);
+    br_actor* again = s.Actor(s.root, s.road->model, s.Mat(BR_COLOUR_RGB(255, 255, 255), 0));
+    BrActorRemove(again);
+    ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
+    s.Draw(again, 0);
+    BrSceneEnd();
+    EXPECT_EQ(s.Count(kWhite), 0);
+    EXPECT_EQ(s.Count(kBlue), blue);
+}
+
+int gHook_calls;
+int gHook_on_screen;
+
+void BiasChangingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx,
+                      br_uint8 style, int on_screen)
+{
+    ++gHook_calls;
+    gHook_on_screen = on_screen;
+    SetDepthBiasLevel(0);   // too late: the tree was handed over at level 4
+    BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
+}
+
+TEST(Render, BiasIsLatchedWhenTheTreeIsHandedOver)
+{
+    RoadScene s;
+    s.skid->model->custom = BiasChangingHook;
+    gHook_calls = 0;
+    ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
+    s.Draw(s.road, 0);
+    BrActorAdd(s.root, s.skid);
+    SetDepthBiasLevel(4);
+    BrSceneRenderTree(s.skid);
+    EXPECT_EQ(gDepth_bias, 0.0f);
+    BrSceneEnd();
+    EXPECT_EQ(gHook_calls, 1);
+    EXPECT_EQ(gHook_on_screen, 1);   // partly: its near corners are off screen
+    EXPECT_GT(s.Count(kRed), 20);
+    s.skid->model->custom = nullptr;
+}
+
+TEST(Render, VertexBehindHitherIsClippedAtEveryLevel)
+{
+    std::vector<uint16_t> first;
+    std::vector<uint16_t> first_depth;
+    for (br_uint32 level = 0; level < 7; ++level) {
+        World w(false);
+        // One corner behind the camera (z > 0), two in front.
+        br_model* m = BrModelAllocate("tri", 3, 1);
+        BrVector3Set(&m->vertices[0].p, -1.0f, -1.0f, -2.0f);
+        BrVector3Set(&m->vertices[1].p, 1.0f, -1.0f, -2.0f);
+        BrVector3Set(&m->vertices[2].p, 0.0f, 1.0f, 3.0f);
+        m->faces[0].vertices[0] = 0;
+        m->faces[0].vertices[1] = 1;
+        m->faces[0].vertices[2] = 2;
+        BrModelUpdate(m, BR_MODU_ALL);
+        w.models.push_back(m);
+        w.Actor(w.root, m, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+        SetDepthBiasLevel(level);
+        w.Render();
+        SetDepthBiasLevel(0);
+        std::vector<uint16_t> px, dz;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                px.push_back(w.P(x, y));
+                dz.push_back(w.Z(x, y));
+            }
+        int n = w.Count(kWhite);
+        EXPECT_GT(n, 20) << level;
+        if (level == 0) {
+            first = px;
+            first_depth = dz;
+            continue;
+        }
+        EXPECT_EQ(px, first) << level;
+        // Depths move by the bias (clamped at 0 near the hither plane).
+        for (size_t i = 0; i < px.size(); ++i) {
+            if (px[i] != kWhite) {
+                continue;
+            }
+            int want = (int)first_depth[i] + (int)gDepth_bias_levels[level];
+            EXPECT_LE(std::abs((int)dz[i] - (want < 0 ? 0 : want)), 1) << i << " level " << level;
+        }
+    }
+}
+
+TEST(Render, FogAtTheFarDistanceIsTheFogColour)
+{
+    World w(true);
+    w.cam->yon_z = 10.0f;
+    br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FOG);
+    m->fog_min = 1.0f;
+    m->fog_max = 5.0f;
+    m->fog_colour = BR_COLOUR_RGB(40, 200, 120);
+    w.Quad(-8, -8, 0, 8, -5.0f, m);      // exactly at the far distance
+    w.Quad(0, -8, 8, 8, -1.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FOG));
+    w.materials.back()->fog_min = 1.0f;
+    w.materials.back()->fog_max = 5.0f;
+    w.materials.back()->fog_colour = BR_COLOUR_RGB(40, 200, 120);
+    w.Render();
+    const uint16_t fog = BrRasterPixel(40, 200, 120, kBr_raster_565);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(w.P(x, y), x < 8 ? fog : kWhite) << x << "," << y;
+}
+
+TEST(Render, SubPixelmapIsNeverLeft)
+{
+    br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 40, 30, nullptr, 0);
+    br_pixelmap* zbuf = BrPixelmapMatch(screen, BR_PMMATCH_DEPTH_16);
+    BrPixelmapFill(screen, 0x5A5A);
+    BrPixelmapFill(zbuf, 0x1234);
+    br_pixelmap* sub = BrPixelmapAllocateSub(screen, 10, 7, 16, 12);
+    sub->origin_x = 8;
+    sub->origin_y = 6;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            BrPixelmapPixelSet(zbuf, x + 10, y + 7, 0xFFFF);
+    World w(false);
+    // A huge quad through the camera's view, far outside every edge.
+    w.Quad(-1e5f, -1e5f, 1e5f, 1e5f, -3.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+    BrSceneRender(w.root, w.camera, sub, zbuf);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool in = x >= 10 && x < 26 && y >= 7 && y < 19;
+            EXPECT_EQ(BrPixelmapPixelGet(screen, x, y), in ? kWhite : 0x5A5Au) << x << "," << y;
+            if (!in) {
+                EXPECT_EQ(BrPixelmapPixelGet(zbuf, x, y), 0x1234u) << x << "," << y;
+            } else {
+                EXPECT_LT(BrPixelmapPixelGet(zbuf, x, y), 0xFFFFu);
+            }
+        }
+    BrPixelmapFree(sub);
+    BrPixelmapFree(zbuf);
+    BrPixelmapFree(screen);
+}
+
+TEST(Render, ScreenCameraTargetUsesTheCornerOfALargerDepthBuffer)
+{
+    br_pixelmap* tex = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 8, nullptr, 0);
+    tex->origin_x = tex->origin_y = 4;
+    World w(true, 8, 8);
+    br_pixelmap* big = BrPixelmapAllocate(BR_PMT_DEPTH_16, 64, 48, nullptr, 0);
+    BrPixelmapFill(big, 0xFFFF);
+    w.Quad(-4, -4, 4, 4, -2, w.Mat(BR_COLOUR_RGB(0, 255, 0)));
+    BrSceneRender(w.root, w.camera, tex, big);
+    EXPECT_EQ(BrPixelmapPixelGet(tex, 0, 0), kGreen);
+    EXPECT_EQ(BrPixelmapPixelGet(big, 7, 7), 32768u);
+    EXPECT_EQ(BrPixelmapPixelGet(big, 8, 8), 0xFFFFu);
+    BrPixelmapFree(big);
+    BrPixelmapFree(tex);
+}
+
+TEST(Render, BadModelsDrawNothingWrong)
+{
+    World w(false);
+    br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255));
+    // No faces at all.
+    br_model* empty = BrModelAllocate("empty", 3, 0);
+    BrModelUpdate(empty, BR_MODU_ALL);
+    w.models.push_back(empty);
+    w.Actor(w.root, empty, m);
+    // A NaN corner, a degenerate face and a good face in one model.
+    br_model* bad = BrModelAllocate("bad", 6, 3);
+    BrVector3Set(&bad->vertices[0].p, NAN, 0, -2);
+    BrVector3Set(&bad->vertices[1].p, 1, 0, -2);
+    BrVector3Set(&bad->vertices[2].p, 0, 1, -2);
+    BrVector3Set(&bad->vertices[3].p, -1, -1, -2);
+    BrVector3Set(&bad->vertices[4].p, -1, -1, -2);
+    BrVector3Set(&bad->vertices[5].p, 0, -1, -2);
+    const br_uint16 f[3][3] = {{0, 1, 2}, {3, 4, 5}, {3, 5, 2}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            bad->faces[i].vertices[k] = f[i][k];
+    BrModelUpdate(bad, BR_MODU_ALL);
+    bad->flags |= BR_MODF_CUSTOM_BOUNDS;   // NaN-free bounds so the model is not pruned
+    BrBoundsEmpty(&bad->bounds);
+    br_vector3 lo = {{-1, -1, -2}}, hi = {{1, 1, -2}};
+    BrBoundsAddPoint(&bad->bounds, &lo);
+    BrBoundsAddPoint(&bad->bounds, &hi);
+    w.models.push_back(bad);
+    w.Actor(w.root, bad, m);
+    // A huge triangle.
+    br_model* huge = BrModelAllocate("huge", 3, 1);
+    BrVector3Set(&huge->vertices[0].p, -1e7f, -1e7f, -50);
+    BrVector3Set(&huge->vertices[1].p, 1e7f, -1e7f, -50);
+    BrVector3Set(&huge->vertices[2].p, 0, 1e7f, -50);
+    huge->faces[0].vertices[1] = 1;
+    huge->faces[0].vertices[2] = 2;
+    BrModelUpdate(huge, BR_MODU_ALL);
+    w.models.push_back(huge);
+    w.Actor(w.root, huge, w.Mat(BR_COLOUR_RGB(0, 0, 255)));
+    // A model actor with no model and one whose prepared form is missing.
+    BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    w.Render();
+    EXPECT_GT(w.Count(kWhite), 0);   // the good face
+    EXPECT_EQ(w.Count(kWhite) + w.Count(kBlue), 256);
+}
+
+TEST(Render, ColourKeyPaletteAndConvertedMaps)
+{
+    World w;
+    // 565 map: the left half texel 0.
+    br_pixelmap* map16 = BrPixelmapAllocate(BR_PMT_RGB_565, 2, 1, nullptr, 0);
+    BrPixelmapPixelSet(map16, 0, 0, 0);
+    BrPixelmapPixelSet(map16, 1, 0, kRed);
+    br_material* m16 = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
+    m16->colour_map = map16;
+    w.Quad(-8, 0, 8, 8, -2, m16);   // top half of the screen
+    // 8-bit map through its palette: index 0 transparent, 1 green.
+    br_pixelmap* map8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 2, 1, nullptr, 0);
+    BrPixelmapPixelSet(map8, 0, 0, 1);
+    BrPixelmapPixelSet(map8, 1, 0, 0);
+    br_pixelmap* pal = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    BrPixelmapPixelSet(pal, 0, 1, 0x0000FF00);
+    map8->map = pal;
+    br_material* m8 = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
+    m8->colour_map = map8;
+    w.Quad(-8, -4, 8, 0, -2, m8);
+    // 4444 map: alpha 0 is transparent.
+    br_pixelmap* map4 = BrPixelmapAllocate(BR_PMT_RGBA_4444, 2, 1, nullptr, 0);
+    BrPixelmapPixelSet(map4, 0, 0, 0x00FF);   // blue, opaque
+    BrPixelmapPixelSet(map4, 1, 0, 0xF000);   // red, transparent
+    br_material* m4 = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
+    m4->colour_map = map4;
+    w.Quad(-8, -8, 8, -4, -2, m4);
+    w.Clear(0x1234);
+    w.Render();
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(w.P(x, 2), x < 8 ? 0x1234 : kRed) << x;
+        EXPECT_EQ(w.P(x, 10), x < 8 ? kGreen : 0x1234) << x;
+        EXPECT_EQ(w.P(x, 14), x < 8 ? kBlue : 0x1234) << x;
+    }
+    EXPECT_EQ(w.Z(2, 2), 0xFFFF);   // transparent texels leave the depth too
+    // A changed map is seen after BrMapUpdate.
+    BrPixelmapPixelSet(map4, 0, 0, 0x0F0F);
+    BrMapUpdate(map4, BR_MAPU_ALL);
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(w.P(2, 14), kGreen);
+    BrPixelmapFree(map16);
+    BrPixelmapFree(map8);
+    BrPixelmapFree(pal);
+    BrPixelmapFree(map4);
+}
+
+TEST(Render, PrelitTexturedQuadTakesTheVertexColours)
+{
+    World w;
+    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 1, 1, nullptr, 0);
+    BrPixelmapPixelSet(map, 0, 0, kWhite);
+    br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_ALWAYS_VISIBLE | BR_MATF_PRELIT | BR_MATF_SMOOTH);
+    m->colour_map = map;
+    br_model* q = w.QuadModel(-8, -8, 8, 8, -2);
+    for (int i = 0; i < 4; ++i) {
+        q->vertices[i].red = 0;
+        q->vertices[i].green = 255;
+        q->vertices[i].blue = 0;
+    }
+    BrModelUpdate(q, BR_MODU_ALL);
+    w.Actor(w.root, q, m);
+    w.Render();
+    EXPECT_EQ(w.Count(kGreen), 256);
+    BrPixelmapFree(map);
+}
+
+TEST(Render, LightingTerms)
+{
+    struct Case { bool light; bool ambient_light; float ka, kd; uint16_t want; };
+    const Case cases[] = {
+        {false, false, 0.5f, 0.5f, BrRasterPixel(127, 127, 127, kBr_raster_565)},   // ka x white (127.5)
+        {true, false, 0.25f, 0.5f, BrRasterPixel(191, 191, 191, kBr_raster_565)},   // + kd x 1
+        {true, true, 1.0f, 0.0f, BrRasterPixel(255, 0, 0, kBr_raster_565)},         // ka x red ambient
+    };
+    for (const Case& k : cases) {
+        World w;
+        br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_LIGHT | BR_MATF_SMOOTH);
+        m->ka = k.ka;
+        m->kd = k.kd;
+        w.Quad(-8, -8, 8, 8, -2, m);
+        if (k.light) {
+            br_actor* l = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+            if (k.ambient_light) {
+                static_cast<br_light*>(l->type_data)->type = BR_LIGHT_AMBIENT;
+                static_cast<br_light*>(l->type_data)->colour = BR_COLOUR_RGB(255, 0, 0);
+            }
+            BrLightEnable(l);   // direct: shines along -z, onto the quad's front
+        }
+        w.Render();
+        EXPECT_EQ(w.P(8, 8), k.want) << k.ka << " " << k.kd;
+        EXPECT_EQ(w.Count(w.P(8, 8)), 256);
+    }
+}
+
+TEST(Render, BackFacesAreCulledUnlessTwoSided)
+{
+    const br_uint32 flags[] = {0, BR_MATF_TWO_SIDED, BR_MATF_ALWAYS_VISIBLE};
+    for (br_uint32 f : flags) {
+        World w;
+        br_model* q = w.QuadModel(-8, -8, 8, 8, -2);
+        std::swap(q->faces[0].vertices[1], q->faces[0].vertices[2]);
+        std::swap(q->faces[1].vertices[1], q->faces[1].vertices[2]);
+        BrModelUpdate(q, BR_MODU_ALL);
+        w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 0, 0), f));
+        w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 0, 255), 0));   // a front-facing one behind
+        w.Render();
+        EXPECT_EQ(w.Count(f ? kRed : kBlue), 256) << f;
+    }
+}
+
+TEST(Render, ForceFrontDrawsOverNearerSurfaces)
+{
+    World w;
+    w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT));
+    w.Quad(-8, -8, 8, 8, -1.2f, w.Mat(BR_COLOUR_RGB(255, 0, 0)));   // nearer, drawn first
+    w.Render();
+    EXPECT_EQ(w.Count(kGreen), 256);
+}
+
+TEST(Render, RenderStyles)
+{
+    World w;
+    br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255));
+    // A hidden parent hides its child.
+    br_actor* hidden = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    hidden->render_style = BR_RSTYLE_NONE;
+    w.Quad(-8, -8, 8, 8, -2, m, hidden);
+    w.Render();
+    EXPECT_EQ(w.Count(kWhite), 0);
+    BrActorFree(hidden);
+
+    // The line model: vertices 0 and 1, one face (0, 0, 1) whose edges 0 and 2 are inner.
+    br_model* line = BrModelAllocate("line", 2, 1);
+    BrVector3Set(&line->vertices[0].p, -6.5f, 0.5f, -2);
+    BrVector3Set(&line->vertices[1].p, 5.5f, 0.5f, -2);
+    line->faces[0].vertices[0] = 0;
+    line->faces[0].vertices[1] = 0;
+    line->faces[0].vertices[2] = 1;
+    line->faces[0].flags = BR_FACEF_COPLANAR_0 | BR_FACEF_COPLANAR_2;
+    BrModelUpdate(line, BR_MODU_ALL);
+    w.models.push_back(line);
+    br_actor* la = w.Actor(w.root, line, w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_TWO_SIDED));
+    la->render_style = BR_RSTYLE_EDGES;
+    w.Render();
+    EXPECT_EQ(w.Count(kWhite), 13);
+    for (int x = 1; x <= 13; ++x)
+        EXPECT_EQ(w.P(x, 7), kWhite) << x;
+    BrActorFree(la);
+
+    // Points and bounding edges of a quad.
+    w.Clear();
+    br_actor* pts = w.Quad(-4, -4, 4, 4, -2, m);
+    pts->render_style = BR_RSTYLE_POINTS;
+    w.Render();
+    EXPECT_EQ(w.Count(kWhite), 4);   // the four corners
+    pts->render_style = BR_RSTYLE_BOUNDING_EDGES;
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(w.P(4, 8), kWhite);
+    EXPECT_EQ(w.P(8, 8), 0);
+    pts->render_style = BR_RSTYLE_BOUNDING_FACES;
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(w.Count(kWhite), 64);
+}
+
+void CountingHook(br_actor*, br_model*, br_material*, br_render_context*, br_uint8, int on_screen)
+{
+    ++gHook_calls;
+    gHook_on_screen = on_screen;
+}
+
+TEST(Render, BoundsPruneModelsAndSubtrees)
+{
+    World w;
+    br_model* q = w.QuadModel(-2, -2, 2, 2, -2);
+    q->custom = CountingHook;
+    br_actor* a = w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+    struct Case { float x; int calls; int on; };
+    const Case cases[] = {{0, 1, 2}, {7, 1, 1}, {30, 0, 0}, {-11, 0, 0}};
+    for (const Case& k : cases) {
+        a->t.type = BR_TRANSFORM_TRANSLATION;
+        BrVector3Set(&a->t.t.translate.t, k.x, 0, 0);
+        gHook_calls = 0;
+        gHook_on_screen = -1;
+        w.Render();
+        EXPECT_EQ(gHook_calls, k.calls) << k.x;
+        if (k.calls) {
+            EXPECT_EQ(gHook_on_screen, k.on) << k.x;
+        }
+    }
+    // A bounds actor whose box is out of view prunes its children.
+    br_actor* b = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_BOUNDS, nullptr));
+    br_bounds3* box = static_cast<br_bounds3*>(b->type_data);
+    BrVector3Set(&box->min, 50, 50, -3);
+    BrVector3Set(&box->max, 60, 60, -1);
+    BrActorAdd(b, a);
+    a->t.type = BR_TRANSFORM_IDENTITY;
+    gHook_calls = 0;
+    w.Render();
+    EXPECT_EQ(gHook_calls, 0);
+    BrVector3Set(&box->min, -1, -1, -3);
+    w.Render();
+    EXPECT_EQ(gHook_calls, 1);
+}
+
+void MovingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
+                int on_screen)
+{
+    ++gHook_calls;
+    for (int i = 0; i < model->nvertices; ++i)
+        model->vertices[i].p.v[0] += 4.0f;
+    BrModelUpdate(model, BR_MODU_VERTEX_POSITIONS);
+    BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
+}
+
+TEST(Render, CustomHookMayPrepareTheModelAgain)
+{
+    World w;
+    br_model* q = w.QuadModel(-8, -2, -4, 2, -2);
+    q->custom = MovingHook;
+    q->flags |= BR_MODF_UPDATEABLE;
+    w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 0, 0)));
+    gHook_calls = 0;
+    w.Render();
+    EXPECT_EQ(gHook_calls, 1);
+    EXPECT_EQ(w.P(2, 8), 0);
+    EXPECT_EQ(w.P(6, 8), kRed);
+    EXPECT_EQ(w.Count(kRed), 16);
+}
+
+TEST(Render, UserClipPlanesCut)
+{
+    World w;
+    w.Quad(-8, -8, 8, 8, -2, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+    br_actor* plane = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr));
+    BrVector4Set(static_cast<br_vector4*>(plane->type_data), 1, 0, 0, -2);   // keep x >= 2
+    BrClipPlaneEnable(plane);
+    w.Render();
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(w.P(x, 5), x >= 10 ? kWhite : 0) << x;
+    BrClipPlaneDisable(plane);
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(w.Count(kWhite), 256);
+}
+
+TEST(Render, TransformsAndInheritance)
+{
+    World w;
+    br_material* red = w.Mat(BR_COLOUR_RGB(255, 0, 0));
+    br_actor* parent = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    parent->material = red;   // inherited by the child without one
+    parent->t.type = BR_TRANSFORM_TRANSLATION;
+    BrVector3Set(&parent->t.t.translate.t, 4, 0, 0);
+    br_actor* child = w.Quad(-2, -2, 2, 2, -2, nullptr, parent);
+    child->t.type = BR_TRANSFORM_EULER;
+    child->t.t.euler.e.a = 0;
+    child->t.t.euler.e.b = 0;
+    child->t.t.euler.e.c = BR_ANGLE_DEG(90);
+    child->t.t.euler.e.order = BR_EULER_XYZ_S;
+    BrVector3Set(&child->t.t.euler.t, 0, 2, 0);
+    w.Render();
+    // The quad's centre lands at view (4, 2): screen (12, 6).
+    EXPECT_EQ(w.Count(kRed), 16);
+    EXPECT_EQ(w.P(12, 6), kRed);
+    EXPECT_EQ(w.P(10, 4), kRed);
+    EXPECT_EQ(w.P(9, 4), 0);
+}
+
+TEST(Render, PerspectiveCameraAndScreenOrigin)
+{
+    World w(false);
+    w.colour->origin_x = 4;   // the view's centre off the middle
+    w.Quad(-0.5f, -0.5f, 0.5f, 0.5f, -2.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+    w.Render();
+    // 90 degrees, distance 2: half a unit is a quarter of the half width (2 pixels).
+    EXPECT_EQ(w.Count(kWhite), 16);
+    EXPECT_EQ(w.P(2, 6), kWhite);
+    EXPECT_EQ(w.P(5, 9), kWhite);
+    EXPECT_EQ(w.P(6, 9), 0);
+    // Points project through the same mapping, depth -32767 z/w + bias.
+    ASSERT_EQ(BrSceneBegin(w.root, w.camera, w.colour, w.depth), BRE_OK);
+    br_vector3 p = {{0.5f, 0.5f, -2.0f}};
+    br_vector3 out;
+    SetDepthBiasLevel(4);
+    EXPECT_EQ(BrProjectPointsXYZ(&p, &out, 1), 1u);
+    br_vector2 xy;
+    EXPECT_EQ(BrProjectPointsXY(&p, &xy, 1), 1u);
+    SetDepthBiasLevel(0);
+    BrSceneEnd();
+    EXPECT_FLOAT_EQ(out.v[0], 2.0f);
+    EXPECT_FLOAT_EQ(out.v[1], -2.0f);
+    EXPECT_FLOAT_EQ(xy.v[0], 2.0f);
+    float zn = (-(100.0f + 0.5f) / 99.5f * 2.0f + 2.0f * 0.5f * 100.0f / 99.5f) / 2.0f;
+    EXPECT_NEAR(out.v[2], -32767.0f * zn - 6.0f, 0.05f);
+    EXPECT_EQ(BrProjectPointsXY(&p, &xy, 1), 0u);   // outside a scene
+}
+
+TEST(Render, BadScenesDrawNothing)
+{
+    World w;
+    w.Quad(-8, -8, 8, 8, -2, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+    EXPECT_EQ(BrSceneBegin(w.root, w.root, w.colour, w.depth), (br_error)BRE_BAD_ARGUMENT);   // not a camera
+    BrSceneRenderTree(w.root);
+    BrSceneEnd();
+    br_pixelmap* pm8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 16, 16, nullptr, 0);
+    EXPECT_EQ(BrSceneBegin(w.root, w.camera, pm8, w.depth), (br_error)BRE_BAD_ARGUMENT);
+    BrSceneEnd();
+    w.cam->yon_z = w.cam->hither_z;
+    w.Render();
+    w.cam->yon_z = 3.0f;
+    w.cam->width = 0.0f;
+    w.Render();
+    EXPECT_EQ(w.Count(kWhite), 0);
+    // Without a depth buffer the scene still draws.
+    w.cam->width = 16.0f;
+    BrSceneRender(w.root, w.camera, w.colour, nullptr);
+    EXPECT_EQ(w.Count(kWhite), 256);
+    BrPixelmapFree(pm8);
+    EXPECT_EQ(BrRendererBegin(BR_PMT_INDEX_8, BR_PMT_DEPTH_16, nullptr, 0), (br_error)BRE_BAD_ARGUMENT);
+    static uint8_t work[300000];
+    EXPECT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
+    EXPECT_TRUE(BrRendererRunning());
+    BrRendererEnd();
+    EXPECT_FALSE(BrRendererRunning());
+}
+
+}  // namespace
