@@ -251,8 +251,16 @@ br_bounds3 *BrActorToBounds(br_bounds3 *b, const br_actor *actor) {
         stack.pop_back();
         const br_actor *a = it.a;
         if (a->type == BR_ACTOR_MODEL && a->model) {
-            if (!a->model->prepared && a->model->nvertices) BrModelUpdate(a->model, BR_MODU_ALL);
-            if (a->model->nvertices || a->model->prepared) any |= AddBounds(&acc, a->model->bounds, it.m);
+            const br_model *m = a->model;
+            if (m->prepared || (m->flags & BR_MODF_CUSTOM_BOUNDS)) {
+                any |= AddBounds(&acc, m->bounds, it.m);
+            } else if (m->vertices && m->nvertices) {
+                // Not prepared yet: the box of its vertices.
+                br_bounds3 mb;
+                BrBoundsEmpty(&mb);
+                for (br_uint32 i = 0; i < m->nvertices; i++) BrBoundsAddPoint(&mb, &m->vertices[i].p);
+                any |= AddBounds(&acc, mb, it.m);
+            }
         }
         if ((a->type == BR_ACTOR_BOUNDS || a->type == BR_ACTOR_BOUNDS_CORRECT) && a->type_data)
             any |= AddBounds(&acc, *static_cast<const br_bounds3 *>(a->type_data), it.m);

@@ -183,7 +183,8 @@ br_uint32 BrMemAlign(br_uint8 mem_class) {
 }
 
 br_resource_class *BrResClassAdd(br_resource_class *rclass) {
-    if (!rclass || rclass->res_class == 0 || rclass->res_class == 255) return nullptr;
+    // The kit's own ids (1 to 45), 0 and 255 are not the application's to take.
+    if (!rclass || rclass->res_class <= BR_MEMORY_MAX_KIT || rclass->res_class == 255) return nullptr;
     if (gClasses[rclass->res_class] && gClasses[rclass->res_class] != rclass) return nullptr;
     gClasses[rclass->res_class] = rclass;
     return rclass;

@@ -94,7 +94,8 @@ struct br_resource_class {
     br_resource_free_cbfn *free_cb;
     br_uint32 alignment;
 };
-// Returns the record, or null when the id is taken or not allowed (0, 255).
+// Returns the record, or null when the id is taken or not allowed (0, the
+// kit's own 1 to 45, 255).
 br_resource_class *BrResClassAdd(br_resource_class *rclass);
 br_resource_class *BrResClassRemove(br_resource_class *rclass);
 br_resource_class *BrResClassFind(const char *pattern);

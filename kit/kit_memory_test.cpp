@@ -100,9 +100,11 @@ TEST(KitMemory, ClassesRegisterOnceAndNameMessages) {
                                            [](void *, br_uint8 c, br_size_t) { freed += c; }, 0};
     static br_resource_class clash = {0, nullptr, 201, nullptr, 0};
     static br_resource_class zero = {0, nullptr, 0, nullptr, 0};
+    static br_resource_class kits = {0, nullptr, BR_MEMORY_PIXELS, nullptr, 0};
     ASSERT_EQ(BrResClassAdd(&game_class), &game_class);
     EXPECT_EQ(BrResClassAdd(&clash), nullptr);
     EXPECT_EQ(BrResClassAdd(&zero), nullptr);
+    EXPECT_EQ(BrResClassAdd(&kits), nullptr);
     EXPECT_EQ(BrResClassFindId(201), &game_class);
     EXPECT_EQ(BrResClassFind("KMEM_TEST_*"), &game_class);
     EXPECT_STREQ(BrMemClassName(201), "kMem_test_class");
