@@ -782,6 +782,163 @@ TEST_F(KitDatafile, OldestModelForm) {
     EXPECT_TRUE(diag.Warnings().empty());
 }
 
+TEST_F(KitDatafile, OlderMaterialVariants) {
+    kit_test::DiagCapture diag;
+    auto common = [](Builder &x) {
+        x.U8(10); x.U8(20); x.U8(30); x.U8(200);
+        x.F32(0.1f); x.F32(0.2f); x.F32(0.3f); x.F32(4);
+    };
+    auto transform = [](Builder &x) { for (int i = 0; i < 6; i++) x.F32(i == 0 || i == 3 ? 2.0f : 0.5f); };
+    Builder b;
+    b.Chunk(60, [&](Builder &x) {   // MATERIAL_OLD: no mode
+        common(x); x.U32(0x80005); transform(x); x.U8(7); x.U8(8);
+        x.F32(1); x.F32(2); x.U8(1); x.U8(2); x.U8(3); x.U32(9); x.Name("old");
+    });
+    b.Chunk(31, [](Builder &x) { x.Name("shade"); });
+    b.Empty(0);
+    b.Chunk(4, [&](Builder &x) {    // MATERIAL_OLDEST: 16-bit flags, no fog
+        common(x); x.U16(0x1001); transform(x); x.U8(64); x.U8(63); x.Name("oldest");
+    });
+    b.Empty(0);
+    br_pixelmap *shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 1, nullptr, 0)));
+    shade->identifier = BrResStrDup(shade, "SHADE");
+    std::vector<br_material *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrMaterialLoadMany, &got), 2u);
+    for (br_material *m : got) Keep(m);
+    EXPECT_STREQ(got[0]->identifier, "old");
+    EXPECT_EQ(got[0]->colour, 0x0A141Eu);
+    EXPECT_EQ(got[0]->opacity, 200);
+    EXPECT_EQ(got[0]->flags, 0x80005u);
+    EXPECT_EQ(got[0]->map_transform.m[1][1], 2.0f);
+    EXPECT_EQ(got[0]->index_base, 7);
+    EXPECT_EQ(got[0]->fog_max, 2.0f);
+    EXPECT_EQ(got[0]->fog_colour, 0x010203u);
+    EXPECT_EQ(got[0]->subdivide_tolerance, 9);
+    EXPECT_EQ(got[0]->index_shade, shade);
+    EXPECT_STREQ(got[1]->identifier, "oldest");
+    EXPECT_EQ(got[1]->flags, 0x1001u);
+    EXPECT_EQ(got[1]->ks, 0.3f);
+    EXPECT_EQ(got[1]->index_range, 63);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+TEST_F(KitDatafile, OlderModelVariants) {
+    kit_test::DiagCapture diag;
+    Builder b;
+    b.Chunk(27, [](Builder &x) { x.Name("one"); });   // OLD_MODEL_1: a name only
+    b.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32((float)i); });
+    b.Chunk(66, [](Builder &x) { x.U32(1); x.F32(0); x.F32(1); x.F32(0); });
+    b.Chunk(25, [](Builder &x) {                        // OLD_FACES_1: 8-bit smoothing groups
+        x.U32(3);
+        for (int g : {0, 1, 18}) { x.U16(0); x.U16(1); x.U16(2); x.U8(g); x.U8(g == 1 ? 4 : 0); }
+    });
+    b.Chunk(68, [](Builder &x) { x.U32(1); x.F32(0); x.F32(0); x.F32(1); x.F32(-5); });
+    b.Chunk(67, [](Builder &x) { x.U32(2); x.U32(0x11223344); x.U32(0x55667788); });
+    b.Chunk(14, [](Builder &x) { x.U32(0xDEADBEEF); });   // not used: skipped by its length
+    b.Chunk(21, [](Builder &x) { x.F32(1); x.F32(2); x.F32(3); });
+    b.Empty(0);
+    std::vector<br_model *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
+    br_model *m = Keep(got[0]);
+    EXPECT_STREQ(m->identifier, "one");
+    EXPECT_EQ(m->flags, 0);
+    EXPECT_EQ(m->vertices[2].p.v[2], 8.0f);
+    EXPECT_EQ(m->vertices[0].n.v[1], 1.0f);
+    ASSERT_EQ(m->nfaces, 3);
+    EXPECT_EQ(m->faces[0].smoothing, 0xFFFF);
+    EXPECT_EQ(m->faces[1].smoothing, 0x0001);
+    EXPECT_EQ(m->faces[2].smoothing, 0x0002);   // group 18: bit (18 - 1) mod 16
+    EXPECT_EQ(m->faces[1].flags, 4);
+    EXPECT_EQ(m->faces[0].d, -5.0f);
+    EXPECT_EQ(m->faces[1].colour, 0x55667788u);
+    EXPECT_EQ(m->faces[1].index, 0x55);
+    EXPECT_EQ(m->pivot.v[1], 2.0f);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+TEST_F(KitDatafile, EveryTransformAndLightVariant) {
+    kit_test::DiagCapture diag;
+    br_matrix34 rot;
+    BrMatrix34RotateY(&rot, 16384);
+    BrMatrix34PostTranslate(&rot, 1, 2, 3);
+    struct Case { uint32_t id; std::function<void(Builder &)> body; br_uint16 type; br_matrix34 want; };
+    br_matrix34 shift;
+    BrMatrix34Translate(&shift, 1, 2, 3);
+    br_matrix34 id;
+    BrMatrix34Identity(&id);
+    auto t = [](Builder &x) { x.F32(1); x.F32(2); x.F32(3); };
+    const std::vector<Case> cases = {
+        {43, [&](Builder &x) { x.F32(0); x.F32(0); x.F32(-1); x.F32(0); x.F32(1); x.F32(0); x.F32(1); x.F32(0); x.F32(0); t(x); },
+         BR_TRANSFORM_MATRIX34, rot},
+        {44, [&](Builder &x) { x.F32(0); x.F32(0); x.F32(-1); x.F32(0); x.F32(1); x.F32(0); x.F32(1); x.F32(0); x.F32(0); t(x); },
+         BR_TRANSFORM_MATRIX34_LP, rot},
+        {45, [&](Builder &x) { x.F32(0); x.F32(std::sqrt(0.5f)); x.F32(0); x.F32(std::sqrt(0.5f)); t(x); },
+         BR_TRANSFORM_QUAT, rot},
+        {46, [&](Builder &x) { x.U8(0); x.U16(0); x.U16(16384); x.U16(0); t(x); }, BR_TRANSFORM_EULER, rot},
+        {47, [&](Builder &x) { x.F32(-1); x.F32(0); x.F32(0); x.F32(0); x.F32(1); x.F32(0); t(x); },
+         BR_TRANSFORM_LOOK_UP, rot},
+        {48, [&](Builder &x) { t(x); }, BR_TRANSFORM_TRANSLATION, shift},
+        {49, [](Builder &) {}, BR_TRANSFORM_IDENTITY, id},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        Builder b;
+        b.Chunk(35, [](Builder &x) { x.U8(0); x.U8(0); x.Name("a"); });
+        b.Chunk(c.id, c.body);
+        b.Empty(37);
+        b.Empty(0);
+        std::vector<br_actor *> got;
+        ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 1u);
+        br_actor *a = Keep(got[0]);
+        EXPECT_EQ(a->t.type, c.type);
+        br_matrix34 m;
+        BrTransformToMatrix34(&m, &a->t);
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 3; j++) EXPECT_NEAR(m.m[i][j], c.want.m[i][j], 1e-4f) << i << "," << j;
+    }
+    // Both light forms; the newer one's regions are read past.
+    Builder b;
+    b.Chunk(35, [](Builder &x) { x.U8(2); x.U8(0); x.Name("old light"); });
+    b.Chunk(51, [](Builder &x) {
+        x.U8(BR_LIGHT_POINT); x.U8(1); x.U8(2); x.U8(3); x.F32(1); x.F32(0.5f); x.F32(0.25f); x.U16(100); x.U16(200);
+        x.Name("o");
+    });
+    b.Empty(39);
+    b.Empty(0);
+    b.Chunk(35, [](Builder &x) { x.U8(2); x.U8(0); x.Name("new light"); });
+    b.Chunk(63, [](Builder &x) {
+        x.U8(BR_LIGHT_SPOT | BR_LIGHT_VIEW); x.U8(9); x.U8(9); x.U8(9); x.F32(1); x.F32(0); x.F32(0); x.U16(1); x.U16(2);
+        x.F32(3); x.F32(4); x.F32(5); x.U32(2); x.Name("n");
+        x.U32(1); for (int i = 0; i < 4; i++) x.F32(1);
+        x.U32(2); for (int i = 0; i < 8; i++) x.F32(2);
+    });
+    b.Empty(39);
+    b.Chunk(35, [](Builder &x) { x.U8(3); x.U8(0); x.Name("cam"); });
+    b.Chunk(52, [](Builder &x) { x.U8(0); x.U16(0); x.F32(0.5f); x.F32(50); x.F32(1.5f); x.Name("c"); });
+    b.Empty(40);
+    b.Empty(42);
+    b.Empty(0);
+    std::vector<br_actor *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 2u);
+    for (br_actor *a : got) Keep(a);
+    const br_light *o = static_cast<const br_light *>(got[0]->type_data);
+    EXPECT_EQ(o->colour, 0x010203u);
+    EXPECT_EQ(o->attenuation_q, 0.25f);
+    EXPECT_EQ(o->cone_inner, 100);
+    EXPECT_EQ(o->cone_outer, 200);
+    EXPECT_STREQ(o->identifier, "o");
+    const br_light *n = static_cast<const br_light *>(got[1]->type_data);
+    EXPECT_EQ(n->type, BR_LIGHT_SPOT | BR_LIGHT_VIEW);
+    EXPECT_EQ(n->radius_inner, 3.0f);
+    EXPECT_EQ(n->falloff, 5.0f);
+    EXPECT_STREQ(n->identifier, "n");
+    ASSERT_NE(got[1]->children, nullptr);
+    const br_camera *cam = static_cast<const br_camera *>(got[1]->children->type_data);
+    EXPECT_EQ(cam->type, BR_CAMERA_PARALLEL);
+    EXPECT_EQ(cam->aspect, 1.5f);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
 // Mutated and cut copies of every fixture: each load ends with a result or a
 // warning, never a memory fault (the sanitizer build checks that), and frees
 // everything it made.
