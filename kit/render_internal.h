@@ -62,4 +62,11 @@ struct TextureScratch {
 bool ResolveMaterial(const br_material *material, int format, uint32_t serial, TextureScratch *scratch,
                      MaterialInfo *info);
 
+// Stored pixels of the kit's types (render_material.cpp): bytes per pixel
+// (0: a type the renderer does not read), the value at p, and its red,
+// green, blue (0..255) and alpha (0 transparent).
+int RenderPixelBytes(uint8_t type);
+uint32_t RenderLoadPixel(const uint8_t *p, int bytes);
+bool RenderDecodePixel(uint8_t type, uint32_t value, int *red, int *green, int *blue, int *alpha);
+
 #endif

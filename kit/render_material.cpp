@@ -223,6 +223,17 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
     return true;
 }
 
+}  // namespace
+
+int RenderPixelBytes(uint8_t type) { return PixelBytes(type); }
+uint32_t RenderLoadPixel(const uint8_t* p, int bytes) { return Load(p, bytes); }
+bool RenderDecodePixel(uint8_t type, uint32_t value, int* red, int* green, int* blue, int* alpha)
+{
+    return Decode(type, value, red, green, blue, alpha);
+}
+
+namespace {
+
 bool IsIdentity(const br_matrix23& m)
 {
     return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[1][1] == 1.0f && m.m[2][0] == 0.0f &&
