@@ -114,7 +114,8 @@ void *AllocateBlock(Block *parent, br_size_t size, br_uint8 mem_class, bool zero
     }
     void *raw = a->allocate ? a->allocate(size + head + align, mem_class) : nullptr;
     if (!raw) {
-        BrFailure("Out of memory: %s/%zu", BrMemClassName(mem_class), size);
+        // An installed allocator reports its own failures (it may tolerate them).
+        if (a == &kDefaultAllocator) BrFailure("Out of memory: %s/%zu", BrMemClassName(mem_class), size);
         return nullptr;
     }
     uintptr_t u = reinterpret_cast<uintptr_t>(raw) + head;

@@ -74,8 +74,9 @@ struct br_allocator {
 const br_allocator *BrAllocatorSet(const br_allocator *allocator);
 const br_allocator *BrAllocatorGet(void);
 
-// Plain blocks. A size of 0 returns null. Failure to allocate is reported
-// through BrFailure and returns null.
+// Plain blocks. A size of 0 returns null. Failure to allocate returns null;
+// with the default allocator it is also reported through BrFailure (an
+// installed allocator reports its own failures).
 void *BrMemAllocate(br_size_t size, br_uint8 mem_class);
 void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class);  // zeroed
 void BrMemFree(void *block);                                             // null is ignored

@@ -7,6 +7,7 @@
 
 #include "kit/kit_memory.h"
 #include "kit/kit_test_support.h"
+#include "kit/model.h"
 
 namespace {
 
@@ -118,17 +119,22 @@ TEST(KitMemory, ClassesRegisterOnceAndNameMessages) {
     EXPECT_EQ(BrResClassFindId(201), nullptr);
 }
 
-TEST(KitMemory, FailedAllocationIsReportedAndNull) {
+TEST(KitMemory, FailedAllocationIsNullAndLeftToTheAllocator) {
+    // The installed allocator decides about its failures (the game's may
+    // tolerate them): the kit passes null back and reports nothing itself.
     static const br_allocator failing = {"failing", [](br_size_t, br_uint8) -> void * { return nullptr; },
                                          [](void *) {}, nullptr, nullptr};
     kit_test::DiagCapture diag;
     const br_allocator *old = BrAllocatorSet(&failing);
     EXPECT_EQ(BrMemAllocate(64, BR_MEMORY_PIXELS), nullptr);
+    EXPECT_EQ(BrResAllocate(nullptr, 64, BR_MEMORY_PIXELS), nullptr);
+    EXPECT_EQ(BrModelAllocate("m", 3, 1), nullptr);
     BrAllocatorSet(old);
-    ASSERT_EQ(diag.Failures().size(), 1u);
-    EXPECT_NE(diag.Failures()[0].find("BR_MEMORY_PIXELS"), std::string::npos);
-    // A count that overflows is refused before any allocation.
+    EXPECT_TRUE(diag.Failures().empty());
+    // A count that overflows is refused before any allocation, with a report.
     EXPECT_EQ(BrMemCalloc(SIZE_MAX / 2, 4, BR_MEMORY_SCRATCH), nullptr);
+    ASSERT_EQ(diag.Failures().size(), 1u);
+    EXPECT_NE(diag.Failures()[0].find("BR_MEMORY_SCRATCH"), std::string::npos);
 }
 
 }  // namespace
