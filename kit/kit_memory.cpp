@@ -38,9 +38,10 @@ const br_allocator kDefaultAllocator = {
 
 const br_allocator *gAllocator = &kDefaultAllocator;
 
+// Never destroyed, so that blocks freed late in the process's exit are still known.
 std::unordered_set<const void *> &LiveBlocks() {
-    static std::unordered_set<const void *> live;
-    return live;
+    static auto *live = new std::unordered_set<const void *>;
+    return *live;
 }
 
 br_resource_class *gClasses[256];

@@ -57,10 +57,11 @@ struct Registry {
     }
 };
 
-Registry<br_pixelmap> &Maps() { static Registry<br_pixelmap> r; return r; }
-Registry<br_pixelmap> &Tables() { static Registry<br_pixelmap> r; return r; }
-Registry<br_material> &Materials() { static Registry<br_material> r; return r; }
-Registry<br_model> &Models() { static Registry<br_model> r; return r; }
+// Never destroyed: items may be removed while the process exits.
+Registry<br_pixelmap> &Maps() { static auto *r = new Registry<br_pixelmap>; return *r; }
+Registry<br_pixelmap> &Tables() { static auto *r = new Registry<br_pixelmap>; return *r; }
+Registry<br_material> &Materials() { static auto *r = new Registry<br_material>; return *r; }
+Registry<br_model> &Models() { static auto *r = new Registry<br_model>; return *r; }
 
 bool Match(const char *p, const char *n) {
     // Iterative match with one backtrack point for the last '*'.

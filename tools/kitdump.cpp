@@ -9,6 +9,7 @@
 namespace {
 
 std::string gLast_warning;
+std::vector<br_pixelmap *> gPlaceholders;
 
 void Warning(const char *message) { gLast_warning = message; }
 void Failure(const char *message) { gLast_warning = message; }
@@ -23,6 +24,7 @@ br_pixelmap *PlaceholderMap(const char *name) {
     br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
     if (!pm) return nullptr;
     pm->identifier = BrResStrDup(pm, name);
+    gPlaceholders.push_back(pm);
     return BrMapAdd(pm);
 }
 
@@ -144,6 +146,8 @@ int main(int argc, char **argv) {
     BrMapFindHook(PlaceholderMap);
     bool ok = true;
     for (int i = 1; i < argc; i++) ok = Dump(argv[i]) && ok;
+    for (br_pixelmap *pm : gPlaceholders) BrPixelmapFree(pm);
+    BrEnd();
     std::fflush(stdout);
     return ok ? 0 : 1;
 }
