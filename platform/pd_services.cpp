@@ -1,5 +1,5 @@
 // Platform services: clock, application path, files and directories,
-// action-replay memory, date and time.
+// screens and kit hooks, action-replay memory, date and time.
 #include "platform/pd_services.h"
 
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include "game/game_main.h"
 #include "host/host.h"
 #include "kit/kit.h"
+#include "kit/screen_device.h"
+#include "platform/dx_setup.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/utility.h"
@@ -75,8 +77,59 @@ uint32_t PDGetMicroseconds() {
 br_pixelmap* gFront_screen = nullptr;
 br_pixelmap* gBack_screen = nullptr;
 int gBack_screen_type = 0;
+int gScreen_depth = 0;
+
+namespace {
+
+// The screen device's option token the game sets to 1.
+const br_token kScreen_option_token = 0x196;
+
+}  // namespace
+
+void PDAllocateScreenAndBack() {
+    TVDXStart(gMain_window, 0, 1, kTVDX_feature_sound);
+    gScreen_depth = 16;
+    const br_token_value options[] = {{kScreen_option_token, 1}, {BRT_NONE, 0}};
+    gFront_screen = BrScreenOpen(gRenderer_name, reinterpret_cast<void*>(static_cast<intptr_t>(gMain_window)),
+                                 kPD_screen_width, kPD_screen_height, gScreen_depth, BR_PMT_RGB_565, options);
+    if (gFront_screen == nullptr) {
+        BrFailure("Unable to allocate Main Front Screen");
+        return;
+    }
+    gFront_screen->origin_x = 0;
+    gFront_screen->origin_y = 0;
+    gBack_screen = BrPixelmapMatch(gFront_screen, BR_PMMATCH_OFFSCREEN);
+    if (gBack_screen == nullptr) {
+        BrFailure("Unable to allocate Back Screen");
+        return;
+    }
+    gBack_screen_type = gScreen_depth == 16 ? BR_PMT_RGB_565 : BR_PMT_RGB_555;
+    BrPixelmapFill(gBack_screen, 0);
+    PDPresentBackScreen();
+}
+
+void PDPresentBackScreen() {
+    if (gFront_screen != nullptr && gBack_screen != nullptr) {
+        BrScreenDoubleBuffer(gFront_screen, gBack_screen);
+    }
+}
+
+void PDApplyPalette(br_pixelmap* palette) {
+    if (gFront_screen != nullptr && palette != nullptr) {
+        BrScreenPaletteSet(gFront_screen, palette);
+    }
+}
+
+void PDApplyPaletteRange(br_pixelmap*, int, int) {
+    // The 16-bit screen has no window palette to change: only the present.
+    PDPresentBackScreen();
+}
 
 // ---------------------------------------------------------------- kit hooks
+
+void PDAddStaticRenderDriver() {
+    BrDevAddStatic(nullptr, BrScreenDeviceBegin, nullptr);
+}
 
 void PDBRenderEndHook() {
 }
@@ -92,6 +145,8 @@ int ShutdownBRenderDevices() {
             break;
         }
     }
+    // The front screen went with its device.
+    gFront_screen = nullptr;
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // Platform services: clock, application path, files and directories,
-// action-replay memory, date and time, the gzip file system.
+// screens and kit hooks, action-replay memory, date and time.
 #ifndef PLATFORM_PD_SERVICES_H
 #define PLATFORM_PD_SERVICES_H
 
@@ -15,16 +15,32 @@ uint32_t PDGetMilliseconds();
 uint32_t PDGetMicroseconds();
 
 // ---- screens (opened by the screen set-up; null until then)
-extern br_pixelmap* gFront_screen;
-extern br_pixelmap* gBack_screen;
+extern br_pixelmap* gFront_screen;  // the kit's screen device pixelmap
+extern br_pixelmap* gBack_screen;   // an off-screen pixelmap matching it
 extern int gBack_screen_type;       // 5 = RGB 565, 4 = RGB 555; 0 before the screens exist
+extern int gScreen_depth;           // 16 once the screens exist
+enum { kPD_screen_width = 640, kPD_screen_height = 480 };
+// Starts the DirectX layer, opens the front screen of the device named by
+// gRenderer_name (640 x 480, RGB 565) and a back screen matching it, clears
+// the back screen and presents it. Either screen missing is a kit failure.
+void PDAllocateScreenAndBack();
+// The back screen copied onto the front screen and shown.
+void PDPresentBackScreen();
+// Hands a 256-entry palette to the front screen's device.
+void PDApplyPalette(br_pixelmap* palette);
+// Entries first .. first + count - 1 to the window's palette (the 16-bit
+// screen has none), then presents the back screen.
+void PDApplyPaletteRange(br_pixelmap* palette, int first, int count);
 
 // ---- kit hooks
+// Called by the kit's start-up: registers the screen device statically.
+void PDAddStaticRenderDriver();
 // Called by the kit's end and by ShutdownBRenderDevices: does nothing.
 void PDBRenderEndHook();
 // ShutdownBRenderDevices (declared with the fatal exit): while the kit runs
 // (gBRender_running), calls the end hook, clears the flag and removes every
-// device the kit knows; 0. Otherwise the kit's not-running code 0x1006.
+// device the kit knows (the front screen goes with its device and is
+// forgotten); 0. Otherwise the kit's not-running code 0x1006.
 
 // ---- paths and files
 // Sets the separator of the path utilities (gDir_separator) to "\".

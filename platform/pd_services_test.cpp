@@ -12,6 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/game_main.h"
+#include "kit/kit.h"
+#include "kit/screen_device.h"
+#include "platform/dx_setup.h"
+#include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/platform_test_support.h"
 #include "platform/utility.h"
@@ -263,6 +268,226 @@ TEST_F(PdServicesTest, DateAndTimeAreWritten) {
     char tiny[3] = "zz";
     PDGetDateString(tiny, sizeof(tiny));
     EXPECT_LT(std::strlen(tiny), 3u);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- screens
+
+namespace {
+
+std::vector<std::string> gKit_failures;
+const br_diaghandler kRecording_handler = {
+    "recording", [](const char*) {}, [](const char* message) { gKit_failures.push_back(message); }};
+
+int gLarge_blocks_allowed = 0;
+void* RefuseTheSecondScreen(size_t size) {
+    if (size >= 640u * 480u * 2u && gLarge_blocks_allowed-- <= 0) {
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+class PdServicesScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPlatformForTest();
+        previous_handler_ = BrDiagHandlerGet();
+        previous_allocator_ = BrAllocatorGet();
+        PDInstallBRenderDiagHandler();
+        previous_begin_ = BrBeginHookSet(PDAddStaticRenderDriver);
+        previous_end_ = BrEndHookSet(PDBRenderEndHook);
+        ASSERT_EQ(BrBegin(), BRE_OK);
+        gBRender_running = 1;
+        gKit_failures.clear();
+    }
+    void TearDown() override {
+        if (gBack_screen != nullptr) {
+            BrPixelmapFree(gBack_screen);
+        }
+        gBack_screen = nullptr;
+        gFront_screen = nullptr;
+        BrEnd();
+        BrBeginHookSet(previous_begin_);
+        BrEndHookSet(previous_end_);
+        BrDiagHandlerSet(previous_handler_);
+        MemSetHeapAllocatorForTests(nullptr);
+        StopToleratingAllocFailure();
+        BrAllocatorSet(previous_allocator_);
+        gBRender_running = 0;
+        gBack_screen_type = 0;
+        gScreen_depth = 0;
+        EndPlatformTest();
+    }
+
+    // The last frame shown as pixels; empty when none.
+    static std::vector<uint16_t> LastFrame(int* width, int* height) {
+        const uint16_t* pixels = nullptr;
+        if (!HostLastFrame(&pixels, width, height) || pixels == nullptr) {
+            return {};
+        }
+        return std::vector<uint16_t>(pixels, pixels + static_cast<size_t>(*width) * *height);
+    }
+
+    const br_diaghandler* previous_handler_ = nullptr;
+    const br_allocator* previous_allocator_ = nullptr;
+    br_kit_hook_fn* previous_begin_ = nullptr;
+    br_kit_hook_fn* previous_end_ = nullptr;
+};
+
+TEST_F(PdServicesScreenTest, TheKitsStartRegistersTheScreenDevice) {
+    EXPECT_EQ(BrDevCount(nullptr), 1u);
+    br_device* device = BrDevFind("3DFX_WIN");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->begin, BrScreenDeviceBegin);
+}
+
+TEST_F(PdServicesScreenTest, ScreensAre640By480In565WithTheBackClearedAndShown) {
+    int frames = HostFramesPresented();
+    PDAllocateScreenAndBack();
+    ASSERT_NE(gFront_screen, nullptr);
+    ASSERT_NE(gBack_screen, nullptr);
+    EXPECT_EQ(gTVDX.sound_object, 1);
+    EXPECT_EQ(gTVDX.exclusive, 1);
+    EXPECT_EQ(gScreen_depth, 16);
+    for (br_pixelmap* pm : {gFront_screen, gBack_screen}) {
+        EXPECT_EQ(pm->width, 640);
+        EXPECT_EQ(pm->height, 480);
+        EXPECT_EQ(pm->type, BR_PMT_RGB_565);
+        EXPECT_EQ(pm->origin_x, 0);
+        EXPECT_EQ(pm->origin_y, 0);
+    }
+    EXPECT_NE(gBack_screen->pixels, gFront_screen->pixels);
+    EXPECT_EQ(gFront_screen->device, BrDevFind("3DFX_WIN"));
+    EXPECT_EQ(gBack_screen_type, 5);
+    EXPECT_EQ(HostFramesPresented(), frames + 1);
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> shown = LastFrame(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](uint16_t p) { return p == 0; }));
+}
+
+TEST_F(PdServicesScreenTest, TheD3DRendererOpensItsOwnDevice) {
+    gRenderer_name = "D3D";
+    PDAllocateScreenAndBack();
+    ASSERT_NE(gFront_screen, nullptr);
+    br_device* device = BrDevFind("D3D");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(gFront_screen->device, device);
+}
+
+TEST_F(PdServicesScreenTest, PresentingShowsTheBackScreensPixels) {
+    PDAllocateScreenAndBack();
+    ASSERT_NE(gBack_screen, nullptr);
+    for (int y = 0; y < 480; y += 7) {
+        for (int x = 0; x < 640; x += 5) {
+            BrPixelmapPixelSet(gBack_screen, x, y, static_cast<br_uint32>((x * 31 + y * 17) & 0xFFFF));
+        }
+    }
+    struct {
+        const char* how;
+        void (*present)();
+    } cases[] = {
+        {"present", [] { PDPresentBackScreen(); }},
+        {"palette range", [] { PDApplyPaletteRange(nullptr, 0, 256); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        int frames = HostFramesPresented();
+        c.present();
+        EXPECT_EQ(HostFramesPresented(), frames + 1);
+        int width = 0;
+        int height = 0;
+        std::vector<uint16_t> shown = LastFrame(&width, &height);
+        ASSERT_EQ(shown.size(), 640u * 480u);
+        for (int y = 0; y < 480; y++) {
+            for (int x = 0; x < 640; x++) {
+                uint16_t want = (x % 5 == 0 && y % 7 == 0) ? static_cast<uint16_t>((x * 31 + y * 17) & 0xFFFF) : 0;
+                ASSERT_EQ(shown[static_cast<size_t>(y) * 640 + x], want) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(BrPixelmapPixelGet(gFront_screen, 5, 7), BrPixelmapPixelGet(gBack_screen, 5, 7));
+    }
+}
+
+TEST_F(PdServicesScreenTest, NothingIsShownBeforeTheScreensExist) {
+    int frames = HostFramesPresented();
+    PDPresentBackScreen();
+    PDApplyPaletteRange(nullptr, 0, 256);
+    br_pixelmap* palette = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    PDApplyPalette(palette);
+    BrPixelmapFree(palette);
+    EXPECT_EQ(HostFramesPresented(), frames);
+}
+
+TEST_F(PdServicesScreenTest, ThePaletteGoesToTheScreensDevice) {
+    PDAllocateScreenAndBack();
+    ASSERT_NE(gFront_screen, nullptr);
+    br_pixelmap* palette = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    ASSERT_NE(palette, nullptr);
+    for (int i = 0; i < 256; i++) {
+        BrPixelmapPixelSet(palette, 0, i, static_cast<br_uint32>(i * 0x010203) & 0xFFFFFF);
+    }
+    PDApplyPalette(palette);
+    PDApplyPalette(nullptr);
+    br_pixelmap* held = BrScreenPalette(gFront_screen);
+    ASSERT_NE(held, nullptr);
+    for (int i : {0, 1, 77, 255}) {
+        EXPECT_EQ(BrPixelmapPixelGet(held, 0, i) & 0xFFFFFF, static_cast<br_uint32>(i * 0x010203) & 0xFFFFFF) << i;
+    }
+    BrPixelmapFree(palette);
+}
+
+TEST_F(PdServicesScreenTest, NoFrontScreenIsAKitFailureEndingWith700) {
+    gRenderer_name = "GLIDE";
+    int frames = HostFramesPresented();
+    EXPECT_EQ(ExitCodeOf([] { PDAllocateScreenAndBack(); }), kExit_fatal_error);
+    EXPECT_EQ(HostLastMessageBoxText(),
+              std::string(kFatal_error_caption) + ": BRender error detected:\nUnable to allocate Main Front Screen\n");
+    EXPECT_EQ(HostFramesPresented(), frames);
+}
+
+TEST_F(PdServicesScreenTest, NoBackScreenIsAKitFailure) {
+    BrDiagHandlerSet(&kRecording_handler);
+    InstallGameAllocator();
+    TolerateAllocFailure();
+    gLarge_blocks_allowed = 1;   // the front screen's pixels, not the back's
+    MemSetHeapAllocatorForTests(RefuseTheSecondScreen);
+    int frames = HostFramesPresented();
+    EXPECT_EQ(ExitCodeOf([] { PDAllocateScreenAndBack(); }), -1);   // the recording handler returns
+    MemSetHeapAllocatorForTests(nullptr);
+    EXPECT_NE(gFront_screen, nullptr);
+    EXPECT_EQ(gBack_screen, nullptr);
+    ASSERT_FALSE(gKit_failures.empty());
+    EXPECT_EQ(gKit_failures.back(), "Unable to allocate Back Screen");
+    EXPECT_EQ(HostFramesPresented(), frames);
+    PDPresentBackScreen();
+    EXPECT_EQ(HostFramesPresented(), frames);
+}
+
+TEST_F(PdServicesScreenTest, RemovingTheKitsDevicesForgetsTheFrontScreen) {
+    PDAllocateScreenAndBack();
+    ASSERT_NE(gFront_screen, nullptr);
+    EXPECT_EQ(ShutdownBRenderDevices(), 0);
+    EXPECT_EQ(gFront_screen, nullptr);
+    EXPECT_EQ(BrDevCount(nullptr), 0u);
+    int frames = HostFramesPresented();
+    PDPresentBackScreen();
+    EXPECT_EQ(HostFramesPresented(), frames);
+}
+
+TEST_F(PdServicesScreenTest, AFatalErrorWithTheScreensOpenRemovesThem) {
+    PDAllocateScreenAndBack();
+    br_pixelmap* back = gBack_screen;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ExitCodeOf([] { FatalError(94, "x"); }), kExit_fatal_error);
+    EXPECT_EQ(gBack_screen, nullptr);
+    EXPECT_EQ(gFront_screen, nullptr);
+    EXPECT_EQ(BrDevCount(nullptr), 0u);
+    BrPixelmapFree(back);
 }
 
 }  // namespace
