@@ -36,7 +36,7 @@ unsigned Length(size_t size, size_t count) {
 
 }  // namespace
 
-const tFilesystem_table tZlib_filesystem = {
+br_filesystem tZlib_filesystem = {
     "Zlib filesystem",
     ZlibFS_Attributes,
     ZlibFS_OpenRead,
@@ -52,11 +52,14 @@ const tFilesystem_table tZlib_filesystem = {
     ZlibFS_Advance,
 };
 
-int ZlibFS_Attributes() {
+br_uint32 ZlibFS_Attributes() {
     return 11;
 }
 
-void* ZlibFS_OpenRead(const char* name) {
+void* ZlibFS_OpenRead(const char* name, int* mode) {
+    if (mode != nullptr) {
+        *mode = BR_FS_MODE_BINARY;
+    }
     return Open(name, "rb");
 }
 
@@ -85,12 +88,11 @@ int ZlibFS_GetChar(void* stream) {
     return gzread(Stream(stream), &byte, 1) == 1 ? byte : -1;
 }
 
-int ZlibFS_PutChar(int c, void* stream) {
-    if (stream == nullptr) {
-        return -1;
+void ZlibFS_PutChar(int c, void* stream) {
+    if (stream != nullptr) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        gzwrite(Stream(stream), &byte, 1);
     }
-    unsigned char byte = static_cast<unsigned char>(c);
-    return gzwrite(Stream(stream), &byte, 1) == 1 ? byte : -1;
 }
 
 size_t ZlibFS_Read(void* buffer, size_t size, size_t count, void* stream) {
@@ -129,14 +131,10 @@ size_t ZlibFS_GetLine(char* buffer, size_t size, void* stream) {
     return stored;
 }
 
-int ZlibFS_PutLine(const char* text, void* stream) {
-    if (text == nullptr || stream == nullptr) {
-        return -1;
+void ZlibFS_PutLine(const char* text, void* stream) {
+    if (text != nullptr && stream != nullptr && gzputs(Stream(stream), text) >= 0) {
+        gzputc(Stream(stream), '\n');
     }
-    if (gzputs(Stream(stream), text) < 0 || gzputc(Stream(stream), '\n') < 0) {
-        return -1;
-    }
-    return 0;
 }
 
 int ZlibFS_Advance(size_t count, void* stream) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "kit/kit.h"
+
 namespace {
 
 class ZlibFsTest : public ::testing::Test {
@@ -52,7 +54,7 @@ protected:
 
 TEST_F(ZlibFsTest, TableHasItsNameAndEntries) {
     EXPECT_STREQ(tZlib_filesystem.identifier, "Zlib filesystem");
-    EXPECT_EQ(tZlib_filesystem.attributes(), 11);
+    EXPECT_EQ(tZlib_filesystem.attributes(), 11u);
     EXPECT_EQ(tZlib_filesystem.get_line, ZlibFS_GetLine);
     EXPECT_EQ(tZlib_filesystem.advance, ZlibFS_Advance);
 }
@@ -62,12 +64,12 @@ TEST_F(ZlibFsTest, WritesAndReadsBack) {
     ASSERT_NE(out, nullptr);
     uint32_t values[3] = {1, 2, 0xDEADBEEF};
     EXPECT_EQ(ZlibFS_Write(values, sizeof(uint32_t), 3, out), 3u);
-    EXPECT_EQ(ZlibFS_PutChar('Q', out), 'Q');
-    EXPECT_EQ(ZlibFS_PutLine("line one", out), 0);
+    ZlibFS_PutChar('Q', out);
+    ZlibFS_PutLine("line one", out);
     ZlibFS_Close(out);
     EXPECT_EQ(static_cast<unsigned char>(ReadRaw()[0]), 0x1F);   // a gzip stream
 
-    void* in = ZlibFS_OpenRead(path_.c_str());
+    void* in = ZlibFS_OpenRead(path_.c_str(), nullptr);
     ASSERT_NE(in, nullptr);
     uint32_t back[3] = {};
     EXPECT_EQ(ZlibFS_Read(back, sizeof(uint32_t), 3, in), 3u);
@@ -98,7 +100,7 @@ TEST_F(ZlibFsTest, GetLineStopsAndTerminates) {
     };
     for (const auto& c : cases) {
         WriteGzip(c.bytes);
-        void* in = ZlibFS_OpenRead(path_.c_str());
+        void* in = ZlibFS_OpenRead(path_.c_str(), nullptr);
         ASSERT_NE(in, nullptr);
         char line[32];
         std::memset(line, '#', sizeof(line));
@@ -110,7 +112,7 @@ TEST_F(ZlibFsTest, GetLineStopsAndTerminates) {
 
 TEST_F(ZlibFsTest, ReadCountsWholeElements) {
     WriteGzip("1234567");
-    void* in = ZlibFS_OpenRead(path_.c_str());
+    void* in = ZlibFS_OpenRead(path_.c_str(), nullptr);
     ASSERT_NE(in, nullptr);
     char buffer[16];
     EXPECT_EQ(ZlibFS_Read(buffer, 2, 8, in), 3u);
@@ -121,7 +123,7 @@ TEST_F(ZlibFsTest, ReadCountsWholeElements) {
 
 TEST_F(ZlibFsTest, AdvanceSkipsBytes) {
     WriteGzip("abcdef");
-    void* in = ZlibFS_OpenRead(path_.c_str());
+    void* in = ZlibFS_OpenRead(path_.c_str(), nullptr);
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(ZlibFS_Advance(0, in), -1);
     EXPECT_EQ(ZlibFS_Advance(2, in), 1);
@@ -132,8 +134,8 @@ TEST_F(ZlibFsTest, AdvanceSkipsBytes) {
 
 TEST_F(ZlibFsTest, TextWritesAndMissingFilesGiveNull) {
     EXPECT_EQ(ZlibFS_OpenWrite(path_.c_str(), 1), nullptr);
-    EXPECT_EQ(ZlibFS_OpenRead("/tmp/ruckstorm_no_such_folder/x.gz"), nullptr);
-    EXPECT_EQ(ZlibFS_OpenRead(nullptr), nullptr);
+    EXPECT_EQ(ZlibFS_OpenRead("/tmp/ruckstorm_no_such_folder/x.gz", nullptr), nullptr);
+    EXPECT_EQ(ZlibFS_OpenRead(nullptr, nullptr), nullptr);
     EXPECT_EQ(ZlibFS_GetChar(nullptr), -1);
     char line[4] = "zz";
     EXPECT_EQ(ZlibFS_GetLine(line, sizeof(line), nullptr), 0u);
@@ -154,7 +156,7 @@ TEST_F(ZlibFsTest, TruncatedOrCorruptStreamsEndQuietly) {
     };
     for (const auto& c : cases) {
         WriteRaw(c.bytes);
-        void* in = ZlibFS_OpenRead(path_.c_str());
+        void* in = ZlibFS_OpenRead(path_.c_str(), nullptr);
         if (in == nullptr) {
             continue;
         }
@@ -169,6 +171,37 @@ TEST_F(ZlibFsTest, TruncatedOrCorruptStreamsEndQuietly) {
         ZlibFS_Advance(100, in);
         ZlibFS_Close(in);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Installed as the kit's file system, the table writes and reads kit
+// datafiles as gzip streams.
+TEST_F(ZlibFsTest, ServesTheKitAsItsFilesystem) {
+    br_pixelmap* picture = BrPixelmapAllocate(BR_PMT_RGB_565, 3, 2, nullptr, 0);
+    ASSERT_NE(picture, nullptr);
+    auto* pixels = static_cast<uint16_t*>(picture->pixels);
+    for (int i = 0; i < 6; i++) {
+        pixels[i] = static_cast<uint16_t>(0x1234 * (i + 1));
+    }
+
+    br_filesystem* previous = BrFilesystemSet(&tZlib_filesystem);
+    EXPECT_EQ(BrPixelmapSave(path_.c_str(), picture), 1u);
+    br_pixelmap* loaded = BrPixelmapLoad(path_.c_str());
+    BrFilesystemSet(previous);
+
+    std::string raw = ReadRaw();
+    ASSERT_GE(raw.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x1F);   // a gzip stream
+    EXPECT_EQ(static_cast<unsigned char>(raw[1]), 0x8B);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, 3);
+    EXPECT_EQ(loaded->height, 2);
+    EXPECT_EQ(static_cast<uint16_t*>(loaded->pixels)[5], static_cast<uint16_t>(0x1234 * 6));
+    BrPixelmapFree(loaded);
+    BrPixelmapFree(picture);
 }
 
 }  // namespace
