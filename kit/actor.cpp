@@ -114,6 +114,18 @@ bool IsAncestorOrSelf(const br_actor *anc, const br_actor *a) {
     return false;
 }
 
+// Adds an actor of the given type to an enabled list once.
+void Remember(br_actor **list, br_uint32 *count, br_uint32 capacity, br_actor *a, int type, const char *what) {
+    if (!a || a->type != type) return;
+    for (br_uint32 i = 0; i < *count; i++)
+        if (list[i] == a) return;
+    if (*count >= capacity) {
+        BrWarning("Too many enabled %s (%u)", what, static_cast<unsigned>(capacity));
+        return;
+    }
+    list[(*count)++] = a;
+}
+
 void Forget(br_actor **list, br_uint32 *count, br_actor *a) {
     for (br_uint32 i = 0; i < *count; i++)
         if (list[i] == a) {
@@ -381,14 +393,7 @@ br_light *BrLightAllocate(void) {
 }
 
 void BrLightEnable(br_actor *light) {
-    if (!light || light->type != BR_ACTOR_LIGHT) return;
-    for (br_uint32 i = 0; i < gLight_count; i++)
-        if (gLights[i] == light) return;
-    if (gLight_count >= BR_MAX_LIGHTS) {
-        BrWarning("Too many enabled lights (%d)", BR_MAX_LIGHTS);
-        return;
-    }
-    gLights[gLight_count++] = light;
+    Remember(gLights, &gLight_count, BR_MAX_LIGHTS, light, BR_ACTOR_LIGHT, "lights");
 }
 
 void BrLightDisable(br_actor *light) { Forget(gLights, &gLight_count, light); }
@@ -396,14 +401,7 @@ br_uint32 BrLightEnabledCount(void) { return gLight_count; }
 br_actor *BrLightEnabled(br_uint32 i) { return i < gLight_count ? gLights[i] : nullptr; }
 
 void BrClipPlaneEnable(br_actor *plane) {
-    if (!plane || plane->type != BR_ACTOR_CLIP_PLANE) return;
-    for (br_uint32 i = 0; i < gClip_plane_count; i++)
-        if (gClip_planes[i] == plane) return;
-    if (gClip_plane_count >= BR_MAX_CLIP_PLANES) {
-        BrWarning("Too many enabled clip planes (%d)", BR_MAX_CLIP_PLANES);
-        return;
-    }
-    gClip_planes[gClip_plane_count++] = plane;
+    Remember(gClip_planes, &gClip_plane_count, BR_MAX_CLIP_PLANES, plane, BR_ACTOR_CLIP_PLANE, "clip planes");
 }
 
 void BrClipPlaneDisable(br_actor *plane) { Forget(gClip_planes, &gClip_plane_count, plane); }
