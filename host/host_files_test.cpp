@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,9 +23,8 @@ namespace fs = std::filesystem;
 class HostFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/host_files_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
+        ASSERT_FALSE(folder_.path().empty());
+        root_ = folder_.path();
         char* cwd = getcwd(nullptr, 0);
         ASSERT_NE(cwd, nullptr);
         saved_cwd_ = cwd;
@@ -31,27 +32,10 @@ protected:
     }
     void TearDown() override {
         if (chdir(saved_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot restore the current directory";
-        std::error_code error;
-        fs::remove_all(root_, error);
     }
     std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-    void Write(const std::string& relative, const std::string& bytes) const {
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        FILE* f = fopen(Path(relative).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-    static std::string Read(const std::string& linux_path) {
-        std::string bytes;
-        FILE* f = fopen(linux_path.c_str(), "rb");
-        if (!f) return "<missing>";
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-        fclose(f);
-        return bytes;
-    }
+    void Write(const std::string& relative, const std::string& bytes) const { folder_.Write(relative, bytes); }
+    static std::string Read(const std::string& linux_path) { return ReadWholeFile(linux_path); }
     static std::string ReadAll(FILE* f, size_t chunk) {
         std::string bytes;
         std::vector<char> buffer(chunk);
@@ -59,6 +43,7 @@ protected:
         while ((n = fread(buffer.data(), 1, chunk, f)) > 0) bytes.append(buffer.data(), n);
         return bytes;
     }
+    TempFolder folder_{"host_files"};
     std::string root_;
     std::string saved_cwd_;
 };

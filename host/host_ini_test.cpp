@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include "host/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,32 +40,15 @@ const char* const kSample =
 class HostIniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/host_ini_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
+        ASSERT_FALSE(folder_.path().empty());
+        root_ = folder_.path();
         fs::create_directories(root_ + "/Game");
         windows_ = root_ + "\\GAME\\network.ini";
     }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(root_, error);
-    }
-    void Write(const std::string& bytes) const {
-        FILE* f = fopen((root_ + "/Game/NETWORK.INI").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    void Write(const std::string& bytes) const { folder_.Write("Game/NETWORK.INI", bytes); }
     std::string Read() const {
-        std::string bytes;
-        FILE* f = fopen((root_ + "/Game/NETWORK.INI").c_str(), "rb");
-        if (!f) f = fopen((root_ + "/Game/network.ini").c_str(), "rb");
-        if (!f) return "<missing>";
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-        fclose(f);
-        return bytes;
+        std::string bytes = ReadWholeFile(root_ + "/Game/NETWORK.INI");
+        return bytes != "<missing>" ? bytes : ReadWholeFile(root_ + "/Game/network.ini");
     }
     std::string Get(const char* section, const char* key, const char* fallback = "<default>") const {
         char out[128];
@@ -71,6 +56,7 @@ protected:
         EXPECT_EQ(length, strlen(out));
         return out;
     }
+    TempFolder folder_{"host_ini"};
     std::string root_;
     std::string windows_;
 };

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "host/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,16 +42,13 @@ private:
 class HostRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/host_registry_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root_ = name;
+        ASSERT_FALSE(folder_.path().empty());
+        root_ = folder_.path();
         file_ = root_ + "/test.reg";
         HostRegSetFile(file_.c_str());
     }
     void TearDown() override {
         HostRegSetFile(nullptr);
-        std::error_code error;
-        fs::remove_all(root_, error);
     }
     void WriteFile(const std::string& bytes) const {
         FILE* f = fopen(file_.c_str(), "wb");
@@ -58,21 +57,13 @@ protected:
         fclose(f);
     }
     std::string ReadFile() const { return ReadPath(file_); }
-    static std::string ReadPath(const std::string& path) {
-        std::string bytes;
-        FILE* f = fopen(path.c_str(), "rb");
-        if (!f) return "<missing>";
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
-        fclose(f);
-        return bytes;
-    }
+    static std::string ReadPath(const std::string& path) { return ReadWholeFile(path); }
     static std::string GetString(const char* key, const char* name) {
         char out[256];
         if (!HostRegGetString(key, name, out, sizeof(out))) return "<none>";
         return out;
     }
+    TempFolder folder_{"host_registry"};
     std::string root_;
     std::string file_;
 };

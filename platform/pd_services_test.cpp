@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/test_folder.h"
 #include "game/game_main.h"
 #include "kit/kit.h"
 #include "kit/screen_device.h"
@@ -25,32 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/ruckstorm_pd_XXXXXX";
-        char* made = mkdtemp(pattern);
-        path_ = made != nullptr ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name, size_t size) const {
-        std::string full = path_ + "/" + name;
-        FILE* file = std::fopen(full.c_str(), "wb");
-        for (size_t i = 0; i < size; i++) {
-            std::fputc('x', file);
-        }
-        std::fclose(file);
-        return full;
-    }
-
-private:
-    std::string path_;
-};
+// A file of size bytes in folder.
+std::string MakeFile(const TempFolder& folder, const std::string& name, size_t size) {
+    return folder.Write(name, std::string(size, 'x'));
+}
 
 class PdServicesTest : public ::testing::Test {
 protected:
@@ -109,8 +88,8 @@ TEST_F(PdServicesTest, ApplicationPathThatDoesNotFitIsFatal) {
 }
 
 TEST_F(PdServicesTest, FileSizeAtLeast) {
-    TempFolder folder;
-    folder.File("ten.bin", 10);
+    TempFolder folder("ruckstorm_pd");
+    MakeFile(folder, "ten.bin", 10);
     fs::create_directory(folder.path() + "/SUB");
     struct {
         std::string path;
@@ -144,9 +123,9 @@ void RecordPath(const char* path) {
 }
 
 TEST_F(PdServicesTest, WalkDirectoryVisitsShortExtensionsAndComesBack) {
-    TempFolder folder;
+    TempFolder folder("ruckstorm_pd");
     for (const char* name : {"a.txt", "b.DAT", "c", "d.pi", "long.text"}) {
-        folder.File(name, 1);
+        MakeFile(folder, name, 1);
     }
     char before[4096];
     ASSERT_GT(HostGetCurrentDirectory(before, sizeof(before)), 0u);
@@ -171,8 +150,8 @@ TEST_F(PdServicesTest, WalkDirectoryOfAMissingFolderAnswersZero) {
 }
 
 TEST_F(PdServicesTest, MakeWritableAndRemove) {
-    TempFolder folder;
-    std::string path = folder.File("ro.txt", 3);
+    TempFolder folder("ruckstorm_pd");
+    std::string path = MakeFile(folder, "ro.txt", 3);
     ASSERT_EQ(HostSetFileAttributes(path.c_str(), kHost_attr_read_only), 1);
     ASSERT_TRUE(HostGetFileAttributes(path.c_str()) & kHost_attr_read_only);
     PDMakeFileWritable(path.c_str());

@@ -18,39 +18,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/test_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const char kProgram[] = RUCKSTORM_BUILD_DIR "/ruckstorm";
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/ruckstorm_run_XXXXXX";
-        char* made = mkdtemp(pattern);
-        path_ = made != nullptr ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::string full = path_ + "/" + name;
-        std::ofstream(full) << text;
-        return full;
-    }
-
-private:
-    std::string path_;
-};
-
 std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string bytes = ReadWholeFile(path);
+    return bytes == "<missing>" ? "" : bytes;
 }
 
 // Starts the program in folder with the given environment additions;
@@ -151,7 +129,7 @@ std::string DrainFifo(const std::string& path) {
 }
 
 TEST(ProgramRun, CloseRequestEndsThroughTheOrderlyQuit) {
-    TempFolder folder;
+    TempFolder folder("ruckstorm_run");
     std::error_code ignored;
     if (fs::is_directory(RUCKSTORM_BUILD_DIR "/game")) {
         fs::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), fs::copy_options::recursive, ignored);
@@ -172,14 +150,14 @@ TEST(ProgramRun, CloseRequestEndsThroughTheOrderlyQuit) {
 }
 
 TEST(ProgramRun, QuitInAnEmptyFolderEndsWithZero) {
-    TempFolder folder;
+    TempFolder folder("ruckstorm_run");
     std::string script = folder.Write("quit.script", "at 50 quit\n");
     std::string output = folder.path() + "/run.out";
     EXPECT_EQ(RunProgram(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, output), 0) << ReadFile(output);
 }
 
 TEST(ProgramRun, SecondInstanceEndsWith703AndTheFirstRunsOn) {
-    TempFolder folder;
+    TempFolder folder("ruckstorm_run");
     std::string fifo = folder.path() + "/first.log";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string script = folder.Write("close.script", "at 200 close\n");
@@ -200,7 +178,7 @@ TEST(ProgramRun, SecondInstanceEndsWith703AndTheFirstRunsOn) {
 }
 
 TEST(ProgramRun, FaultSignalEndsWith700) {
-    TempFolder folder;
+    TempFolder folder("ruckstorm_run");
     std::string fifo = folder.path() + "/log";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string output = folder.path() + "/run.out";

@@ -1,0 +1,62 @@
+// Test helper: a fresh folder under /tmp, removed with all it holds, and
+// whole-file reads and writes.
+#ifndef HOST_TEST_FOLDER_H
+#define HOST_TEST_FOLDER_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "ruckstorm") {
+        std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+        char* made = mkdtemp(pattern.data());
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string Path(const std::string& relative) const { return path_ + "/" + relative; }
+    // Writes bytes to a file under the folder, making folders on the way;
+    // returns the file's path.
+    std::string Write(const std::string& relative, const std::string& bytes) const {
+        std::string full = Path(relative);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
+        if (FILE* file = std::fopen(full.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return full;
+    }
+
+private:
+    std::string path_;
+};
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return "<missing>";
+    }
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.append(buffer, n);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+#endif
