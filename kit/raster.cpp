@@ -1,31 +1,45 @@
 // Software rasteriser: exact integer edge walking on vertices snapped to
 // 1/256 pixel, attribute planes set up in double precision, fixed-point
-// stepping along spans, one perspective division per 16 pixels.
+// stepping along spans, one perspective division per 16 pixels (none when a
+// triangle's 1/w varies too little for the mapping to differ by a visible
+// fraction of a texel).
 #include "kit/raster.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace {
 
 const double kCoordLimit = 1048576.0;    // 2^20 pixels
+const double kTexLimit = 1048576.0;      // texture coordinates after the offset
 const int kPerspectiveBlock = 16;
 
 inline bool Finite(float f) { return std::isfinite(f); }
 
-int64_t FloorDiv(int64_t n, int64_t d)   // d > 0
+// floor for |v| well inside the int64 range.
+inline int64_t Floor64(double v)
 {
-    int64_t q = n / d;
-    if ((n % d) != 0 && n < 0)
-        --q;
+    int64_t t = (int64_t)v;
+    return (double)t > v ? t - 1 : t;
+}
+
+inline double Min3(double a, double b, double c) { double m = a < b ? a : b; return m < c ? m : c; }
+inline double Max3(double a, double b, double c) { double m = a > b ? a : b; return m > c ? m : c; }
+
+// Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
+inline int64_t FloorDivBy(int64_t n, int64_t d, double inv)
+{
+    int64_t q = (int64_t)((double)n * inv);
+    int64_t r = n - q * d;
+    while (r < 0) { --q; r += d; }
+    while (r >= d) { ++q; r -= d; }
     return q;
 }
 
-int64_t CeilDiv(int64_t n, int64_t d)    // d > 0
-{
-    return -FloorDiv(-n, d);
-}
+inline int64_t FloorDiv(int64_t n, int64_t d) { return FloorDivBy(n, d, 1.0 / (double)d); }
+inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 
 // A linear attribute over the screen: value at pixel (i, j) is c + dx i + dy j.
 struct Plane {
@@ -34,164 +48,228 @@ struct Plane {
 };
 
 // Fraction of a texture (1.0 = once across) as 0.32 fixed point, wrapping.
-inline uint32_t Frac(double u)
+// The caller keeps |u| well below 2^31.
+inline uint32_t Frac(double u) { return (uint32_t)(int64_t)(u * 4294967296.0); }
+
+// Frac of a value that may be anything.
+inline uint32_t FracSafe(double u)
 {
-    if (!(u > -kCoordLimit && u < kCoordLimit))
+    if (!(u > -kTexLimit && u < kTexLimit))
         return 0;
-    return (uint32_t)(int64_t)(u * 4294967296.0);
+    return Frac(u);
 }
 
 // Start value and step of an attribute along a span of n pixels from (x, y),
 // both kept inside [lo, hi] over the whole span, in fixed point of scale.
-inline void Linear(const Plane& p, int x, int y, int n, double lo, double hi, double scale,
-                   int32_t* start, int32_t* step)
+// step is the plane's own step in that fixed point.
+inline void Linear(const Plane& p, int32_t step, int x, int y, int n, double lo, double hi, double scale,
+                   int32_t* start, int32_t* out_step)
 {
     double a = p.At(x, y);
-    double d = p.dx;
-    bool clamped = false;
-    if (!(a >= lo)) { a = lo; clamped = true; }
-    else if (a > hi) { a = hi; clamped = true; }
-    if (n > 1) {
-        double e = a + d * (n - 1);
-        if (clamped)
-            e = p.At(x + n - 1, y);
-        bool ec = false;
-        if (!(e >= lo)) { e = lo; ec = true; }
-        else if (e > hi) { e = hi; ec = true; }
-        if (clamped || ec)
-            d = (e - a) / (n - 1);
-    } else {
-        d = 0.0;
+    double e = a + p.dx * (n - 1);
+    if (a >= lo && a <= hi && e >= lo && e <= hi) {
+        *start = (int32_t)(a * scale);
+        *out_step = step;
+        return;
     }
+    if (!(a >= lo)) a = lo;
+    if (a > hi) a = hi;
+    if (!(e >= lo)) e = lo;
+    if (e > hi) e = hi;
     *start = (int32_t)(a * scale);
-    *step = (int32_t)(d * scale);
+    *out_step = n > 1 ? (int32_t)((e - a) * scale / (n - 1)) : 0;
 }
 
-struct Tri {
+// What stays the same from one primitive to the next for one state.
+struct Common {
     uint8_t* colour;
     int cstride;
     uint8_t* depth;
     int dstride;
+    int width, height;
+    int format;
     uint32_t flags;
     int rshift;         // 11 (565) or 10 (555)
     uint32_t gmask;     // 63 or 31
     int gdrop;          // 2 or 3: bits dropped from 8-bit green
     uint16_t flat;
-    bool front;
-    bool key;
-    bool bilinear;
-    bool blend;
-    bool fog;
-    // texture
-    const uint8_t* tex;
+    bool z, tex, shade, persp;
+    bool front, key, bilinear, blend, fog;
+    const uint8_t* tex_pixels;
     int tstride;
     uint32_t tw, th;
+    int ushift, vshift;     // 32 - log2 of a power-of-two width and height
     int tkind;
-    int tconv;          // 0 none, else the texel format to convert from
-    int format;
+    int tconv;          // the other 16-bit format, for kBr_texels_16_other
     const uint16_t* palette;
-    const uint8_t* shade;
+    const uint8_t* shade_row;
     double ubias, vbias;
     int opacity;
     uint32_t fog_r, fog_g, fog_b;   // in channel units
-    Plane z, q, u, v, r, g, b, f;
-    uint32_t du, dv;    // affine texture steps
+    int index;          // span kind, without the perspective bit
+    bool ok;            // the state draws something
 };
 
-inline uint16_t Pack(const Tri& t, uint32_t r, uint32_t g, uint32_t b)
+static_assert(sizeof(Common) <= sizeof(br_raster_setup), "br_raster_setup too small");
+static_assert(alignof(Common) <= alignof(br_raster_setup), "br_raster_setup alignment");
+
+// A plane in fixed point: the value at the triangle's reference pixel and
+// the steps per pixel in x and y.
+struct FixedPlane {
+    int64_t r, dx, dy;
+};
+
+// One triangle's attribute planes.
+struct Tri {
+    const Common* k;
+    Plane z, q, u, v, r, g, b, f;
+    int32_t dz, dr, dg, db, df;
+    uint32_t du, dv;    // affine texture steps
+    // The same planes in fixed point from the reference pixel (rx, ry), when
+    // every one fits (fixed): depth in 1/32768, colours and fog in 1/65536,
+    // texture fractions modulo one turn.
+    bool fixed;
+    bool zsafe, csafe;  // every pixel's depth / colour is inside the range without clamping
+    int rx, ry;
+    FixedPlane fz, fr, fg, fb, ff;
+    uint32_t ur, udx, udy, vr, vdx, vdy;
+};
+
+inline bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit, FixedPlane* out)
 {
-    return (uint16_t)((r << t.rshift) | (g << 5) | b);
+    const double v = p.At(rx, ry) * scale, dx = p.dx * scale, dy = p.dy * scale;
+    if (!(std::fabs(v) < limit && std::fabs(dx) < 2147483647.0 && std::fabs(dy) < 2147483647.0))
+        return false;
+    out->r = Floor64(v + 0.5);
+    out->dx = Floor64(dx + 0.5);
+    out->dy = Floor64(dy + 0.5);
+    return true;
 }
 
-inline bool Texel(const Tri& t, uint32_t x, uint32_t y, uint16_t* out)
+
+inline uint16_t Pack(const Common& k, uint32_t r, uint32_t g, uint32_t b)
 {
-    const uint8_t* row = t.tex + (std::ptrdiff_t)y * t.tstride;
-    if (t.tkind == kBr_texels_8) {
+    return (uint16_t)((r << k.rshift) | (g << 5) | b);
+}
+
+inline bool Texel(const Common& k, uint32_t x, uint32_t y, uint16_t* out)
+{
+    const uint8_t* row = k.tex_pixels + (std::ptrdiff_t)y * k.tstride;
+    if (k.tkind == kBr_texels_8) {
         uint32_t i = row[x];
-        if (t.key && i == 0)
+        if (k.key && i == 0)
             return false;
-        if (t.shade)
-            i = t.shade[i];
-        *out = t.palette[i];
+        if (k.shade_row)
+            i = k.shade_row[i];
+        *out = k.palette[i];
         return true;
     }
     uint16_t p;
     std::memcpy(&p, row + 2 * x, 2);
-    if (t.key && p == 0)
+    if (k.key && p == 0)
         return false;
-    if (t.tkind == kBr_texels_16_other)
-        p = BrRasterConvertPixel(p, t.tconv, t.format);
+    if (k.tkind == kBr_texels_16_other)
+        p = BrRasterConvertPixel(p, k.tconv, k.format);
     *out = p;
     return true;
 }
 
-inline bool Fetch(const Tri& t, uint32_t u, uint32_t v, uint16_t* out)
+inline bool Fetch(const Common& k, uint32_t u, uint32_t v, uint16_t* out)
 {
-    if (!t.bilinear) {
-        uint32_t x = (uint32_t)(((uint64_t)u * t.tw) >> 32);
-        uint32_t y = (uint32_t)(((uint64_t)v * t.th) >> 32);
-        return Texel(t, x, y, out);
+    if (!k.bilinear) {
+        uint32_t x = (uint32_t)(((uint64_t)u * k.tw) >> 32);
+        uint32_t y = (uint32_t)(((uint64_t)v * k.th) >> 32);
+        return Texel(k, x, y, out);
     }
-    uint64_t pu = (uint64_t)u * t.tw, pv = (uint64_t)v * t.th;
+    uint64_t pu = (uint64_t)u * k.tw, pv = (uint64_t)v * k.th;
     uint32_t x0 = (uint32_t)(pu >> 32), y0 = (uint32_t)(pv >> 32);
     uint32_t fx = (uint32_t)(pu >> 24) & 255, fy = (uint32_t)(pv >> 24) & 255;
-    uint32_t x1 = x0 + 1 == t.tw ? 0 : x0 + 1;
-    uint32_t y1 = y0 + 1 == t.th ? 0 : y0 + 1;
+    uint32_t x1 = x0 + 1 == k.tw ? 0 : x0 + 1;
+    uint32_t y1 = y0 + 1 == k.th ? 0 : y0 + 1;
     uint16_t n;
-    if (!Texel(t, fx >= 128 ? x1 : x0, fy >= 128 ? y1 : y0, &n))
+    if (!Texel(k, fx >= 128 ? x1 : x0, fy >= 128 ? y1 : y0, &n))
         return false;
     uint16_t p[4];
-    if (!Texel(t, x0, y0, &p[0])) p[0] = n;
-    if (!Texel(t, x1, y0, &p[1])) p[1] = n;
-    if (!Texel(t, x0, y1, &p[2])) p[2] = n;
-    if (!Texel(t, x1, y1, &p[3])) p[3] = n;
+    if (!Texel(k, x0, y0, &p[0])) p[0] = n;
+    if (!Texel(k, x1, y0, &p[1])) p[1] = n;
+    if (!Texel(k, x0, y1, &p[2])) p[2] = n;
+    if (!Texel(k, x1, y1, &p[3])) p[3] = n;
     uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
     uint32_t r = 0, g = 0, b = 0;
     for (int i = 0; i < 4; ++i) {
-        r += ((p[i] >> t.rshift) & 31) * w[i];
-        g += ((p[i] >> 5) & t.gmask) * w[i];
+        r += ((p[i] >> k.rshift) & 31) * w[i];
+        g += ((p[i] >> 5) & k.gmask) * w[i];
         b += (p[i] & 31) * w[i];
     }
-    *out = Pack(t, (r + 32768) >> 16, (g + 32768) >> 16, (b + 32768) >> 16);
+    *out = Pack(k, (r + 32768) >> 16, (g + 32768) >> 16, (b + 32768) >> 16);
     return true;
 }
 
-inline uint16_t Modulate(const Tri& t, uint16_t p, uint32_t R, uint32_t G, uint32_t B)
+inline uint16_t Modulate(const Common& k, uint16_t p, uint32_t R, uint32_t G, uint32_t B)
 {
-    uint32_t r = (p >> t.rshift) & 31, g = (p >> 5) & t.gmask, b = p & 31;
-    return Pack(t, (r * R) >> 8, (g * G) >> 8, (b * B) >> 8);
+    uint32_t r = (p >> k.rshift) & 31, g = (p >> 5) & k.gmask, b = p & 31;
+    return Pack(k, (r * R) >> 8, (g * G) >> 8, (b * B) >> 8);
 }
 
-inline uint16_t Effects(const Tri& t, uint16_t p, const uint16_t* dst, int32_t f)
+inline uint16_t Effects(const Common& k, uint16_t p, const uint16_t* dst, int32_t f)
 {
-    if (t.fog) {
+    if (k.fog) {
         int32_t F = f >> 16;
-        int32_t r = (p >> t.rshift) & 31, g = (p >> 5) & t.gmask, b = p & 31;
-        r += (((int32_t)t.fog_r - r) * F) >> 8;
-        g += (((int32_t)t.fog_g - g) * F) >> 8;
-        b += (((int32_t)t.fog_b - b) * F) >> 8;
-        p = Pack(t, (uint32_t)r, (uint32_t)g, (uint32_t)b);
+        int32_t r = (p >> k.rshift) & 31, g = (p >> 5) & k.gmask, b = p & 31;
+        r += (((int32_t)k.fog_r - r) * F) >> 8;
+        g += (((int32_t)k.fog_g - g) * F) >> 8;
+        b += (((int32_t)k.fog_b - b) * F) >> 8;
+        p = Pack(k, (uint32_t)r, (uint32_t)g, (uint32_t)b);
     }
-    if (t.blend) {
-        uint32_t a = (uint32_t)t.opacity, ia = 256 - a, d = *dst;
-        uint32_t r = (((p >> t.rshift) & 31) * a + ((d >> t.rshift) & 31) * ia) >> 8;
-        uint32_t g = (((p >> 5) & t.gmask) * a + ((d >> 5) & t.gmask) * ia) >> 8;
+    if (k.blend) {
+        uint32_t a = (uint32_t)k.opacity, ia = 256 - a, d = *dst;
+        uint32_t r = (((p >> k.rshift) & 31) * a + ((d >> k.rshift) & 31) * ia) >> 8;
+        uint32_t g = (((p >> 5) & k.gmask) * a + ((d >> 5) & k.gmask) * ia) >> 8;
         uint32_t b = ((p & 31) * a + (d & 31) * ia) >> 8;
-        p = Pack(t, r, g, b);
+        p = Pack(k, r, g, b);
     }
     return p;
+}
+
+// u and v of the fast textured path in one register: u (16.16 texels) in
+// the high half, v in the low half. v's wrap carries at most 2^-16 texel
+// into u.
+inline uint64_t PackUV(uint32_t u, uint32_t v) { return ((uint64_t)u << 32) | v; }
+inline uint64_t PackStep(uint32_t du, uint32_t dv) { return ((uint64_t)du << 32) + (uint64_t)(int64_t)(int32_t)dv; }
+
+// The constants the fast pixel path reads, held in locals of the span.
+struct Hot {
+    const uint8_t* tex;
+    std::ptrdiff_t tstride;
+    int ushr, vshr;             // 0.32 fractions to 16.16 texels of a power-of-two map
+    uint32_t umask, vmask;      // width - 1, height - 1
+    uint16_t flat;
+    int rshift, gdrop;
+    uint32_t gmask;
+};
+
+inline Hot HotOf(const Common& k)
+{
+    return Hot{k.tex_pixels, k.tstride, k.ushift - 16, k.vshift - 16, k.tw - 1, k.th - 1,
+               k.flat, k.rshift, k.gdrop, k.gmask};
+}
+
+inline uint16_t ModulateHot(const Hot& h, uint16_t p, uint32_t R, uint32_t G, uint32_t B)
+{
+    uint32_t r = (p >> h.rshift) & 31, g = (p >> 5) & h.gmask, b = p & 31;
+    return (uint16_t)((((r * R) >> 8) << h.rshift) | (((g * G) >> 8) << 5) | ((b * B) >> 8));
 }
 
 // One pixel. Z: depth buffer in use; Tex: textured; Shade: interpolated
 // colour; Extra: the rarer features (blend, fog, bilinear, other texel
 // kinds, no colour key, force front) checked at run time.
 template <bool Z, bool Tex, bool Shade, bool Extra>
-inline int Pixel(const Tri& t, uint16_t* c, uint16_t* zp, int32_t z, uint32_t u, uint32_t v,
+inline int Pixel(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int32_t z, uint32_t u, uint32_t v,
                  int32_t r, int32_t g, int32_t b, int32_t f)
 {
     uint32_t zi = 0;
     if constexpr (Z) {
-        if (!Extra || !t.front) {
+        if (!Extra || !k.front) {
             zi = (uint32_t)z >> 15;
             if (zi >= *zp)
                 return 0;
@@ -200,116 +278,364 @@ inline int Pixel(const Tri& t, uint16_t* c, uint16_t* zp, int32_t z, uint32_t u,
     uint16_t out;
     if constexpr (Tex) {
         if constexpr (Extra) {
-            if (!Fetch(t, u, v, &out))
+            if (!Fetch(k, u, v, &out))
                 return 0;
         } else {
-            uint32_t x = (uint32_t)(((uint64_t)u * t.tw) >> 32);
-            uint32_t y = (uint32_t)(((uint64_t)v * t.th) >> 32);
-            std::memcpy(&out, t.tex + (std::ptrdiff_t)y * t.tstride + 2 * x, 2);
+            // Power-of-two maps: u and v are 16.16 texels, wrapping by the masks.
+            const uint32_t x = (u >> 16) & h.umask, y = (v >> 16) & h.vmask;
+            std::memcpy(&out, h.tex + (std::ptrdiff_t)y * h.tstride + 2 * x, 2);
             if (out == 0)
                 return 0;
         }
         if constexpr (Shade)
-            out = Modulate(t, out, (uint32_t)r >> 16, (uint32_t)g >> 16, (uint32_t)b >> 16);
+            out = ModulateHot(h, out, (uint32_t)r >> 16, (uint32_t)g >> 16, (uint32_t)b >> 16);
     } else if constexpr (Shade) {
-        out = Pack(t, (uint32_t)r >> 19, (uint32_t)g >> (16 + t.gdrop), (uint32_t)b >> 19);
+        out = (uint16_t)((((uint32_t)r >> 19) << h.rshift) | (((uint32_t)g >> (16 + h.gdrop)) << 5) | ((uint32_t)b >> 19));
     } else {
-        out = t.flat;
+        out = h.flat;
     }
     if constexpr (Extra)
-        out = Effects(t, out, c, f);
+        out = Effects(k, out, c, f);
     if constexpr (Z)
         *zp = (uint16_t)zi;
     *c = out;
     return 1;
 }
 
-template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
-int Span(const Tri& t, int x, int y, int n)
+// Start values and steps of a span's attributes (fixed point as the pixel
+// loops take them; u and v as 0.32 texture fractions).
+struct SpanValues {
+    int32_t z, dz, r, dr, g, dg, b, db, f, df;
+    uint32_t u, du, v, dv;
+};
+
+// The pixels of a span without perspective division.
+template <bool Z, bool Tex, bool Shade, bool Extra>
+inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int n,
+                                                 SpanValues s)
 {
-    uint16_t* c = reinterpret_cast<uint16_t*>(t.colour + (std::ptrdiff_t)y * t.cstride) + x;
-    uint16_t* zp = Z ? reinterpret_cast<uint16_t*>(t.depth + (std::ptrdiff_t)y * t.dstride) + x : nullptr;
-    int32_t z = 0, dz = 0, r = 0, dr = 0, g = 0, dg = 0, b = 0, db = 0, f = 0, df = 0;
-    if constexpr (Z)
-        Linear(t.z, x, y, n, 2.0 / 32768.0, 65535.0, 32768.0, &z, &dz);
-    if constexpr (Shade) {
-        double hi = Tex ? 256.0 : 255.0;
-        Linear(t.r, x, y, n, 2.0 / 65536.0, hi, 65536.0, &r, &dr);
-        Linear(t.g, x, y, n, 2.0 / 65536.0, hi, 65536.0, &g, &dg);
-        Linear(t.b, x, y, n, 2.0 / 65536.0, hi, 65536.0, &b, &db);
-    }
-    if constexpr (Extra) if (t.fog)
-        Linear(t.f, x, y, n, 2.0 / 65536.0, 256.0, 65536.0, &f, &df);
+    int32_t z = s.z, r = s.r, g = s.g, b = s.b, f = s.f;
+    const int32_t dz = s.dz, dr = s.dr, dg = s.dg, db = s.db, df = s.df;
     int written = 0;
-    if constexpr (!Persp) {
-        uint32_t u = 0, v = 0, du = 0, dv = 0;
-        if constexpr (Tex) {
-            u = Frac(t.u.At(x, y) - t.ubias);
-            v = Frac(t.v.At(x, y) - t.vbias);
-            du = t.du;
-            dv = t.dv;
+    if constexpr (Tex && !Extra) {
+        const uint8_t* const tex = h.tex;
+        const std::ptrdiff_t ts = h.tstride;
+        const uint32_t um = h.umask, vm = h.vmask;
+        uint64_t uv = PackUV(s.u >> h.ushr, s.v >> h.vshr);
+        const uint64_t duv = PackStep(s.du >> h.ushr, s.dv >> h.vshr);
+        for (int i = 0; i < n; ++i, uv += duv) {
+            uint32_t zi = 0;
+            if constexpr (Z) {
+                zi = (uint32_t)z >> 15;
+                z += dz;
+            }
+            if constexpr (Shade) {
+                r += dr;
+                g += dg;
+                b += db;
+            }
+            if constexpr (Z) {
+                if (zi >= zp[i])
+                    continue;
+            }
+            const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
+            uint16_t out;
+            std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
+            if (out == 0)
+                continue;
+            if constexpr (Shade)
+                out = ModulateHot(h, out, (uint32_t)(r - dr) >> 16, (uint32_t)(g - dg) >> 16, (uint32_t)(b - db) >> 16);
+            if constexpr (Z)
+                zp[i] = (uint16_t)zi;
+            c[i] = out;
+            ++written;
         }
+    } else {
+        uint32_t u = s.u, v = s.v;
+        const uint32_t du = s.du, dv = s.dv;
         for (int i = 0; i < n; ++i) {
-            written += Pixel<Z, Tex, Shade, Extra>(t, c + i, Z ? zp + i : nullptr, z, u, v, r, g, b, f);
+            written += Pixel<Z, Tex, Shade, Extra>(k, h, c + i, zp + i, z, u, v, r, g, b, f);
             if constexpr (Z) z += dz;
             if constexpr (Tex) { u += du; v += dv; }
             if constexpr (Shade) { r += dr; g += dg; b += db; }
             if constexpr (Extra) f += df;
         }
-        return written;
-    }
-    const double q0 = t.q.At(x, y), uq0 = t.u.At(x, y), vq0 = t.v.At(x, y);
-    auto sample = [&](int k, double* us, double* vs) {
-        double q = q0 + t.q.dx * k;
-        if (!(q > 1e-30))
-            q = 1e-30;
-        double iq = 1.0 / q;
-        *us = (uq0 + t.u.dx * k) * iq - t.ubias;
-        *vs = (vq0 + t.v.dx * k) * iq - t.vbias;
-    };
-    double us, vs;
-    sample(0, &us, &vs);
-    int i = 0;
-    while (i < n) {
-        int len = n - i < kPerspectiveBlock ? n - i : kPerspectiveBlock;
-        int e = i + len < n ? i + len : n - 1;
-        double ue = us, ve = vs;
-        if (e != i)
-            sample(e, &ue, &ve);
-        int steps = e - i;
-        uint32_t u = Frac(us), v = Frac(vs), du = 0, dv = 0;
-        if (steps > 0) {
-            du = Frac((ue - us) / steps);
-            dv = Frac((ve - vs) / steps);
-        }
-        for (int k = 0; k < len; ++k) {
-            written += Pixel<Z, Tex, Shade, Extra>(t, c + i + k, Z ? zp + i + k : nullptr, z, u, v, r, g, b, f);
-            if constexpr (Z) z += dz;
-            u += du;
-            v += dv;
-            if constexpr (Shade) { r += dr; g += dg; b += db; }
-            if constexpr (Extra) f += df;
-        }
-        i += len;
-        us = ue;
-        vs = ve;
     }
     return written;
 }
 
-typedef int SpanFn(const Tri&, int, int, int);
-
-template <int I>
-constexpr SpanFn* SpanAt()
+// A span whose values come from the planes in double precision, with the
+// perspective division when Persp.
+template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
+inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x, int y, int n)
 {
-    return &Span<(I & 16) != 0, (I & 8) != 0, (I & 4) != 0 && (I & 8) != 0, (I & 2) != 0, (I & 1) != 0>;
+    const Common& k = *t.k;
+    uint16_t* c = reinterpret_cast<uint16_t*>(k.colour + (std::ptrdiff_t)y * k.cstride) + x;
+    uint16_t* zp = nullptr;
+    SpanValues s = {};
+    if constexpr (Z) {
+        zp = reinterpret_cast<uint16_t*>(k.depth + (std::ptrdiff_t)y * k.dstride) + x;
+        Linear(t.z, t.dz, x, y, n, 2.0 / 32768.0, 65535.0, 32768.0, &s.z, &s.dz);
+    }
+    if constexpr (Shade) {
+        const double hi = Tex ? 256.0 : 255.0;
+        Linear(t.r, t.dr, x, y, n, 2.0 / 65536.0, hi, 65536.0, &s.r, &s.dr);
+        Linear(t.g, t.dg, x, y, n, 2.0 / 65536.0, hi, 65536.0, &s.g, &s.dg);
+        Linear(t.b, t.db, x, y, n, 2.0 / 65536.0, hi, 65536.0, &s.b, &s.db);
+    }
+    if constexpr (Extra) {
+        if (k.fog)
+            Linear(t.f, t.df, x, y, n, 2.0 / 65536.0, 256.0, 65536.0, &s.f, &s.df);
+    }
+    if constexpr (!Persp) {
+        if constexpr (Tex) {
+            s.u = Frac(t.u.At(x, y));
+            s.v = Frac(t.v.At(x, y));
+            s.du = t.du;
+            s.dv = t.dv;
+        }
+        return Pixels<Z, Tex, Shade, Extra>(k, h, c, zp, n, s);
+    } else {
+        const double q0 = t.q.At(x, y), uq0 = t.u.At(x, y), vq0 = t.v.At(x, y);
+        const double dq = t.q.dx, duq = t.u.dx, dvq = t.v.dx;
+        auto sample = [&](int i, double* us, double* vs) {
+            double q = q0 + dq * i;
+            if (!(q > 1e-30))
+                q = 1e-30;
+            double iq = 1.0 / q;
+            *us = (uq0 + duq * i) * iq - k.ubias;
+            *vs = (vq0 + dvq * i) * iq - k.vbias;
+        };
+        int written = 0;
+        double us, vs;
+        sample(0, &us, &vs);
+        int i = 0;
+        while (i < n) {
+            int len = n - i < kPerspectiveBlock ? n - i : kPerspectiveBlock;
+            int e = i + len < n ? i + len : n - 1;
+            double ue = us, ve = vs;
+            if (e != i)
+                sample(e, &ue, &ve);
+            int steps = e - i;
+            s.u = Frac(us);
+            s.v = Frac(vs);
+            s.du = s.dv = 0;
+            if (steps > 0) {
+                double inv = 1.0 / steps;
+                s.du = Frac((ue - us) * inv);
+                s.dv = Frac((ve - vs) * inv);
+            }
+            written += Pixels<Z, Tex, Shade, Extra>(k, h, c + i, Z ? zp + i : nullptr, len, s);
+            s.z += s.dz * len;
+            s.r += s.dr * len;
+            s.g += s.dg * len;
+            s.b += s.db * len;
+            s.f += s.df * len;
+            i += len;
+            us = ue;
+            vs = ve;
+        }
+        return written;
+    }
 }
 
-constexpr SpanFn* const kSpans[32] = {
-    SpanAt<0>(), SpanAt<1>(), SpanAt<2>(), SpanAt<3>(), SpanAt<4>(), SpanAt<5>(), SpanAt<6>(), SpanAt<7>(),
-    SpanAt<8>(), SpanAt<9>(), SpanAt<10>(), SpanAt<11>(), SpanAt<12>(), SpanAt<13>(), SpanAt<14>(), SpanAt<15>(),
-    SpanAt<16>(), SpanAt<17>(), SpanAt<18>(), SpanAt<19>(), SpanAt<20>(), SpanAt<21>(), SpanAt<22>(), SpanAt<23>(),
-    SpanAt<24>(), SpanAt<25>(), SpanAt<26>(), SpanAt<27>(), SpanAt<28>(), SpanAt<29>(), SpanAt<30>(), SpanAt<31>(),
+// Exact edge walker: at row j it holds the first pixel column whose centre
+// lies at or right of the edge, ceil((x(j + 0.5) - 0.5)), in 1/256 pixel
+// integer arithmetic.
+struct Edge {
+    int64_t q, r, d, sq, sr;
+    void Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row)
+    {
+        int64_t dx = x1 - x0, dy = y1 - y0;   // dy > 0
+        d = 256 * dy;
+        const double inv = 1.0 / (double)d;
+        int64_t n = (x0 - 128) * dy + (row * 256 + 128 - y0) * dx;
+        q = -FloorDivBy(-n, d, inv);
+        r = q * d - n;
+        int64_t s = 256 * dx;
+        sq = FloorDivBy(s, d, inv);
+        sr = s - sq * d;
+    }
+    // Moves to the next row; true when the edge moved one column more than sq.
+    bool Step()
+    {
+        q += sq;
+        r -= sr;
+        if (r < 0) {
+            r += d;
+            ++q;
+            return true;
+        }
+        return false;
+    }
+};
+
+// A fixed plane followed along the left edge: its value at the edge pixel
+// of the row and the changes from one row to the next.
+struct Walk {
+    int64_t a, step, carry;
+    void Init(const FixedPlane& p, const Edge& e, int64_t ox, int64_t oy)
+    {
+        a = p.r + p.dx * ox + p.dy * oy;
+        step = p.dy + p.dx * e.sq;
+        carry = p.dx;
+    }
+    void Next(bool c) { a += step + (c ? carry : 0); }
+};
+
+struct WalkUV {
+    uint32_t a, step, carry;
+    void Init(uint32_t r, uint32_t dx, uint32_t dy, const Edge& e, int64_t ox, int64_t oy)
+    {
+        a = r + dx * (uint32_t)ox + dy * (uint32_t)oy;
+        step = dy + dx * (uint32_t)e.sq;
+        carry = dx;
+    }
+    void Next(bool c) { a += step + (c ? carry : 0); }
+};
+
+// Start and step along a span of n pixels from a walked value, kept in
+// [lo, hi] unless the triangle is known to stay inside (safe).
+inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, int64_t lo, int64_t hi,
+                       int32_t* start, int32_t* step)
+{
+    if (skip)
+        a += dx * skip;
+    if (safe) {
+        *start = (int32_t)a;
+        *step = (int32_t)dx;
+        return;
+    }
+    int64_t e = a + dx * (n - 1);
+    if (a >= lo && a <= hi && e >= lo && e <= hi) {
+        *start = (int32_t)a;
+        *step = (int32_t)dx;
+        return;
+    }
+    a = a < lo ? lo : a > hi ? hi : a;
+    e = e < lo ? lo : e > hi ? hi : e;
+    *start = (int32_t)a;
+    *step = n > 1 ? (int32_t)((e - a) / (n - 1)) : 0;
+}
+
+// The rows ja .. jb - 1 between two edges, the attributes stepped along the
+// left edge in fixed point.
+template <bool Z, bool Tex, bool Shade, bool Extra>
+int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
+{
+    const Common& k = *t.k;
+    const int64_t width = k.width;
+    const int64_t ox = left.q - t.rx, oy = ja - t.ry;
+    Walk wz{}, wr{}, wg{}, wb{}, wf{};
+    WalkUV wu{}, wv{};
+    if constexpr (Z) wz.Init(t.fz, left, ox, oy);
+    if constexpr (Shade) {
+        wr.Init(t.fr, left, ox, oy);
+        wg.Init(t.fg, left, ox, oy);
+        wb.Init(t.fb, left, ox, oy);
+    }
+    if constexpr (Extra) {
+        if (k.fog) wf.Init(t.ff, left, ox, oy);
+    }
+    if constexpr (Tex) {
+        wu.Init(t.ur, t.udx, t.udy, left, ox, oy);
+        wv.Init(t.vr, t.vdx, t.vdy, left, ox, oy);
+    }
+    uint8_t* crow = k.colour + (std::ptrdiff_t)ja * k.cstride;
+    uint8_t* zrow = Z ? k.depth + (std::ptrdiff_t)ja * k.dstride : nullptr;
+    const int64_t zhi = 65535 * 32768LL, chi = (Tex ? 256 : 255) * 65536LL, fhi = 256 * 65536LL;
+    int written = 0;
+    for (int64_t j = ja; j < jb; ++j) {
+        int64_t xl = left.q, xr = right.q;
+        const int64_t skip = xl < 0 ? -xl : 0;
+        if (xl < 0) xl = 0;
+        if (xr > width) xr = width;
+        if (xl < xr) {
+            const int n = (int)(xr - xl);
+            SpanValues s = {};
+            if constexpr (Z) FixedStart(wz.a, t.fz.dx, skip, n, t.zsafe, 2, zhi, &s.z, &s.dz);
+            if constexpr (Shade) {
+                FixedStart(wr.a, t.fr.dx, skip, n, t.csafe, 2, chi, &s.r, &s.dr);
+                FixedStart(wg.a, t.fg.dx, skip, n, t.csafe, 2, chi, &s.g, &s.dg);
+                FixedStart(wb.a, t.fb.dx, skip, n, t.csafe, 2, chi, &s.b, &s.db);
+            }
+            if constexpr (Extra) {
+                if (k.fog) FixedStart(wf.a, t.ff.dx, skip, n, false, 2, fhi, &s.f, &s.df);
+            }
+            if constexpr (Tex) {
+                s.u = wu.a;
+                s.v = wv.a;
+                if (skip) {
+                    s.u += wu.carry * (uint32_t)skip;
+                    s.v += wv.carry * (uint32_t)skip;
+                }
+                s.du = t.udx;
+                s.dv = t.vdx;
+            }
+            uint16_t* c = reinterpret_cast<uint16_t*>(crow) + xl;
+            uint16_t* zp = Z ? reinterpret_cast<uint16_t*>(zrow) + xl : nullptr;
+            written += Pixels<Z, Tex, Shade, Extra>(k, h, c, zp, n, s);
+        }
+        const bool carry = left.Step();
+        right.Step();
+        if constexpr (Z) wz.Next(carry);
+        if constexpr (Shade) {
+            wr.Next(carry);
+            wg.Next(carry);
+            wb.Next(carry);
+        }
+        if constexpr (Extra) {
+            if (k.fog) wf.Next(carry);
+        }
+        if constexpr (Tex) {
+            wu.Next(carry);
+            wv.Next(carry);
+        }
+        crow += k.cstride;
+        if constexpr (Z) zrow += k.dstride;
+    }
+    return written;
+}
+
+// The rows ja .. jb - 1 between two edges.
+template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
+int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
+{
+    const Hot h = HotOf(*t.k);
+    Edge left = left_edge, right = right_edge;
+    int written = 0;
+    if (!Persp && t.fixed) {
+        written = RowsFixed<Z, Tex, Shade, Extra>(t, h, left, right, ja, jb);
+    } else {
+        const int64_t width = t.k->width;
+        for (int64_t j = ja; j < jb; ++j) {
+            int64_t xl = left.q, xr = right.q;
+            if (xl < 0) xl = 0;
+            if (xr > width) xr = width;
+            if (xl < xr)
+                written += Span<Z, Tex, Persp, Shade, Extra>(t, h, (int)xl, (int)j, (int)(xr - xl));
+            left.Step();
+            right.Step();
+        }
+    }
+    left_edge = left;
+    right_edge = right;
+    return written;
+}
+
+typedef int RowsFn(const Tri&, Edge&, Edge&, int64_t, int64_t);
+
+template <int I>
+constexpr RowsFn* RowsAt()
+{
+    return &Rows<(I & 16) != 0, (I & 8) != 0, (I & 4) != 0 && (I & 8) != 0, (I & 2) != 0, (I & 1) != 0>;
+}
+
+constexpr RowsFn* const kRows[32] = {
+    RowsAt<0>(), RowsAt<1>(), RowsAt<2>(), RowsAt<3>(), RowsAt<4>(), RowsAt<5>(), RowsAt<6>(), RowsAt<7>(),
+    RowsAt<8>(), RowsAt<9>(), RowsAt<10>(), RowsAt<11>(), RowsAt<12>(), RowsAt<13>(), RowsAt<14>(), RowsAt<15>(),
+    RowsAt<16>(), RowsAt<17>(), RowsAt<18>(), RowsAt<19>(), RowsAt<20>(), RowsAt<21>(), RowsAt<22>(), RowsAt<23>(),
+    RowsAt<24>(), RowsAt<25>(), RowsAt<26>(), RowsAt<27>(), RowsAt<28>(), RowsAt<29>(), RowsAt<30>(), RowsAt<31>(),
 };
 
 bool ValidTarget(const br_raster_target* t)
@@ -336,104 +662,293 @@ bool ValidTexture(const br_raster_texture& x)
     return ((uintptr_t)x.pixels & 1) == 0 && (x.stride & 1) == 0;
 }
 
-bool VertexFinite(const br_raster_vertex* v)
+// Every field finite (x - x is 0 only for a finite x) and the position in range.
+inline bool VertexOk(const br_raster_vertex* v)
 {
-    return Finite(v->x) && Finite(v->y) && Finite(v->z) && Finite(v->q) && Finite(v->u) && Finite(v->v) &&
-           Finite(v->r) && Finite(v->g) && Finite(v->b) && Finite(v->fog) &&
-           std::fabs(v->x) < kCoordLimit && std::fabs(v->y) < kCoordLimit;
+    float s = (v->x - v->x) + (v->y - v->y) + (v->z - v->z) + (v->q - v->q) + (v->u - v->u) + (v->v - v->v) +
+              (v->r - v->r) + (v->g - v->g) + (v->b - v->b) + (v->fog - v->fog);
+    return s == 0.0f && std::fabs(v->x) < kCoordLimit && std::fabs(v->y) < kCoordLimit;
 }
 
-// Per-primitive constants shared by triangles, lines and points. Returns
-// false when the primitive draws nothing at all.
-bool SetUpCommon(Tri& t, const br_raster_target* target, const br_raster_state* s, bool allow_texture,
-                 int* span_index)
+// The same for the fields a triangle of the state reads, for three vertices.
+inline bool VerticesOkFor(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
+                          const br_raster_vertex* c)
 {
-    std::memset(&t, 0, sizeof t);
-    t.colour = target->colour;
-    t.cstride = target->colour_stride;
-    t.depth = target->depth;
-    t.dstride = target->depth_stride;
-    t.format = target->format;
-    t.flags = s->flags;
-    t.rshift = target->format == kBr_raster_565 ? 11 : 10;
-    t.gmask = target->format == kBr_raster_565 ? 63 : 31;
-    t.gdrop = target->format == kBr_raster_565 ? 2 : 3;
-    t.flat = BrRasterPixel(s->colour[0], s->colour[1], s->colour[2], target->format);
-    bool z = target->depth && (s->flags & (kBr_raster_depth | kBr_raster_depth_front));
-    t.front = z && (s->flags & kBr_raster_depth_front);
-    bool tex = allow_texture && (s->flags & kBr_raster_texture) && ValidTexture(s->texture);
-    bool shade = (s->flags & kBr_raster_shade) != 0;
-    t.key = (s->flags & kBr_raster_colour_key) != 0;
-    t.blend = (s->flags & kBr_raster_blend) && s->opacity < 256;
-    if (t.blend && s->opacity <= 0)
+    const br_raster_vertex* v[3] = {a, b, c};
+    float s = 0.0f, m = 0.0f;
+    for (const br_raster_vertex* p : v) {
+        s += (p->x - p->x) + (p->y - p->y);
+        if (k.z) s += p->z - p->z;
+        if (k.tex) s += (p->q - p->q) + (p->u - p->u) + (p->v - p->v);
+        if (k.shade) s += (p->r - p->r) + (p->g - p->g) + (p->b - p->b);
+        if (k.fog) s += p->fog - p->fog;
+        float e = std::fabs(p->x) > std::fabs(p->y) ? std::fabs(p->x) : std::fabs(p->y);
+        m = e > m ? e : m;
+    }
+    return s == 0.0f && m < (float)kCoordLimit;
+}
+
+// The same for the fields a triangle of the state reads.
+inline bool VertexOkFor(const Common& k, const br_raster_vertex* v)
+{
+    float s = (v->x - v->x) + (v->y - v->y);
+    if (k.z) s += v->z - v->z;
+    if (k.tex) s += (v->q - v->q) + (v->u - v->u) + (v->v - v->v);
+    if (k.shade) s += (v->r - v->r) + (v->g - v->g) + (v->b - v->b);
+    if (k.fog) s += v->fog - v->fog;
+    return s == 0.0f && std::fabs(v->x) < kCoordLimit && std::fabs(v->y) < kCoordLimit;
+}
+
+// The per-state constants; false when the state draws nothing at all.
+bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, bool allow_texture)
+{
+    std::memset(&k, 0, sizeof k);
+    if (!ValidTarget(target) || !s)
         return false;
-    t.opacity = s->opacity;
-    t.fog = (s->flags & kBr_raster_fog) != 0;
-    if (t.fog) {
+    k.colour = target->colour;
+    k.cstride = target->colour_stride;
+    k.depth = target->depth;
+    k.dstride = target->depth_stride;
+    k.width = target->width;
+    k.height = target->height;
+    k.format = target->format;
+    k.flags = s->flags;
+    k.rshift = target->format == kBr_raster_565 ? 11 : 10;
+    k.gmask = target->format == kBr_raster_565 ? 63 : 31;
+    k.gdrop = target->format == kBr_raster_565 ? 2 : 3;
+    k.flat = BrRasterPixel(s->colour[0], s->colour[1], s->colour[2], target->format);
+    k.z = target->depth && (s->flags & (kBr_raster_depth | kBr_raster_depth_front));
+    k.front = k.z && (s->flags & kBr_raster_depth_front);
+    k.tex = allow_texture && (s->flags & kBr_raster_texture) && ValidTexture(s->texture);
+    k.shade = (s->flags & kBr_raster_shade) != 0;
+    k.key = (s->flags & kBr_raster_colour_key) != 0;
+    k.blend = (s->flags & kBr_raster_blend) && s->opacity < 256;
+    if (k.blend && s->opacity <= 0)
+        return false;
+    k.opacity = s->opacity;
+    k.fog = (s->flags & kBr_raster_fog) != 0;
+    if (k.fog) {
         uint16_t fp = BrRasterPixel(s->fog_colour[0], s->fog_colour[1], s->fog_colour[2], target->format);
-        t.fog_r = (fp >> t.rshift) & 31;
-        t.fog_g = (fp >> 5) & t.gmask;
-        t.fog_b = fp & 31;
+        k.fog_r = (fp >> k.rshift) & 31;
+        k.fog_g = (fp >> 5) & k.gmask;
+        k.fog_b = fp & 31;
     }
-    bool persp = false;
-    if (tex) {
+    if (k.tex) {
         const br_raster_texture& x = s->texture;
-        t.tex = x.pixels;
-        t.tstride = x.stride;
-        t.tw = (uint32_t)x.width;
-        t.th = (uint32_t)x.height;
-        t.tkind = x.kind;
-        t.tconv = target->format == kBr_raster_565 ? kBr_raster_555 : kBr_raster_565;
-        t.palette = x.palette;
-        t.shade = x.kind == kBr_texels_8 && x.shade ? x.shade + (std::ptrdiff_t)x.shade_row * x.shade_stride : nullptr;
-        t.bilinear = (s->flags & kBr_raster_bilinear) != 0;
-        if (t.bilinear) {
-            t.ubias = 0.5 / x.width;
-            t.vbias = 0.5 / x.height;
+        k.tex_pixels = x.pixels;
+        k.tstride = x.stride;
+        k.tw = (uint32_t)x.width;
+        k.th = (uint32_t)x.height;
+        k.tkind = x.kind;
+        k.ushift = k.vshift = -1;
+        for (int b = 0; b < 31; ++b) {
+            if (x.width == (1 << b)) k.ushift = 32 - b;
+            if (x.height == (1 << b)) k.vshift = 32 - b;
         }
-        persp = (s->flags & kBr_raster_perspective) != 0;
+        k.tconv = target->format == kBr_raster_565 ? kBr_raster_555 : kBr_raster_565;
+        k.palette = x.palette;
+        k.shade_row = x.kind == kBr_texels_8 && x.shade ? x.shade + (std::ptrdiff_t)x.shade_row * x.shade_stride : nullptr;
+        k.bilinear = (s->flags & kBr_raster_bilinear) != 0;
+        if (k.bilinear) {
+            k.ubias = 0.5 / x.width;
+            k.vbias = 0.5 / x.height;
+        }
+        k.persp = (s->flags & kBr_raster_perspective) != 0;
     }
-    bool extra = t.blend || t.fog || t.front || (tex && (t.bilinear || t.tkind != kBr_texels_16 || !t.key));
-    *span_index = (z ? 16 : 0) | (tex ? 8 : 0) | (persp ? 4 : 0) | (shade ? 2 : 0) | (extra ? 1 : 0);
+    // The fast path takes power-of-two maps up to 65536 texels a side.
+    const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift < 32 && k.vshift < 32;
+    bool extra = k.blend || k.fog || k.front || (k.tex && (k.bilinear || k.tkind != kBr_texels_16 || !k.key || !pot));
+    k.index = (k.z ? 16 : 0) | (k.tex ? 8 : 0) | (k.shade ? 2 : 0) | (extra ? 1 : 0);
+    k.ok = true;
     return true;
 }
 
-Plane MakePlane(const double x[3], const double y[3], double a0, double a1, double a2, double det)
+// The triangle's frame for attribute planes: edge vectors from vertex 0,
+// the reciprocal of twice the area, and the first pixel centre's offset.
+struct Frame {
+    double e1x, e1y, e2x, e2y, inv, ox, oy;
+};
+
+inline Plane MakePlane(const Frame& f, double a0, double a1, double a2)
 {
     Plane p;
-    double e1x = x[1] - x[0], e1y = y[1] - y[0], e2x = x[2] - x[0], e2y = y[2] - y[0];
-    p.dx = ((a1 - a0) * e2y - (a2 - a0) * e1y) / det;
-    p.dy = ((a2 - a0) * e1x - (a1 - a0) * e2x) / det;
-    p.c = a0 + p.dx * (0.5 - x[0]) + p.dy * (0.5 - y[0]);
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    p.dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
+    p.dy = (d2 * f.e1x - d1 * f.e2x) * f.inv;
+    p.c = a0 + p.dx * f.ox + p.dy * f.oy;
     return p;
 }
 
-// Exact edge walker: at row j it holds the first pixel column whose centre
-// lies at or right of the edge, ceil((x(j + 0.5) - 0.5)), in 1/256 pixel
-// integer arithmetic.
-struct Edge {
-    int64_t q, r, d, sq, sr;
-    void Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row)
-    {
-        int64_t dx = x1 - x0, dy = y1 - y0;   // dy > 0
-        d = 256 * dy;
-        int64_t n = (x0 - 128) * dy + (row * 256 + 128 - y0) * dx;
-        q = CeilDiv(n, d);
-        r = q * d - n;
-        int64_t s = 256 * dx;
-        sq = FloorDiv(s, d);
-        sr = s - sq * d;
+inline int32_t Step(double d, double scale)
+{
+    double s = d * scale;
+    if (!(s > -2147483647.0 && s < 2147483647.0))
+        return 0;
+    return (int32_t)s;
+}
+
+
+int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
+{
+    const br_raster_vertex* v[3] = {a, b, c};
+    if (!VerticesOkFor(k, a, b, c))
+        return 0;
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        // Nearest 1/256 pixel; the offset keeps the value positive so that
+        // truncation is floor.
+        X[i] = (int64_t)((double)v[i]->x * 256.0 + (0.5 + 536870912.0)) - 536870912;
+        Y[i] = (int64_t)((double)v[i]->y * 256.0 + (0.5 + 536870912.0)) - 536870912;
     }
-    void Step()
-    {
-        q += sq;
-        r -= sr;
-        if (r < 0) {
-            r += d;
-            ++q;
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return 0;
+    // Order top, middle, bottom (by y, then x).
+    int o[3] = {0, 1, 2};
+    auto above = [&](int i, int j) { return Y[i] < Y[j] || (Y[i] == Y[j] && X[i] < X[j]); };
+    if (above(o[1], o[0])) { int t = o[0]; o[0] = o[1]; o[1] = t; }
+    if (above(o[2], o[1])) { int t = o[1]; o[1] = o[2]; o[2] = t; }
+    if (above(o[1], o[0])) { int t = o[0]; o[0] = o[1]; o[1] = t; }
+    const int T = o[0], M = o[1], B = o[2];
+    // First row whose centre is at or below y: ceil((y - 128) / 256).
+    auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
+    const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
+    const int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
+    if (top >= bottom)
+        return 0;
+    // The middle vertex lies left of the long edge when cross < 0.
+    const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
+    if (cross == 0)
+        return 0;
+
+    Tri t;
+    t.k = &k;
+    Frame fr;
+    fr.e1x = (X[1] - X[0]) / 256.0;
+    fr.e1y = (Y[1] - Y[0]) / 256.0;
+    fr.e2x = (X[2] - X[0]) / 256.0;
+    fr.e2y = (Y[2] - Y[0]) / 256.0;
+    fr.inv = 65536.0 / (double)area;
+    fr.ox = 0.5 - X[0] / 256.0;
+    fr.oy = 0.5 - Y[0] / 256.0;
+    if (k.z) {
+        t.z = MakePlane(fr, a->z, b->z, c->z);
+        t.dz = Step(t.z.dx, 32768.0);
+    }
+    if (k.shade) {
+        const double s = k.tex ? 256.0 / 255.0 : 1.0;
+        t.r = MakePlane(fr, a->r * s, b->r * s, c->r * s);
+        t.g = MakePlane(fr, a->g * s, b->g * s, c->g * s);
+        t.b = MakePlane(fr, a->b * s, b->b * s, c->b * s);
+        t.dr = Step(t.r.dx, 65536.0);
+        t.dg = Step(t.g.dx, 65536.0);
+        t.db = Step(t.b.dx, 65536.0);
+    }
+    if (k.fog) {
+        t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
+        t.df = Step(t.f.dx, 65536.0);
+    }
+    bool persp = false;
+    if (k.tex) {
+        // Whole turns of the texture change nothing: move u and v near 0.
+        if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f))
+            return 0;
+        const double ou = (double)Floor64(a->u), ov = (double)Floor64(a->v);
+        double u[3], w[3];
+        for (int i = 0; i < 3; ++i) {
+            u[i] = v[i]->u - ou;
+            w[i] = v[i]->v - ov;
+            if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit))
+                return 0;
+        }
+        if (k.persp) {
+            // Perspective only where it shows: the mapping differs from the
+            // affine one by about (qmax / qmin - 1) / 4 of the texels spanned.
+            double qmin = a->q, qmax = a->q;
+            for (int i = 1; i < 3; ++i) {
+                if (v[i]->q < qmin) qmin = v[i]->q;
+                if (v[i]->q > qmax) qmax = v[i]->q;
+            }
+            double su = (Max3(u[0], u[1], u[2]) - Min3(u[0], u[1], u[2])) * k.tw;
+            double sv = (Max3(w[0], w[1], w[2]) - Min3(w[0], w[1], w[2])) * k.th;
+            double span = su > sv ? su : sv;
+            persp = !(qmin > 0.0 && (qmax - qmin) * span < 0.5 * qmin);
+        }
+        if (persp) {
+            t.q = MakePlane(fr, a->q, b->q, c->q);
+            t.u = MakePlane(fr, u[0] * a->q, u[1] * b->q, u[2] * c->q);
+            t.v = MakePlane(fr, w[0] * a->q, w[1] * b->q, w[2] * c->q);
+        } else {
+            t.u = MakePlane(fr, u[0], u[1], u[2]);
+            t.v = MakePlane(fr, w[0], w[1], w[2]);
+            t.u.c -= k.ubias;
+            t.v.c -= k.vbias;
+            t.du = FracSafe(t.u.dx);
+            t.dv = FracSafe(t.v.dx);
         }
     }
-};
+    // Fixed-point planes from a pixel at vertex 0, when they all fit.
+    t.fixed = false;
+    if (!persp) {
+        t.rx = (int)(X[0] >> 8);
+        t.ry = (int)(Y[0] >> 8);
+        bool ok = true;
+        if (k.z)
+            ok = ok && MakeFixed(t.z, t.rx, t.ry, 32768.0, 70368744177664.0, &t.fz);
+        if (k.shade) {
+            ok = ok && MakeFixed(t.r, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fr);
+            ok = ok && MakeFixed(t.g, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fg);
+            ok = ok && MakeFixed(t.b, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb);
+        }
+        if (k.fog)
+            ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
+        if (ok && k.tex) {
+            const double ur = t.u.At(t.rx, t.ry), vr = t.v.At(t.rx, t.ry);
+            ok = std::fabs(ur) < kTexLimit && std::fabs(vr) < kTexLimit;
+            t.ur = FracSafe(ur);
+            t.vr = FracSafe(vr);
+            t.udx = t.du;
+            t.vdx = t.dv;
+            t.udy = FracSafe(t.u.dy);
+            t.vdy = FracSafe(t.v.dy);
+        }
+        t.fixed = ok;
+        // Vertex values well inside the ranges keep every pixel inside them.
+        auto inside = [](double a, double b, double c, double lo, double hi) {
+            return a >= lo && a <= hi && b >= lo && b <= hi && c >= lo && c <= hi;
+        };
+        // (The fixed planes drift from the exact ones by at most half a unit
+        // per pixel of distance: under half a depth or colour step within
+        // 16384 pixels.)
+        const int64_t ext = (Max3((double)X[0], (double)X[1], (double)X[2]) - Min3((double)X[0], (double)X[1], (double)X[2]) +
+                             Max3((double)Y[0], (double)Y[1], (double)Y[2]) - Min3((double)Y[0], (double)Y[1], (double)Y[2])) / 256;
+        const bool small = ext < 16384;
+        t.zsafe = small && k.z && inside(a->z, b->z, c->z, 1.0, 65534.0);
+        const double chi = k.tex ? 255.0 : 254.0;   // in 0..255 vertex units (x 256/255 under a texture)
+        t.csafe = small && k.shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
+                  inside(a->b, b->b, c->b, 1.0, chi);
+    }
+    RowsFn* rows = kRows[k.index | (persp ? 4 : 0)];
+
+    const bool mid_left = cross < 0;
+    int written = 0;
+    Edge longe;
+    longe.Init(X[T], Y[T], X[B], Y[B], top);
+    for (int part = 0; part < 2; ++part) {
+        int64_t ja = part == 0 ? j0 : j1, jb = part == 0 ? j1 : j2;
+        if (ja < top) ja = top;
+        if (jb > bottom) jb = bottom;
+        if (ja >= jb)
+            continue;
+        Edge shorte;
+        if (part == 0)
+            shorte.Init(X[T], Y[T], X[M], Y[M], ja);
+        else
+            shorte.Init(X[M], Y[M], X[B], Y[B], ja);
+        written += mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
+    }
+    return written;
+}
 
 }  // namespace
 
@@ -459,113 +974,43 @@ uint16_t BrRasterConvertPixel(uint16_t p, int from, int to)
     return (uint16_t)((((p >> 10) & 31) << 11) | (((g5 << 1) | (g5 >> 4)) << 5) | (p & 31));
 }
 
+bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state)
+{
+    if (!setup)
+        return false;
+    Common* k = new (setup->storage) Common;
+    return SetUp(*k, target, state, true);
+}
+
+int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
+                          const br_raster_vertex* c)
+{
+    if (!setup || !a || !b || !c)
+        return 0;
+    const Common* k = std::launder(reinterpret_cast<const Common*>(setup->storage));
+    if (!k->ok)
+        return 0;
+    return DrawTriangle(*k, a, b, c);
+}
+
 int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s,
                      const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
 {
-    if (!ValidTarget(target) || !s || !a || !b || !c)
+    Common k;
+    if (!a || !b || !c || !SetUp(k, target, s, true))
         return 0;
-    const br_raster_vertex* v[3] = {a, b, c};
-    for (const br_raster_vertex* p : v)
-        if (!VertexFinite(p))
-            return 0;
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = (int64_t)std::floor((double)v[i]->x * 256.0 + 0.5);
-        Y[i] = (int64_t)std::floor((double)v[i]->y * 256.0 + 0.5);
-    }
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0)
-        return 0;
-    // Order top, middle, bottom (by y, then x).
-    int o[3] = {0, 1, 2};
-    auto above = [&](int i, int j) { return Y[i] < Y[j] || (Y[i] == Y[j] && X[i] < X[j]); };
-    if (above(o[1], o[0])) { int k = o[0]; o[0] = o[1]; o[1] = k; }
-    if (above(o[2], o[1])) { int k = o[1]; o[1] = o[2]; o[2] = k; }
-    if (above(o[1], o[0])) { int k = o[0]; o[0] = o[1]; o[1] = k; }
-    const int T = o[0], M = o[1], B = o[2];
-    int64_t j0 = CeilDiv(Y[T] - 128, 256), j1 = CeilDiv(Y[M] - 128, 256), j2 = CeilDiv(Y[B] - 128, 256);
-    int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > target->height ? target->height : j2;
-    if (top >= bottom)
-        return 0;
-
-    Tri t;
-    int index;
-    if (!SetUpCommon(t, target, s, true, &index))
-        return 0;
-    bool tex = (index & 8) != 0, persp = (index & 4) != 0;
-    double x[3], y[3];
-    for (int i = 0; i < 3; ++i) {
-        x[i] = X[i] / 256.0;
-        y[i] = Y[i] / 256.0;
-    }
-    double det = area / 65536.0;
-    if (t.depth)
-        t.z = MakePlane(x, y, a->z, b->z, c->z, det);
-    if (s->flags & kBr_raster_shade) {
-        double k = tex ? 256.0 / 255.0 : 1.0;
-        t.r = MakePlane(x, y, a->r * k, b->r * k, c->r * k, det);
-        t.g = MakePlane(x, y, a->g * k, b->g * k, c->g * k, det);
-        t.b = MakePlane(x, y, a->b * k, b->b * k, c->b * k, det);
-    }
-    if (t.fog)
-        t.f = MakePlane(x, y, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0, det);
-    if (tex) {
-        if (persp) {
-            t.q = MakePlane(x, y, a->q, b->q, c->q, det);
-            t.u = MakePlane(x, y, (double)a->u * a->q, (double)b->u * b->q, (double)c->u * c->q, det);
-            t.v = MakePlane(x, y, (double)a->v * a->q, (double)b->v * b->q, (double)c->v * c->q, det);
-        } else {
-            t.u = MakePlane(x, y, a->u, b->u, c->u, det);
-            t.v = MakePlane(x, y, a->v, b->v, c->v, det);
-            t.du = Frac(t.u.dx);
-            t.dv = Frac(t.v.dx);
-        }
-    }
-    SpanFn* span = kSpans[index];
-
-    // The middle vertex lies left of the long edge when cross < 0.
-    int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
-    if (cross == 0)
-        return 0;
-    const bool mid_left = cross < 0;
-    int written = 0;
-    for (int part = 0; part < 2; ++part) {
-        int64_t ja = part == 0 ? j0 : j1, jb = part == 0 ? j1 : j2;
-        if (ja < top) ja = top;
-        if (jb > bottom) jb = bottom;
-        if (ja >= jb)
-            continue;
-        Edge longe, shorte;
-        longe.Init(X[T], Y[T], X[B], Y[B], ja);
-        if (part == 0)
-            shorte.Init(X[T], Y[T], X[M], Y[M], ja);
-        else
-            shorte.Init(X[M], Y[M], X[B], Y[B], ja);
-        Edge& left = mid_left ? shorte : longe;
-        Edge& right = mid_left ? longe : shorte;
-        for (int64_t j = ja; j < jb; ++j) {
-            int64_t xl = left.q, xr = right.q;
-            if (xl < 0) xl = 0;
-            if (xr > target->width) xr = target->width;
-            if (xl < xr)
-                written += span(t, (int)xl, (int)j, (int)(xr - xl));
-            left.Step();
-            right.Step();
-        }
-    }
-    return written;
+    return DrawTriangle(k, a, b, c);
 }
 
 namespace {
 
 // A pixel of a line or point with attributes given directly.
-int PlotPixel(const Tri& t, int index, const br_raster_target* target, int x, int y,
-              double z, double r, double g, double b, double f)
+int PlotPixel(const Common& k, int x, int y, double z, double r, double g, double b, double f)
 {
-    if (x < 0 || y < 0 || x >= target->width || y >= target->height)
+    if (x < 0 || y < 0 || x >= k.width || y >= k.height)
         return 0;
-    uint16_t* c = reinterpret_cast<uint16_t*>(t.colour + (std::ptrdiff_t)y * t.cstride) + x;
-    uint16_t* zp = t.depth ? reinterpret_cast<uint16_t*>(t.depth + (std::ptrdiff_t)y * t.dstride) + x : nullptr;
+    uint16_t* c = reinterpret_cast<uint16_t*>(k.colour + (std::ptrdiff_t)y * k.cstride) + x;
+    uint16_t* zp = k.depth ? reinterpret_cast<uint16_t*>(k.depth + (std::ptrdiff_t)y * k.dstride) + x : nullptr;
     auto fix = [](double value, double hi, double scale) {
         if (!(value >= 0.0)) value = 0.0;
         if (value > hi) value = hi;
@@ -575,13 +1020,13 @@ int PlotPixel(const Tri& t, int index, const br_raster_target* target, int x, in
     int32_t rf = fix(r, 255.0, 65536.0), gf = fix(g, 255.0, 65536.0), bf = fix(b, 255.0, 65536.0);
     int32_t ff = fix(f * 256.0, 256.0, 65536.0);
     // Lines and points are untextured; choose among the untextured pixel kinds.
-    bool zon = (index & 16) != 0, shade = (index & 2) != 0;
-    if (zon) {
-        return shade ? Pixel<true, false, true, true>(t, c, zp, zf, 0, 0, rf, gf, bf, ff)
-                     : Pixel<true, false, false, true>(t, c, zp, zf, 0, 0, rf, gf, bf, ff);
+    const Hot h = HotOf(k);
+    if (k.z) {
+        return k.shade ? Pixel<true, false, true, true>(k, h, c, zp, zf, 0, 0, rf, gf, bf, ff)
+                       : Pixel<true, false, false, true>(k, h, c, zp, zf, 0, 0, rf, gf, bf, ff);
     }
-    return shade ? Pixel<false, false, true, true>(t, c, zp, zf, 0, 0, rf, gf, bf, ff)
-                 : Pixel<false, false, false, true>(t, c, zp, zf, 0, 0, rf, gf, bf, ff);
+    return k.shade ? Pixel<false, false, true, true>(k, h, c, zp, zf, 0, 0, rf, gf, bf, ff)
+                   : Pixel<false, false, false, true>(k, h, c, zp, zf, 0, 0, rf, gf, bf, ff);
 }
 
 }  // namespace
@@ -589,11 +1034,8 @@ int PlotPixel(const Tri& t, int index, const br_raster_target* target, int x, in
 int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
                  const br_raster_vertex* a, const br_raster_vertex* b)
 {
-    if (!ValidTarget(target) || !s || !a || !b || !VertexFinite(a) || !VertexFinite(b))
-        return 0;
-    Tri t;
-    int index;
-    if (!SetUpCommon(t, target, s, false, &index))
+    Common k;
+    if (!a || !b || !VertexOk(a) || !VertexOk(b) || !SetUp(k, target, s, false))
         return 0;
     // Clip the segment to the target (with half a pixel to spare).
     double x0 = a->x, y0 = a->y, x1 = b->x, y1 = b->y;
@@ -632,10 +1074,10 @@ int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
     int written = 0;
     int px = ix0, py = iy0;
     int err = (adx > ady ? adx : -ady) / 2;
-    for (int k = 0; k <= steps; ++k) {
-        double u = steps ? (double)k / steps : 0.0;
-        written += PlotPixel(t, index, target, px, py, lerp(az, bz, u), lerp(ar, br, u), lerp(ag, bg, u),
-                             lerp(ab, bb, u), lerp(af, bf, u));
+    for (int i = 0; i <= steps; ++i) {
+        double u = steps ? (double)i / steps : 0.0;
+        written += PlotPixel(k, px, py, lerp(az, bz, u), lerp(ar, br, u), lerp(ag, bg, u), lerp(ab, bb, u),
+                             lerp(af, bf, u));
         int e2 = err;
         if (e2 > -adx) { err -= ady; px += sx; }
         if (e2 < ady) { err += adx; py += sy; }
@@ -645,13 +1087,10 @@ int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
 
 int BrRasterPoint(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a)
 {
-    if (!ValidTarget(target) || !s || !a || !VertexFinite(a))
+    Common k;
+    if (!a || !VertexOk(a) || !SetUp(k, target, s, false))
         return 0;
-    Tri t;
-    int index;
-    if (!SetUpCommon(t, target, s, false, &index))
-        return 0;
-    return PlotPixel(t, index, target, (int)std::floor(a->x), (int)std::floor(a->y), a->z, a->r, a->g, a->b, a->fog);
+    return PlotPixel(k, (int)std::floor(a->x), (int)std::floor(a->y), a->z, a->r, a->g, a->b, a->fog);
 }
 
 // ---------------------------------------------------------------- clipping

@@ -84,6 +84,16 @@ struct br_raster_vertex {
 // +-2^20 pixels).
 int BrRasterTriangle(const br_raster_target* target, const br_raster_state* state,
                      const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c);
+// The same for many triangles of one state: the state's constants are made
+// once. A set-up holds pointers into the target and the state's texture and
+// palette, not copies. BrRasterSetUp returns false when the state draws
+// nothing (then every triangle of the set-up draws nothing).
+struct br_raster_setup {
+    alignas(16) unsigned char storage[512];
+};
+bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state);
+int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
+                          const br_raster_vertex* c);
 // A line from a to b, both end pixels included (pixels (floor x, floor y)).
 // Texturing is ignored.
 int BrRasterLine(const br_raster_target* target, const br_raster_state* state,

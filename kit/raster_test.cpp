@@ -397,8 +397,16 @@ TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &b, &nan), 0);
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &inf, &b, &c), 0);
     br_raster_vertex bad_attr = c;
-    bad_attr.u = NAN;
+    bad_attr.z = NAN;   // the depth this state tests
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &b, &bad_attr), 0);
+    br_raster_vertex bad_u = c;
+    bad_u.u = NAN;
+    uint16_t texel = 0xFFFF;
+    br_raster_state ts = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+    ts.texture.pixels = reinterpret_cast<const uint8_t*>(&texel);
+    ts.texture.stride = 2;
+    ts.texture.width = ts.texture.height = 1;
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &ts, &a, &b, &bad_u), 0);
     br_raster_vertex d1 = V(2, 2), d2 = V(6, 6), d3 = V(10, 10);   // collinear
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &d1, &d2, &d3), 0);
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &a, &a), 0);

@@ -250,7 +250,7 @@ void SetColour(br_raster_clip_vertex* c, const float rgb[3])
     c->b = rgb[2];
 }
 
-void DrawClippedTriangle(Scene& sc, const br_raster_state& state, const br_raster_clip_vertex* in)
+void DrawClippedTriangle(Scene& sc, const br_raster_setup* setup, const br_raster_clip_vertex* in)
 {
     br_raster_clip_vertex out[3 + 12 + 1];
     int n = BrRasterClipPolygon(in, 3, &sc.volume, out, (int)(sizeof out / sizeof out[0]));
@@ -260,7 +260,7 @@ void DrawClippedTriangle(Scene& sc, const br_raster_state& state, const br_raste
     for (int i = 0; i < n; ++i)
         BrRasterProject(&out[i], &s[i], &sc.vp);
     for (int i = 1; i + 1 < n; ++i)
-        BrRasterTriangle(&sc.target, &state, &s[0], &s[i], &s[i + 1]);
+        BrRasterTriangleSetUp(setup, &s[0], &s[i], &s[i + 1]);
 }
 
 void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& a, const TransformedVertex& b)
@@ -376,6 +376,12 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     const bool flat_colour = mi.mode != kColour_unlit && !(mi.mode == kColour_prelit ? mi.smooth : smooth_lit);
     const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
     const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
+    // Faces whose state is the group's share one set-up; flat textured faces
+    // share a shaded one; flat untextured and shade-table faces make their own.
+    const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
+    br_raster_setup base, shaded, own;
+    BrRasterSetUp(&base, &sc.target, &state);
+    bool shaded_ready = false;
     for (br_uint32 f = 0; f < nfaces; ++f) {
         const br_prep_face& face = faces[f];
         const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
@@ -389,20 +395,24 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         const TransformedVertex& c = tv[i2];
         if (a.out & b.out & c.out & kOut_reject)
             continue;
+        const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
+        const bool back_lit = smooth_lit && !front && two_sided;
+        if (!clip && !flat_colour && !back_lit && !per_face_state) {
+            BrRasterTriangleSetUp(&base, &a.s, &b.s, &c.s);
+            continue;
+        }
         br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
         bool recoloured = false;
-        if (mi.mode == kColour_lit && !front && two_sided) {
+        if (back_lit) {
             // The back of a two-sided face is lit from behind.
-            if (smooth_lit) {
-                const br_prep_vertex* pv[3] = {&verts[i0], &verts[i1], &verts[i2]};
-                for (int k = 0; k < 3; ++k) {
-                    float n[3], rgb[3];
-                    NormalToView(job.inv, pv[k]->n, n, -1.0f);
-                    LightVertex(sc, mi, tv[face.vertices[k]].view, n, rgb);
-                    SetColour(&cv[k], rgb);
-                }
-                recoloured = true;
+            const br_prep_vertex* pv[3] = {&verts[i0], &verts[i1], &verts[i2]};
+            for (int k = 0; k < 3; ++k) {
+                float n[3], rgb[3];
+                NormalToView(job.inv, pv[k]->n, n, -1.0f);
+                LightVertex(sc, mi, tv[face.vertices[k]].view, n, rgb);
+                SetColour(&cv[k], rgb);
             }
+            recoloured = true;
         }
         float flat[3] = {0, 0, 0};
         if (flat_colour) {
@@ -422,34 +432,44 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 SetColour(&cv[k], flat);
             recoloured = true;
         }
-        br_raster_state fs = state;
-        if (flat_colour && !mi.textured) {
-            fs.flags &= ~(uint32_t)kBr_raster_shade;
-            fs.colour[0] = (uint8_t)(flat[0] + 0.5f);
-            fs.colour[1] = (uint8_t)(flat[1] + 0.5f);
-            fs.colour[2] = (uint8_t)(flat[2] + 0.5f);
+        const br_raster_setup* setup = &base;
+        if (per_face_state) {
+            br_raster_state fs = state;
+            if (flat_colour && !mi.textured) {
+                fs.flags &= ~(uint32_t)kBr_raster_shade;
+                fs.colour[0] = (uint8_t)(flat[0] + 0.5f);
+                fs.colour[1] = (uint8_t)(flat[1] + 0.5f);
+                fs.colour[2] = (uint8_t)(flat[2] + 0.5f);
+            }
+            if (mi.shade_rows > 0) {
+                // 8-bit maps shade through a row of the table instead of modulating.
+                float level = 0.0f;
+                for (int k = 0; k < 3; ++k)
+                    level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
+                level /= 3.0f;
+                fs.texture.shade_row = (int)(Clamp01(level) * (float)(mi.shade_rows - 1) + 0.5f);
+                fs.flags &= ~(uint32_t)kBr_raster_shade;
+            }
+            BrRasterSetUp(&own, &sc.target, &fs);
+            setup = &own;
         } else if (flat_colour) {
-            fs.flags |= kBr_raster_shade;
+            if (!shaded_ready) {
+                br_raster_state fs = state;
+                fs.flags |= kBr_raster_shade;
+                BrRasterSetUp(&shaded, &sc.target, &fs);
+                shaded_ready = true;
+            }
+            setup = &shaded;
         }
-        if (mi.shade_rows > 0) {
-            // 8-bit maps shade through a row of the table instead of modulating.
-            float level = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
-            level /= 3.0f;
-            int row = (int)(Clamp01(level) * (float)(mi.shade_rows - 1) + 0.5f);
-            fs.texture.shade_row = row;
-            fs.flags &= ~(uint32_t)kBr_raster_shade;
-        }
-        if (((a.out | b.out | c.out) & kOut_clip) == 0 && !recoloured) {
-            BrRasterTriangle(&sc.target, &fs, &a.s, &b.s, &c.s);
-        } else if (((a.out | b.out | c.out) & kOut_clip) == 0) {
+        if (!clip && !recoloured) {
+            BrRasterTriangleSetUp(setup, &a.s, &b.s, &c.s);
+        } else if (!clip) {
             br_raster_vertex s[3];
             for (int k = 0; k < 3; ++k)
                 BrRasterProject(&cv[k], &s[k], &sc.vp);
-            BrRasterTriangle(&sc.target, &fs, &s[0], &s[1], &s[2]);
+            BrRasterTriangleSetUp(setup, &s[0], &s[1], &s[2]);
         } else {
-            DrawClippedTriangle(sc, fs, cv);
+            DrawClippedTriangle(sc, setup, cv);
         }
     }
 }

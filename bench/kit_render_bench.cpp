@@ -1,0 +1,157 @@
+// Whole-frame benchmark of the kit's renderer: a fixed scene of about 20,000
+// perspective-correct textured, depth-tested triangles covering a 640 x 480
+// RGB 565 frame about three times, against a plain fill of the same number
+// of colour and depth pixels. Prints the medians over repeated frames:
+//   render_ms=... fill_ms=... ratio=...
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/render.h"
+
+namespace {
+
+const int kWidth = 640, kHeight = 480;
+const int kGrid = 58;          // quads per side of each layer
+const int kFrames = 41;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Now()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A layer of kGrid x kGrid quads facing the camera at distance d, just
+// covering a 60 degree, 4:3 view, its texture repeated four times across.
+br_model* Layer(float d)
+{
+    const int n = kGrid + 1;
+    br_model* m = BrModelAllocate("layer", n * n, kGrid * kGrid * 2);
+    const float hw = 0.7698f * d * 1.01f, hh = 0.5774f * d * 1.01f;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            br_vertex& v = m->vertices[j * n + i];
+            BrVector3Set(&v.p, -hw + 2 * hw * i / kGrid, -hh + 2 * hh * j / kGrid, -d);
+            BrVector2Set(&v.map, 4.0f * i / kGrid, 4.0f * j / kGrid);
+            v.red = v.green = v.blue = 255;
+        }
+    int f = 0;
+    for (int j = 0; j < kGrid; ++j)
+        for (int i = 0; i < kGrid; ++i) {
+            br_uint16 a = (br_uint16)(j * n + i), b = (br_uint16)(a + 1), c = (br_uint16)(a + n + 1), e = (br_uint16)(a + n);
+            const br_uint16 t[2][3] = {{a, b, c}, {a, c, e}};
+            for (int k = 0; k < 2; ++k, ++f)
+                for (int q = 0; q < 3; ++q)
+                    m->faces[f].vertices[q] = t[k][q];
+        }
+    BrModelUpdate(m, BR_MODU_ALL);
+    return m;
+}
+
+}  // namespace
+
+int main()
+{
+    BrBegin();
+    br_pixelmap* colour = BrPixelmapAllocate(BR_PMT_RGB_565, kWidth, kHeight, nullptr, 0);
+    colour->origin_x = kWidth / 2;
+    colour->origin_y = kHeight / 2;
+    br_pixelmap* depth = BrPixelmapMatch(colour, BR_PMMATCH_DEPTH_16);
+
+    br_actor* root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* camera = BrActorAdd(root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
+    br_camera* cam = static_cast<br_camera*>(camera->type_data);
+    cam->type = BR_CAMERA_PERSPECTIVE;
+    cam->field_of_view = BR_ANGLE_DEG(60);
+    cam->aspect = (float)kWidth / kHeight;
+    cam->hither_z = 0.5f;
+    cam->yon_z = 100.0f;
+
+    br_pixelmap* texture = BrPixelmapAllocate(BR_PMT_RGB_565, 256, 256, nullptr, 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            BrPixelmapPixelSet(texture, x, y, (br_uint32)(((x ^ y) & 31) << 11 | (((x * 3) & 63) << 5) | ((y >> 3) | 1)));
+    br_material* material = BrMaterialAllocate("bench");
+    material->flags = BR_MATF_PERSPECTIVE;
+    material->colour_map = texture;
+    BrMaterialUpdate(material, BR_MATU_ALL);
+
+    // Drawn far, near, middle: the middle layer fails the depth test.
+    const float distances[3] = {9.5f, 6.0f, 12.0f};   // added at the head: drawn in reverse
+    br_model* layers[3];
+    int triangles = 0;
+    for (int i = 0; i < 3; ++i) {
+        layers[i] = Layer(distances[i]);
+        triangles += layers[i]->nfaces;
+        br_actor* a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+        a->model = layers[i];
+        a->material = material;
+    }
+
+    static uint8_t work_area[300000];
+    BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work_area, sizeof work_area);
+    std::vector<double> render_ms;
+    for (int frame = 0; frame < kFrames + 1; ++frame) {
+        BrPixelmapFill(colour, 0);
+        BrPixelmapFill(depth, 0xFFFF);
+        double t0 = Now();
+        BrSceneRender(root, camera, colour, depth);
+        double t1 = Now();
+        if (frame > 0)
+            render_ms.push_back(t1 - t0);
+    }
+    long covered = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(colour->pixels) + y * colour->row_bytes);
+        for (int x = 0; x < kWidth; ++x)
+            covered += row[x] != 0;
+    }
+    BrRendererEnd();
+
+    // The plain fill: the same number of colour and depth pixels (three screens).
+    std::vector<uint16_t> fc((size_t)kWidth * kHeight), fz((size_t)kWidth * kHeight);
+    std::vector<double> fill_ms;
+    uint32_t sum = 0;
+    for (int frame = 0; frame < kFrames + 1; ++frame) {
+        double t0 = Now();
+        for (int pass = 0; pass < 3; ++pass) {
+            uint16_t c = (uint16_t)(0x1234 + pass + frame), z = (uint16_t)(0x4321 + pass);
+            for (int y = 0; y < kHeight; ++y) {
+                uint16_t* cr = &fc[(size_t)y * kWidth];
+                uint16_t* zr = &fz[(size_t)y * kWidth];
+                for (int x = 0; x < kWidth; ++x) {
+                    cr[x] = c;
+                    zr[x] = z;
+                }
+            }
+            sum += fc[(size_t)(pass * 997 + frame) % fc.size()] + fz[(size_t)(pass * 991) % fz.size()];
+        }
+        double t1 = Now();
+        if (frame > 0)
+            fill_ms.push_back(t1 - t0);
+    }
+
+    double r = Median(render_ms), f = Median(fill_ms);
+    std::fprintf(stderr, "triangles=%d covered=%ld of %d check=%u\n", triangles, covered, kWidth * kHeight, sum & 1);
+    std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
+
+    BrActorFree(root);
+    for (br_model* m : layers)
+        BrModelFree(m);
+    BrMaterialFree(material);
+    BrPixelmapFree(texture);
+    BrPixelmapFree(depth);
+    BrPixelmapFree(colour);
+    BrEnd();
+    return 0;
+}
