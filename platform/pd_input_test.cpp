@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
@@ -66,6 +67,62 @@ TEST_F(PdInputTest, KeyTableHoldsScanCodesAndCharacters) {
     EXPECT_EQ(gJoystick_key_threshold, 8000);
     EXPECT_EQ(gKeyboard_device, 1);
     EXPECT_EQ(gDirect_input, 1);
+}
+
+// Every key code: its scan code, character and shifted character; codes not
+// listed have none of the three.
+TEST_F(PdInputTest, KeyTableHoldsEveryKey) {
+    struct tKey {
+        int key;
+        uint32_t scan;
+        uint32_t plain;
+        uint32_t shifted;
+    };
+    std::vector<tKey> keys = {
+        {0, 255, 0, 0},    {1, 255, 0, 0},    {2, 255, 0, 0},    {3, 255, 0, 0},
+        {4, 58, 0, 0},     {5, 54, 0, 0},     {6, 184, 0, 0},    {7, 157, 0, 0},
+        {8, 42, 0, 0},     {9, 56, 0, 0},     {10, 29, 0, 0},
+        {47, 41, 0, 0},    {48, 12, '-', '-'}, {49, 13, '=', '='}, {50, 14, 127, 127},
+        {51, 28, 13, 13},  {52, 156, 13, 13}, {53, 15, 9, 9},
+        {54, 53, 0, 0},    {55, 43, 0, 0},    {56, 39, 0, 0},    {57, 40, 0, 0},
+        {58, 52, '.', '.'}, {59, 51, ',', ','}, {60, 26, 0, 0},  {61, 27, 0, 0},
+        {63, 1, 27, 27},
+        {64, 210, 0, 0},   {65, 211, 0, 0},   {66, 199, 0, 0},   {67, 207, 0, 0},
+        {68, 201, 0, 0},   {69, 209, 0, 0},   {70, 203, 0, 0},   {71, 205, 0, 0},
+        {72, 200, 0, 0},   {73, 208, 0, 0},
+        {74, 69, 0, 0},    {75, 181, 0, 0},   {76, 55, 0, 0},    {77, 74, 0, 0},
+        {78, 78, 0, 0},    {79, 83, 0, 0},
+        {81, 82, 0, 0},    {82, 79, 0, 0},    {83, 80, 0, 0},    {84, 81, 0, 0},
+        {85, 75, 0, 0},    {86, 76, 0, 0},    {87, 77, 0, 0},    {88, 71, 0, 0},
+        {89, 72, 0, 0},    {90, 73, 0, 0},
+        {101, 87, 0, 0},   {102, 88, 0, 0},   {103, 183, 0, 0},  {104, 70, 0, 0},
+        {105, 255, 0, 0},  {106, 57, ' ', ' '},
+    };
+    const uint32_t digit_scans[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int d = 0; d < 10; d++) {
+        keys.push_back({11 + d, digit_scans[d], static_cast<uint32_t>('0' + d), static_cast<uint32_t>('0' + d)});
+    }
+    const uint32_t letter_scans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    for (int l = 0; l < 26; l++) {
+        keys.push_back({21 + l, letter_scans[l], static_cast<uint32_t>('a' + l), static_cast<uint32_t>('A' + l)});
+    }
+    for (int f = 0; f < 10; f++) {
+        keys.push_back({91 + f, static_cast<uint32_t>(59 + f), 0, 0});
+    }
+    tKey expected[kKey_count] = {};
+    for (int key = 0; key < kKey_count; key++) {
+        expected[key].key = key;
+    }
+    for (const tKey& k : keys) {
+        ASSERT_EQ(expected[k.key].scan, 0u) << "listed twice: " << k.key;
+        expected[k.key] = k;
+    }
+    for (const tKey& k : expected) {
+        EXPECT_EQ(gScan_codes[k.key], k.scan) << k.key;
+        EXPECT_EQ(gKey_chars[k.key], k.plain) << k.key;
+        EXPECT_EQ(gKey_shift_chars[k.key], k.shifted) << k.key;
+    }
 }
 
 TEST_F(PdInputTest, ShiftWithJTypesCapitalJ) {

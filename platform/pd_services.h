@@ -37,10 +37,10 @@ void PDApplyPaletteRange(br_pixelmap* palette, int first, int count);
 void PDAddStaticRenderDriver();
 // Called by the kit's end and by ShutdownBRenderDevices: does nothing.
 void PDBRenderEndHook();
-// ShutdownBRenderDevices (declared with the fatal exit): while the kit runs
-// (gBRender_running), calls the end hook, clears the flag and removes every
-// device the kit knows (the front screen goes with its device and is
-// forgotten); 0. Otherwise the kit's not-running code 0x1006.
+// While the kit runs (gBRender_running): calls the end hook, clears the flag
+// and removes every device the kit knows (the front screen goes with its
+// device and is forgotten); 0. Otherwise the kit's not-running code 0x1006.
+int ShutdownBRenderDevices();
 
 // ---- paths and files
 // Sets the separator of the path utilities (gDir_separator) to "\".

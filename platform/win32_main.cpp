@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "game/game_main.h"
 #include "host/host.h"
+#include "kit/pixelmap.h"
 #include "platform/dx_setup.h"
 #include "platform/errors.h"
 #include "platform/pd_input.h"
@@ -54,6 +55,11 @@ int gWindow_y = 0;
 
 int RendererIsD3D() {
     return std::strcmp(gRenderer_name, "D3D") == 0;
+}
+
+// Whether the back screen is locked for direct pixel access.
+int BackScreenLocked() {
+    return gBack_screen != nullptr && (gBack_screen->flags & BR_PMF_LOCKED) != 0;
 }
 
 void ActivateApp() {
@@ -293,6 +299,9 @@ intptr_t PDWindowProc(int, int message, uintptr_t word_parameter, intptr_t) {
         }
         if (active) {
             ActivateApp();
+        } else if (BackScreenLocked()) {
+            // Refused while the back screen is being drawn into directly.
+            return 1;
         } else {
             DeactivateApp();
         }
@@ -401,7 +410,7 @@ void PDShowFatalErrorAndExit(const char* message) {
                   message != nullptr ? message : "NULL str1", "");
     gFatal_error_pending = 1;
     gExit_code = kExit_fatal_error;
-    if (gBack_screen != nullptr) {
+    if (BackScreenLocked()) {
         PDUnlockBackScreen();
     }
     if (gBRender_running) {

@@ -87,9 +87,9 @@ void PDClearTypedChars();
 [[noreturn]] void PDSignalHandler(int signal_number);
 void PDEnterDebugger(const char* message);
 
-// ---- from the 2D utility and kit service modules
+// ---- from the 2D utility library
+// Unlocks the back screen when its pixels are reachable: 1, else 0.
 int PDUnlockBackScreen();
-int ShutdownBRenderDevices();
 
 // Tests: puts every platform global back to its value at load.
 void PDResetForTests();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/pixelmap.h"
 #include "platform/dx_setup.h"
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
@@ -137,6 +138,41 @@ TEST_F(Win32MainTest, ActivationFollowsTheForegroundWindow) {
     EXPECT_EQ(gApp_state, 1);
     PDWindowProc(gMain_window, kPD_msg_activate_app, 1, 0);
     EXPECT_EQ(gApp_state, 1);
+}
+
+TEST_F(Win32MainTest, DeactivationIsRefusedWhileTheBackScreenIsLocked) {
+    OpenWindow();
+    PDInitKeyboard();
+    br_pixelmap* back = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 8, nullptr, 0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(BrPixelmapDirectLock(back, 1), nullptr);
+    gBack_screen = back;
+
+    ASSERT_EQ(HostLoadInputScript("focus lost"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 2);
+    EXPECT_EQ(PDKeyboardAcquired(), 1);
+    EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_activate_app, 0, 0), 1);
+    EXPECT_EQ(gApp_state, 2);
+
+    // A minimised window goes to the background, locked or not.
+    ASSERT_EQ(HostLoadInputScript("minimise"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 1);
+    EXPECT_EQ(PDKeyboardAcquired(), 0);
+    ASSERT_EQ(HostLoadInputScript("restore"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 2);
+
+    // Unlocked, the same deactivation goes through.
+    ASSERT_EQ(BrPixelmapDirectUnlock(back), BRE_OK);
+    ASSERT_EQ(HostLoadInputScript("focus lost"), 1);
+    PDServiceMessages();
+    EXPECT_EQ(gApp_state, 1);
+    EXPECT_EQ(PDWindowProc(gMain_window, kPD_msg_activate_app, 0, 0), 0);
+
+    gBack_screen = nullptr;
+    BrPixelmapFree(back);
 }
 
 TEST_F(Win32MainTest, BackgroundWithD3DWaitsForMessages) {
