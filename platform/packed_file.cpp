@@ -68,8 +68,25 @@ int32_t EntrySize(const tArchive_slot* slot, int index) {
     return (int32_t)ReadLE32(EntryRecord(slot, index));
 }
 
+// Entries still open on an image that goes away read as empty from then on
+// instead of reading freed memory; they are closed as usual.
+void DetachEntries(const tArchive_slot* slot) {
+    uintptr_t begin = (uintptr_t)slot->image;
+    uintptr_t end = begin + slot->image_size;
+    for (tPacked_file& entry : gPacked_files) {
+        uintptr_t start = (uintptr_t)entry.start;
+        if (entry.in_use && entry.start != nullptr && start >= begin && start <= end) {
+            entry.start = nullptr;
+            entry.size = 0;
+            entry.position = 0;
+            entry.pushed_back = -1;
+        }
+    }
+}
+
 void FreeSlot(tArchive_slot* slot) {
     if (slot->image != nullptr) {
+        DetachEntries(slot);
         MemFree(slot->image);
     }
     if (slot->data_offsets != nullptr) {

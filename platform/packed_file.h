@@ -47,6 +47,7 @@ void PackedFile_Init();
 // than its stated size, a directory or entry that does not fit, a name
 // without its terminator).
 int PackedFile_LoadArchive(const char* name);
+// Entries left open on the archive read as empty from then on.
 void PackedFile_UnloadArchive(int slot);
 // LoadArchive, then (on success) saves gPacked_data_mode and sets it to 1.
 int PackedFile_OpenArchive(const char* name);

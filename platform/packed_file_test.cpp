@@ -317,6 +317,53 @@ TEST_F(PackedFileTest, UngetKeepsThePushedByteInTheHandleOnly) {
     EXPECT_EQ(ReadAll(reopened), "abc");
 }
 
+// An entry left open when its archive goes away reads as an empty entry
+// (never the freed image, nor a newer archive loaded into the same slot).
+TEST_F(PackedFileTest, EntriesLeftOpenOnAnUnloadedArchiveReadAsEmpty) {
+    std::string first = MakeArchive("FIRST", {{"T", "first data"}});
+    std::string second = MakeArchive("SECOND", {{"T", "second data"}});
+    struct tCase {
+        const char* how;
+        void (*unload)(int slot);
+        bool record_freed;   // Init frees the entry records as well
+    } cases[] = {
+        {"unload", [](int slot) { PackedFile_UnloadArchive(slot); }, false},
+        {"close", [](int slot) { PackedFile_CloseArchive(slot); }, false},
+        {"init", [](int) { PackedFile_Init(); }, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        int slot = PackedFile_OpenArchive(first.c_str());
+        ASSERT_EQ(slot, 0);
+        tFile_handle stale = PackedFile_Open((first + "\\T").c_str(), "rb");
+        ASSERT_GE(stale, 1);
+        ASSERT_LE(stale, kPacked_file_count);
+        EXPECT_EQ(PackedFile_GetC(stale), 'f');
+        EXPECT_EQ(PackedFile_UngetC('X', stale), 'X');   // a held byte goes too
+        c.unload(slot);
+        ASSERT_EQ(PackedFile_LoadArchive(second.c_str()), 0);
+
+        char buffer[16] = "unchanged";
+        EXPECT_EQ(PackedFile_EOF(stale), 1);
+        EXPECT_EQ(PackedFile_GetC(stale), -1);
+        EXPECT_EQ(PackedFile_GetS(buffer, sizeof(buffer), stale), nullptr);
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(PackedFile_Read(buffer, 1, sizeof(buffer), stale), 0u);
+        EXPECT_EQ(PackedFile_Seek(stale, 1, 0), -1);
+        EXPECT_EQ(PackedFile_UngetC('Y', stale), -1);
+        EXPECT_EQ(PackedFile_Tell(stale), c.record_freed ? -1 : 0);
+        EXPECT_EQ(FileLength(stale), c.record_freed ? -1 : 0);
+        EXPECT_EQ(PackedFile_Close(stale), c.record_freed ? EOF : 0);
+
+        // The new archive's entries are whole.
+        tFile_handle fresh = PackedFile_Open((second + "\\T").c_str(), "rb");
+        EXPECT_EQ(ReadAll(fresh), "second data");
+        PackedFile_Close(fresh);
+        PackedFile_Init();
+        gPacked_data_mode = 0;
+    }
+}
+
 TEST_F(PackedFileTest, BinaryValuesAreLittleEndian) {
     std::string bytes("\x78\x56\x34\x12\xfe\xff\x34\x12\x80\x00\x00\x80\x3f", 13);
     std::string name = MakeArchive("DATA", {{"B", bytes}});
