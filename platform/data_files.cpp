@@ -41,8 +41,10 @@ bool EndsWith(const char* text, const char* ending) {
     return text_length >= ending_length && std::strcmp(text + text_length - ending_length, ending) == 0;
 }
 
-bool NeedsMarker(const char* path) {
-    if (!EndsWith(path, ".TXT")) {
+// Only an open that reads the file from its start can check the marker: a
+// "w" open has just emptied the file and an "a" open reads nothing.
+bool NeedsMarker(const char* path, const char* mode) {
+    if (mode[0] != 'r' || !EndsWith(path, ".TXT")) {
         return false;
     }
     for (const char* exempt : kMarker_exempt) {
@@ -190,7 +192,7 @@ tFile_handle WRfopen(const char* path, const char* mode) {
         return 0;
     }
     tFile_handle file = PackedFile_Open(path, mode);
-    if (file != 0 && NeedsMarker(path)) {
+    if (file != 0 && NeedsMarker(path, mode)) {
         int c = PackedFile_GetChar(file);
         if (c == gText_file_marker) {
             PackedFile_UngetC(c, file);

@@ -26,7 +26,8 @@ extern uint32_t gLast_loading_service;
 // Opens a data file: the loaded archives, then the disk, then (unless the
 // installation is full) the installation source. A .TXT path (upper case)
 // other than the key maps, options, key names, paths and driver-camera
-// files must begin with the marker or it counts as missing. Null (0) when
+// files must begin with the marker or it counts as missing (checked when
+// the mode reads, "r..."; a file opened to be written is not). Null (0) when
 // the file is found nowhere (a fatal error while open failures are not
 // tolerated, which AllowOpenToFail makes them and nothing undoes).
 tFile_handle WRfopen(const char* path, const char* mode);

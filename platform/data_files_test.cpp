@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,45 @@ TEST_F(DataFilesTest, MarkerRuleForTxtFilesOnDisk) {
         if (f != 0 && c.contents[0] == '@') {
             EXPECT_EQ(PackedFile_GetC(f), '@');   // pushed back for the line reader
         }
+    }
+}
+
+// The marker is looked for only by opens that read: an open to write a
+// .TXT file (the drone-path writer's "wt") succeeds, and an open to update
+// one ("r+") keeps the rule and leaves the file as it was.
+TEST_F(DataFilesTest, MarkerRuleOnlyForOpensThatRead) {
+    gInstall_source_state = 0;
+    struct tCase {
+        const char* mode;
+        const char* before;   // null: no file yet
+        bool opens;
+        const char* after;    // contents once closed (after writing "new!" when opened)
+    } cases[] = {
+        {"wt", nullptr, true, "new!"},
+        {"wt", "old\n", true, "new!"},
+        {"at", "old\n", true, "old\nnew!"},
+        {"r+", "old\n", false, "old\n"},
+        {"r+", "@\nold\n", true, "new!d\n"},
+        {"rt", "old\n", false, "old\n"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " / " + (c.before ? c.before : "none"));
+        fs::remove(Path("DATA/DPATH000.TXT"));
+        if (c.before != nullptr) {
+            Write("DATA/DPATH000.TXT", c.before);
+        }
+        tFile_handle f = WRfopen(Path("DATA\\DPATH000.TXT").c_str(), c.mode);
+        EXPECT_EQ(f != 0, c.opens);
+        if (f != 0) {
+            if (c.mode[0] == 'r') {
+                PackedFile_Seek(f, 0, 0);
+            }
+            EXPECT_EQ(PackedFile_Write("new!", 1, 4, f), 4u);
+            EXPECT_EQ(PackedFile_Close(f), 0);
+        }
+        std::ifstream in(Path("DATA/DPATH000.TXT"), std::ios::binary);
+        std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(contents, c.after);
     }
 }
 
