@@ -3,6 +3,7 @@
 //   twt pack FOLDER           writes FOLDER.TWT beside the folder, entries sorted
 //   twt unpack ARCHIVE.TWT    into the folder the archive stands for
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -172,12 +173,17 @@ int Unpack(const std::string& archive_path) {
     std::error_code error;
     fs::create_directories(folder, error);
     fs::path root = fs::weakly_canonical(folder, error);
+    if (error || !fs::is_directory(root, error)) {
+        std::fprintf(stderr, "twt: cannot make the folder %s\n", folder.c_str());
+        PackedFile_UnloadArchive(slot);
+        return 1;
+    }
     for (int k = 0; k < count; k++) {
         const uint8_t* data;
         int32_t size;
         PackedFile_GetArchiveEntry(slot, k, nullptr, &data, &size);
-        fs::create_directories(targets[k].parent_path(), error);
-        // A link inside the folder must not carry a file out of it.
+        // A link inside the folder must not carry a file (or a folder made
+        // for it) out of it: checked before anything is made.
         fs::path real = fs::weakly_canonical(targets[k], error);
         auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
         if (error || mismatch.first != root.end()) {
@@ -185,6 +191,7 @@ int Unpack(const std::string& archive_path) {
             PackedFile_UnloadArchive(slot);
             return 1;
         }
+        fs::create_directories(targets[k].parent_path(), error);
         std::ofstream out(targets[k], std::ios::binary | std::ios::trunc);
         out.write((const char*)data, size);
         if (!out) {

@@ -132,14 +132,21 @@ TEST_F(TwtTest, UnpackRefusesNamesLeavingTheFolder) {
 }
 
 TEST_F(TwtTest, UnpackDoesNotFollowALinkOutOfTheFolder) {
-    tPacked_archive_source entries[] = {{"LINK\\x.txt", "bad", 3}};
-    ASSERT_EQ(PackedFile_WriteArchive((dir_ + "/PK.TWT").c_str(), entries, 1), 1);
     fs::create_directories(dir_ + "/PK");
     fs::create_directories(dir_ + "/OUTSIDE");
     fs::create_directory_symlink(dir_ + "/OUTSIDE", dir_ + "/PK/LINK");
-    std::string output;
-    EXPECT_EQ(Run("unpack " + dir_ + "/PK.TWT", &output), 1);
-    EXPECT_FALSE(fs::exists(dir_ + "/OUTSIDE/x.txt")) << output;
+    // Neither the file nor a folder on the way to it is made outside.
+    const char* names[] = {"LINK\\x.txt", "LINK\\SUB\\DEEPER\\x.txt"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        tPacked_archive_source entries[] = {{name, "bad", 3}};
+        ASSERT_EQ(PackedFile_WriteArchive((dir_ + "/PK.TWT").c_str(), entries, 1), 1);
+        std::string output;
+        EXPECT_EQ(Run("unpack " + dir_ + "/PK.TWT", &output), 1);
+        EXPECT_NE(output.find("leaves the folder"), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(dir_ + "/OUTSIDE/x.txt")) << output;
+        EXPECT_FALSE(fs::exists(dir_ + "/OUTSIDE/SUB")) << output;
+    }
 }
 
 TEST_F(TwtTest, BadArchivesAndArguments) {
