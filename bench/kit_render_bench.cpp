@@ -1,8 +1,12 @@
 // Whole-frame benchmark of the kit's renderer: a fixed scene of about 20,000
-// perspective-correct textured, depth-tested triangles covering a 640 x 480
-// RGB 565 frame about three times, against a plain fill of the same number
-// of colour and depth pixels. Prints the medians over repeated frames:
+// textured (perspective-correct material), depth-tested triangles covering a
+// 640 x 480 RGB 565 frame about three times, against a plain fill of the
+// same number of colour and depth pixels with the kit's pixelmap fill (three
+// fills of the colour and of the depth pixelmap). Prints the medians over
+// repeated frames:
 //   render_ms=... fill_ms=... ratio=...
+// and, on stderr, the scene's size and a bare store loop over the same
+// pixels for comparison.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -119,30 +123,39 @@ int main()
     BrRendererEnd();
 
     // The plain fill: the same number of colour and depth pixels (three screens).
-    std::vector<uint16_t> fc((size_t)kWidth * kHeight), fz((size_t)kWidth * kHeight);
     std::vector<double> fill_ms;
-    uint32_t sum = 0;
     for (int frame = 0; frame < kFrames + 1; ++frame) {
         double t0 = Now();
         for (int pass = 0; pass < 3; ++pass) {
-            uint16_t c = (uint16_t)(0x1234 + pass + frame), z = (uint16_t)(0x4321 + pass);
-            for (int y = 0; y < kHeight; ++y) {
-                uint16_t* cr = &fc[(size_t)y * kWidth];
-                uint16_t* zr = &fz[(size_t)y * kWidth];
-                for (int x = 0; x < kWidth; ++x) {
-                    cr[x] = c;
-                    zr[x] = z;
-                }
-            }
-            sum += fc[(size_t)(pass * 997 + frame) % fc.size()] + fz[(size_t)(pass * 991) % fz.size()];
+            BrPixelmapFill(colour, (br_uint32)(0x1234 + pass));
+            BrPixelmapFill(depth, (br_uint32)(0xFFFF - pass));
         }
         double t1 = Now();
         if (frame > 0)
             fill_ms.push_back(t1 - t0);
     }
+    // A bare store loop over the same pixels (what memory bandwidth allows).
+    std::vector<uint16_t> fc((size_t)kWidth * kHeight), fz((size_t)kWidth * kHeight);
+    std::vector<double> store_ms;
+    uint32_t sum = 0;
+    for (int frame = 0; frame < kFrames + 1; ++frame) {
+        double t0 = Now();
+        for (int pass = 0; pass < 3; ++pass) {
+            uint16_t c = (uint16_t)(0x1234 + pass + frame), z = (uint16_t)(0x4321 + pass);
+            for (size_t i = 0; i < fc.size(); ++i) {
+                fc[i] = c;
+                fz[i] = z;
+            }
+            sum += fc[(size_t)(pass * 997 + frame) % fc.size()] + fz[(size_t)(pass * 991) % fz.size()];
+        }
+        double t1 = Now();
+        if (frame > 0)
+            store_ms.push_back(t1 - t0);
+    }
 
     double r = Median(render_ms), f = Median(fill_ms);
-    std::fprintf(stderr, "triangles=%d covered=%ld of %d check=%u\n", triangles, covered, kWidth * kHeight, sum & 1);
+    std::fprintf(stderr, "triangles=%d covered=%ld of %d store_loop_ms=%.3f (%u)\n", triangles, covered,
+                 kWidth * kHeight, Median(store_ms), sum & 1);
     std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
 
     BrActorFree(root);

@@ -778,6 +778,110 @@ TEST(Render, PerspectiveCameraAndScreenOrigin)
     EXPECT_EQ(BrProjectPointsXY(&p, &xy, 1), 0u);   // outside a scene
 }
 
+TEST(Render, TranslucentPalettedSpriteIsSeen)
+{
+    // A smoke-like sprite: 8-bit map through its palette, lit and prelit
+    // (vertex colours win), opacity from the token list.
+    World w(false);
+    w.Clear(BrRasterPixel(0, 0, 255, kBr_raster_565));
+    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_INDEX_8, 4, 4, nullptr, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            BrPixelmapPixelSet(map, x, y, (x == 0 || y == 0) ? 0 : 9);   // a transparent border
+    br_pixelmap* pal = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    BrPixelmapPixelSet(pal, 0, 9, 0x00FFFFFF);
+    map->map = pal;
+    br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), 39);
+    m->colour_map = map;
+    br_token_value tokens[3] = {{BRT_BLEND_B, 1}, {BRT_OPACITY_X, 128u << 16}, {BRT_NONE, 0}};
+    m->extra_prim = tokens;
+    br_model* q = w.QuadModel(-1, -1, 1, 1, -2);
+    for (int i = 0; i < 4; ++i) {
+        q->vertices[i].red = 255;
+        q->vertices[i].green = 0;
+        q->vertices[i].blue = 0;
+    }
+    BrModelUpdate(q, BR_MODU_ALL);
+    w.Actor(w.root, q, m);
+    w.Render();
+    // Half red over blue inside, the border texels and outside untouched.
+    const uint16_t mix = (uint16_t)((15 << 11) | 15);
+    EXPECT_EQ(w.P(9, 9), mix);
+    EXPECT_EQ(w.P(1, 1), BrRasterPixel(0, 0, 255, kBr_raster_565));
+    EXPECT_EQ(w.P(4, 8), BrRasterPixel(0, 0, 255, kBr_raster_565));   // the map's left column, index 0
+    EXPECT_GT(w.Count(mix), 10);
+    BrPixelmapFree(map);
+    BrPixelmapFree(pal);
+}
+
+TEST(Render, PointLightAttenuates)
+{
+    // Vertices at (+-1, +-1, -2); a point light on the axis at height h:
+    // intensity = kd (n . L) / (0.25 d^2) at every vertex.
+    for (float h : {0.0f, 2.0f}) {
+        World w;
+        br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_LIGHT | BR_MATF_SMOOTH);
+        m->ka = 0.0f;
+        m->kd = 1.0f;
+        w.Quad(-1, -1, 1, 1, -2, m);
+        br_actor* l = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+        br_light* light = static_cast<br_light*>(l->type_data);
+        light->type = BR_LIGHT_POINT;
+        light->attenuation_c = 0.0f;
+        light->attenuation_q = 0.25f;
+        l->t.type = BR_TRANSFORM_TRANSLATION;
+        BrVector3Set(&l->t.t.translate.t, 0, 0, h);
+        BrLightEnable(l);
+        w.Render();
+        const float dz = h + 2.0f, d2 = 2.0f + dz * dz;
+        const float i = std::fmin(1.0f, (dz / std::sqrt(d2)) * 4.0f / d2);
+        const int want = (int)(i * 255.0f) >> 3;
+        EXPECT_LE(std::abs((w.P(8, 8) >> 11) - want), 1) << h;
+        EXPECT_GT(want, h == 0.0f ? 15 : 4);
+    }
+}
+
+TEST(Render, MapTransformAndShadeTable)
+{
+    World w;
+    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 2, 1, nullptr, 0);
+    BrPixelmapPixelSet(map, 0, 0, kRed);
+    BrPixelmapPixelSet(map, 1, 0, kGreen);
+    br_material* m = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
+    m->colour_map = map;
+    BrMatrix23Scale(&m->map_transform, 2, 1);   // the map twice across
+    w.Quad(-8, -8, 8, 8, -2, m);
+    w.Render();
+    const uint16_t want[4] = {kRed, kGreen, kRed, kGreen};
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(w.P(x, 8), want[x / 4]) << x;
+
+    // An 8-bit map shading through the row of its table that the light gives.
+    World s;
+    br_pixelmap* map8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
+    BrPixelmapPixelSet(map8, 0, 0, 1);
+    br_pixelmap* pal = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    BrPixelmapPixelSet(pal, 0, 1, 0x00FF0000);
+    BrPixelmapPixelSet(pal, 0, 2, 0x0000FF00);
+    BrPixelmapPixelSet(pal, 0, 3, 0x000000FF);
+    map8->map = pal;
+    br_pixelmap* shade = BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 3, nullptr, 0);
+    for (int row = 0; row < 3; ++row)
+        BrPixelmapPixelSet(shade, 1, row, (br_uint32)(row + 1));
+    br_material* lit = s.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_LIGHT | BR_MATF_ALWAYS_VISIBLE);
+    lit->colour_map = map8;
+    lit->index_shade = shade;
+    lit->ka = 0.5f;   // half way: the middle row
+    lit->kd = 0.0f;
+    s.Quad(-8, -8, 8, 8, -2, lit);
+    s.Render();
+    EXPECT_EQ(s.Count(kGreen), 256);
+    BrPixelmapFree(map);
+    BrPixelmapFree(map8);
+    BrPixelmapFree(pal);
+    BrPixelmapFree(shade);
+}
+
 TEST(Render, BadScenesDrawNothing)
 {
     World w;
