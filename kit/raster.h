@@ -50,8 +50,10 @@ struct br_raster_texture {
 
 enum {
     kBr_raster_depth = 0x01,        // test against and write the depth buffer
-    kBr_raster_texture = 0x02,      // colour from the texture at (u, v)
-    kBr_raster_perspective = 0x04,  // perspective-correct (u, v) using q = 1 / w
+    kBr_raster_texture = 0x02,      // colour from the texture at (u, v); power-of-two maps of 16-bit
+                                    // texels in the target's format take the fastest path
+    kBr_raster_perspective = 0x04,  // perspective-correct (u, v) using q = 1 / w (a triangle whose q
+                                    // varies too little to move a texel by 1/8 is mapped affinely)
     kBr_raster_bilinear = 0x08,     // bilinear texel filtering
     kBr_raster_shade = 0x10,        // interpolated vertex colours (they modulate texels)
     kBr_raster_blend = 0x20,        // blend with the target by opacity
