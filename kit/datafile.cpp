@@ -3,8 +3,9 @@
 //
 // A file is read whole through the installed file system and parsed from
 // memory; every read is checked against the end of the data. Known chunks
-// are parsed by their structure (their stated lengths are not trusted for
-// chunks made of names); unknown chunks are skipped by their length.
+// are parsed by their structure (their stated lengths are not trusted);
+// unknown chunks are skipped by their length, and so are the chunks of the
+// oldest model form, which carry no counts.
 #include "kit/datafile.h"
 
 #include <cstring>
@@ -272,13 +273,17 @@ struct Loader {
         else
             return Fail("pixel block does not match the pixelmap's size");
         if (s == 0 || (packed % s) != 0) return Fail("pixel element size does not fit the rows");
-        void *pixels = BrResAllocate(pm, (br_size_t)(packed * pm->height), BR_MEMORY_PIXELS);
+        // Rows are kept at a stride padded to a multiple of 4 bytes, so that
+        // rounding the row size up to 4 bytes keeps the picture and the
+        // memory whole.
+        uint64_t stride = (packed + 3) / 4 * 4;
+        void *pixels = BrResAllocate(pm, (br_size_t)(stride * pm->height), BR_MEMORY_PIXELS);
         if (!pixels) return Fail("out of memory");
         br_uint8 *dst = static_cast<br_uint8 *>(pixels);
         const br_uint8 *src = r.data + r.pos;
         for (br_uint32 y = 0; y < pm->height; y++) {
             const br_uint8 *sr = src + y * src_row;
-            br_uint8 *dr = dst + y * packed;
+            br_uint8 *dr = dst + y * stride;
             if (s >= 2 && s <= 4) {
                 for (uint64_t i = 0; i + s <= packed; i += s)
                     for (br_uint32 k = 0; k < s; k++) dr[i + k] = sr[i + s - 1 - k];
@@ -288,9 +293,9 @@ struct Loader {
         }
         r.pos += (br_size_t)bytes;
         pm->pixels = pixels;
-        pm->row_bytes = (br_int32)packed;
+        pm->row_bytes = (br_int32)stride;
         pm->flags |= BR_PMF_OWN_PIXELS;
-        if (BrPixelmapPixelSize(pm->type)) pm->flags |= BR_PMF_ROWS_CONTIGUOUS;
+        if (BrPixelmapPixelSize(pm->type) && stride == packed) pm->flags |= BR_PMF_ROWS_CONTIGUOUS;
         if (pm->type == BR_PMT_DEPTH_16 || pm->type == BR_PMT_DEPTH_32) pm->flags |= BR_PMF_DEPTH;
         return true;
     }
@@ -389,17 +394,18 @@ struct Loader {
         return Push(I_MODEL, m);
     }
 
-    // Reads the count of a counted chunk and checks count x size against the chunk.
-    bool Counted(br_uint32 length, br_uint32 elem, br_uint32 *count) {
+    // Reads the count of a counted chunk and checks count x size against the
+    // data left. The chunk's stated length is not trusted: the elements are
+    // read by their structure, as every known chunk is.
+    bool Counted(br_uint32 elem, br_uint32 *count) {
         if (!r.U32(count)) return false;
-        if (length < 4 || (uint64_t)*count * elem > (uint64_t)(length - 4)) return Fail("a count larger than its chunk");
-        if ((uint64_t)*count * elem > r.size - r.pos) return Fail("truncated");
+        if ((uint64_t)*count * elem > r.size - r.pos) return Fail("truncated (a count larger than the data left)");
         return true;
     }
 
-    bool Vertices(br_uint32 length) {
+    bool Vertices() {
         br_uint32 n;
-        if (!Counted(length, 12, &n)) return false;
+        if (!Counted(12, &n)) return false;
         Item *it = Top(I_MODEL);
         if (!it) return Fail("vertices without a model");
         if (it->has_vertices) return Fail("a model given vertices twice");
@@ -415,10 +421,10 @@ struct Loader {
         return true;
     }
 
-    bool VertexData(br_uint32 id, br_uint32 length) {
+    bool VertexData(br_uint32 id) {
         br_uint32 elem = id == C_VERTEX_UV ? 8 : id == C_VERTEX_COLOUR ? 4 : 12;
         br_uint32 n;
-        if (!Counted(length, elem, &n)) return false;
+        if (!Counted(elem, &n)) return false;
         Item *it = Top(I_MODEL);
         if (!it) return Fail("vertex data without a model");
         br_model *m = static_cast<br_model *>(it->p);
@@ -440,10 +446,10 @@ struct Loader {
         return true;
     }
 
-    bool Faces(br_uint32 id, br_uint32 length) {
+    bool Faces(br_uint32 id) {
         br_uint32 elem = id == C_FACES ? 9 : 8;
         br_uint32 n;
-        if (!Counted(length, elem, &n)) return false;
+        if (!Counted(elem, &n)) return false;
         Item *it = Top(I_MODEL);
         if (!it) return Fail("faces without a model");
         if (it->has_faces) return Fail("a model given faces twice");
@@ -472,10 +478,10 @@ struct Loader {
         return true;
     }
 
-    bool FaceData(br_uint32 id, br_uint32 length) {
+    bool FaceData(br_uint32 id) {
         br_uint32 elem = id == C_FACE_COLOUR ? 4 : 16;
         br_uint32 n;
-        if (!Counted(length, elem, &n)) return false;
+        if (!Counted(elem, &n)) return false;
         br_model *m = TopAs<br_model>(I_MODEL);
         if (!m) return Fail("face data without a model");
         if (n > m->nfaces) return Fail("more face data than faces");
@@ -494,13 +500,13 @@ struct Loader {
         return true;
     }
 
-    bool MaterialIndex(br_uint32 length) {
+    // Older writers give this chunk a length short of the names it holds.
+    bool MaterialIndex() {
         br_uint32 n;
         if (!r.U32(&n)) return false;
-        (void)length;   // older writers give a length short of the names held
         Item *it = Top(I_MODEL);
         if (!it) return Fail("a material index without a model");
-        if (n > r.size - r.pos) return Fail("a count larger than its chunk");
+        if (n > r.size - r.pos) return Fail("truncated (a count larger than the data left)");
         it->material_names.clear();
         for (br_uint32 i = 0; i < n; i++) {
             std::string name;
@@ -621,7 +627,9 @@ struct Loader {
         br_actor *a = BrActorAllocate(type, nullptr);
         if (!a) return Fail("out of memory");
         a->render_style = style;
-        a->t.type = BR_TRANSFORM_IDENTITY;
+        // The placement starts as an identity matrix (as for any new actor),
+        // so that an application editing the matrix moves the actor.
+        a->t.type = BR_TRANSFORM_MATRIX34;
         BrMatrix34Identity(&a->t.t.mat);
         a->identifier = DupName(a, name);
         return Push(I_ACTOR, a);
@@ -821,15 +829,15 @@ struct Loader {
         case C_MODEL:
         case C_OLD_MODEL_2:
         case C_OLD_MODEL_1: return ModelHeader(id);
-        case C_VERTICES: return Vertices(length);
+        case C_VERTICES: return Vertices();
         case C_VERTEX_UV:
         case C_VERTEX_COLOUR:
-        case C_VERTEX_NORMAL: return VertexData(id, length);
+        case C_VERTEX_NORMAL: return VertexData(id);
         case C_FACES:
-        case C_OLD_FACES_1: return Faces(id, length);
+        case C_OLD_FACES_1: return Faces(id);
         case C_FACE_COLOUR:
-        case C_FACE_EQUATION: return FaceData(id, length);
-        case C_MATERIAL_INDEX: return MaterialIndex(length);
+        case C_FACE_EQUATION: return FaceData(id);
+        case C_MATERIAL_INDEX: return MaterialIndex();
         case C_FACE_MATERIAL: return FaceMaterial();
         case C_PIVOT: return Pivot();
         case C_OLD_MATERIAL_INDEX:
@@ -858,7 +866,7 @@ struct Loader {
         case C_CAMERA: return Camera();
         case C_LIGHT_OLD:
         case C_LIGHT: return Light(id);
-        case C_FILE_INFO: return r.Skip(length);
+        case C_FILE_INFO: return r.Skip(8);   // type and version, not checked
         default:
             // Unknown chunks (ADD_MODEL among them) are skipped by their length.
             return r.Skip(length);
@@ -923,7 +931,16 @@ br_uint32 LoadMany(const char *name, ItemKind kind, void **out, br_uint32 max) {
     l.Run();
     l.Cleanup();
     if (l.r.fault) {
+        // A malformed file loads as nothing: what was whole before the
+        // fault is freed too.
         BrWarning("%s: %s at byte %zu", name, l.r.fault, l.r.pos);
+        for (void *p : l.results) {
+            Item it;
+            it.kind = kind;
+            it.p = p;
+            FreeItem(it);
+        }
+        return 0;
     }
     for (size_t i = 0; i < l.results.size(); i++) out[i] = l.results[i];
     return (br_uint32)l.results.size();
@@ -1090,7 +1107,14 @@ bool WriteMaterial(Writer &w, const br_material *m) {
 bool WriteModel(Writer &w, const br_model *m) {
     if (!m) return false;
     br_uint32 nv = m->vertices ? m->nvertices : 0;
-    br_uint32 nf = m->faces ? m->nfaces : 0;
+    // Faces whose corners lie beyond the vertices are left out (as the
+    // prepared form leaves them out), so that the file reads back.
+    std::vector<const br_face *> faces;
+    for (br_uint32 i = 0; m->faces && i < m->nfaces; i++) {
+        const br_face &f = m->faces[i];
+        if (f.vertices[0] < nv && f.vertices[1] < nv && f.vertices[2] < nv) faces.push_back(&f);
+    }
+    br_uint32 nf = (br_uint32)faces.size();
     size_t c = w.Begin(C_MODEL);
     w.U16(m->flags);
     w.Floats(m->pivot.v, 3);
@@ -1127,7 +1151,7 @@ bool WriteModel(Writer &w, const br_model *m) {
         c = w.Begin(C_FACES);
         w.U32(nf);
         for (br_uint32 i = 0; i < nf; i++) {
-            const br_face &f = m->faces[i];
+            const br_face &f = *faces[i];
             w.U16(f.vertices[0]);
             w.U16(f.vertices[1]);
             w.U16(f.vertices[2]);
@@ -1137,13 +1161,13 @@ bool WriteModel(Writer &w, const br_model *m) {
         w.End(c);
         c = w.Begin(C_FACE_COLOUR);
         w.U32(nf);
-        for (br_uint32 i = 0; i < nf; i++) w.U32(m->faces[i].colour);
+        for (br_uint32 i = 0; i < nf; i++) w.U32(faces[i]->colour);
         w.End(c);
         // Materials by name, in order of first use.
         std::vector<const br_material *> used;
         std::vector<br_uint16> index(nf, 0);
         for (br_uint32 i = 0; i < nf; i++) {
-            const br_material *mat = m->faces[i].material;
+            const br_material *mat = faces[i]->material;
             if (!mat) continue;
             size_t k = 0;
             while (k < used.size() && used[k] != mat) k++;

@@ -2,8 +2,13 @@
 // and palettes, materials, models, actors). Every file goes through the
 // installed file system. A file that is malformed (truncated, counts or
 // indices that do not fit, unbalanced structure) gives a warning through
-// BrWarning and loads as nothing: Load returns null, LoadMany the items that
-// were whole before the fault.
+// BrWarning and loads as nothing: Load returns null, LoadMany 0 (items read
+// whole before the fault are freed). LoadMany stops at the count asked for,
+// so a fault after that point is never met.
+//
+// Loaded pixelmaps own their pixels, with rows at a stride padded to a
+// multiple of 4 bytes (row_bytes), so rounding row_bytes up to 4 bytes keeps
+// the picture. Loaded actors start with an identity MATRIX34 transform.
 #ifndef KIT_DATAFILE_H
 #define KIT_DATAFILE_H
 

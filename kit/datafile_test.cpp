@@ -430,7 +430,9 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
         EXPECT_EQ(back->origin_x, -2);
         EXPECT_EQ(back->origin_y, 7);
         EXPECT_STREQ(back->identifier, "made");
-        EXPECT_EQ(std::memcmp(back->pixels, pm->pixels, 15 * BrPixelmapPixelSize(type)), 0);
+        for (int y = 0; y < 3; y++)
+            EXPECT_EQ(std::memcmp(BrPixelmapPixelAddress(back, 0, y), BrPixelmapPixelAddress(pm, 0, y),
+                                  5 * BrPixelmapPixelSize(type)), 0) << int(type) << " row " << y;
         if (type == 3) {
             ASSERT_NE(back->map, nullptr);
             EXPECT_EQ(BrPixelmapPixelGet(back->map, 0, 9), 0x00112233u);
@@ -599,7 +601,7 @@ TEST_F(KitDatafile, SavesThroughTheDefaultFileSystem) {
 TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
     struct Case { const char *what; std::function<void(Builder &)> build; const char *warning; };
     const Case cases[] = {
-        {"count larger than its chunk",
+        {"count larger than the file",
          [](Builder &b) {
              b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
              b.Chunk(23, [](Builder &x) { x.U32(1000); for (int i = 0; i < 9; i++) x.F32(0); });
@@ -724,7 +726,7 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
     }
 }
 
-TEST_F(KitDatafile, ManyKeepsWhatWasWholeBeforeAFault) {
+TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     kit_test::DiagCapture diag;
     Builder b;
     b.Model("first", 3, 0, 1, 2);
@@ -732,15 +734,29 @@ TEST_F(KitDatafile, ManyKeepsWhatWasWholeBeforeAFault) {
     b.Model("bad", 3, 0, 1, 9);
     b.Model("after", 3, 0, 1, 2);
     std::vector<br_model *> got;
-    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 2u);
-    for (br_model *m : got) Keep(m);
-    EXPECT_STREQ(got[1]->identifier, "second");
+    // The two whole models before the fault are freed (the fixture checks leaks).
+    EXPECT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 0u);
     EXPECT_EQ(diag.Warnings().size(), 1u);
-    // Asking for one stops after the first whole item.
-    std::vector<br_model *> one;
-    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &one, 1), 1u);
-    Keep(one[0]);
+    // Asking for two stops before the fault is met.
+    std::vector<br_model *> two;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &two, 2), 2u);
+    for (br_model *m : two) Keep(m);
+    EXPECT_STREQ(two[1]->identifier, "second");
     EXPECT_EQ(diag.Warnings().size(), 1u);
+    // A trailing partial chunk header is a truncated file too.
+    Builder cut;
+    cut.Model("whole", 3, 0, 1, 2);
+    cut.U16(0);
+    EXPECT_EQ(LoadBytes(cut.b, BrModelLoadMany, &got), 0u);
+    EXPECT_TRUE(diag.Warned("truncated"));
+    // A single load of a file whose first item is faulty gives null.
+    Builder bad_first;
+    bad_first.Model("bad", 3, 0, 1, 9);
+    {
+        kit_test::MemoryFs fs;
+        kit_test::MemoryFs::Files()["one"] = bad_first.b;
+        EXPECT_EQ(BrModelLoad("one"), nullptr);
+    }
     // Old-style lengths two bytes short of the names are read by structure.
     Builder old;
     old.Chunk(54, [](Builder &x) { x.U16(0); x.Name("short"); });
@@ -758,6 +774,49 @@ TEST_F(KitDatafile, ManyKeepsWhatWasWholeBeforeAFault) {
     ASSERT_EQ(LoadBytes(old.b, BrModelLoadMany, &got_old), 1u);
     Keep(got_old[0]);
     EXPECT_EQ(got_old[0]->faces[0].material, c);
+}
+
+// Counted chunks and FILE_INFO go by their structure too: a stated length
+// that disagrees with the elements held does not change what is read.
+TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
+    kit_test::DiagCapture diag;
+    for (uint32_t stated : {0u, 4u, 13u, 1000u}) {
+        SCOPED_TRACE(stated);
+        Builder b;
+        b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+        b.U32(23);
+        b.U32(stated);   // the body holds 4 + 3 x 12 bytes
+        b.U32(3);
+        for (int i = 0; i < 9; i++) b.F32((float)i);
+        b.U32(24);
+        b.U32(stated);
+        b.U32(3);
+        for (int i = 0; i < 6; i++) b.F32(0.5f * i);
+        b.U32(53);
+        b.U32(stated);
+        b.U32(1);
+        b.U16(0); b.U16(1); b.U16(2); b.U16(1); b.U8(4);
+        b.Empty(0);
+        std::vector<br_model *> got;
+        ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
+        br_model *m = Keep(got[0]);
+        ASSERT_EQ(m->nvertices, 3);
+        EXPECT_EQ(m->vertices[2].p.v[2], 8.0f);
+        EXPECT_EQ(m->vertices[2].map.v[1], 2.5f);
+        ASSERT_EQ(m->nfaces, 1);
+        EXPECT_EQ(m->faces[0].flags, 4);
+    }
+    // A second FILE_INFO with a wrong length is still 8 bytes of body.
+    Builder b;
+    b.U32(18);
+    b.U32(99);
+    b.U32(0xFACE);
+    b.U32(2);
+    b.Model("after info", 3, 0, 1, 2);
+    std::vector<br_model *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
+    EXPECT_STREQ(Keep(got[0])->identifier, "after info");
+    EXPECT_TRUE(diag.Warnings().empty());
 }
 
 TEST_F(KitDatafile, OldestModelForm) {
@@ -936,6 +995,112 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     const br_camera *cam = static_cast<const br_camera *>(got[1]->children->type_data);
     EXPECT_EQ(cam->type, BR_CAMERA_PARALLEL);
     EXPECT_EQ(cam->aspect, 1.5f);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// Loaded rows sit at a stride padded to 4 bytes: the game rounds a loaded
+// pixelmap's row size up to a multiple of 4 and must keep the same picture,
+// and every row must stay inside the pixel block.
+TEST_F(KitDatafile, LoadedRowsArePaddedToFourBytes) {
+    kit_test::DiagCapture diag;
+    struct Case { br_uint8 type; int width; int element; };
+    const Case cases[] = {{BR_PMT_INDEX_8, 5, 1}, {BR_PMT_RGB_565, 3, 2}, {BR_PMT_RGB_888, 3, 3},
+                          {BR_PMT_RGBX_888, 3, 4}, {BR_PMT_INDEX_8, 8, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type) * 100 + c.width);
+        const int height = 4, packed = c.width * c.element;
+        Builder b;
+        b.Chunk(61, [&](Builder &x) {
+            x.U8(c.type); x.U16(packed); x.U16(c.width); x.U16(height); x.U16(0); x.U16(0); x.U16(0); x.Name("p");
+        });
+        b.Chunk(33, [&](Builder &x) {
+            x.U32(c.width * height); x.U32(c.element);
+            for (int i = 0; i < packed * height; i++) x.U8(i + 1);
+        });
+        b.Empty(0);
+        std::vector<br_pixelmap *> got;
+        ASSERT_EQ(LoadBytes(b.b, BrPixelmapLoadMany, &got), 1u);
+        br_pixelmap *pm = Keep(got[0]);
+        EXPECT_EQ(pm->row_bytes % 4, 0);
+        EXPECT_EQ(pm->row_bytes, (packed + 3) / 4 * 4);
+        EXPECT_EQ(!!(pm->flags & BR_PMF_ROWS_CONTIGUOUS), pm->row_bytes == packed);
+        ASSERT_GE(BrResSize(pm->pixels), (br_size_t)pm->row_bytes * height);
+        pm->row_bytes = (pm->row_bytes + 3) & ~3;   // what the game does: nothing moves
+        for (int y = 0; y < height; y++) {
+            const unsigned char *row = static_cast<const unsigned char *>(BrPixelmapPixelAddress(pm, 0, y));
+            ASSERT_NE(row, nullptr);
+            // The first stored byte of the row's first element, swapped to native order.
+            EXPECT_EQ(row[c.element - 1], (unsigned char)(y * packed + 1)) << "row " << y;
+        }
+        // Saved back as packed rows, it reads the same.
+        kit_test::MemoryFs fs;
+        ASSERT_EQ(BrPixelmapSave("again", pm), 1u);
+        br_pixelmap *back = Keep(BrPixelmapLoad("again"));
+        ASSERT_NE(back, nullptr);
+        for (int y = 0; y < height; y++)
+            EXPECT_EQ(std::memcmp(BrPixelmapPixelAddress(back, 0, y), BrPixelmapPixelAddress(pm, 0, y), packed), 0);
+    }
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// An actor read without a transform chunk is placed by an identity matrix
+// that the application can edit (the game moves loaded wheels and pivots by
+// their matrices' translation rows).
+TEST_F(KitDatafile, ActorWithoutTransformHasAnEditableMatrix) {
+    kit_test::DiagCapture diag;
+    Builder b;
+    b.Chunk(35, [](Builder &x) { x.U8(BR_ACTOR_NONE); x.U8(0); x.Name("root"); });
+    b.Chunk(35, [](Builder &x) { x.U8(BR_ACTOR_NONE); x.U8(0); x.Name("wheel"); });
+    b.Empty(42);
+    b.Empty(0);
+    std::vector<br_actor *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 1u);
+    br_actor *root = Keep(got[0]);
+    br_actor *wheel = root->children;
+    ASSERT_NE(wheel, nullptr);
+    for (br_actor *a : {root, wheel}) {
+        EXPECT_EQ(a->t.type, BR_TRANSFORM_MATRIX34);
+        EXPECT_TRUE(BrMatrix34IsIdentity(&a->t.t.mat));
+    }
+    wheel->t.t.mat.m[3][0] += 2.5f;
+    br_matrix34 m;
+    EXPECT_EQ(BrActorToActorMatrix34(&m, wheel, root), BR_TRANSFORM_MATRIX34);
+    EXPECT_EQ(m.m[3][0], 2.5f);
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// Whatever a model holds, what the writer makes reads back: faces whose
+// corners lie beyond the vertices are left out, with their face data.
+TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
+    kit_test::DiagCapture diag;
+    kit_test::MemoryFs fs;
+    br_material *red = BrMaterialAdd(Keep(BrMaterialAllocate("red")));
+    br_material *blue = BrMaterialAdd(Keep(BrMaterialAllocate("blue")));
+    br_model *m = Keep(BrModelAllocate("m", 3, 3));
+    for (int i = 0; i < 3; i++) BrVector3Set(&m->vertices[i].p, (float)i, (float)(i * i), 0);
+    m->faces[0] = {{0, 1, 2}, 1, red, 0, 1, 0x11u, {}, 0};
+    m->faces[1] = {{0, 1, 7}, 1, blue, 0, 2, 0x22u, {}, 0};   // beyond the vertices
+    m->faces[2] = {{2, 1, 0}, 1, blue, 0, 4, 0x33u, {}, 0};
+    ASSERT_EQ(BrModelSave("d", m), 1u);
+    br_model *back = Keep(BrModelLoad("d"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->nfaces, 2);
+    EXPECT_EQ(back->faces[0].material, red);
+    EXPECT_EQ(back->faces[1].material, blue);
+    EXPECT_EQ(back->faces[1].flags, 4);
+    EXPECT_EQ(back->faces[1].colour, 0x33u);
+    EXPECT_EQ(back->faces[1].vertices[0], 2);
+    // Source geometry freed (as the game does after preparing): an empty model.
+    EXPECT_TRUE(diag.Warnings().empty());
+    BrModelUpdate(m, BR_MODU_ALL);
+    EXPECT_TRUE(diag.Warned("beyond"));   // the bad face, left out of the prepared form
+    kit_test::DiagCapture::Clear();
+    BrModelFreeGeometry(m);
+    ASSERT_EQ(BrModelSave("e", m), 1u);
+    br_model *empty = Keep(BrModelLoad("e"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->nvertices, 0);
+    EXPECT_EQ(empty->nfaces, 0);
     EXPECT_TRUE(diag.Warnings().empty());
 }
 

@@ -44,6 +44,7 @@ br_device *BrDevFind(const char *pattern) {
 
 br_uint32 BrDevFindMany(const char *pattern, br_device **out, br_uint32 max) {
     br_uint32 n = 0;
+    if (!out) return 0;
     for (br_uint32 i = 0; i < gDevice_count && n < max; i++)
         if (BrNamePatternMatch(pattern, gDevices[i]->identifier)) out[n++] = gDevices[i];
     return n;

@@ -161,7 +161,8 @@ const br_allocator *BrAllocatorSet(const br_allocator *allocator) {
 const br_allocator *BrAllocatorGet(void) { return gAllocator; }
 
 void *BrMemAllocate(br_size_t size, br_uint8 mem_class) {
-    return AllocateBlock(nullptr, size, mem_class, false);
+    // Cleared like every kit block: callers rely on fields they do not set being 0.
+    return AllocateBlock(nullptr, size, mem_class, true);
 }
 
 void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class) {

@@ -74,11 +74,11 @@ struct br_allocator {
 const br_allocator *BrAllocatorSet(const br_allocator *allocator);
 const br_allocator *BrAllocatorGet(void);
 
-// Plain blocks. A size of 0 returns null. Failure to allocate returns null;
+// Plain blocks, zeroed. A size of 0 returns null. Failure to allocate returns null;
 // with the default allocator it is also reported through BrFailure (an
 // installed allocator reports its own failures).
 void *BrMemAllocate(br_size_t size, br_uint8 mem_class);
-void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class);  // zeroed
+void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class);
 void BrMemFree(void *block);                                             // null is ignored
 char *BrMemStrDup(const char *text);
 br_size_t BrMemInquire(br_uint8 mem_class);

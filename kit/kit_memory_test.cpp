@@ -58,6 +58,33 @@ TEST(KitMemory, InstalledAllocatorServesEveryBlock) {
     EXPECT_EQ(BrAllocatorSet(old), &counting);
 }
 
+// The game's allocator hands out heap blocks as they come; every kit
+// allocation call still gives a cleared block.
+TEST(KitMemory, EveryAllocationCallClearsTheBlock) {
+    struct Dirty {
+        static void *Allocate(br_size_t size, br_uint8) {
+            void *p = std::malloc(size);
+            if (p) std::memset(p, 0xAB, size);
+            return p;
+        }
+    };
+    static const br_allocator dirty = {"dirty", Dirty::Allocate, std::free, nullptr, nullptr};
+    const br_allocator *old = BrAllocatorSet(&dirty);
+    const size_t size = 300;
+    void *blocks[3] = {BrMemAllocate(size, 200), BrMemCalloc(3, size / 3, 201), nullptr};
+    blocks[2] = BrResAllocate(blocks[0], size, BR_MEMORY_SCRATCH);
+    for (void *b : blocks) {
+        ASSERT_NE(b, nullptr);
+        const unsigned char *bytes = static_cast<const unsigned char *>(b);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < size; i++) nonzero += bytes[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+    }
+    BrMemFree(blocks[0]);
+    BrMemFree(blocks[1]);
+    BrAllocatorSet(old);
+}
+
 TEST(KitMemory, ResourceTreeFreesChildrenAndMoves) {
     br_uint32 before = BrMemBlockCount();
     void *root = BrResAllocate(nullptr, 32, BR_MEMORY_MODEL);

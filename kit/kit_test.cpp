@@ -36,6 +36,7 @@ TEST(KitDevices, AddFindRemoveByPattern) {
     EXPECT_EQ(BrDevFind("none"), nullptr);
     br_device *all[4];
     EXPECT_EQ(BrDevFindMany("*", all, 4), 2u);
+    EXPECT_EQ(BrDevFindMany("*", nullptr, 4), 0u);
     Events().clear();
     EXPECT_EQ(BrDevRemove(&gDrivers[1]), (br_error)BRE_OK);
     EXPECT_EQ(BrDevRemove(&gDrivers[1]), (br_error)BRE_NOT_FOUND);

@@ -88,6 +88,7 @@ struct br_prepared_model {
 enum {
     BR_MODF_DONT_WELD = 0x0001,
     BR_MODF_CUSTOM_BOUNDS = 0x0008,   // BrModelUpdate keeps bounds and radius
+    BR_MODF_CUSTOM = 0x0020,          // the custom hook is called while this is set
     BR_MODF_UPDATEABLE = 0x0080,      // the vertex and face arrays stay and are edited
 };
 
@@ -109,8 +110,10 @@ enum {
 };
 
 // A model's custom drawing hook: called by the renderer instead of drawing
-// the model; it may call the renderer's default model drawing with the
-// same arguments. on_screen: 0 wholly off, 1 partly, 2 wholly on screen.
+// the model while the model's flags carry BR_MODF_CUSTOM (a hook may clear
+// the flag to be called only once); it may call the renderer's default model
+// drawing with the same arguments. on_screen: 0 wholly off, 1 partly, 2
+// wholly on screen.
 typedef void br_model_custom_cbfn(br_actor *actor, br_model *model, br_material *material,
                                   br_render_context *context, br_uint8 style, int on_screen);
 
