@@ -273,17 +273,17 @@ struct Loader {
         else
             return Fail("pixel block does not match the pixelmap's size");
         if (s == 0 || (packed % s) != 0) return Fail("pixel element size does not fit the rows");
-        // Rows are kept at a stride padded to a multiple of 4 bytes, so that
-        // rounding the row size up to 4 bytes keeps the picture and the
-        // memory whole.
-        uint64_t stride = (packed + 3) / 4 * 4;
-        void *pixels = BrResAllocate(pm, (br_size_t)(stride * pm->height), BR_MEMORY_PIXELS);
+        // Rows are packed, in a block with room for rows padded to a multiple
+        // of 4 bytes: an application that rounds row_bytes up to 4 bytes
+        // still stays inside the block.
+        uint64_t room = (packed + 3) / 4 * 4 * pm->height;
+        void *pixels = BrResAllocate(pm, (br_size_t)room, BR_MEMORY_PIXELS);
         if (!pixels) return Fail("out of memory");
         br_uint8 *dst = static_cast<br_uint8 *>(pixels);
         const br_uint8 *src = r.data + r.pos;
         for (br_uint32 y = 0; y < pm->height; y++) {
             const br_uint8 *sr = src + y * src_row;
-            br_uint8 *dr = dst + y * stride;
+            br_uint8 *dr = dst + y * packed;
             if (s >= 2 && s <= 4) {
                 for (uint64_t i = 0; i + s <= packed; i += s)
                     for (br_uint32 k = 0; k < s; k++) dr[i + k] = sr[i + s - 1 - k];
@@ -293,9 +293,9 @@ struct Loader {
         }
         r.pos += (br_size_t)bytes;
         pm->pixels = pixels;
-        pm->row_bytes = (br_int32)stride;
+        pm->row_bytes = (br_int32)packed;
         pm->flags |= BR_PMF_OWN_PIXELS;
-        if (BrPixelmapPixelSize(pm->type) && stride == packed) pm->flags |= BR_PMF_ROWS_CONTIGUOUS;
+        if (BrPixelmapPixelSize(pm->type)) pm->flags |= BR_PMF_ROWS_CONTIGUOUS;
         if (pm->type == BR_PMT_DEPTH_16 || pm->type == BR_PMT_DEPTH_32) pm->flags |= BR_PMF_DEPTH;
         return true;
     }

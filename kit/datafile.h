@@ -6,9 +6,10 @@
 // whole before the fault are freed). LoadMany stops at the count asked for,
 // so a fault after that point is never met.
 //
-// Loaded pixelmaps own their pixels, with rows at a stride padded to a
-// multiple of 4 bytes (row_bytes), so rounding row_bytes up to 4 bytes keeps
-// the picture. Loaded actors start with an identity MATRIX34 transform.
+// Loaded pixelmaps own their pixels, in packed rows (row_bytes = width x
+// pixel size) held in a block with room for rows padded to a multiple of 4
+// bytes, so rounding row_bytes up to 4 bytes never reaches outside the block.
+// Loaded actors start with an identity MATRIX34 transform.
 #ifndef KIT_DATAFILE_H
 #define KIT_DATAFILE_H
 

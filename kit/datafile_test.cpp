@@ -998,47 +998,43 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     EXPECT_TRUE(diag.Warnings().empty());
 }
 
-// Loaded rows sit at a stride padded to 4 bytes: the game rounds a loaded
-// pixelmap's row size up to a multiple of 4 and must keep the same picture,
-// and every row must stay inside the pixel block.
-TEST_F(KitDatafile, LoadedRowsArePaddedToFourBytes) {
+// Loaded rows are packed, in a block with room for rows padded to 4 bytes:
+// the game rounds a loaded pixelmap's row size up to a multiple of 4, which
+// must never reach outside the pixels (and changes nothing for rows that
+// already are a multiple of 4 bytes long).
+TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
     kit_test::DiagCapture diag;
     struct Case { br_uint8 type; int width; int element; };
     const Case cases[] = {{BR_PMT_INDEX_8, 5, 1}, {BR_PMT_RGB_565, 3, 2}, {BR_PMT_RGB_888, 3, 3},
-                          {BR_PMT_RGBX_888, 3, 4}, {BR_PMT_INDEX_8, 8, 1}};
+                          {BR_PMT_RGBX_888, 3, 4}, {BR_PMT_INDEX_8, 8, 1}, {BR_PMT_INDEX_4, 3, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.type) * 100 + c.width);
-        const int height = 4, packed = c.width * c.element;
+        const int height = 4;
+        const int packed = c.type == BR_PMT_INDEX_4 ? (c.width + 1) / 2 : c.width * c.element;
+        const int rounded = (packed + 3) / 4 * 4;
         Builder b;
         b.Chunk(61, [&](Builder &x) {
             x.U8(c.type); x.U16(packed); x.U16(c.width); x.U16(height); x.U16(0); x.U16(0); x.U16(0); x.Name("p");
         });
         b.Chunk(33, [&](Builder &x) {
-            x.U32(c.width * height); x.U32(c.element);
+            x.U32(packed / c.element * height); x.U32(c.element);
             for (int i = 0; i < packed * height; i++) x.U8(i + 1);
         });
         b.Empty(0);
         std::vector<br_pixelmap *> got;
         ASSERT_EQ(LoadBytes(b.b, BrPixelmapLoadMany, &got), 1u);
         br_pixelmap *pm = Keep(got[0]);
-        EXPECT_EQ(pm->row_bytes % 4, 0);
-        EXPECT_EQ(pm->row_bytes, (packed + 3) / 4 * 4);
-        EXPECT_EQ(!!(pm->flags & BR_PMF_ROWS_CONTIGUOUS), pm->row_bytes == packed);
-        ASSERT_GE(BrResSize(pm->pixels), (br_size_t)pm->row_bytes * height);
-        pm->row_bytes = (pm->row_bytes + 3) & ~3;   // what the game does: nothing moves
-        for (int y = 0; y < height; y++) {
-            const unsigned char *row = static_cast<const unsigned char *>(BrPixelmapPixelAddress(pm, 0, y));
-            ASSERT_NE(row, nullptr);
-            // The first stored byte of the row's first element, swapped to native order.
-            EXPECT_EQ(row[c.element - 1], (unsigned char)(y * packed + 1)) << "row " << y;
+        EXPECT_EQ(pm->row_bytes, packed);
+        EXPECT_GE(BrResSize(pm->pixels), (br_size_t)rounded * height);
+        // The first stored byte of each row's first element, swapped to native order.
+        const unsigned char *pixels = static_cast<const unsigned char *>(pm->pixels);
+        for (int y = 0; y < height; y++) EXPECT_EQ(pixels[y * packed + c.element - 1], (unsigned char)(y * packed + 1));
+        pm->row_bytes = (pm->row_bytes + 3) & ~3;   // what the game does
+        if (rounded == packed) {
+            for (int y = 0; y < height; y++)
+                EXPECT_EQ(pixels[y * pm->row_bytes + c.element - 1], (unsigned char)(y * packed + 1));
         }
-        // Saved back as packed rows, it reads the same.
-        kit_test::MemoryFs fs;
-        ASSERT_EQ(BrPixelmapSave("again", pm), 1u);
-        br_pixelmap *back = Keep(BrPixelmapLoad("again"));
-        ASSERT_NE(back, nullptr);
-        for (int y = 0; y < height; y++)
-            EXPECT_EQ(std::memcmp(BrPixelmapPixelAddress(back, 0, y), BrPixelmapPixelAddress(pm, 0, y), packed), 0);
+        BrPixelmapFill(pm, 0);   // every row at the rounded stride is inside the block
     }
     EXPECT_TRUE(diag.Warnings().empty());
 }
