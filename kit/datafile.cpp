@@ -8,6 +8,7 @@
 // oldest model form, which carry no counts.
 #include "kit/datafile.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +185,35 @@ char *DupName(void *parent, const std::string &name) {
     return name.empty() ? nullptr : BrResStrDup(parent, name.c_str());
 }
 
+bool SameName(const char *a, const char *b) {
+    for (; *a && *b; a++, b++)
+        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
+    return *a == *b;
+}
+
+// A name held in a file is looked up in a registry. Names may hold '?' and
+// '*' themselves (the game marks special materials with a leading '?'), so
+// an item of exactly that name is preferred to the newest pattern match.
+template <typename T>
+T *FindNamed(const std::string &name, T *(*find)(const char *), br_uint32 (*count)(const char *),
+             br_uint32 (*many)(const char *, T **, int)) {
+    if (name.empty()) return nullptr;
+    if (name.find_first_of("?*") != std::string::npos) {
+        std::vector<T *> found(count(name.c_str()));
+        found.resize(many(name.c_str(), found.data(), (int)found.size()));
+        for (T *item : found)
+            if (item->identifier && SameName(item->identifier, name.c_str())) return item;
+    }
+    return find(name.c_str());
+}
+
+br_pixelmap *FindMap(const std::string &name) { return FindNamed(name, BrMapFind, BrMapCount, BrMapFindMany); }
+br_pixelmap *FindTable(const std::string &name) { return FindNamed(name, BrTableFind, BrTableCount, BrTableFindMany); }
+br_material *FindMaterial(const std::string &name) {
+    return FindNamed(name, BrMaterialFind, BrMaterialCount, BrMaterialFindMany);
+}
+br_model *FindModel(const std::string &name) { return FindNamed(name, BrModelFind, BrModelCount, BrModelFindMany); }
+
 // The pieces of the oldest model form, gathered until OLD_MODEL.
 struct OldModelParts {
     std::vector<std::string> names;
@@ -356,7 +386,7 @@ struct Loader {
         if (!r.Name(&name)) return false;
         br_material *m = TopAs<br_material>(I_MATERIAL);
         if (!m) return Fail("a material reference without a material");
-        br_pixelmap *found = name.empty() ? nullptr : (id == C_COLOUR_MAP_REF ? BrMapFind(name.c_str()) : BrTableFind(name.c_str()));
+        br_pixelmap *found = id == C_COLOUR_MAP_REF ? FindMap(name) : FindTable(name);
         switch (id) {
         case C_COLOUR_MAP_REF: m->colour_map = found; break;
         case C_INDEX_SHADE_REF: m->index_shade = found; break;
@@ -527,7 +557,7 @@ struct Loader {
         if (n > m->nfaces) return Fail("more face materials than faces");
         std::vector<br_material *> found(it->material_names.size());
         for (size_t i = 0; i < found.size(); i++)
-            found[i] = it->material_names[i].empty() ? nullptr : BrMaterialFind(it->material_names[i].c_str());
+            found[i] = FindMaterial(it->material_names[i]);
         for (br_uint32 i = 0; i < n; i++) {
             br_uint16 k;
             r.U16(&k);
@@ -600,7 +630,7 @@ struct Loader {
                     BrModelFree(m);
                     return Fail("a face material beyond the material index");
                 }
-                f.material = old.names[of.material].empty() ? nullptr : BrMaterialFind(old.names[of.material].c_str());
+                f.material = FindMaterial(old.names[of.material]);
             }
         }
         old = OldModelParts{};
@@ -743,9 +773,9 @@ struct Loader {
         br_actor *a = TopAs<br_actor>(I_ACTOR);
         if (!a) return Fail("a reference without an actor");
         if (id == C_ACTOR_MODEL)
-            a->model = name.empty() ? nullptr : BrModelFind(name.c_str());
+            a->model = FindModel(name);
         else
-            a->material = name.empty() ? nullptr : BrMaterialFind(name.c_str());
+            a->material = FindMaterial(name);
         return true;
     }
 

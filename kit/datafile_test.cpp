@@ -79,7 +79,7 @@ std::vector<Chunk> Only(const std::vector<Chunk> &all, std::initializer_list<uin
 
 struct Builder {
     Bytes b;
-    Builder() { Chunk(18, [](Builder &x) { x.U32(0xFACE); x.U32(2); }); }
+    explicit Builder(uint32_t type = 0xFACE) { Chunk(18, [type](Builder &x) { x.U32(type); x.U32(2); }); }
     void U8(uint32_t v) { b.push_back((unsigned char)v); }
     void U16(uint32_t v) { U8(v >> 8); U8(v); }
     void U32(uint32_t v) { U16(v >> 16); U16(v); }
@@ -1036,6 +1036,57 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
         }
         BrPixelmapFill(pm, 0);   // every row at the rounded stride is inside the block
     }
+    EXPECT_TRUE(diag.Warnings().empty());
+}
+
+// Names in files may themselves hold '?' (the game marks special materials
+// so): the item of exactly that name wins over a newer pattern match.
+TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
+    kit_test::DiagCapture diag;
+    br_material *marked = BrMaterialAdd(Keep(BrMaterialAllocate("?water")));
+    br_material *other = BrMaterialAdd(Keep(BrMaterialAllocate("!water")));   // newer, also matches "?water"
+    br_pixelmap *map = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
+    map->identifier = BrResStrDup(map, "?map");
+    br_pixelmap *newer = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
+    newer->identifier = BrResStrDup(newer, "!map");
+    ASSERT_EQ(BrMaterialFind("?water"), other);   // a plain find is a pattern find
+    Builder b;
+    b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+    b.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32(0); });
+    b.Chunk(53, [](Builder &x) {
+        x.U32(3);
+        for (int i = 0; i < 3; i++) { x.U16(0); x.U16(1); x.U16(2); x.U16(0); x.U8(0); }
+    });
+    b.Chunk(22, [](Builder &x) { x.U32(3); x.Name("?WATER"); x.Name("*ater"); x.Name("?ater"); });
+    b.Chunk(26, [](Builder &x) { x.U32(3); x.U32(2); x.U16(1); x.U16(2); x.U16(3); });
+    b.Empty(0);
+    std::vector<br_model *> got;
+    ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
+    br_model *m = Keep(got[0]);
+    EXPECT_EQ(m->faces[0].material, marked);   // exact name, any case
+    EXPECT_EQ(m->faces[1].material, other);    // no item of that name: the newest match
+    EXPECT_EQ(m->faces[2].material, nullptr);  // nothing matches
+    Builder mat(6);
+    mat.Chunk(62, [](Builder &x) {
+        for (int i = 0; i < 4; i++) x.U8(0);
+        for (int i = 0; i < 4; i++) x.F32(0);
+        x.U32(0);
+        for (int i = 0; i < 6; i++) x.F32(0);
+        x.U16(0); x.U8(0); x.U8(0); x.F32(0); x.F32(0); x.U8(0); x.U8(0); x.U8(0); x.U32(0);
+        x.Name("textured");
+    });
+    mat.Chunk(28, [](Builder &x) { x.Name("?map"); });
+    mat.Empty(0);
+    std::vector<br_material *> mats;
+    ASSERT_EQ(LoadBytes(mat.b, BrMaterialLoadMany, &mats), 1u);
+    EXPECT_EQ(Keep(mats[0])->colour_map, map);
+    Builder act(1);
+    act.Chunk(35, [](Builder &x) { x.U8(BR_ACTOR_MODEL); x.U8(0); x.Name("a"); });
+    act.Chunk(38, [](Builder &x) { x.Name("?water"); });
+    act.Empty(0);
+    std::vector<br_actor *> actors;
+    ASSERT_EQ(LoadBytes(act.b, BrActorLoadMany, &actors), 1u);
+    EXPECT_EQ(Keep(actors[0])->material, marked);
     EXPECT_TRUE(diag.Warnings().empty());
 }
 
