@@ -135,7 +135,7 @@ struct Tri {
     uint32_t ur, udx, udy, vr, vdx, vdy;
 };
 
-inline bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit, FixedPlane* out)
+inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit, FixedPlane* out)
 {
     const double v = p.At(rx, ry) * scale, dx = p.dx * scale, dy = p.dy * scale;
     if (!(std::fabs(v) < limit && std::fabs(dx) < 2147483647.0 && std::fabs(dy) < 2147483647.0))
@@ -260,6 +260,12 @@ inline uint16_t ModulateHot(const Hot& h, uint16_t p, uint32_t R, uint32_t G, ui
     return (uint16_t)((((r * R) >> 8) << h.rshift) | (((g * G) >> 8) << 5) | ((b * B) >> 8));
 }
 
+// Steps of the fixed-point span values: they wrap rather than overflow
+// (the step past a span's last pixel may leave the int32 range; that value
+// is never used).
+inline int32_t Add32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+inline int32_t Mul32(int32_t a, int n) { return (int32_t)((uint32_t)a * (uint32_t)n); }
+
 // One pixel. Z: depth buffer in use; Tex: textured; Shade: interpolated
 // colour; Extra: the rarer features (blend, fog, bilinear, other texel
 // kinds, no colour key, force front) checked at run time.
@@ -327,7 +333,7 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
             uint32_t zi = 0;
             if constexpr (Z) {
                 zi = (uint32_t)z >> 15;
-                z += dz;
+                z = Add32(z, dz);
             }
             if constexpr (Shade) {
                 r += dr;
@@ -355,7 +361,7 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
         const uint32_t du = s.du, dv = s.dv;
         for (int i = 0; i < n; ++i) {
             written += Pixel<Z, Tex, Shade, Extra>(k, h, c + i, zp + i, z, u, v, r, g, b, f);
-            if constexpr (Z) z += dz;
+            if constexpr (Z) z = Add32(z, dz);
             if constexpr (Tex) { u += du; v += dv; }
             if constexpr (Shade) { r += dr; g += dg; b += db; }
             if constexpr (Extra) f += df;
@@ -426,11 +432,11 @@ inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x
                 s.dv = Frac((ve - vs) * inv);
             }
             written += Pixels<Z, Tex, Shade, Extra>(k, h, c + i, Z ? zp + i : nullptr, len, s);
-            s.z += s.dz * len;
-            s.r += s.dr * len;
-            s.g += s.dg * len;
-            s.b += s.db * len;
-            s.f += s.df * len;
+            s.z = Add32(s.z, Mul32(s.dz, len));
+            s.r = Add32(s.r, Mul32(s.dr, len));
+            s.g = Add32(s.g, Mul32(s.dg, len));
+            s.b = Add32(s.b, Mul32(s.db, len));
+            s.f = Add32(s.f, Mul32(s.df, len));
             i += len;
             us = ue;
             vs = ve;
@@ -597,6 +603,102 @@ int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, i
     return written;
 }
 
+// RowsFixed for the commonest state (depth-tested, fast-path texture, no
+// shading or effects), with every row invariant in a local and the edge
+// stepping done on local copies. LW, LH > 0: the map is 2^LW x 2^LH texels
+// with rows of 2^LW texels, so its masks and stride are constants (three
+// registers fewer in the pixel loop).
+template <int LW, int LH>
+int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
+{
+    const Common& k = *t.k;
+    Edge left = left_edge, right = right_edge;
+    const int64_t width = k.width;
+    const int64_t ox = left.q - t.rx, oy = ja - t.ry;
+    Walk wz;
+    WalkUV wu, wv;
+    wz.Init(t.fz, left, ox, oy);
+    wu.Init(t.ur, t.udx, t.udy, left, ox, oy);
+    wv.Init(t.vr, t.vdx, t.vdy, left, ox, oy);
+    const bool zsafe = t.zsafe;
+    const int64_t zdx = t.fz.dx, zhi = 65535 * 32768LL;
+    const uint32_t udx = t.udx, vdx = t.vdx;
+    const int ushr = LW ? 16 - LW : h.ushr, vshr = LH ? 16 - LH : h.vshr;
+    const uint64_t duv = PackStep(udx >> ushr, vdx >> vshr);
+    const uint8_t* const tex = h.tex;
+    const std::ptrdiff_t ts = LW ? (std::ptrdiff_t)2 << LW : h.tstride;
+    const uint32_t um = LW ? (1u << LW) - 1 : h.umask, vm = LH ? (1u << LH) - 1 : h.vmask;
+    const std::ptrdiff_t cstride = k.cstride, dstride = k.dstride;
+    uint8_t* crow = k.colour + (std::ptrdiff_t)ja * cstride;
+    uint8_t* zrow = k.depth + (std::ptrdiff_t)ja * dstride;
+    int written = 0;
+    for (int64_t j = ja; j < jb; ++j) {
+        int64_t xl = left.q, xr = right.q;
+        if (xr > width) xr = width;
+        int64_t za = wz.a;
+        uint32_t ua = wu.a, va = wv.a;
+        if (xl < 0) {
+            za += zdx * -xl;
+            ua += udx * (uint32_t)-xl;
+            va += vdx * (uint32_t)-xl;
+            xl = 0;
+        }
+        if (xl < xr) {
+            const int n = (int)(xr - xl);
+            int32_t z, dz;
+            FixedStart(za, zdx, 0, n, zsafe, 2, zhi, &z, &dz);
+            uint64_t uv = PackUV(ua >> ushr, va >> vshr);
+            uint16_t* const c = reinterpret_cast<uint16_t*>(crow) + xl;
+            uint16_t* const zp = reinterpret_cast<uint16_t*>(zrow) + xl;
+            for (int i = 0; i < n; ++i, uv += duv, z = Add32(z, dz)) {
+                const uint32_t zi = (uint32_t)z >> 15;
+                if (zi >= zp[i])
+                    continue;
+                const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
+                uint16_t out;
+                std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
+                if (out == 0)
+                    continue;
+                zp[i] = (uint16_t)zi;
+                c[i] = out;
+                ++written;
+            }
+        }
+        const bool carry = left.Step();
+        right.Step();
+        wz.Next(carry);
+        wu.Next(carry);
+        wv.Next(carry);
+        crow += cstride;
+        zrow += dstride;
+    }
+    left_edge = left;
+    right_edge = right;
+    return written;
+}
+
+// RowsDepthTexture with constants for the usual map sizes (64 to 256
+// texels a side, rows not padded).
+inline int RowsDepthTextureAny(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
+{
+    const Common& k = *t.k;
+    if ((std::ptrdiff_t)k.tw * 2 == k.tstride) {
+        switch ((k.tw << 16) | k.th) {
+        case (64u << 16) | 64: return RowsDepthTexture<6, 6>(t, h, left, right, ja, jb);
+        case (64u << 16) | 128: return RowsDepthTexture<6, 7>(t, h, left, right, ja, jb);
+        case (64u << 16) | 256: return RowsDepthTexture<6, 8>(t, h, left, right, ja, jb);
+        case (128u << 16) | 64: return RowsDepthTexture<7, 6>(t, h, left, right, ja, jb);
+        case (128u << 16) | 128: return RowsDepthTexture<7, 7>(t, h, left, right, ja, jb);
+        case (128u << 16) | 256: return RowsDepthTexture<7, 8>(t, h, left, right, ja, jb);
+        case (256u << 16) | 64: return RowsDepthTexture<8, 6>(t, h, left, right, ja, jb);
+        case (256u << 16) | 128: return RowsDepthTexture<8, 7>(t, h, left, right, ja, jb);
+        case (256u << 16) | 256: return RowsDepthTexture<8, 8>(t, h, left, right, ja, jb);
+        default: break;
+        }
+    }
+    return RowsDepthTexture<0, 0>(t, h, left, right, ja, jb);
+}
+
 // The rows ja .. jb - 1 between two edges.
 template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
 int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
@@ -605,7 +707,10 @@ int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb
     Edge left = left_edge, right = right_edge;
     int written = 0;
     if (!Persp && t.fixed) {
-        written = RowsFixed<Z, Tex, Shade, Extra>(t, h, left, right, ja, jb);
+        if constexpr (Z && Tex && !Shade && !Extra)
+            written = RowsDepthTextureAny(t, h, left, right, ja, jb);
+        else
+            written = RowsFixed<Z, Tex, Shade, Extra>(t, h, left, right, ja, jb);
     } else {
         const int64_t width = t.k->width;
         for (int64_t j = ja; j < jb; ++j) {
@@ -769,7 +874,7 @@ struct Frame {
     double e1x, e1y, e2x, e2y, inv, ox, oy;
 };
 
-inline Plane MakePlane(const Frame& f, double a0, double a1, double a2)
+inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0, double a1, double a2)
 {
     Plane p;
     const double d1 = a1 - a0, d2 = a2 - a0;

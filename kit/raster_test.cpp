@@ -265,6 +265,77 @@ TEST(Raster, TexturesWrapAndIndexedTexelsGoThroughThePalette)
     }
 }
 
+// Depth-tested, colour-keyed 16-bit textures take their own row loops
+// (with constants for the usual map sizes). White Gouraud shading leaves
+// texels unchanged but goes through the general loops, so both must give
+// the same pixels, depths and counts: maps of listed and other sizes,
+// padded rows, spans cut by the left edge, depths beyond the safe range and
+// a second layer that is partly hidden.
+TEST(Raster, DepthTexturedRowsMatchTheGeneralPath)
+{
+    struct Case {
+        int tw, th, stride;     // stride in texels
+        float x0, y0, size;     // triangle fan around the target
+        float znear, zfar;
+    };
+    const Case cases[] = {
+        {256, 256, 256, -5.0f, -3.0f, 40.0f, 100.0f, 9000.0f},
+        {64, 128, 64, 2.0f, 1.0f, 30.0f, 20000.0f, 300.0f},
+        {128, 64, 128, -20.5f, 3.25f, 50.0f, 0.25f, 65535.0f},
+        {16, 8, 16, 1.5f, -7.0f, 35.0f, 1000.0f, 1001.0f},
+        {64, 64, 80, -3.0f, 0.0f, 45.0f, 65000.0f, 12.0f},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const Case& cs : cases) {
+        std::vector<uint16_t> texels((size_t)cs.stride * cs.th);
+        for (uint16_t& t : texels)
+            t = (next() % 7 == 0) ? 0 : (uint16_t)next();
+        Buffers fast(37, 29), general(37, 29);
+        int totals[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            Buffers& buf = pass == 0 ? fast : general;
+            br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+            if (pass == 1)
+                s.flags |= kBr_raster_shade;
+            s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+            s.texture.stride = cs.stride * 2;
+            s.texture.width = cs.tw;
+            s.texture.height = cs.th;
+            s.texture.kind = kBr_texels_16;
+            int total = 0;
+            // Two layers of a fan of triangles: the second crosses the first in depth.
+            for (int layer = 0; layer < 2; ++layer) {
+                const float zc = layer == 0 ? cs.znear : (cs.znear + cs.zfar) * 0.5f;
+                const float ze = layer == 0 ? cs.zfar : cs.znear;
+                const float cx = cs.x0 + cs.size * 0.5f + layer * 3.0f, cy = cs.y0 + cs.size * 0.5f - layer * 2.0f;
+                for (int i = 0; i < 7; ++i) {
+                    const float a0 = 0.9f * i + layer * 0.4f, a1 = 0.9f * (i + 1) + layer * 0.4f;
+                    const float r = cs.size * 0.7f;
+                    br_raster_vertex c = VT(cx, cy, 0.37f, -1.2f, zc);
+                    br_raster_vertex p = VT(cx + r * std::cos(a0), cy + r * std::sin(a0), 3.1f * std::cos(a0),
+                                            2.3f * std::sin(a0) - 5.0f, ze);
+                    br_raster_vertex q = VT(cx + r * std::cos(a1), cy + r * std::sin(a1), 3.1f * std::cos(a1),
+                                            2.3f * std::sin(a1) - 5.0f, ze);
+                    total += BrRasterTriangle(&buf.target, &s, &c, &p, &q);
+                }
+            }
+            totals[pass] = total;
+            ASSERT_TRUE(buf.GuardsIntact()) << cs.tw << "x" << cs.th;
+        }
+        EXPECT_EQ(totals[0], totals[1]) << cs.tw << "x" << cs.th;
+        int differ = 0;
+        for (int y = 0; y < fast.h; ++y)
+            for (int x = 0; x < fast.w; ++x)
+                differ += fast.C(x, y) != general.C(x, y) || fast.Z(x, y) != general.Z(x, y);
+        EXPECT_EQ(differ, 0) << cs.tw << "x" << cs.th << " stride " << cs.stride;
+        EXPECT_GT(fast.CountNonZero(), 100) << cs.tw;
+    }
+}
+
 TEST(Raster, PerspectiveMappingFollowsOneOverW)
 {
     // A quad whose far edge has q = 1/4: texture u should follow u q / q.
