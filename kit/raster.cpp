@@ -776,17 +776,17 @@ inline bool VertexOk(const br_raster_vertex* v)
 }
 
 // The same for the fields a triangle of the state reads, for three vertices.
-inline bool VerticesOkFor(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
-                          const br_raster_vertex* c)
+template <bool Z, bool Tex, bool Shade, bool Fog>
+inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
 {
     const br_raster_vertex* v[3] = {a, b, c};
     float s = 0.0f, m = 0.0f;
     for (const br_raster_vertex* p : v) {
         s += (p->x - p->x) + (p->y - p->y);
-        if (k.z) s += p->z - p->z;
-        if (k.tex) s += (p->q - p->q) + (p->u - p->u) + (p->v - p->v);
-        if (k.shade) s += (p->r - p->r) + (p->g - p->g) + (p->b - p->b);
-        if (k.fog) s += p->fog - p->fog;
+        if constexpr (Z) s += p->z - p->z;
+        if constexpr (Tex) s += (p->q - p->q) + (p->u - p->u) + (p->v - p->v);
+        if constexpr (Shade) s += (p->r - p->r) + (p->g - p->g) + (p->b - p->b);
+        if constexpr (Fog) s += p->fog - p->fog;
         float e = std::fabs(p->x) > std::fabs(p->y) ? std::fabs(p->x) : std::fabs(p->y);
         m = e > m ? e : m;
     }
@@ -893,10 +893,13 @@ inline int32_t Step(double d, double scale)
 }
 
 
-int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
+// A triangle, with the state's depth, texture, shading and fog choices
+// known at compile time.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
 {
     const br_raster_vertex* v[3] = {a, b, c};
-    if (!VerticesOkFor(k, a, b, c))
+    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c))
         return 0;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
@@ -936,12 +939,12 @@ int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_ver
     fr.inv = 65536.0 / (double)area;
     fr.ox = 0.5 - X[0] / 256.0;
     fr.oy = 0.5 - Y[0] / 256.0;
-    if (k.z) {
+    if constexpr (Z) {
         t.z = MakePlane(fr, a->z, b->z, c->z);
         t.dz = Step(t.z.dx, 32768.0);
     }
-    if (k.shade) {
-        const double s = k.tex ? 256.0 / 255.0 : 1.0;
+    if constexpr (Shade) {
+        const double s = Tex ? 256.0 / 255.0 : 1.0;
         t.r = MakePlane(fr, a->r * s, b->r * s, c->r * s);
         t.g = MakePlane(fr, a->g * s, b->g * s, c->g * s);
         t.b = MakePlane(fr, a->b * s, b->b * s, c->b * s);
@@ -949,12 +952,12 @@ int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_ver
         t.dg = Step(t.g.dx, 65536.0);
         t.db = Step(t.b.dx, 65536.0);
     }
-    if (k.fog) {
+    if constexpr (Fog) {
         t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
         t.df = Step(t.f.dx, 65536.0);
     }
     bool persp = false;
-    if (k.tex) {
+    if constexpr (Tex) {
         // Whole turns of the texture change nothing: move u and v near 0.
         if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f))
             return 0;
@@ -998,16 +1001,16 @@ int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_ver
         t.rx = (int)(X[0] >> 8);
         t.ry = (int)(Y[0] >> 8);
         bool ok = true;
-        if (k.z)
+        if (Z)
             ok = ok && MakeFixed(t.z, t.rx, t.ry, 32768.0, 70368744177664.0, &t.fz);
-        if (k.shade) {
+        if constexpr (Shade) {
             ok = ok && MakeFixed(t.r, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fr);
             ok = ok && MakeFixed(t.g, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fg);
             ok = ok && MakeFixed(t.b, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb);
         }
-        if (k.fog)
+        if (Fog)
             ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
-        if (ok && k.tex) {
+        if (ok && Tex) {
             const double ur = t.u.At(t.rx, t.ry), vr = t.v.At(t.rx, t.ry);
             ok = std::fabs(ur) < kTexLimit && std::fabs(vr) < kTexLimit;
             t.ur = FracSafe(ur);
@@ -1028,9 +1031,9 @@ int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_ver
         const int64_t ext = (Max3((double)X[0], (double)X[1], (double)X[2]) - Min3((double)X[0], (double)X[1], (double)X[2]) +
                              Max3((double)Y[0], (double)Y[1], (double)Y[2]) - Min3((double)Y[0], (double)Y[1], (double)Y[2])) / 256;
         const bool small = ext < 16384;
-        t.zsafe = small && k.z && inside(a->z, b->z, c->z, 1.0, 65534.0);
-        const double chi = k.tex ? 255.0 : 254.0;   // in 0..255 vertex units (x 256/255 under a texture)
-        t.csafe = small && k.shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
+        t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
+        const double chi = Tex ? 255.0 : 254.0;   // in 0..255 vertex units (x 256/255 under a texture)
+        t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
                   inside(a->b, b->b, c->b, 1.0, chi);
     }
     RowsFn* rows = kRows[k.index | (persp ? 4 : 0)];
@@ -1053,6 +1056,24 @@ int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_ver
         written += mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
     }
     return written;
+}
+
+typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
+
+template <int I>
+constexpr DrawFn* DrawAt()
+{
+    return &DrawTriangleT<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+}
+
+constexpr DrawFn* const kDraw[16] = {
+    DrawAt<0>(), DrawAt<1>(), DrawAt<2>(), DrawAt<3>(), DrawAt<4>(), DrawAt<5>(), DrawAt<6>(), DrawAt<7>(),
+    DrawAt<8>(), DrawAt<9>(), DrawAt<10>(), DrawAt<11>(), DrawAt<12>(), DrawAt<13>(), DrawAt<14>(), DrawAt<15>(),
+};
+
+inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
+{
+    return kDraw[(k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0)](k, a, b, c);
 }
 
 }  // namespace
