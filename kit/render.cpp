@@ -589,7 +589,7 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
             ctx.scene = &sc;
             br_render_context* previous = gCurrent_context;
             gCurrent_context = &ctx;
-            if (model->custom)
+            if (model->custom && (model->flags & BR_MODF_CUSTOM))
                 model->custom(a, model, material, &ctx, style, on);
             else
                 DrawModel(sc, &ctx, model, material, style);

@@ -306,6 +306,7 @@ TEST(Render, BiasIsLatchedWhenTheTreeIsHandedOver)
 {
     RoadScene s;
     s.skid->model->custom = BiasChangingHook;
+    s.skid->model->flags |= BR_MODF_CUSTOM;
     gHook_calls = 0;
     ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
     s.Draw(s.road, 0);
@@ -656,6 +657,7 @@ TEST(Render, BoundsPruneModelsAndSubtrees)
     World w;
     br_model* q = w.QuadModel(-2, -2, 2, 2, -2);
     q->custom = CountingHook;
+    q->flags |= BR_MODF_CUSTOM;
     br_actor* a = w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
     struct Case { float x; int calls; int on; };
     const Case cases[] = {{0, 1, 2}, {7, 1, 1}, {30, 0, 0}, {-11, 0, 0}};
@@ -692,6 +694,7 @@ void MovingHook(br_actor* actor, br_model* model, br_material* material, br_rend
     for (int i = 0; i < model->nvertices; ++i)
         model->vertices[i].p.v[0] += 4.0f;
     BrModelUpdate(model, BR_MODU_VERTEX_POSITIONS);
+    model->flags &= ~BR_MODF_CUSTOM;   // once: later frames draw the model as it now is
     BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
 }
 
@@ -700,12 +703,18 @@ TEST(Render, CustomHookMayPrepareTheModelAgain)
     World w;
     br_model* q = w.QuadModel(-8, -2, -4, 2, -2);
     q->custom = MovingHook;
-    q->flags |= BR_MODF_UPDATEABLE;
+    q->flags |= BR_MODF_UPDATEABLE | BR_MODF_CUSTOM;
     w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 0, 0)));
     gHook_calls = 0;
     w.Render();
     EXPECT_EQ(gHook_calls, 1);
     EXPECT_EQ(w.P(2, 8), 0);
+    EXPECT_EQ(w.P(6, 8), kRed);
+    EXPECT_EQ(w.Count(kRed), 16);
+    // The hook cleared its flag: the next frame draws the moved model without it.
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(gHook_calls, 1);
     EXPECT_EQ(w.P(6, 8), kRed);
     EXPECT_EQ(w.Count(kRed), 16);
 }
