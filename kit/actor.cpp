@@ -43,31 +43,38 @@ void Unlink(br_actor *a) {
     a->parent = nullptr;
 }
 
+// A camera or light with the kit's defaults, owned by parent (or by nobody).
+br_camera *NewCamera(void *parent) {
+    br_camera *c = static_cast<br_camera *>(BrResAllocate(parent, sizeof(br_camera), BR_MEMORY_CAMERA));
+    if (c) {
+        c->type = BR_CAMERA_PERSPECTIVE;
+        c->field_of_view = BR_ANGLE_DEG(45);
+        c->hither_z = 1.0f;
+        c->yon_z = 10.0f;
+        c->aspect = 1.0f;
+        c->width = c->height = 1.0f;
+    }
+    return c;
+}
+
+br_light *NewLight(void *parent) {
+    br_light *l = static_cast<br_light *>(BrResAllocate(parent, sizeof(br_light), BR_MEMORY_LIGHT));
+    if (l) {
+        l->type = BR_LIGHT_DIRECT;
+        l->colour = BR_COLOUR_RGB(255, 255, 255);
+        l->attenuation_c = 1.0f;
+        l->cone_outer = BR_ANGLE_DEG(15);
+        l->cone_inner = BR_ANGLE_DEG(10);
+    }
+    return l;
+}
+
 void *DefaultTypeData(br_actor *a) {
     switch (a->type) {
-    case BR_ACTOR_CAMERA: {
-        br_camera *c = static_cast<br_camera *>(BrResAllocate(a, sizeof(br_camera), BR_MEMORY_CAMERA));
-        if (c) {
-            c->type = BR_CAMERA_PERSPECTIVE;
-            c->field_of_view = BR_ANGLE_DEG(45);
-            c->hither_z = 1.0f;
-            c->yon_z = 10.0f;
-            c->aspect = 1.0f;
-            c->width = c->height = 1.0f;
-        }
-        return c;
-    }
-    case BR_ACTOR_LIGHT: {
-        br_light *l = static_cast<br_light *>(BrResAllocate(a, sizeof(br_light), BR_MEMORY_LIGHT));
-        if (l) {
-            l->type = BR_LIGHT_DIRECT;
-            l->colour = BR_COLOUR_RGB(255, 255, 255);
-            l->attenuation_c = 1.0f;
-            l->cone_outer = BR_ANGLE_DEG(15);
-            l->cone_inner = BR_ANGLE_DEG(10);
-        }
-        return l;
-    }
+    case BR_ACTOR_CAMERA:
+        return NewCamera(a);
+    case BR_ACTOR_LIGHT:
+        return NewLight(a);
     case BR_ACTOR_BOUNDS:
     case BR_ACTOR_BOUNDS_CORRECT:
         return BrResAllocate(a, sizeof(br_bounds3), BR_MEMORY_BOUNDS);
@@ -367,30 +374,9 @@ br_uint32 BrActorCount(const br_actor *actor) {
     return n;
 }
 
-br_camera *BrCameraAllocate(void) {
-    br_camera *c = static_cast<br_camera *>(BrResAllocate(nullptr, sizeof(br_camera), BR_MEMORY_CAMERA));
-    if (c) {
-        c->type = BR_CAMERA_PERSPECTIVE;
-        c->field_of_view = BR_ANGLE_DEG(45);
-        c->hither_z = 1.0f;
-        c->yon_z = 10.0f;
-        c->aspect = 1.0f;
-        c->width = c->height = 1.0f;
-    }
-    return c;
-}
+br_camera *BrCameraAllocate(void) { return NewCamera(nullptr); }
 
-br_light *BrLightAllocate(void) {
-    br_light *l = static_cast<br_light *>(BrResAllocate(nullptr, sizeof(br_light), BR_MEMORY_LIGHT));
-    if (l) {
-        l->type = BR_LIGHT_DIRECT;
-        l->colour = BR_COLOUR_RGB(255, 255, 255);
-        l->attenuation_c = 1.0f;
-        l->cone_outer = BR_ANGLE_DEG(15);
-        l->cone_inner = BR_ANGLE_DEG(10);
-    }
-    return l;
-}
+br_light *BrLightAllocate(void) { return NewLight(nullptr); }
 
 void BrLightEnable(br_actor *light) {
     Remember(gLights, &gLight_count, BR_MAX_LIGHTS, light, BR_ACTOR_LIGHT, "lights");
