@@ -26,6 +26,7 @@
 
 tHost_backend gHost_backend = eHost_backend_null;
 unsigned char gHost_key_state[256];
+unsigned char gHost_key_pressed_unread[256];
 tHost_window_state gHost_window;
 
 namespace {
@@ -112,15 +113,24 @@ void HostSetExitHook(tHost_exit_hook hook) { gExit_hook = hook; }
 
 void HostThrowingExitHook(int code) { throw tHost_exit_record{code}; }
 
+namespace {
+
+// A process ending from a fault signal never reports success.
+int SignalSafeCode(int code) {
+    return (gIn_signal_handler && (code & 0xFF) == 0) ? 700 : code;
+}
+
+}  // namespace
+
 void HostExit(int code) {
     if (gExit_hook) gExit_hook(code);
-    if (gIn_signal_handler) _exit(code);
+    if (gIn_signal_handler) _exit(SignalSafeCode(code));
     HostShutdown();
     fflush(nullptr);
     exit(code);
 }
 
-void HostExitNow(int code) { _exit(code); }
+void HostExitNow(int code) { _exit(SignalSafeCode(code)); }
 
 namespace {
 
@@ -355,6 +365,7 @@ int HostWindowIsMinimised() {
     HostEnsureInit();
     if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
     else HostScriptPump();
+    HostNullCountIdleRead();
     return gHost_window.exists && gHost_window.minimised;
 }
 
@@ -362,6 +373,7 @@ int HostWindowIsForeground() {
     HostEnsureInit();
     if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
     else HostScriptPump();
+    HostNullCountIdleRead();
     return gHost_window.exists && gHost_window.foreground;
 }
 
@@ -413,7 +425,10 @@ int HostPollEvent(tHost_event* event) {
     HostEnsureInit();
     if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
     else HostScriptPump();
-    return HostTakeQueuedEvent(event);
+    if (HostTakeQueuedEvent(event)) return 1;
+    // A loop polling an empty queue is a busy wait too.
+    HostNullCountIdleRead();
+    return 0;
 }
 
 int HostWaitEvent(tHost_event* event) {
@@ -458,8 +473,12 @@ int HostReadKeyboardState(unsigned char state[256]) {
     if (gHost_backend == eHost_backend_sdl) {
         HostSdlReadKeyboard(state);
     } else {
+        HostNullCountIdleRead();
         HostScriptPump();
-        memcpy(state, gHost_key_state, 256);
+        for (int i = 0; i < 256; i++) {
+            state[i] = gHost_key_state[i] | gHost_key_pressed_unread[i];
+            gHost_key_pressed_unread[i] = 0;
+        }
     }
     return 1;
 }
@@ -520,6 +539,7 @@ void HostGetCursorPos(int* x, int* y) {
     if (gHost_backend == eHost_backend_sdl) {
         HostSdlGetCursorPos(&gHost_window.cursor_x, &gHost_window.cursor_y);
     } else {
+        HostNullCountIdleRead();
         HostScriptPump();
     }
     if (x) *x = gHost_window.cursor_x;
@@ -682,6 +702,7 @@ void HostNullResetForTests() {
     HostScriptClear();
     HostFramesReset();
     memset(gHost_key_state, 0, sizeof gHost_key_state);
+    memset(gHost_key_pressed_unread, 0, sizeof gHost_key_pressed_unread);
     gHost_window = tHost_window_state{};
     gCursor_count = 0;
     gLast_message_box.clear();

@@ -32,6 +32,8 @@ void HostSetExitHook(tHost_exit_hook hook);
 struct tHost_exit_record { int code; };
 void HostThrowingExitHook(int code);
 // Ends the process at once (async-signal-safe, no hook, no clean-up).
+// Either exit call made while a fault signal is handled ends with 700 when
+// the code would show as 0.
 [[noreturn]] void HostExitNow(int code);
 
 // Fault signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGTERM) call handler
@@ -108,6 +110,8 @@ const char* HostLastMessageBoxText();
 // ---------------------------------------------------------------- keyboard and mouse
 // The 256-byte keyboard state indexed by the Windows (DirectInput) scan codes
 // the game uses: bit 0x80 set while the key is down. 1 on success.
+// (null) A scripted press shows down in the next read even when the key
+// was let go before it.
 int HostReadKeyboardState(unsigned char state[256]);
 // Scan code of a key name ("RETURN", "A", "LSHIFT", "F1"...), -1 if unknown.
 int HostScanCodeFromName(const char* name);
@@ -228,6 +232,8 @@ int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int 
 //   double left|right | focus lost | focus gained | minimise | restore |
 //   close | quit | capture NAME
 // Lines without "at MS" follow the previous line at once. '#' starts a comment.
+// Reads of the keyboard, cursor, window state and an empty event queue count
+// towards the clock's busy-wait step as clock reads do.
 // MS counts from the moment the script is loaded (HostInit for the file) and
 // never goes back. text takes \" and \\ escapes. "capture NAME" writes the
 // next frame presented once it is due (a capture still waiting when the host

@@ -84,6 +84,27 @@ TEST_F(HostCore, SignalsReachTheHandler) {
         ::testing::ExitedWithCode(700 & 0xFF), "");
 }
 
+void HandlerExitingZero(int) { HostExit(0); }
+void HandlerExitingNowZero(int) { HostExitNow(256); }
+
+TEST_F(HostCore, SignalHandlingNeverEndsAsSuccess) {
+    // Neither exit call lets a fault end with a code the system shows as 0.
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(HandlerExitingZero);
+            raise(SIGTERM);
+        },
+        ::testing::ExitedWithCode(700 & 0xFF), "");
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(HandlerExitingNowZero);
+            raise(SIGABRT);
+        },
+        ::testing::ExitedWithCode(700 & 0xFF), "");
+    // Outside a signal the codes stay as they are.
+    EXPECT_EXIT(HostExitNow(256), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(HostCore, SignalNames) {
     EXPECT_STREQ(HostSignalName(SIGILL), "SIGILL");
     EXPECT_STREQ(HostSignalName(SIGFPE), "SIGFPE");
@@ -122,6 +143,53 @@ TEST_F(HostCore, BusyWaitsEnd) {
     uint32_t target = HostTimeMs() + 50;
     int reads = 0;
     while (HostTimeMs() < target) ASSERT_LT(++reads, 100000);
+}
+
+TEST_F(HostCore, ZeroSleepsDoNotHoldTheClock) {
+    // Sleep(0) between reads is no advance: the wait still ends.
+    uint32_t target = HostTimeMs() + 5;
+    int reads = 0;
+    while (HostTimeMs() < target) {
+        HostSleep(0);
+        ASSERT_LT(++reads, 100000);
+    }
+}
+
+// Waits that never read the clock: each ends once the scripted event is due.
+TEST_F(HostCore, BusyWaitsOnInputAndWindowStateEnd) {
+    const struct {
+        const char* script;
+        int (*done)();
+    } cases[] = {
+        {"at 30 key down A", [] {
+             unsigned char state[256];
+             HostReadKeyboardState(state);
+             return state[30] == 0x80 ? 1 : 0;
+         }},
+        {"at 30 close", [] {
+             tHost_event event;
+             return HostPollEvent(&event) && event.kind == eHost_event_close ? 1 : 0;
+         }},
+        {"at 30 mouse 7 9", [] {
+             int x, y;
+             HostGetCursorPos(&x, &y);
+             return x == 7 && y == 9 ? 1 : 0;
+         }},
+        {"at 30 focus lost", [] { return HostWindowIsForeground() ? 0 : 1; }},
+        {"at 30 minimise", [] { return HostWindowIsMinimised(); }},
+    };
+    for (const auto& test : cases) {
+        HostNullResetForTests();
+        ASSERT_EQ(HostCreateWindow("Ruck2MainWndClass", "Ruckstorm II", 4, 4), 1);
+        tHost_event event;
+        while (HostPollEvent(&event)) {}
+        ASSERT_EQ(HostLoadInputScript(test.script), 1) << test.script;
+        uint32_t start = HostTimeMs();
+        int reads = 0;
+        while (!test.done()) ASSERT_LT(++reads, 1000000) << test.script;
+        EXPECT_GE(HostTimeMs() - start, 30u) << test.script;
+        HostDestroyWindow();
+    }
 }
 
 TEST_F(HostCore, WaitEventFailsWhenNothingCanCome) {

@@ -20,6 +20,9 @@ int HostQueuedEventCount();
 void HostClearEventQueue();
 
 extern unsigned char gHost_key_state[256];
+// Keys pressed (null backend) since the state was last read: the next read
+// shows them down even when they were let go in the meantime.
+extern unsigned char gHost_key_pressed_unread[256];
 
 struct tHost_window_state {
     int exists;
@@ -39,6 +42,9 @@ void HostNullAdvanceTo(uint64_t microseconds);
 uint64_t HostNullFrameStepUs();
 // A reading of the clock that counts towards the busy-wait step.
 uint64_t HostNullReadUs();
+// A read of input or window state that found nothing new: counts towards the
+// busy-wait step as a clock reading does (null backend only).
+void HostNullCountIdleRead();
 
 // ---- scripted input (host_script.cpp)
 // Moves every scripted event due at the virtual clock into the queues.

@@ -25,6 +25,9 @@ std::string gFrame_step_text;
 uint64_t HostNullNowUs() { return gNow_us; }
 
 void HostNullAdvanceUs(uint64_t microseconds) {
+    // A zero step (Sleep(0), a zero frame step) is no advance: a wait that
+    // mixes it with reads must still end.
+    if (microseconds == 0) return;
     gNow_us += microseconds;
     gStanding_reads = 0;
 }
@@ -43,6 +46,10 @@ uint64_t HostNullReadUs() {
         gStanding_reads = 0;
     }
     return gNow_us;
+}
+
+void HostNullCountIdleRead() {
+    if (gHost_backend == eHost_backend_null) HostNullReadUs();
 }
 
 uint64_t HostNullFrameStepUs() {

@@ -228,6 +228,7 @@ void Apply(const tScript_event& event) {
     switch (event.kind) {
     case eScript_key_down:
         gHost_key_state[event.code] = 0x80;
+        gHost_key_pressed_unread[event.code] = 0x80;
         HostQueueEvent(eHost_event_key_down, event.code, 0, window.cursor_x, window.cursor_y);
         break;
     case eScript_key_up:

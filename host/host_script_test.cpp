@@ -59,6 +59,25 @@ TEST_F(HostScript, KeysChangeTheStateWhenDue) {
     EXPECT_EQ(downs[1].code, 42);
 }
 
+TEST_F(HostScript, ShortPressesAreSeenByOneRead) {
+    // Down and up at the same moment, and a press shorter than a frame:
+    // the next read shows each key down once, then up.
+    ASSERT_EQ(HostLoadInputScript("at 10 key down RETURN\n"
+                                  "key up RETURN\n"
+                                  "at 20 key down SPACE\n"
+                                  "at 25 key up SPACE\n"),
+              1);
+    EXPECT_FALSE(KeyDown("RETURN"));
+    HostSleep(10);
+    EXPECT_TRUE(KeyDown("RETURN"));
+    EXPECT_FALSE(KeyDown("RETURN"));
+    uint16_t pixel = 0;
+    HostPresentFrame(&pixel, 1, 1, 2, 1);   // one frame step passes both SPACE lines
+    EXPECT_TRUE(KeyDown("SPACE"));
+    EXPECT_FALSE(KeyDown("SPACE"));
+    EXPECT_FALSE(KeyDown("RETURN"));
+}
+
 TEST_F(HostScript, TimesCountFromTheLoad) {
     HostSleep(5000);
     ASSERT_EQ(HostLoadInputScript("at 10 key down A"), 1);
