@@ -167,6 +167,49 @@ TEST_F(HostFilesTest, TextModeReadTranslatesCrlf) {
     fclose(f);
 }
 
+// The data readers peek with fgetc/ungetc, read on with fgets, skip with a
+// relative fseek and test feof.
+TEST_F(HostFilesTest, TextModePeekSkipAndEnd) {
+    Write("p.txt", "ab\r\ncd\r\n\r\nxyz");
+    FILE* f = HostFopen((root_ + "\\P.TXT").c_str(), "rt");
+    ASSERT_NE(f, nullptr);
+    char line[64];
+    ASSERT_NE(fgets(line, sizeof(line), f), nullptr);
+    EXPECT_STREQ(line, "ab\n");
+    EXPECT_EQ(fgetc(f), 'c');
+    EXPECT_EQ(ungetc('c', f), 'c');
+    EXPECT_EQ(ftell(f), 4);
+    ASSERT_NE(fgets(line, sizeof(line), f), nullptr);
+    EXPECT_STREQ(line, "cd\n");
+    EXPECT_EQ(ftell(f), 8);
+    // A peeked line end (CR LF in the file) is given back as one '\n'.
+    EXPECT_EQ(fgetc(f), '\n');
+    EXPECT_EQ(ungetc('\n', f), '\n');
+    long here = ftell(f);
+    ASSERT_NE(fgets(line, sizeof(line), f), nullptr);
+    EXPECT_STREQ(line, "\n");
+    ASSERT_EQ(fseek(f, here, SEEK_SET), 0);
+    ASSERT_NE(fgets(line, sizeof(line), f), nullptr);
+    EXPECT_STREQ(line, "\n");
+    EXPECT_EQ(ftell(f), 10);
+    // Peek, then skip one byte from the peeked position.
+    EXPECT_EQ(fgetc(f), 'x');
+    EXPECT_EQ(ungetc('x', f), 'x');
+    ASSERT_EQ(fseek(f, 1, SEEK_CUR), 0);
+    EXPECT_EQ(fgetc(f), 'y');
+    EXPECT_EQ(fgetc(f), 'z');
+    EXPECT_FALSE(feof(f));
+    EXPECT_EQ(fgetc(f), EOF);
+    EXPECT_TRUE(feof(f));
+    EXPECT_EQ(fgets(line, sizeof(line), f), nullptr);
+    // A character given back at the end clears the end.
+    EXPECT_EQ(ungetc('z', f), 'z');
+    EXPECT_FALSE(feof(f));
+    EXPECT_EQ(fgetc(f), 'z');
+    EXPECT_EQ(fgetc(f), EOF);
+    EXPECT_EQ(fclose(f), 0);
+}
+
 TEST_F(HostFilesTest, TextModeReadAcrossBufferBoundaries) {
     // CRLF pairs at every alignment around several buffer sizes, lone CRs,
     // a CR as the last byte of the file.

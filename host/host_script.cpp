@@ -344,7 +344,13 @@ int HostScriptLoadFromEnvironment() {
             return 0;
         }
     }
+    // A folder opens on Linux but does not read.
+    int failed = ferror(file);
     fclose(file);
+    if (failed) {
+        fprintf(stderr, "input script %s: cannot be read\n", path);
+        return 0;
+    }
     if (text.find('\0') != std::string::npos) {
         fprintf(stderr, "input script %s: holds a zero byte\n", path);
         return 0;

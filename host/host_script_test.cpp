@@ -261,6 +261,23 @@ TEST_F(HostScriptFile, RefusesBadOrMissingFiles) {
     EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
     message = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("/no/such/script"), std::string::npos) << message;
+    setenv("RUCKSTORM_INPUT_SCRIPT", "/tmp", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
+    message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("/tmp"), std::string::npos) << message;
+    const char with_zero[] = "at 10 key down A\n\0at 20 close\n";
+    char pattern[] = "/tmp/host_script_test_XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, with_zero, sizeof with_zero - 1), static_cast<ssize_t>(sizeof with_zero - 1));
+    close(fd);
+    setenv("RUCKSTORM_INPUT_SCRIPT", pattern, 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
+    message = ::testing::internal::GetCapturedStderr();
+    remove(pattern);
+    EXPECT_NE(message.find("zero byte"), std::string::npos) << message;
     unsetenv("RUCKSTORM_INPUT_SCRIPT");
     EXPECT_EQ(HostScriptLoadFromEnvironment(), 1);
 }
