@@ -130,6 +130,7 @@ struct Tri {
     // texture fractions modulo one turn.
     bool fixed;
     bool zsafe, csafe;  // every pixel's depth / colour is inside the range without clamping
+    bool inside;        // every vertex within columns 0 .. width (no span needs clamping)
     int rx, ry;
     FixedPlane fz, fr, fg, fb, ff;
     uint32_t ur, udx, udy, vr, vdx, vdy;
@@ -608,7 +609,7 @@ int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, i
 // stepping done on local copies. LW, LH > 0: the map is 2^LW x 2^LH texels
 // with rows of 2^LW texels, so its masks and stride are constants (three
 // registers fewer in the pixel loop).
-template <int LW, int LH>
+template <int LW, int LH, bool Clip>
 int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
 {
     const Common& k = *t.k;
@@ -632,16 +633,23 @@ int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_ed
     uint8_t* crow = k.colour + (std::ptrdiff_t)ja * cstride;
     uint8_t* zrow = k.depth + (std::ptrdiff_t)ja * dstride;
     int written = 0;
+    // Stepping the walks and the left edge together: one branch a row.
+    const int64_t zs0 = wz.step, zs1 = wz.step + wz.carry;
+    const uint32_t us0 = wu.step, us1 = wu.step + wu.carry, vs0 = wv.step, vs1 = wv.step + wv.carry;
+    int64_t zw = wz.a;
+    uint32_t uw = wu.a, vw = wv.a;
     for (int64_t j = ja; j < jb; ++j) {
         int64_t xl = left.q, xr = right.q;
-        if (xr > width) xr = width;
-        int64_t za = wz.a;
-        uint32_t ua = wu.a, va = wv.a;
-        if (xl < 0) {
-            za += zdx * -xl;
-            ua += udx * (uint32_t)-xl;
-            va += vdx * (uint32_t)-xl;
-            xl = 0;
+        int64_t za = zw;
+        uint32_t ua = uw, va = vw;
+        if constexpr (Clip) {
+            if (xr > width) xr = width;
+            if (xl < 0) {
+                za += zdx * -xl;
+                ua += udx * (uint32_t)-xl;
+                va += vdx * (uint32_t)-xl;
+                xl = 0;
+            }
         }
         if (xl < xr) {
             const int n = (int)(xr - xl);
@@ -664,11 +672,20 @@ int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_ed
                 ++written;
             }
         }
-        const bool carry = left.Step();
         right.Step();
-        wz.Next(carry);
-        wu.Next(carry);
-        wv.Next(carry);
+        left.q += left.sq;
+        left.r -= left.sr;
+        if (left.r < 0) {
+            left.r += left.d;
+            ++left.q;
+            zw += zs1;
+            uw += us1;
+            vw += vs1;
+        } else {
+            zw += zs0;
+            uw += us0;
+            vw += vs0;
+        }
         crow += cstride;
         zrow += dstride;
     }
@@ -679,24 +696,33 @@ int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_ed
 
 // RowsDepthTexture with constants for the usual map sizes (64 to 256
 // texels a side, rows not padded).
-inline int RowsDepthTextureAny(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
+template <bool Clip>
+inline int RowsDepthTextureSized(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
 {
     const Common& k = *t.k;
     if ((std::ptrdiff_t)k.tw * 2 == k.tstride) {
         switch ((k.tw << 16) | k.th) {
-        case (64u << 16) | 64: return RowsDepthTexture<6, 6>(t, h, left, right, ja, jb);
-        case (64u << 16) | 128: return RowsDepthTexture<6, 7>(t, h, left, right, ja, jb);
-        case (64u << 16) | 256: return RowsDepthTexture<6, 8>(t, h, left, right, ja, jb);
-        case (128u << 16) | 64: return RowsDepthTexture<7, 6>(t, h, left, right, ja, jb);
-        case (128u << 16) | 128: return RowsDepthTexture<7, 7>(t, h, left, right, ja, jb);
-        case (128u << 16) | 256: return RowsDepthTexture<7, 8>(t, h, left, right, ja, jb);
-        case (256u << 16) | 64: return RowsDepthTexture<8, 6>(t, h, left, right, ja, jb);
-        case (256u << 16) | 128: return RowsDepthTexture<8, 7>(t, h, left, right, ja, jb);
-        case (256u << 16) | 256: return RowsDepthTexture<8, 8>(t, h, left, right, ja, jb);
+        case (64u << 16) | 64: return RowsDepthTexture<6, 6, Clip>(t, h, left, right, ja, jb);
+        case (64u << 16) | 128: return RowsDepthTexture<6, 7, Clip>(t, h, left, right, ja, jb);
+        case (64u << 16) | 256: return RowsDepthTexture<6, 8, Clip>(t, h, left, right, ja, jb);
+        case (128u << 16) | 64: return RowsDepthTexture<7, 6, Clip>(t, h, left, right, ja, jb);
+        case (128u << 16) | 128: return RowsDepthTexture<7, 7, Clip>(t, h, left, right, ja, jb);
+        case (128u << 16) | 256: return RowsDepthTexture<7, 8, Clip>(t, h, left, right, ja, jb);
+        case (256u << 16) | 64: return RowsDepthTexture<8, 6, Clip>(t, h, left, right, ja, jb);
+        case (256u << 16) | 128: return RowsDepthTexture<8, 7, Clip>(t, h, left, right, ja, jb);
+        case (256u << 16) | 256: return RowsDepthTexture<8, 8, Clip>(t, h, left, right, ja, jb);
         default: break;
         }
     }
-    return RowsDepthTexture<0, 0>(t, h, left, right, ja, jb);
+    return RowsDepthTexture<0, 0, Clip>(t, h, left, right, ja, jb);
+}
+
+// Rows of a triangle whose vertices all lie within the target's columns
+// need no clamping to them.
+inline int RowsDepthTextureAny(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
+{
+    return t.inside ? RowsDepthTextureSized<false>(t, h, left, right, ja, jb)
+                    : RowsDepthTextureSized<true>(t, h, left, right, ja, jb);
 }
 
 // The rows ja .. jb - 1 between two edges.
@@ -1031,6 +1057,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         const int64_t ext = (Max3((double)X[0], (double)X[1], (double)X[2]) - Min3((double)X[0], (double)X[1], (double)X[2]) +
                              Max3((double)Y[0], (double)Y[1], (double)Y[2]) - Min3((double)Y[0], (double)Y[1], (double)Y[2])) / 256;
         const bool small = ext < 16384;
+        // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
+        {
+            int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
+            xmin = X[2] < xmin ? X[2] : xmin;
+            xmax = X[2] > xmax ? X[2] : xmax;
+            t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
+        }
         t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
         const double chi = Tex ? 255.0 : 254.0;   // in 0..255 vertex units (x 256/255 under a texture)
         t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&

@@ -336,6 +336,48 @@ TEST(Raster, DepthTexturedRowsMatchTheGeneralPath)
     }
 }
 
+TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath)
+{
+    // A mesh of triangles over the whole target whose columns of vertices
+    // lie on, just inside and just outside the left and right sides.
+    const int w = 23, h = 17;
+    const float xs[] = {-1.3f, 0.0f, 0.5f, 3.25f, 7.49f, 12.51f, 22.5f, 23.0f, 24.2f};
+    const float ys[] = {-0.7f, 0.0f, 4.5f, 9.25f, 13.5f, 17.0f};
+    const int nx = 9, ny = 6;
+    std::vector<uint16_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = (uint16_t)(1 + (i * 2654435761u) % 65535u);
+    Buffers fast(w, h), general(w, h);
+    for (int pass = 0; pass < 2; ++pass) {
+        Buffers& buf = pass == 0 ? fast : general;
+        br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+        if (pass == 1)
+            s.flags |= kBr_raster_shade;
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 64 * 2;
+        s.texture.width = 64;
+        s.texture.height = 64;
+        s.texture.kind = kBr_texels_16;
+        auto at = [&](int i, int j) {
+            float x = xs[i];
+            if (i > 0 && i < nx - 1 && j % 2 == 1)
+                x += ((i * 7 + j * 3) % 5 - 2) * 0.11f;
+            return VT(x, ys[j], 0.31f * i + 0.05f * j, 0.27f * j - 0.04f * i, 1000.0f + 37.0f * i + 91.0f * j);
+        };
+        int total = 0;
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i)
+                total += Quad(buf.target, s, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        EXPECT_EQ(total, w * h) << "pass " << pass;
+        ASSERT_TRUE(buf.GuardsIntact()) << "pass " << pass;
+    }
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differ += fast.C(x, y) != general.C(x, y) || fast.Z(x, y) != general.Z(x, y) || fast.C(x, y) == 0;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(Raster, PerspectiveMappingFollowsOneOverW)
 {
     // A quad whose far edge has q = 1/4: texture u should follow u q / q.
