@@ -80,6 +80,9 @@ inline void Linear(const Plane& p, int32_t step, int x, int y, int n, double lo,
     *out_step = n > 1 ? (int32_t)((e - a) * scale / (n - 1)) : 0;
 }
 
+struct Tri;
+struct Edge;
+
 // What stays the same from one primitive to the next for one state.
 struct Common {
     uint8_t* colour;
@@ -107,6 +110,9 @@ struct Common {
     int opacity;
     uint32_t fog_r, fog_g, fog_b;   // in channel units
     int index;          // span kind, without the perspective bit
+    // Rows of the commonest kind (depth, fast-path texture only) with fixed
+    // planes: [0] spans clamped to the target's sides, [1] not.
+    int (*depth_texture[2])(const Tri&, Edge&, Edge&, int64_t, int64_t);
     bool ok;            // the state draws something
 };
 
@@ -604,15 +610,18 @@ int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, i
     return written;
 }
 
+typedef int RowsFn(const Tri&, Edge&, Edge&, int64_t, int64_t);
+
 // RowsFixed for the commonest state (depth-tested, fast-path texture, no
 // shading or effects), with every row invariant in a local and the edge
 // stepping done on local copies. LW, LH > 0: the map is 2^LW x 2^LH texels
 // with rows of 2^LW texels, so its masks and stride are constants (three
 // registers fewer in the pixel loop).
 template <int LW, int LH, bool Clip>
-int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
+int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
 {
     const Common& k = *t.k;
+    const Hot h = HotOf(k);
     Edge left = left_edge, right = right_edge;
     const int64_t width = k.width;
     const int64_t ox = left.q - t.rx, oy = ja - t.ry;
@@ -694,35 +703,27 @@ int RowsDepthTexture(const Tri& t, const Hot& h, Edge& left_edge, Edge& right_ed
     return written;
 }
 
-// RowsDepthTexture with constants for the usual map sizes (64 to 256
-// texels a side, rows not padded).
+// RowsDepthTexture for a state's map, with constants for the usual map
+// sizes (64 to 256 texels a side, rows not padded). Clip: spans may reach
+// past the target's sides.
 template <bool Clip>
-inline int RowsDepthTextureSized(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
+RowsFn* RowsDepthTextureFor(const Common& k)
 {
-    const Common& k = *t.k;
     if ((std::ptrdiff_t)k.tw * 2 == k.tstride) {
         switch ((k.tw << 16) | k.th) {
-        case (64u << 16) | 64: return RowsDepthTexture<6, 6, Clip>(t, h, left, right, ja, jb);
-        case (64u << 16) | 128: return RowsDepthTexture<6, 7, Clip>(t, h, left, right, ja, jb);
-        case (64u << 16) | 256: return RowsDepthTexture<6, 8, Clip>(t, h, left, right, ja, jb);
-        case (128u << 16) | 64: return RowsDepthTexture<7, 6, Clip>(t, h, left, right, ja, jb);
-        case (128u << 16) | 128: return RowsDepthTexture<7, 7, Clip>(t, h, left, right, ja, jb);
-        case (128u << 16) | 256: return RowsDepthTexture<7, 8, Clip>(t, h, left, right, ja, jb);
-        case (256u << 16) | 64: return RowsDepthTexture<8, 6, Clip>(t, h, left, right, ja, jb);
-        case (256u << 16) | 128: return RowsDepthTexture<8, 7, Clip>(t, h, left, right, ja, jb);
-        case (256u << 16) | 256: return RowsDepthTexture<8, 8, Clip>(t, h, left, right, ja, jb);
+        case (64u << 16) | 64: return &RowsDepthTexture<6, 6, Clip>;
+        case (64u << 16) | 128: return &RowsDepthTexture<6, 7, Clip>;
+        case (64u << 16) | 256: return &RowsDepthTexture<6, 8, Clip>;
+        case (128u << 16) | 64: return &RowsDepthTexture<7, 6, Clip>;
+        case (128u << 16) | 128: return &RowsDepthTexture<7, 7, Clip>;
+        case (128u << 16) | 256: return &RowsDepthTexture<7, 8, Clip>;
+        case (256u << 16) | 64: return &RowsDepthTexture<8, 6, Clip>;
+        case (256u << 16) | 128: return &RowsDepthTexture<8, 7, Clip>;
+        case (256u << 16) | 256: return &RowsDepthTexture<8, 8, Clip>;
         default: break;
         }
     }
-    return RowsDepthTexture<0, 0, Clip>(t, h, left, right, ja, jb);
-}
-
-// Rows of a triangle whose vertices all lie within the target's columns
-// need no clamping to them.
-inline int RowsDepthTextureAny(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
-{
-    return t.inside ? RowsDepthTextureSized<false>(t, h, left, right, ja, jb)
-                    : RowsDepthTextureSized<true>(t, h, left, right, ja, jb);
+    return &RowsDepthTexture<0, 0, Clip>;
 }
 
 // The rows ja .. jb - 1 between two edges.
@@ -733,10 +734,7 @@ int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb
     Edge left = left_edge, right = right_edge;
     int written = 0;
     if (!Persp && t.fixed) {
-        if constexpr (Z && Tex && !Shade && !Extra)
-            written = RowsDepthTextureAny(t, h, left, right, ja, jb);
-        else
-            written = RowsFixed<Z, Tex, Shade, Extra>(t, h, left, right, ja, jb);
+        written = RowsFixed<Z, Tex, Shade, Extra>(t, h, left, right, ja, jb);
     } else {
         const int64_t width = t.k->width;
         for (int64_t j = ja; j < jb; ++j) {
@@ -753,8 +751,6 @@ int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb
     right_edge = right;
     return written;
 }
-
-typedef int RowsFn(const Tri&, Edge&, Edge&, int64_t, int64_t);
 
 template <int I>
 constexpr RowsFn* RowsAt()
@@ -890,6 +886,10 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift < 32 && k.vshift < 32;
     bool extra = k.blend || k.fog || k.front || (k.tex && (k.bilinear || k.tkind != kBr_texels_16 || !k.key || !pot));
     k.index = (k.z ? 16 : 0) | (k.tex ? 8 : 0) | (k.shade ? 2 : 0) | (extra ? 1 : 0);
+    if (k.index == (16 | 8)) {
+        k.depth_texture[0] = RowsDepthTextureFor<true>(k);
+        k.depth_texture[1] = RowsDepthTextureFor<false>(k);
+    }
     k.ok = true;
     return true;
 }
@@ -1070,6 +1070,10 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
                   inside(a->b, b->b, c->b, 1.0, chi);
     }
     RowsFn* rows = kRows[k.index | (persp ? 4 : 0)];
+    if constexpr (Z && Tex && !Shade && !Fog) {
+        if (t.fixed && k.depth_texture[0])
+            rows = k.depth_texture[t.inside ? 1 : 0];
+    }
 
     const bool mid_left = cross < 0;
     int written = 0;
