@@ -1039,8 +1039,8 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         if (ok && Tex) {
             const double ur = t.u.At(t.rx, t.ry), vr = t.v.At(t.rx, t.ry);
             ok = std::fabs(ur) < kTexLimit && std::fabs(vr) < kTexLimit;
-            t.ur = FracSafe(ur);
-            t.vr = FracSafe(vr);
+            t.ur = ok ? Frac(ur) : 0;
+            t.vr = ok ? Frac(vr) : 0;
             t.udx = t.du;
             t.vdx = t.dv;
             t.udy = FracSafe(t.u.dy);
@@ -1054,16 +1054,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // (The fixed planes drift from the exact ones by at most half a unit
         // per pixel of distance: under half a depth or colour step within
         // 16384 pixels.)
-        const int64_t ext = (Max3((double)X[0], (double)X[1], (double)X[2]) - Min3((double)X[0], (double)X[1], (double)X[2]) +
-                             Max3((double)Y[0], (double)Y[1], (double)Y[2]) - Min3((double)Y[0], (double)Y[1], (double)Y[2])) / 256;
+        int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
+        xmin = X[2] < xmin ? X[2] : xmin;
+        xmax = X[2] > xmax ? X[2] : xmax;
+        const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
         const bool small = ext < 16384;
         // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
-        {
-            int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
-            xmin = X[2] < xmin ? X[2] : xmin;
-            xmax = X[2] > xmax ? X[2] : xmax;
-            t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
-        }
+        t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
         t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
         const double chi = Tex ? 255.0 : 254.0;   // in 0..255 vertex units (x 256/255 under a texture)
         t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
