@@ -801,18 +801,31 @@ inline bool VertexOk(const br_raster_vertex* v)
 template <bool Z, bool Tex, bool Shade, bool Fog>
 inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
 {
+    // Four fields at a time: x, y, z, q and u, v, r, g. A field is bad when
+    // its magnitude is not below its limit (2^20 for x and y, infinity for
+    // the rest), which also takes in every NaN; only the fields read count.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef int32_t I4 __attribute__((vector_size(16)));
+    static_assert(offsetof(br_raster_vertex, q) == 12 && offsetof(br_raster_vertex, u) == 16 &&
+                      offsetof(br_raster_vertex, g) == 28,
+                  "vertex layout");
+    const float inf = __builtin_inff(), lim = (float)kCoordLimit;
+    const F4 lim0 = {lim, lim, inf, inf}, lim1 = {inf, inf, inf, inf};
+    const I4 m0 = {-1, -1, Z ? -1 : 0, Tex ? -1 : 0}, m1 = {Tex ? -1 : 0, Tex ? -1 : 0, Shade ? -1 : 0, Shade ? -1 : 0};
+    const I4 abs = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
     const br_raster_vertex* v[3] = {a, b, c};
-    float s = 0.0f, m = 0.0f;
+    I4 bad = {0, 0, 0, 0};
+    float tail = 0.0f;
     for (const br_raster_vertex* p : v) {
-        s += (p->x - p->x) + (p->y - p->y);
-        if constexpr (Z) s += p->z - p->z;
-        if constexpr (Tex) s += (p->q - p->q) + (p->u - p->u) + (p->v - p->v);
-        if constexpr (Shade) s += (p->r - p->r) + (p->g - p->g) + (p->b - p->b);
-        if constexpr (Fog) s += p->fog - p->fog;
-        float e = std::fabs(p->x) > std::fabs(p->y) ? std::fabs(p->x) : std::fabs(p->y);
-        m = e > m ? e : m;
+        F4 f0, f1;
+        std::memcpy(&f0, &p->x, sizeof f0);
+        std::memcpy(&f1, &p->u, sizeof f1);
+        const F4 a0 = (F4)((I4)f0 & abs), a1 = (F4)((I4)f1 & abs);
+        bad |= (~(I4)(a0 < lim0) & m0) | (~(I4)(a1 < lim1) & m1);
+        if constexpr (Shade) tail += p->b - p->b;
+        if constexpr (Fog) tail += p->fog - p->fog;
     }
-    return s == 0.0f && m < (float)kCoordLimit;
+    return ((bad[0] | bad[1]) | (bad[2] | bad[3])) == 0 && tail == 0.0f;
 }
 
 // The same for the fields a triangle of the state reads.

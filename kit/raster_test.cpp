@@ -539,6 +539,45 @@ TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
     EXPECT_TRUE(buf.GuardsIntact());
 }
 
+TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose)
+{
+    uint16_t texel = 0xFFFF;
+    br_raster_state all = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_shade | kBr_raster_fog);
+    all.texture.pixels = reinterpret_cast<const uint8_t*>(&texel);
+    all.texture.stride = 2;
+    all.texture.width = all.texture.height = 1;
+    const br_raster_state flat = Flat(255, 255, 255, 0);
+    float br_raster_vertex::*const fields[] = {&br_raster_vertex::x, &br_raster_vertex::y, &br_raster_vertex::z,
+                                               &br_raster_vertex::q, &br_raster_vertex::u, &br_raster_vertex::v,
+                                               &br_raster_vertex::r, &br_raster_vertex::g, &br_raster_vertex::b,
+                                               &br_raster_vertex::fog};
+    const float bad[] = {NAN, INFINITY, -INFINITY};
+    for (size_t f = 0; f < sizeof fields / sizeof fields[0]; ++f)
+        for (float value : bad)
+            for (int corner = 0; corner < 3; ++corner) {
+                Buffers buf(16, 16);
+                br_raster_vertex v[3] = {V(1, 1), V(10, 1), V(5, 9)};
+                v[corner].*fields[f] = value;
+                EXPECT_EQ(BrRasterTriangle(&buf.target, &all, &v[0], &v[1], &v[2]), 0) << f << " " << corner;
+                if (f >= 2) {   // a flat untested state reads only the position
+                    EXPECT_GT(BrRasterTriangle(&buf.target, &flat, &v[0], &v[1], &v[2]), 0) << f << " " << corner;
+                }
+                EXPECT_TRUE(buf.GuardsIntact());
+            }
+    // Positions must lie strictly within 2^20 pixels.
+    for (float x : {1048576.0f, -1048576.0f}) {
+        Buffers buf(16, 16);
+        br_raster_vertex a = V(1, 1), b = V(10, 1), c = V(x, 9);
+        EXPECT_EQ(BrRasterTriangle(&buf.target, &flat, &a, &b, &c), 0);
+        c = V(5, 9);
+        c.y = x;
+        EXPECT_EQ(BrRasterTriangle(&buf.target, &flat, &a, &b, &c), 0);
+    }
+    Buffers buf(16, 16);
+    br_raster_vertex a = V(-1048575.0f, 0), b = V(16, 0), c = V(16, 16);
+    EXPECT_GT(BrRasterTriangle(&buf.target, &flat, &a, &b, &c), 0);
+}
+
 TEST(Raster, NullsAndBadTargetsAreRefused)
 {
     Buffers buf(4, 4);
