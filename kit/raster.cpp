@@ -671,9 +671,16 @@ int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja
                 const uint32_t zi = (uint32_t)z >> 15;
                 if (zi >= zp[i])
                     continue;
-                const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
                 uint16_t out;
-                std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
+                if constexpr (LW != 0 && LH != 0) {
+                    // Byte offsets of the column and the row straight from the packed values.
+                    const uint32_t ox = (uint32_t)(uv >> 47) & (um << 1);
+                    const uint32_t oy = ((uint32_t)uv >> (15 - LW)) & (vm << (LW + 1));
+                    std::memcpy(&out, tex + (ox + oy), 2);
+                } else {
+                    const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
+                    std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
+                }
                 if (out == 0)
                     continue;
                 zp[i] = (uint16_t)zi;
