@@ -705,8 +705,11 @@ int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja
         crow += cstride;
         zrow += dstride;
     }
-    left_edge = left;
-    right_edge = right;
+    // Only the position and remainder change from row to row.
+    left_edge.q = left.q;
+    left_edge.r = left.r;
+    right_edge.q = right.q;
+    right_edge.r = right.r;
     return written;
 }
 
