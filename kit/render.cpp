@@ -903,37 +903,47 @@ void BrModelDrawDefault(br_actor*, br_model* model, br_material* material, br_re
     gCurrent_context = previous;
 }
 
-br_uint32 BrProjectPointsXY(const br_vector3* points, br_vector2* out, br_uint32 count)
+namespace {
+
+// Projects points through the current model (or the world) into screen
+// x, y and depth; 0 when no scene is active.
+template <typename Store>
+br_uint32 ProjectPoints(const br_vector3* points, br_uint32 count, Store store)
 {
     Scene& sc = gScene;
-    if (!sc.active || !sc.valid || !points || !out)
+    if (!sc.active || !sc.valid || !points)
         return 0;
     const br_matrix34& mv = gCurrent_context ? gCurrent_context->model_to_view : sc.world_to_view;
     for (br_uint32 i = 0; i < count; ++i) {
         float c[4];
         Project4(mv, sc.view_to_screen, points[i], c);
         float iw = c[3] != 0.0f ? 1.0f / c[3] : 0.0f;
-        out[i].v[0] = c[0] * iw * sc.vp.sx;
-        out[i].v[1] = -c[1] * iw * sc.vp.sy;
+        store(i, c[0] * iw * sc.vp.sx, -c[1] * iw * sc.vp.sy, -32767.0f * c[2] * iw + gDepth_bias);
     }
     return count;
 }
 
+}  // namespace
+
+br_uint32 BrProjectPointsXY(const br_vector3* points, br_vector2* out, br_uint32 count)
+{
+    if (!out)
+        return 0;
+    return ProjectPoints(points, count, [out](br_uint32 i, float x, float y, float) {
+        out[i].v[0] = x;
+        out[i].v[1] = y;
+    });
+}
+
 br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint32 count)
 {
-    Scene& sc = gScene;
-    if (!sc.active || !sc.valid || !points || !out)
+    if (!out)
         return 0;
-    const br_matrix34& mv = gCurrent_context ? gCurrent_context->model_to_view : sc.world_to_view;
-    for (br_uint32 i = 0; i < count; ++i) {
-        float c[4];
-        Project4(mv, sc.view_to_screen, points[i], c);
-        float iw = c[3] != 0.0f ? 1.0f / c[3] : 0.0f;
-        out[i].v[0] = c[0] * iw * sc.vp.sx;
-        out[i].v[1] = -c[1] * iw * sc.vp.sy;
-        out[i].v[2] = -32767.0f * c[2] * iw + gDepth_bias;
-    }
-    return count;
+    return ProjectPoints(points, count, [out](br_uint32 i, float x, float y, float z) {
+        out[i].v[0] = x;
+        out[i].v[1] = y;
+        out[i].v[2] = z;
+    });
 }
 
 void BrRenderPaletteSet(br_pixelmap* palette) { gRender_palette = palette; }
