@@ -102,43 +102,6 @@ br_scalar OctantAngle(br_scalar y, br_scalar x, br_scalar eighth) {
     return ax >= ay ? eighth * (4.0f + ay / ax) : eighth * (6.0f - ax / ay);
 }
 
-void Identity34(br_matrix34* m) {
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 3; c++) {
-            m->m[r][c] = (r == c) ? 1.0f : 0.0f;
-        }
-    }
-}
-
-// out = a x b for affine 3x4 matrices (row vectors); out may alias either.
-void Multiply34(br_matrix34* out, const br_matrix34* a, const br_matrix34* b) {
-    br_matrix34 result;
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 3; c++) {
-            br_scalar sum = a->m[r][0] * b->m[0][c] + a->m[r][1] * b->m[1][c] + a->m[r][2] * b->m[2][c];
-            if (r == 3) {
-                sum += b->m[3][c];
-            }
-            result.m[r][c] = sum;
-        }
-    }
-    *out = result;
-}
-
-void Multiply23(br_matrix23* out, const br_matrix23* a, const br_matrix23* b) {
-    br_matrix23 result;
-    for (int r = 0; r < 3; r++) {
-        for (int c = 0; c < 2; c++) {
-            br_scalar sum = a->m[r][0] * b->m[0][c] + a->m[r][1] * b->m[1][c];
-            if (r == 2) {
-                sum += b->m[2][c];
-            }
-            result.m[r][c] = sum;
-        }
-    }
-    *out = result;
-}
-
 }  // namespace
 
 int Angle16ToWholeDegrees(br_angle angle) {
@@ -221,7 +184,7 @@ br_angle ApproxAtan2Angle16(br_scalar y, br_scalar x) {
 
 void SetMatrixRotationX(br_matrix34* m, br_angle angle) {
     br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    Identity34(m);
+    BrMatrix34Identity(m);
     m->m[1][1] = k;
     m->m[1][2] = s;
     m->m[2][1] = -s;
@@ -230,7 +193,7 @@ void SetMatrixRotationX(br_matrix34* m, br_angle angle) {
 
 void SetMatrixRotationY(br_matrix34* m, br_angle angle) {
     br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    Identity34(m);
+    BrMatrix34Identity(m);
     m->m[0][0] = k;
     m->m[0][2] = -s;
     m->m[2][0] = s;
@@ -239,7 +202,7 @@ void SetMatrixRotationY(br_matrix34* m, br_angle angle) {
 
 void SetMatrixRotationZ(br_matrix34* m, br_angle angle) {
     br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    Identity34(m);
+    BrMatrix34Identity(m);
     m->m[0][0] = k;
     m->m[0][1] = s;
     m->m[1][0] = -s;
@@ -265,49 +228,49 @@ void SetMatrixRotationAxis(br_matrix34* m, br_angle angle, const br_vector3* axi
 void PreRotateMatrixX(br_matrix34* m, br_angle angle) {
     br_matrix34 r;
     SetMatrixRotationX(&r, angle);
-    Multiply34(m, &r, m);
+    BrMatrix34Mul(m, &r, m);
 }
 
 void PreRotateMatrixY(br_matrix34* m, br_angle angle) {
     br_matrix34 r;
     SetMatrixRotationY(&r, angle);
-    Multiply34(m, &r, m);
+    BrMatrix34Mul(m, &r, m);
 }
 
 void PreRotateMatrixZ(br_matrix34* m, br_angle angle) {
     br_matrix34 r;
     SetMatrixRotationZ(&r, angle);
-    Multiply34(m, &r, m);
+    BrMatrix34Mul(m, &r, m);
 }
 
 void PreRotateMatrixAxis(br_matrix34* m, br_angle angle, const br_vector3* axis) {
     br_matrix34 r;
     SetMatrixRotationAxis(&r, angle, axis);
-    Multiply34(m, &r, m);
+    BrMatrix34Mul(m, &r, m);
 }
 
 void PostRotateMatrixX(br_matrix34* m, br_angle angle) {
     br_matrix34 r;
     SetMatrixRotationX(&r, angle);
-    Multiply34(m, m, &r);
+    BrMatrix34Mul(m, m, &r);
 }
 
 void PostRotateMatrixY(br_matrix34* m, br_angle angle) {
     br_matrix34 r;
     SetMatrixRotationY(&r, angle);
-    Multiply34(m, m, &r);
+    BrMatrix34Mul(m, m, &r);
 }
 
 void PostRotateMatrixZ(br_matrix34* m, br_angle angle) {
     br_matrix34 r;
     SetMatrixRotationZ(&r, angle);
-    Multiply34(m, m, &r);
+    BrMatrix34Mul(m, m, &r);
 }
 
 void PostRotateMatrixAxis(br_matrix34* m, br_angle angle, const br_vector3* axis) {
     br_matrix34 r;
     SetMatrixRotationAxis(&r, angle, axis);
-    Multiply34(m, m, &r);
+    BrMatrix34Mul(m, m, &r);
 }
 
 void SetMatrixRotation2D(br_matrix23* m, br_angle angle) {
@@ -323,11 +286,11 @@ void SetMatrixRotation2D(br_matrix23* m, br_angle angle) {
 void PreRotateMatrix2D(br_matrix23* m, br_angle angle) {
     br_matrix23 r;
     SetMatrixRotation2D(&r, angle);
-    Multiply23(m, &r, m);
+    BrMatrix23Mul(m, &r, m);
 }
 
 void PostRotateMatrix2D(br_matrix23* m, br_angle angle) {
     br_matrix23 r;
     SetMatrixRotation2D(&r, angle);
-    Multiply23(m, m, &r);
+    BrMatrix23Mul(m, m, &r);
 }
