@@ -21,24 +21,21 @@
 namespace {
 
 const int kWidth = 640, kHeight = 480;
-const int kGrid = 58;          // quads per side of each layer
+const int kGrid = 58;  // quads per side of each layer
 const int kFrames = 41;
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-double Now()
-{
+double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // A layer of kGrid x kGrid quads facing the camera at distance d, just
 // covering a 60 degree, 4:3 view, its texture repeated four times across.
-br_model* Layer(float d)
-{
+br_model* Layer(float d) {
     const int n = kGrid + 1;
     br_model* m = BrModelAllocate("layer", n * n, kGrid * kGrid * 2);
     const float hw = 0.7698f * d * 1.01f, hh = 0.5774f * d * 1.01f;
@@ -52,11 +49,11 @@ br_model* Layer(float d)
     int f = 0;
     for (int j = 0; j < kGrid; ++j)
         for (int i = 0; i < kGrid; ++i) {
-            br_uint16 a = (br_uint16)(j * n + i), b = (br_uint16)(a + 1), c = (br_uint16)(a + n + 1), e = (br_uint16)(a + n);
+            br_uint16 a = (br_uint16)(j * n + i), b = (br_uint16)(a + 1), c = (br_uint16)(a + n + 1),
+                      e = (br_uint16)(a + n);
             const br_uint16 t[2][3] = {{a, b, c}, {a, c, e}};
             for (int k = 0; k < 2; ++k, ++f)
-                for (int q = 0; q < 3; ++q)
-                    m->faces[f].vertices[q] = t[k][q];
+                for (int q = 0; q < 3; ++q) m->faces[f].vertices[q] = t[k][q];
         }
     BrModelUpdate(m, BR_MODU_ALL);
     return m;
@@ -64,8 +61,7 @@ br_model* Layer(float d)
 
 }  // namespace
 
-int main()
-{
+int main() {
     BrBegin();
     br_pixelmap* colour = BrPixelmapAllocate(BR_PMT_RGB_565, kWidth, kHeight, nullptr, 0);
     colour->origin_x = kWidth / 2;
@@ -84,14 +80,15 @@ int main()
     br_pixelmap* texture = BrPixelmapAllocate(BR_PMT_RGB_565, 256, 256, nullptr, 0);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            BrPixelmapPixelSet(texture, x, y, (br_uint32)(((x ^ y) & 31) << 11 | (((x * 3) & 63) << 5) | ((y >> 3) | 1)));
+            BrPixelmapPixelSet(texture, x, y,
+                               (br_uint32)(((x ^ y) & 31) << 11 | (((x * 3) & 63) << 5) | ((y >> 3) | 1)));
     br_material* material = BrMaterialAllocate("bench");
     material->flags = BR_MATF_PERSPECTIVE;
     material->colour_map = texture;
     BrMaterialUpdate(material, BR_MATU_ALL);
 
     // Drawn far, near, middle: the middle layer fails the depth test.
-    const float distances[3] = {9.5f, 6.0f, 12.0f};   // added at the head: drawn in reverse
+    const float distances[3] = {9.5f, 6.0f, 12.0f};  // added at the head: drawn in reverse
     br_model* layers[3];
     int triangles = 0;
     for (int i = 0; i < 3; ++i) {
@@ -111,14 +108,13 @@ int main()
         double t0 = Now();
         BrSceneRender(root, camera, colour, depth);
         double t1 = Now();
-        if (frame > 0)
-            render_ms.push_back(t1 - t0);
+        if (frame > 0) render_ms.push_back(t1 - t0);
     }
     long covered = 0;
     for (int y = 0; y < kHeight; ++y) {
-        const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(colour->pixels) + y * colour->row_bytes);
-        for (int x = 0; x < kWidth; ++x)
-            covered += row[x] != 0;
+        const uint16_t* row =
+            reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(colour->pixels) + y * colour->row_bytes);
+        for (int x = 0; x < kWidth; ++x) covered += row[x] != 0;
     }
     BrRendererEnd();
 
@@ -131,8 +127,7 @@ int main()
             BrPixelmapFill(depth, (br_uint32)(0xFFFF - pass));
         }
         double t1 = Now();
-        if (frame > 0)
-            fill_ms.push_back(t1 - t0);
+        if (frame > 0) fill_ms.push_back(t1 - t0);
     }
     // A bare store loop over the same pixels (what memory bandwidth allows).
     std::vector<uint16_t> fc((size_t)kWidth * kHeight), fz((size_t)kWidth * kHeight);
@@ -149,8 +144,7 @@ int main()
             sum += fc[(size_t)(pass * 997 + frame) % fc.size()] + fz[(size_t)(pass * 991) % fz.size()];
         }
         double t1 = Now();
-        if (frame > 0)
-            store_ms.push_back(t1 - t0);
+        if (frame > 0) store_ms.push_back(t1 - t0);
     }
 
     double r = Median(render_ms), f = Median(fill_ms);
@@ -159,8 +153,7 @@ int main()
     std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
 
     BrActorFree(root);
-    for (br_model* m : layers)
-        BrModelFree(m);
+    for (br_model* m : layers) BrModelFree(m);
     BrMaterialFree(material);
     BrPixelmapFree(texture);
     BrPixelmapFree(depth);

@@ -2,8 +2,8 @@
 #include "host/host.h"
 #include "host/host_internal.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -71,8 +71,7 @@ int HostInit() {
     } else if (wanted && strcmp(wanted, "null") == 0) {
         use_sdl = 0;
     } else {
-        if (wanted && *wanted)
-            fprintf(stderr, "host: unknown RUCKSTORM_HOST \"%s\" (sdl or null)\n", wanted);
+        if (wanted && *wanted) fprintf(stderr, "host: unknown RUCKSTORM_HOST \"%s\" (sdl or null)\n", wanted);
         const char* display = getenv("DISPLAY");
         const char* wayland = getenv("WAYLAND_DISPLAY");
         use_sdl = (display && *display) || (wayland && *wayland);
@@ -116,9 +115,7 @@ void HostThrowingExitHook(int code) { throw tHost_exit_record{code}; }
 namespace {
 
 // A process ending from a fault signal never reports success.
-int SignalSafeCode(int code) {
-    return (gIn_signal_handler && (code & 0xFF) == 0) ? 700 : code;
-}
+int SignalSafeCode(int code) { return (gIn_signal_handler && (code & 0xFF) == 0) ? 700 : code; }
 
 }  // namespace
 
@@ -289,18 +286,21 @@ int HostStartProgram(const char* path, const char* arguments) {
         pid_t grandchild = fork();
         if (grandchild < 0) {
             int error = errno;
-            if (write(report[1], &error, sizeof error) < 0) {}
+            if (write(report[1], &error, sizeof error) < 0) {
+            }
             _exit(1);
         }
         if (grandchild > 0) _exit(0);
         execvp(argv[0], argv.data());
         int error = errno;
-        if (write(report[1], &error, sizeof error) < 0) {}
+        if (write(report[1], &error, sizeof error) < 0) {
+        }
         _exit(127);
     }
     close(report[1]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     int error = 0;
     ssize_t got;
     do {
@@ -363,16 +363,20 @@ void HostSetWindowRect(int x, int y, int width, int height) {
 
 int HostWindowIsMinimised() {
     HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
-    else HostScriptPump();
+    if (gHost_backend == eHost_backend_sdl)
+        HostSdlPumpEvents();
+    else
+        HostScriptPump();
     HostNullCountIdleRead();
     return gHost_window.exists && gHost_window.minimised;
 }
 
 int HostWindowIsForeground() {
     HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
-    else HostScriptPump();
+    if (gHost_backend == eHost_backend_sdl)
+        HostSdlPumpEvents();
+    else
+        HostScriptPump();
     HostNullCountIdleRead();
     return gHost_window.exists && gHost_window.foreground;
 }
@@ -387,8 +391,10 @@ void HostGetScreenSize(int* width, int* height) {
 
 void HostShowCursor(int show) {
     HostEnsureInit();
-    if (show) gCursor_count++;
-    else gCursor_count--;
+    if (show)
+        gCursor_count++;
+    else
+        gCursor_count--;
     if (gHost_backend == eHost_backend_sdl) HostSdlShowCursor(gCursor_count >= 0);
 }
 
@@ -423,8 +429,10 @@ void HostClearEventQueue() { gEvent_queue.clear(); }
 
 int HostPollEvent(tHost_event* event) {
     HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
-    else HostScriptPump();
+    if (gHost_backend == eHost_backend_sdl)
+        HostSdlPumpEvents();
+    else
+        HostScriptPump();
     if (HostTakeQueuedEvent(event)) return 1;
     // A loop polling an empty queue is a busy wait too.
     HostNullCountIdleRead();
@@ -434,8 +442,10 @@ int HostPollEvent(tHost_event* event) {
 int HostWaitEvent(tHost_event* event) {
     HostEnsureInit();
     for (;;) {
-        if (gHost_backend == eHost_backend_sdl) HostSdlPumpEvents();
-        else HostScriptPump();
+        if (gHost_backend == eHost_backend_sdl)
+            HostSdlPumpEvents();
+        else
+            HostScriptPump();
         if (HostTakeQueuedEvent(event)) return 1;
         if (gHost_backend == eHost_backend_sdl) {
             if (!HostSdlWaitEvent()) return 0;
@@ -491,31 +501,106 @@ struct tKey_name {
 };
 
 const tKey_name kKey_names[] = {
-    {"ESCAPE", 1},      {"1", 2},           {"2", 3},          {"3", 4},
-    {"4", 5},           {"5", 6},           {"6", 7},          {"7", 8},
-    {"8", 9},           {"9", 10},          {"0", 11},         {"MINUS", 12},
-    {"EQUALS", 13},     {"BACKSPACE", 14},  {"TAB", 15},       {"Q", 16},
-    {"W", 17},          {"E", 18},          {"R", 19},         {"T", 20},
-    {"Y", 21},          {"U", 22},          {"I", 23},         {"O", 24},
-    {"P", 25},          {"LBRACKET", 26},   {"RBRACKET", 27},  {"RETURN", 28},
-    {"LCTRL", 29},      {"A", 30},          {"S", 31},         {"D", 32},
-    {"F", 33},          {"G", 34},          {"H", 35},         {"J", 36},
-    {"K", 37},          {"L", 38},          {"SEMICOLON", 39}, {"APOSTROPHE", 40},
-    {"GRAVE", 41},      {"LSHIFT", 42},     {"BACKSLASH", 43}, {"Z", 44},
-    {"X", 45},          {"C", 46},          {"V", 47},         {"B", 48},
-    {"N", 49},          {"M", 50},          {"COMMA", 51},     {"PERIOD", 52},
-    {"SLASH", 53},      {"RSHIFT", 54},     {"KPMULTIPLY", 55}, {"LALT", 56},
-    {"SPACE", 57},      {"CAPSLOCK", 58},   {"F1", 59},        {"F2", 60},
-    {"F3", 61},         {"F4", 62},         {"F5", 63},        {"F6", 64},
-    {"F7", 65},         {"F8", 66},         {"F9", 67},        {"F10", 68},
-    {"NUMLOCK", 69},    {"SCROLLLOCK", 70}, {"KP7", 71},       {"KP8", 72},
-    {"KP9", 73},        {"KPMINUS", 74},    {"KP4", 75},       {"KP5", 76},
-    {"KP6", 77},        {"KPPLUS", 78},     {"KP1", 79},       {"KP2", 80},
-    {"KP3", 81},        {"KP0", 82},        {"KPDECIMAL", 83}, {"F11", 87},
-    {"F12", 88},        {"KPENTER", 156},   {"RCTRL", 157},    {"KPDIVIDE", 181},
-    {"PRINTSCREEN", 183}, {"RALT", 184},    {"HOME", 199},     {"UP", 200},
-    {"PGUP", 201},      {"LEFT", 203},      {"RIGHT", 205},    {"END", 207},
-    {"DOWN", 208},      {"PGDN", 209},      {"INSERT", 210},   {"DELETE", 211},
+    {"ESCAPE", 1},
+    {"1", 2},
+    {"2", 3},
+    {"3", 4},
+    {"4", 5},
+    {"5", 6},
+    {"6", 7},
+    {"7", 8},
+    {"8", 9},
+    {"9", 10},
+    {"0", 11},
+    {"MINUS", 12},
+    {"EQUALS", 13},
+    {"BACKSPACE", 14},
+    {"TAB", 15},
+    {"Q", 16},
+    {"W", 17},
+    {"E", 18},
+    {"R", 19},
+    {"T", 20},
+    {"Y", 21},
+    {"U", 22},
+    {"I", 23},
+    {"O", 24},
+    {"P", 25},
+    {"LBRACKET", 26},
+    {"RBRACKET", 27},
+    {"RETURN", 28},
+    {"LCTRL", 29},
+    {"A", 30},
+    {"S", 31},
+    {"D", 32},
+    {"F", 33},
+    {"G", 34},
+    {"H", 35},
+    {"J", 36},
+    {"K", 37},
+    {"L", 38},
+    {"SEMICOLON", 39},
+    {"APOSTROPHE", 40},
+    {"GRAVE", 41},
+    {"LSHIFT", 42},
+    {"BACKSLASH", 43},
+    {"Z", 44},
+    {"X", 45},
+    {"C", 46},
+    {"V", 47},
+    {"B", 48},
+    {"N", 49},
+    {"M", 50},
+    {"COMMA", 51},
+    {"PERIOD", 52},
+    {"SLASH", 53},
+    {"RSHIFT", 54},
+    {"KPMULTIPLY", 55},
+    {"LALT", 56},
+    {"SPACE", 57},
+    {"CAPSLOCK", 58},
+    {"F1", 59},
+    {"F2", 60},
+    {"F3", 61},
+    {"F4", 62},
+    {"F5", 63},
+    {"F6", 64},
+    {"F7", 65},
+    {"F8", 66},
+    {"F9", 67},
+    {"F10", 68},
+    {"NUMLOCK", 69},
+    {"SCROLLLOCK", 70},
+    {"KP7", 71},
+    {"KP8", 72},
+    {"KP9", 73},
+    {"KPMINUS", 74},
+    {"KP4", 75},
+    {"KP5", 76},
+    {"KP6", 77},
+    {"KPPLUS", 78},
+    {"KP1", 79},
+    {"KP2", 80},
+    {"KP3", 81},
+    {"KP0", 82},
+    {"KPDECIMAL", 83},
+    {"F11", 87},
+    {"F12", 88},
+    {"KPENTER", 156},
+    {"RCTRL", 157},
+    {"KPDIVIDE", 181},
+    {"PRINTSCREEN", 183},
+    {"RALT", 184},
+    {"HOME", 199},
+    {"UP", 200},
+    {"PGUP", 201},
+    {"LEFT", 203},
+    {"RIGHT", 205},
+    {"END", 207},
+    {"DOWN", 208},
+    {"PGDN", 209},
+    {"INSERT", 210},
+    {"DELETE", 211},
 };
 
 }  // namespace
@@ -583,8 +668,10 @@ int HostQueryPerformanceCounter(uint64_t* counter) {
 
 void HostSleep(uint32_t milliseconds) {
     HostEnsureInit();
-    if (IsNull()) HostNullAdvanceUs(static_cast<uint64_t>(milliseconds) * 1000);
-    else HostSdlSleep(milliseconds);
+    if (IsNull())
+        HostNullAdvanceUs(static_cast<uint64_t>(milliseconds) * 1000);
+    else
+        HostSdlSleep(milliseconds);
 }
 
 uint32_t HostTimeMs() {
@@ -617,10 +704,14 @@ void HostGetMemoryStatus(tHost_memory_status* status) {
         unsigned long long kilobytes;
         if (sscanf(line, "%63[^:]: %llu", name, &kilobytes) != 2) continue;
         uint64_t bytes = static_cast<uint64_t>(kilobytes) * 1024;
-        if (strcmp(name, "MemTotal") == 0) status->total_physical = bytes;
-        else if (strcmp(name, "MemAvailable") == 0) status->available_physical = bytes;
-        else if (strcmp(name, "SwapTotal") == 0) status->total_page_file = bytes;
-        else if (strcmp(name, "SwapFree") == 0) status->available_page_file = bytes;
+        if (strcmp(name, "MemTotal") == 0)
+            status->total_physical = bytes;
+        else if (strcmp(name, "MemAvailable") == 0)
+            status->available_physical = bytes;
+        else if (strcmp(name, "SwapTotal") == 0)
+            status->total_page_file = bytes;
+        else if (strcmp(name, "SwapFree") == 0)
+            status->available_page_file = bytes;
     }
     fclose(file);
 }

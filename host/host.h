@@ -9,9 +9,9 @@
 #ifndef HOST_HOST_H
 #define HOST_HOST_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstddef>
 
 // ---------------------------------------------------------------- start-up
 // Selects and starts the backend (idempotent). Returns 1 on success.
@@ -29,7 +29,9 @@ void HostShutdown();
 typedef void (*tHost_exit_hook)(int code);
 void HostSetExitHook(tHost_exit_hook hook);
 // A ready-made hook for tests: throws tHost_exit_record{code}.
-struct tHost_exit_record { int code; };
+struct tHost_exit_record {
+    int code;
+};
 void HostThrowingExitHook(int code);
 // Ends the process at once (async-signal-safe, no hook, no clean-up).
 // Either exit call made while a fault signal is handled ends with 700 when
@@ -74,24 +76,24 @@ typedef enum {
     eHost_event_focus_lost,
     eHost_event_minimised,
     eHost_event_restored,
-    eHost_event_close,          // the window's close request (system menu)
-    eHost_event_quit,           // the process is asked to end
-    eHost_event_char,           // a typed character: code
-    eHost_event_mouse_down,     // button 0 left, 1 right; x, y
+    eHost_event_close,       // the window's close request (system menu)
+    eHost_event_quit,        // the process is asked to end
+    eHost_event_char,        // a typed character: code
+    eHost_event_mouse_down,  // button 0 left, 1 right; x, y
     eHost_event_mouse_up,
-    eHost_event_mouse_double,   // double click
+    eHost_event_mouse_double,  // double click
     eHost_event_mouse_move,
     eHost_event_paint,
-    eHost_event_key_down,       // scan code (for completeness; the state table is what the game reads)
+    eHost_event_key_down,  // scan code (for completeness; the state table is what the game reads)
     eHost_event_key_up,
     eHost_event_destroy
 } tHost_event_kind;
 
 typedef struct {
     tHost_event_kind kind;
-    int code;       // character or scan code
-    int button;     // 0 left, 1 right
-    int x, y;       // screen position for mouse events
+    int code;    // character or scan code
+    int button;  // 0 left, 1 right
+    int x, y;    // screen position for mouse events
 } tHost_event;
 
 // Takes the next event without waiting: 1 when one was taken, 0 when none.
@@ -138,7 +140,7 @@ typedef struct {
 } tHost_memory_status;
 void HostGetMemoryStatus(tHost_memory_status* status);
 // Tests (null backend) may set what the memory status reports.
-void HostSetMemoryStatusOverride(const tHost_memory_status* status);   // null clears it
+void HostSetMemoryStatusOverride(const tHost_memory_status* status);  // null clears it
 uint32_t HostPageSize();
 int HostGetComputerName(char* buffer, size_t size);
 int HostGetUserName(char* buffer, size_t size);
@@ -158,12 +160,7 @@ int HostResolvePath(const char* path, char* out, size_t out_size);
 // does not open; a read-only file refuses writing (even to root).
 FILE* HostFopen(const char* path, const char* mode);
 
-enum {
-    kHost_attr_read_only = 0x01,
-    kHost_attr_directory = 0x10,
-    kHost_attr_normal = 0x80,
-    kHost_attr_invalid = -1
-};
+enum { kHost_attr_read_only = 0x01, kHost_attr_directory = 0x10, kHost_attr_normal = 0x80, kHost_attr_invalid = -1 };
 // The entry's attributes, or kHost_attr_invalid when it does not exist.
 int HostGetFileAttributes(const char* path);
 // Sets or clears read-only (the only attribute that can change). 1 on success.
@@ -207,8 +204,8 @@ void HostRegSetFile(const char* linux_path);
 // ---------------------------------------------------------------- INI files
 // GetPrivateProfileString semantics: the value of key in [section] of the
 // INI file, or default_value; returns the length copied.
-size_t HostIniGetString(const char* ini_path, const char* section, const char* key,
-                        const char* default_value, char* out, size_t out_size);
+size_t HostIniGetString(const char* ini_path, const char* section, const char* key, const char* default_value,
+                        char* out, size_t out_size);
 int HostIniGetInt(const char* ini_path, const char* section, const char* key, int default_value);
 int HostIniSetString(const char* ini_path, const char* section, const char* key, const char* value);
 
@@ -222,8 +219,7 @@ void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_
 int HostLastFrame(const uint16_t** pixels, int* width, int* height);
 int HostFramesPresented();
 // Writes 16-bit pixels as a PNG file (Linux path). 1 on success.
-int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int height,
-                 int stride_bytes, int is_565);
+int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int height, int stride_bytes, int is_565);
 
 // ---------------------------------------------------------------- scripted input (null backend)
 // The script comes from RUCKSTORM_INPUT_SCRIPT (a file) or from

@@ -16,7 +16,7 @@
 namespace {
 
 class HostCore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HostNullResetForTests();
         ASSERT_STREQ(HostBackendName(), "null");
@@ -32,7 +32,8 @@ std::string MakeTempDir() {
 
 void RemoveTree(const std::string& path) {
     std::string command = "rm -rf '" + path + "'";
-    if (system(command.c_str()) != 0) {}
+    if (system(command.c_str()) != 0) {
+    }
 }
 
 TEST_F(HostCore, InitIsIdempotent) {
@@ -161,16 +162,19 @@ TEST_F(HostCore, BusyWaitsOnInputAndWindowStateEnd) {
         const char* script;
         int (*done)();
     } cases[] = {
-        {"at 30 key down A", [] {
+        {"at 30 key down A",
+         [] {
              unsigned char state[256];
              HostReadKeyboardState(state);
              return state[30] == 0x80 ? 1 : 0;
          }},
-        {"at 30 close", [] {
+        {"at 30 close",
+         [] {
              tHost_event event;
              return HostPollEvent(&event) && event.kind == eHost_event_close ? 1 : 0;
          }},
-        {"at 30 mouse 7 9", [] {
+        {"at 30 mouse 7 9",
+         [] {
              int x, y;
              HostGetCursorPos(&x, &y);
              return x == 7 && y == 9 ? 1 : 0;
@@ -182,7 +186,8 @@ TEST_F(HostCore, BusyWaitsOnInputAndWindowStateEnd) {
         HostNullResetForTests();
         ASSERT_EQ(HostCreateWindow("Ruck2MainWndClass", "Ruckstorm II", 4, 4), 1);
         tHost_event event;
-        while (HostPollEvent(&event)) {}
+        while (HostPollEvent(&event)) {
+        }
         ASSERT_EQ(HostLoadInputScript(test.script), 1) << test.script;
         uint32_t start = HostTimeMs();
         int reads = 0;
@@ -254,19 +259,69 @@ TEST_F(HostCore, ScanCodeNames) {
         const char* name;
         int code;
     } cases[] = {
-        {"RETURN", 28},   {"return", 28},   {"ESCAPE", 1},     {"SPACE", 57},     {"TAB", 15},
-        {"BACKSPACE", 14}, {"LSHIFT", 42},  {"RSHIFT", 54},    {"LCTRL", 29},     {"RCTRL", 157},
-        {"LALT", 56},     {"RALT", 184},    {"UP", 200},       {"DOWN", 208},     {"LEFT", 203},
-        {"RIGHT", 205},   {"A", 30},        {"j", 36},         {"Z", 44},         {"M", 50},
-        {"0", 11},        {"1", 2},         {"9", 10},         {"F1", 59},        {"f10", 68},
-        {"F11", 87},      {"F12", 88},      {"INSERT", 210},   {"DELETE", 211},   {"HOME", 199},
-        {"END", 207},     {"PGUP", 201},    {"PGDN", 209},     {"KP0", 82},       {"KP1", 79},
-        {"KP5", 76},      {"KP9", 73},      {"KPENTER", 156},  {"MINUS", 12},     {"EQUALS", 13},
-        {"COMMA", 51},    {"PERIOD", 52},   {"SLASH", 53},     {"BACKSLASH", 43}, {"SEMICOLON", 39},
-        {"APOSTROPHE", 40}, {"GRAVE", 41},  {"LBRACKET", 26},  {"RBRACKET", 27},  {"CAPSLOCK", 58},
-        {"NUMLOCK", 69},  {"SCROLLLOCK", 70}, {"PRINTSCREEN", 183}, {"KPDIVIDE", 181},
-        {"KPMULTIPLY", 55}, {"KPMINUS", 74}, {"KPPLUS", 78},   {"KPDECIMAL", 83},
-        {"", -1},         {"RETURNX", -1},  {"RETUR", -1},     {"F13", -1},       {"KP", -1},
+        {"RETURN", 28},
+        {"return", 28},
+        {"ESCAPE", 1},
+        {"SPACE", 57},
+        {"TAB", 15},
+        {"BACKSPACE", 14},
+        {"LSHIFT", 42},
+        {"RSHIFT", 54},
+        {"LCTRL", 29},
+        {"RCTRL", 157},
+        {"LALT", 56},
+        {"RALT", 184},
+        {"UP", 200},
+        {"DOWN", 208},
+        {"LEFT", 203},
+        {"RIGHT", 205},
+        {"A", 30},
+        {"j", 36},
+        {"Z", 44},
+        {"M", 50},
+        {"0", 11},
+        {"1", 2},
+        {"9", 10},
+        {"F1", 59},
+        {"f10", 68},
+        {"F11", 87},
+        {"F12", 88},
+        {"INSERT", 210},
+        {"DELETE", 211},
+        {"HOME", 199},
+        {"END", 207},
+        {"PGUP", 201},
+        {"PGDN", 209},
+        {"KP0", 82},
+        {"KP1", 79},
+        {"KP5", 76},
+        {"KP9", 73},
+        {"KPENTER", 156},
+        {"MINUS", 12},
+        {"EQUALS", 13},
+        {"COMMA", 51},
+        {"PERIOD", 52},
+        {"SLASH", 53},
+        {"BACKSLASH", 43},
+        {"SEMICOLON", 39},
+        {"APOSTROPHE", 40},
+        {"GRAVE", 41},
+        {"LBRACKET", 26},
+        {"RBRACKET", 27},
+        {"CAPSLOCK", 58},
+        {"NUMLOCK", 69},
+        {"SCROLLLOCK", 70},
+        {"PRINTSCREEN", 183},
+        {"KPDIVIDE", 181},
+        {"KPMULTIPLY", 55},
+        {"KPMINUS", 74},
+        {"KPPLUS", 78},
+        {"KPDECIMAL", 83},
+        {"", -1},
+        {"RETURNX", -1},
+        {"RETUR", -1},
+        {"F13", -1},
+        {"KP", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(HostScanCodeFromName(c.name), c.code) << c.name;
     EXPECT_EQ(HostScanCodeFromName(nullptr), -1);

@@ -1,7 +1,7 @@
 // Files and folders: Windows paths resolved case-insensitively onto Linux,
 // fopen with the Windows C library's text mode, attributes, searches.
-#include "host/host.h"
 #include "host/host_files.h"
+#include "host/host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,13 +21,9 @@ namespace {
 
 const mode_t kWrite_bits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-int LowerAscii(int c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
+int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder == "/") return "/" + name;
@@ -118,9 +114,7 @@ bool Resolve(const char* path, std::string* out) {
     return true;
 }
 
-bool IsReadOnlyMode(mode_t mode) {
-    return (mode & kWrite_bits) == 0;
-}
+bool IsReadOnlyMode(mode_t mode) { return (mode & kWrite_bits) == 0; }
 
 // The process's umask, read without changing it where the system tells it.
 mode_t CurrentUmask() {
@@ -144,8 +138,8 @@ mode_t CurrentUmask() {
 
 struct tText_stream {
     int fd;
-    size_t pos;             // next unconsumed byte of raw
-    size_t len;             // bytes held in raw
+    size_t pos;  // next unconsumed byte of raw
+    size_t len;  // bytes held in raw
     unsigned char raw[4096];
 };
 
@@ -281,9 +275,9 @@ int TextClose(void* cookie) {
 }
 
 struct tOpen_mode {
-    char kind;      // 'r', 'w' or 'a'
-    bool update;    // '+'
-    bool binary;    // 'b'
+    char kind;    // 'r', 'w' or 'a'
+    bool update;  // '+'
+    bool binary;  // 'b'
 };
 
 bool ParseMode(const char* mode, tOpen_mode* parsed) {
@@ -702,9 +696,7 @@ int HostFindNext(tHost_find* find, tHost_find_data* data) {
     return 1;
 }
 
-void HostFindClose(tHost_find* find) {
-    delete find;
-}
+void HostFindClose(tHost_find* find) { delete find; }
 
 int HostWildcardMatch(const char* pattern, const char* name) {
     if (!pattern || !name) return 0;
@@ -731,13 +723,12 @@ int HostWildcardMatch(const char* pattern, const char* name) {
             if (p == '*') {
                 match = at(i + 1, j) || (!end && at(i, j + 1));
             } else if (p == '?') {
-                match = (!end && at(i + 1, j + 1)) ||
-                        (run_may_vanish && (end || name[j] == '.') && at(i + 1, j));
+                match = (!end && at(i + 1, j + 1)) || (run_may_vanish && (end || name[j] == '.') && at(i + 1, j));
             } else if (p == '.') {
                 match = (!end && name[j] == '.' && at(i + 1, j + 1)) || (end && !name_has_dot && at(i + 1, j));
             } else {
-                match = !end && LowerAscii(static_cast<unsigned char>(p)) ==
-                                    LowerAscii(static_cast<unsigned char>(name[j])) &&
+                match = !end &&
+                        LowerAscii(static_cast<unsigned char>(p)) == LowerAscii(static_cast<unsigned char>(name[j])) &&
                         at(i + 1, j + 1);
             }
             at(i, j) = match ? 1 : 0;

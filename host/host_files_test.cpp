@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder under /tmp, removed afterwards; the current directory is restored.
 class HostFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         root_ = folder_.path();
@@ -77,7 +77,7 @@ TEST_F(HostFilesTest, ResolveTable) {
         {r + "/data\\general.TXT", true, r + "/Data/General.txt"},
         {r + "\\\\data//\\General.txt", true, r + "/Data/General.txt"},
         {r + "\\Data\\.\\..\\DATA\\General.txt", true, r + "/Data/General.txt"},
-        {r + "\\DATA\\abc.txt", true, r + "/Data/abc.txt"},          // exact spelling first
+        {r + "\\DATA\\abc.txt", true, r + "/Data/abc.txt"},  // exact spelling first
         {r + "\\DATA\\ABC.txt", true, r + "/Data/ABC.txt"},
         {r + "\\DATA\\Abc.TXT", true, r + "/Data/ABC.txt"},          // first in byte order
         {r + "\\DATA\\mixed.txt", true, r + "/Data/Mixed.Txt"},      // existing entry keeps its case
@@ -85,8 +85,8 @@ TEST_F(HostFilesTest, ResolveTable) {
         {r + "\\DATA\\sub folder\\X.TXT", true, r + "/Data/Sub Folder/X.TXT"},
         {r + "\\DATA\\", true, r + "/Data"},
         {r + "\\DATA\\..", true, r},
-        {r + "\\MISSING\\X.TXT", false, ""},                         // missing middle folder
-        {r + "\\DATA\\GENERAL.TXT\\X", false, ""},                   // a file is not a folder
+        {r + "\\MISSING\\X.TXT", false, ""},        // missing middle folder
+        {r + "\\DATA\\GENERAL.TXT\\X", false, ""},  // a file is not a folder
         {"\\..\\..", true, "/"},
         {"/", true, "/"},
         {"C:\\DATA\\GENERAL.TXT", false, ""},
@@ -510,8 +510,8 @@ TEST_F(HostFilesTest, FindOrderAndData) {
     EXPECT_EQ(HostFindNext(find, &data), 0);
     HostFindClose(find);
     EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "b.txt", "D.Txt", "Sub.txt"}));
-    EXPECT_EQ(attributes, (std::vector<int>{kHost_attr_normal, kHost_attr_normal, kHost_attr_read_only,
-                                            kHost_attr_directory}));
+    EXPECT_EQ(attributes,
+              (std::vector<int>{kHost_attr_normal, kHost_attr_normal, kHost_attr_read_only, kHost_attr_directory}));
     EXPECT_EQ(sizes, (std::vector<uint64_t>{1, 2, 4, 0}));
 
     ASSERT_EQ(chdir(Path("Cars").c_str()), 0);

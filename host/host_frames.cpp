@@ -37,8 +37,7 @@ std::string CapturePath(const std::string& name) {
 void WriteCaptures() {
     for (const std::string& name : gPending_captures) {
         std::string path = CapturePath(name);
-        if (!HostWritePng(path.c_str(), gLast_frame.data(), gLast_width, gLast_height, gLast_width * 2,
-                          gLast_is_565))
+        if (!HostWritePng(path.c_str(), gLast_frame.data(), gLast_width, gLast_height, gLast_width * 2, gLast_is_565))
             fprintf(stderr, "host: cannot write the capture %s\n", path.c_str());
     }
     gPending_captures.clear();
@@ -83,8 +82,10 @@ void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_
     gLast_is_565 = is_565 ? 1 : 0;
     gFrames_presented++;
     if (!gPending_captures.empty()) WriteCaptures();
-    if (gHost_backend == eHost_backend_sdl) HostSdlPresent(pixels, width, height, stride_bytes, is_565);
-    else HostNullAdvanceUs(HostNullFrameStepUs());
+    if (gHost_backend == eHost_backend_sdl)
+        HostSdlPresent(pixels, width, height, stride_bytes, is_565);
+    else
+        HostNullAdvanceUs(HostNullFrameStepUs());
 }
 
 int HostLastFrame(const uint16_t** pixels, int* width, int* height) {
@@ -108,8 +109,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int height, int stride_bytes,
-                 int is_565) {
+int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
     if (!linux_path || !FrameFits(pixels, width, height, stride_bytes)) return 0;
     FILE* file = fopen(linux_path, "wb");
     if (!file) return 0;
@@ -131,8 +131,8 @@ int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int 
         return 0;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const unsigned char* source = reinterpret_cast<const unsigned char*>(pixels);
     for (int y = 0; y < height; y++) {

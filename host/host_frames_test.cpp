@@ -17,7 +17,7 @@
 namespace {
 
 class HostFrames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HostNullResetForTests();
         ASSERT_STREQ(HostBackendName(), "null");
@@ -29,7 +29,8 @@ protected:
     void TearDown() override {
         unsetenv("RUCKSTORM_CAPTURE_DIR");
         std::string command = "rm -rf '" + folder_ + "'";
-        if (system(command.c_str()) != 0) {}
+        if (system(command.c_str()) != 0) {
+        }
     }
     std::string folder_;
 };
@@ -85,8 +86,8 @@ TEST_F(HostFrames, WritePngConvertsBothPixelTypes) {
         int is_565;
         unsigned char r, g, b;
     } cases[] = {
-        {0xFFFF, 1, 255, 255, 255}, {0xF800, 1, 255, 0, 0}, {0x07E0, 1, 0, 255, 0}, {0x001F, 1, 0, 0, 255},
-        {0x0000, 1, 0, 0, 0},       {0x0020, 1, 0, 4, 0},   {0x7C00, 0, 255, 0, 0}, {0x03E0, 0, 0, 255, 0},
+        {0xFFFF, 1, 255, 255, 255}, {0xF800, 1, 255, 0, 0},     {0x07E0, 1, 0, 255, 0}, {0x001F, 1, 0, 0, 255},
+        {0x0000, 1, 0, 0, 0},       {0x0020, 1, 0, 4, 0},       {0x7C00, 0, 255, 0, 0}, {0x03E0, 0, 0, 255, 0},
         {0x001F, 0, 0, 0, 255},     {0x4210, 0, 132, 132, 132},
     };
     for (const auto& c : cases) {

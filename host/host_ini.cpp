@@ -19,8 +19,8 @@ enum tIni_kind { eIni_other, eIni_section, eIni_key };
 struct tIni_line {
     std::string text;
     tIni_kind kind;
-    std::string name;       // section or key name
-    std::string value;      // key value
+    std::string name;   // section or key name
+    std::string value;  // key value
 };
 
 struct tIni_file {
@@ -114,14 +114,12 @@ int Lookup(const char* ini_path, const char* section, const char* key, std::stri
     return 1;
 }
 
-bool Clean(const char* text) {
-    return !strchr(text, '\n') && !strchr(text, '\r');
-}
+bool Clean(const char* text) { return !strchr(text, '\n') && !strchr(text, '\r'); }
 
 }  // namespace
 
-size_t HostIniGetString(const char* ini_path, const char* section, const char* key,
-                        const char* default_value, char* out, size_t out_size) {
+size_t HostIniGetString(const char* ini_path, const char* section, const char* key, const char* default_value,
+                        char* out, size_t out_size) {
     if (!out || out_size == 0) return 0;
     std::string value;
     if (!Lookup(ini_path, section, key, &value)) value = default_value ? default_value : "";

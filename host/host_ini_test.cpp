@@ -38,7 +38,7 @@ const char* const kSample =
     "Only=second\r\n";
 
 class HostIniTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         root_ = folder_.path();
@@ -77,7 +77,7 @@ TEST_F(HostIniTest, GetStringTable) {
     };
     const Case cases[] = {
         {"Network", "IPXSocket", "4567"},
-        {"NETWORK", "ipxsocket", "4567"},   // first section of the name
+        {"NETWORK", "ipxsocket", "4567"},  // first section of the name
         {"Network", "Name", "Some Value"},
         {"Network", "Empty", ""},
         {"Network", "Num", "12abc"},
@@ -85,7 +85,7 @@ TEST_F(HostIniTest, GetStringTable) {
         {";Hidden", "1", "<default>"},
         {"Network", "NoEquals", "<default>"},
         {"Network", "key", "<default>"},
-        {"Network", "Only", "<default>"},    // only in the second [network]
+        {"Network", "Only", "<default>"},  // only in the second [network]
         {"Other", "KEY", "other"},
         {" other ", "key", "other"},
         {"Other", "Eq", "a=b"},
@@ -135,8 +135,7 @@ TEST_F(HostIniTest, GetIntTable) {
         int want;
     };
     const Case cases[] = {
-        {"IPXSocket", 4567}, {"Num", 12}, {"Neg", -5}, {"Text", 0},
-        {"Empty", 0},        {"Big", INT_MAX}, {"Missing", -99},
+        {"IPXSocket", 4567}, {"Num", 12}, {"Neg", -5}, {"Text", 0}, {"Empty", 0}, {"Big", INT_MAX}, {"Missing", -99},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HostIniGetInt(windows_.c_str(), "network", c.key, -99), c.want) << c.key;
@@ -148,8 +147,8 @@ TEST_F(HostIniTest, SetStringEditsInPlace) {
     ASSERT_EQ(HostIniSetString(windows_.c_str(), "network", "ipxsocket", "1234"), 1);
     ASSERT_EQ(HostIniSetString(windows_.c_str(), "Other", "Added", "new"), 1);
     ASSERT_EQ(HostIniSetString(windows_.c_str(), "Fresh", "K", "v"), 1);
-    ASSERT_EQ(HostIniSetString(windows_.c_str(), "Network", "Neg", nullptr), 1);     // removes the key
-    ASSERT_EQ(HostIniSetString(windows_.c_str(), "network", nullptr, nullptr), 1);   // removes [Network]
+    ASSERT_EQ(HostIniSetString(windows_.c_str(), "Network", "Neg", nullptr), 1);    // removes the key
+    ASSERT_EQ(HostIniSetString(windows_.c_str(), "network", nullptr, nullptr), 1);  // removes [Network]
     EXPECT_EQ(Read(),
               "; settings\r\n"
               "[ Other ]\r\n"

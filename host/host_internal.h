@@ -29,7 +29,7 @@ struct tHost_window_state {
     int x, y, width, height;
     int minimised;
     int foreground;
-    int cursor_x, cursor_y;     // screen position
+    int cursor_x, cursor_y;  // screen position
     int mouse_captured;
 };
 extern tHost_window_state gHost_window;

@@ -16,16 +16,16 @@ namespace {
 
 const size_t kMax_registry_size = 16u << 20;
 
-std::string gRegistry_file;     // set by HostRegSetFile; empty for the default
+std::string gRegistry_file;  // set by HostRegSetFile; empty for the default
 
 enum tValue_kind { eValue_none, eValue_string, eValue_dword, eValue_other };
 
 struct tLine {
     std::string text;
     bool is_key;
-    std::string key;            // is_key: the key path
-    tValue_kind kind;           // a value line when not eValue_none
-    std::string name;           // value name; "" for the default value
+    std::string key;   // is_key: the key path
+    tValue_kind kind;  // a value line when not eValue_none
+    std::string name;  // value name; "" for the default value
     std::string string_value;
     uint32_t dword_value;
 };
@@ -184,9 +184,7 @@ int FindValue(const tRegistry& registry, const std::string& key, const std::stri
     return found;
 }
 
-bool Clean(const char* text) {
-    return !strchr(text, '\n') && !strchr(text, '\r');
-}
+bool Clean(const char* text) { return !strchr(text, '\n') && !strchr(text, '\r'); }
 
 std::string Quote(const std::string& text) {
     std::string out = "\"";
@@ -298,6 +296,4 @@ int HostRegSetDword(const char* key, const char* value_name, uint32_t value) {
     return SetValue(key, value_name, data);
 }
 
-void HostRegSetFile(const char* linux_path) {
-    gRegistry_file = linux_path ? linux_path : "";
-}
+void HostRegSetFile(const char* linux_path) { gRegistry_file = linux_path ? linux_path : ""; }

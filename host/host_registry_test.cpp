@@ -21,7 +21,7 @@ const char* const kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Ruckstorm\\Game";
 
 // Restores an environment variable when it goes out of scope.
 class EnvSaver {
-public:
+  public:
     explicit EnvSaver(const char* name) : name_(name) {
         const char* value = getenv(name);
         if (value) old_ = value;
@@ -34,22 +34,20 @@ public:
         }
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class HostRegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         root_ = folder_.path();
         file_ = root_ + "/test.reg";
         HostRegSetFile(file_.c_str());
     }
-    void TearDown() override {
-        HostRegSetFile(nullptr);
-    }
+    void TearDown() override { HostRegSetFile(nullptr); }
     void WriteFile(const std::string& bytes) const {
         FILE* f = fopen(file_.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -173,10 +171,11 @@ TEST_F(HostRegistryTest, RewriteKeepsEverythingElse) {
 }
 
 TEST_F(HostRegistryTest, EscapesInHandWrittenFile) {
-    WriteFile("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Esc]\n"
-              "\"Na\\\"me\" = \"a\\\\b\\\"c\"\n"
-              "\"Hex\"=DWORD:DeadBeef\n"
-              "  \"Spaced\"=\"  inner  \"  \n");
+    WriteFile(
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Esc]\n"
+        "\"Na\\\"me\" = \"a\\\\b\\\"c\"\n"
+        "\"Hex\"=DWORD:DeadBeef\n"
+        "  \"Spaced\"=\"  inner  \"  \n");
     EXPECT_EQ(GetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Esc", "Na\"me"), "a\\b\"c");
     EXPECT_EQ(GetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Esc", "Spaced"), "  inner  ");
     uint32_t number = 0;
@@ -260,8 +259,7 @@ TEST_F(HostRegistryTest, FileLocationFromSettings) {
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", (root_ + "/home").c_str(), 1);
     ASSERT_EQ(HostRegSetDword(kKey, "C", 3), 1);
-    EXPECT_NE(ReadPath(root_ + "/home/.config/ruckstorm/registry.reg").find("\"C\"=dword:00000003"),
-              std::string::npos);
+    EXPECT_NE(ReadPath(root_ + "/home/.config/ruckstorm/registry.reg").find("\"C\"=dword:00000003"), std::string::npos);
     uint32_t number = 0;
     EXPECT_EQ(HostRegGetDword(kKey, "B", &number), 0);  // that was another file
     ASSERT_EQ(HostRegGetDword(kKey, "C", &number), 1);

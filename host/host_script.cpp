@@ -31,9 +31,9 @@ enum tScript_kind {
 struct tScript_event {
     uint64_t time_us;
     tScript_kind kind;
-    int code;       // scan code, or button
+    int code;  // scan code, or button
     int x, y;
-    std::string text;   // typed text or capture name
+    std::string text;  // typed text or capture name
 };
 
 std::vector<tScript_event> gScript;
@@ -95,9 +95,12 @@ int ParseNumber(const std::string& word, long low, long high, long* out) {
 
 int ParseButton(tLine_reader& reader, int* button) {
     std::string word = reader.Word();
-    if (IsWord(word, "left")) *button = 0;
-    else if (IsWord(word, "right")) *button = 1;
-    else return reader.Fail("expected left or right, found \"" + word + "\"");
+    if (IsWord(word, "left"))
+        *button = 0;
+    else if (IsWord(word, "right"))
+        *button = 1;
+    else
+        return reader.Fail("expected left or right, found \"" + word + "\"");
     return 1;
 }
 
@@ -114,9 +117,12 @@ int ParseEvent(tLine_reader& reader, tScript_event* event) {
     if (word.empty()) return reader.Fail("an event is missing");
     if (IsWord(word, "key")) {
         std::string direction = reader.Word();
-        if (IsWord(direction, "down")) event->kind = eScript_key_down;
-        else if (IsWord(direction, "up")) event->kind = eScript_key_up;
-        else return reader.Fail("expected key down or key up, found \"" + direction + "\"");
+        if (IsWord(direction, "down"))
+            event->kind = eScript_key_down;
+        else if (IsWord(direction, "up"))
+            event->kind = eScript_key_up;
+        else
+            return reader.Fail("expected key down or key up, found \"" + direction + "\"");
         std::string name = reader.Word();
         int code = HostScanCodeFromName(name.c_str());
         if (code < 0) return reader.Fail("unknown key \"" + name + "\"");
@@ -159,9 +165,12 @@ int ParseEvent(tLine_reader& reader, tScript_event* event) {
         if (!ParseButton(reader, &event->code)) return 0;
     } else if (IsWord(word, "focus")) {
         std::string which = reader.Word();
-        if (IsWord(which, "lost")) event->kind = eScript_focus_lost;
-        else if (IsWord(which, "gained")) event->kind = eScript_focus_gained;
-        else return reader.Fail("expected focus lost or focus gained, found \"" + which + "\"");
+        if (IsWord(which, "lost"))
+            event->kind = eScript_focus_lost;
+        else if (IsWord(which, "gained"))
+            event->kind = eScript_focus_gained;
+        else
+            return reader.Fail("expected focus lost or focus gained, found \"" + which + "\"");
     } else if (IsWord(word, "minimise")) {
         event->kind = eScript_minimise;
     } else if (IsWord(word, "restore")) {
@@ -199,8 +208,8 @@ int Parse(const char* text, uint64_t base_us, std::vector<tScript_event>* events
                 if (!ParseNumber(number, 0, static_cast<long>(kLongest_time_ms), &ms)) {
                     reader.Fail("\"at\" needs a time in milliseconds, found \"" + number + "\"");
                 } else if (static_cast<uint64_t>(ms) < time_ms) {
-                    reader.Fail("time " + number + " is earlier than the line before (" +
-                                std::to_string(time_ms) + ")");
+                    reader.Fail("time " + number + " is earlier than the line before (" + std::to_string(time_ms) +
+                                ")");
                 } else {
                     time_ms = static_cast<uint64_t>(ms);
                 }
@@ -236,8 +245,7 @@ void Apply(const tScript_event& event) {
         HostQueueEvent(eHost_event_key_up, event.code, 0, window.cursor_x, window.cursor_y);
         break;
     case eScript_text:
-        for (unsigned char c : event.text)
-            HostQueueEvent(eHost_event_char, c, 0, window.cursor_x, window.cursor_y);
+        for (unsigned char c : event.text) HostQueueEvent(eHost_event_char, c, 0, window.cursor_x, window.cursor_y);
         break;
     case eScript_mouse:
         window.cursor_x = event.x;
@@ -276,15 +284,9 @@ void Apply(const tScript_event& event) {
         HostQueueEvent(eHost_event_restored, 0, 0, 0, 0);
         HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
         break;
-    case eScript_close:
-        HostQueueEvent(eHost_event_close, 0, 0, 0, 0);
-        break;
-    case eScript_quit:
-        HostQueueEvent(eHost_event_quit, 0, 0, 0, 0);
-        break;
-    case eScript_capture:
-        HostFramesRequestCapture(event.text.c_str());
-        break;
+    case eScript_close: HostQueueEvent(eHost_event_close, 0, 0, 0, 0); break;
+    case eScript_quit: HostQueueEvent(eHost_event_quit, 0, 0, 0, 0); break;
+    case eScript_capture: HostFramesRequestCapture(event.text.c_str()); break;
     }
 }
 

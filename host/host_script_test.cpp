@@ -12,7 +12,7 @@
 namespace {
 
 class HostScript : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HostNullResetForTests();
         ASSERT_STREQ(HostBackendName(), "null");
@@ -72,7 +72,7 @@ TEST_F(HostScript, ShortPressesAreSeenByOneRead) {
     EXPECT_TRUE(KeyDown("RETURN"));
     EXPECT_FALSE(KeyDown("RETURN"));
     uint16_t pixel = 0;
-    HostPresentFrame(&pixel, 1, 1, 2, 1);   // one frame step passes both SPACE lines
+    HostPresentFrame(&pixel, 1, 1, 2, 1);  // one frame step passes both SPACE lines
     EXPECT_TRUE(KeyDown("SPACE"));
     EXPECT_FALSE(KeyDown("SPACE"));
     EXPECT_FALSE(KeyDown("RETURN"));
@@ -220,7 +220,7 @@ TEST_F(HostScript, ClockReadsDeliverDueEvents) {
 namespace {
 
 class HostScriptFile : public HostScript {
-protected:
+  protected:
     void TearDown() override {
         unsetenv("RUCKSTORM_INPUT_SCRIPT");
         if (!path_.empty()) remove(path_.c_str());

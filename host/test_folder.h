@@ -9,7 +9,7 @@
 #include <string>
 
 class TempFolder {
-public:
+  public:
     explicit TempFolder(const std::string& prefix = "ruckstorm") {
         std::string pattern = "/tmp/" + prefix + "_XXXXXX";
         char* made = mkdtemp(pattern.data());
@@ -17,8 +17,8 @@ public:
     }
     ~TempFolder() {
         std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
@@ -39,7 +39,7 @@ public:
         return full;
     }
 
-private:
+  private:
     std::string path_;
 };
 

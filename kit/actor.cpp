@@ -71,20 +71,16 @@ br_light *NewLight(void *parent) {
 
 void *DefaultTypeData(br_actor *a) {
     switch (a->type) {
-    case BR_ACTOR_CAMERA:
-        return NewCamera(a);
-    case BR_ACTOR_LIGHT:
-        return NewLight(a);
+    case BR_ACTOR_CAMERA: return NewCamera(a);
+    case BR_ACTOR_LIGHT: return NewLight(a);
     case BR_ACTOR_BOUNDS:
-    case BR_ACTOR_BOUNDS_CORRECT:
-        return BrResAllocate(a, sizeof(br_bounds3), BR_MEMORY_BOUNDS);
+    case BR_ACTOR_BOUNDS_CORRECT: return BrResAllocate(a, sizeof(br_bounds3), BR_MEMORY_BOUNDS);
     case BR_ACTOR_CLIP_PLANE: {
         br_vector4 *p = static_cast<br_vector4 *>(BrResAllocate(a, sizeof(br_vector4), BR_MEMORY_CLIP_PLANE));
         if (p) BrVector4Set(p, 0, 0, 1, 0);
         return p;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -192,7 +188,7 @@ void BrActorFree(br_actor *actor) {
 
 br_actor *BrActorAdd(br_actor *parent, br_actor *child) {
     if (!parent || !child) return nullptr;
-    if (IsAncestorOrSelf(child, parent)) return nullptr;   // would make a loop
+    if (IsAncestorOrSelf(child, parent)) return nullptr;  // would make a loop
     Unlink(child);
     child->parent = parent;
     child->next = parent->children;
@@ -260,7 +256,10 @@ br_bounds3 *BrActorToBounds(br_bounds3 *b, const br_actor *actor) {
     br_bounds3 acc;
     BrBoundsEmpty(&acc);
     bool any = false;
-    struct Item { const br_actor *a; br_matrix34 m; };
+    struct Item {
+        const br_actor *a;
+        br_matrix34 m;
+    };
     std::vector<Item> stack;
     Item first{actor, {}};
     BrMatrix34Identity(&first.m);

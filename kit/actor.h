@@ -3,12 +3,12 @@
 #ifndef KIT_ACTOR_H
 #define KIT_ACTOR_H
 
-#include "kit/maths.h"
 #include "kit/material.h"
+#include "kit/maths.h"
 #include "kit/model.h"
 
 enum {
-    BR_ACTOR_NONE = 0,            // a dummy: placement only
+    BR_ACTOR_NONE = 0,  // a dummy: placement only
     BR_ACTOR_MODEL = 1,
     BR_ACTOR_LIGHT = 2,
     BR_ACTOR_CAMERA = 3,
@@ -20,8 +20,8 @@ enum {
 };
 
 enum {
-    BR_RSTYLE_DEFAULT = 0,        // as the parent (faces at the root)
-    BR_RSTYLE_NONE = 1,           // not drawn, nor its children
+    BR_RSTYLE_DEFAULT = 0,  // as the parent (faces at the root)
+    BR_RSTYLE_NONE = 1,     // not drawn, nor its children
     BR_RSTYLE_POINTS = 2,
     BR_RSTYLE_EDGES = 3,
     BR_RSTYLE_FACES = 4,
@@ -40,11 +40,11 @@ enum {
 struct br_camera {
     char *identifier;
     br_uint8 type;
-    br_angle field_of_view;      // perspective: full vertical angle
-    br_scalar hither_z;          // near distance (> 0)
-    br_scalar yon_z;             // far distance
-    br_scalar aspect;            // width / height
-    br_scalar width, height;     // parallel: the view's size in view units
+    br_angle field_of_view;   // perspective: full vertical angle
+    br_scalar hither_z;       // near distance (> 0)
+    br_scalar yon_z;          // far distance
+    br_scalar aspect;         // width / height
+    br_scalar width, height;  // parallel: the view's size in view units
     br_scalar distance;
     void *user;
 };
@@ -56,7 +56,7 @@ enum {
     BR_LIGHT_SPOT = 2,
     BR_LIGHT_AMBIENT = 3,
     BR_LIGHT_TYPE = 3,
-    BR_LIGHT_VIEW = 4,           // in view space
+    BR_LIGHT_VIEW = 4,  // in view space
     BR_LIGHT_LINEAR_FALLOFF = 8,
 };
 
@@ -77,20 +77,20 @@ struct br_light {
 // with a x + b y + c z + d >= 0 (in the actor's frame) are kept.
 
 struct br_actor {
-    br_actor *next;              // next sibling
-    br_actor **prev;             // the pointer that points at this actor
-    br_actor *children;          // first child
+    br_actor *next;      // next sibling
+    br_actor **prev;     // the pointer that points at this actor
+    br_actor *children;  // first child
     br_actor *parent;
-    br_uint16 depth;             // 0 at a root
+    br_uint16 depth;  // 0 at a root
     br_uint8 type;
     char *identifier;
     br_model *model;
     br_material *material;
     br_uint8 render_style;
     br_transform t;
-    void *type_data;             // br_camera, br_light, br_bounds3 or br_vector4 by type
+    void *type_data;  // br_camera, br_light, br_bounds3 or br_vector4 by type
     void *user;
-    void *render_data;           // the renderer's
+    void *render_data;  // the renderer's
 };
 
 // A new actor of a type, with identity transform, default render style and
@@ -126,7 +126,7 @@ br_uint32 BrActorWalk(br_actor *actor, br_actor_enum_cbfn *fn, void *arg);
 // pattern; "*" any, a leading "/" anchors at the given actor's children).
 br_actor *BrActorSearch(br_actor *root, const char *pattern);
 br_uint32 BrActorSearchMany(br_actor *root, const char *pattern, br_actor **out, br_uint32 max);
-br_uint32 BrActorCount(const br_actor *actor);   // the actor and its subtree
+br_uint32 BrActorCount(const br_actor *actor);  // the actor and its subtree
 
 // Cameras and lights on their own.
 br_camera *BrCameraAllocate(void);

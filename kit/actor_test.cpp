@@ -61,16 +61,22 @@ TEST(KitActor, ChildrenGoAtTheHeadAndWalkInOrder) {
     EXPECT_EQ(a1->depth, 2);
     EXPECT_EQ(a1->parent, a);
     std::vector<std::string> order;
-    BrActorWalk(root, [](br_actor *x, void *arg) -> br_uint32 {
-        static_cast<std::vector<std::string> *>(arg)->push_back(x->identifier);
-        return 0;
-    }, &order);
+    BrActorWalk(
+        root,
+        [](br_actor *x, void *arg) -> br_uint32 {
+            static_cast<std::vector<std::string> *>(arg)->push_back(x->identifier);
+            return 0;
+        },
+        &order);
     EXPECT_EQ(order, (std::vector<std::string>{"root", "c", "b", "a", "a1"}));
     order.clear();
-    br_uint32 r = BrActorEnum(root, [](br_actor *x, void *arg) -> br_uint32 {
-        static_cast<std::vector<std::string> *>(arg)->push_back(x->identifier);
-        return x->identifier[0] == 'b' ? 5 : 0;
-    }, &order);
+    br_uint32 r = BrActorEnum(
+        root,
+        [](br_actor *x, void *arg) -> br_uint32 {
+            static_cast<std::vector<std::string> *>(arg)->push_back(x->identifier);
+            return x->identifier[0] == 'b' ? 5 : 0;
+        },
+        &order);
     EXPECT_EQ(r, 5u);
     EXPECT_EQ(order, (std::vector<std::string>{"c", "b"}));
     EXPECT_EQ(BrActorCount(root), 5u);
@@ -136,7 +142,7 @@ TEST(KitActor, ActorToActorMatrix) {
     br_actor *c = Named(BR_ACTOR_NONE, "c");
     BrActorAdd(a, c);
     Place(c, 3000, 1, 2, 3);
-    c->t.t.mat.m[0][0] *= 2;   // not rigid
+    c->t.t.mat.m[0][0] *= 2;  // not rigid
     br_matrix34 up, down, prod;
     EXPECT_EQ(BrActorToActorMatrix34(&up, c, root), BR_TRANSFORM_MATRIX34);
     BrActorToActorMatrix34(&down, root, c);
@@ -181,12 +187,12 @@ TEST(KitActor, EnabledListsForgetFreedActors) {
     BrLightEnable(l1);
     BrLightEnable(l2);
     BrLightEnable(l1);
-    BrLightEnable(dummy);   // not a light
+    BrLightEnable(dummy);  // not a light
     EXPECT_EQ(BrLightEnabledCount(), 2u);
     BrClipPlaneEnable(plane);
     EXPECT_EQ(BrClipPlaneEnabled(0), plane);
     BrActorAdd(dummy, l1);
-    BrActorFree(dummy);   // frees l1 too
+    BrActorFree(dummy);  // frees l1 too
     EXPECT_EQ(BrLightEnabledCount(), 1u);
     EXPECT_EQ(BrLightEnabled(0), l2);
     BrLightDisable(l2);

@@ -88,7 +88,7 @@ struct Reader {
     const br_uint8 *data;
     br_size_t size;
     br_size_t pos = 0;
-    const char *fault = nullptr;   // first problem met
+    const char *fault = nullptr;  // first problem met
 
     bool Fail(const char *why) {
         if (!fault) fault = why;
@@ -165,7 +165,7 @@ enum ItemKind { I_PIXELMAP, I_MATERIAL, I_MODEL, I_ACTOR, I_TRANSFORM, I_LIGHT, 
 struct Item {
     ItemKind kind;
     void *p;
-    std::vector<std::string> material_names;   // a model's MATERIAL_INDEX
+    std::vector<std::string> material_names;  // a model's MATERIAL_INDEX
     bool has_vertices = false, has_faces = false;
     br_uint32 uv_count = 0, colour_count = 0, normal_count = 0;
 };
@@ -218,7 +218,11 @@ br_model *FindModel(const std::string &name) { return FindNamed(name, BrModelFin
 struct OldModelParts {
     std::vector<std::string> names;
     std::vector<br_vertex> vertices;
-    struct Face { br_uint16 v[3]; br_uint16 material; br_uint32 smoothing; };
+    struct Face {
+        br_uint16 v[3];
+        br_uint16 material;
+        br_uint32 smoothing;
+    };
     std::vector<Face> faces;
     bool any = false;
 };
@@ -233,7 +237,8 @@ struct Loader {
     OldModelParts old;
     bool done = false;
 
-    Loader(const br_uint8 *d, br_size_t n, const char *name, ItemKind k, br_uint32 m) : r{d, n}, file_name(name), want(k), max(m) {}
+    Loader(const br_uint8 *d, br_size_t n, const char *name, ItemKind k, br_uint32 m)
+        : r{d, n}, file_name(name), want(k), max(m) {}
 
     bool Fail(const char *why) { return r.Fail(why); }
 
@@ -407,8 +412,8 @@ struct Loader {
         std::string name;
         bool ok = true;
         if (id == C_MODEL)
-            ok = r.U16(&flags) && r.Floats(pivot.v, 3) && r.U16(&crease) && r.F32(&radius) && r.Floats(bounds.min.v, 3) &&
-                 r.Floats(bounds.max.v, 3);
+            ok = r.U16(&flags) && r.Floats(pivot.v, 3) && r.U16(&crease) && r.F32(&radius) &&
+                 r.Floats(bounds.min.v, 3) && r.Floats(bounds.max.v, 3);
         else if (id == C_OLD_MODEL_2)
             ok = r.U16(&flags);
         ok = ok && r.Name(&name);
@@ -556,8 +561,7 @@ struct Loader {
         br_model *m = static_cast<br_model *>(it->p);
         if (n > m->nfaces) return Fail("more face materials than faces");
         std::vector<br_material *> found(it->material_names.size());
-        for (size_t i = 0; i < found.size(); i++)
-            found[i] = FindMaterial(it->material_names[i]);
+        for (size_t i = 0; i < found.size(); i++) found[i] = FindMaterial(it->material_names[i]);
         for (br_uint32 i = 0; i < n; i++) {
             br_uint16 k;
             r.U16(&k);
@@ -666,7 +670,8 @@ struct Loader {
     }
 
     bool Transform(br_uint32 id) {
-        br_transform *t = static_cast<br_transform *>(BrResAllocate(nullptr, sizeof(br_transform), BR_MEMORY_TRANSFORM));
+        br_transform *t =
+            static_cast<br_transform *>(BrResAllocate(nullptr, sizeof(br_transform), BR_MEMORY_TRANSFORM));
         if (!t) return Fail("out of memory");
         bool ok = true;
         switch (id) {
@@ -754,7 +759,8 @@ struct Loader {
             // Regions are read past; the kit does not use them.
             for (br_uint32 i = 0; ok && i < regions; i++) {
                 br_uint32 planes;
-                ok = r.U32(&planes) && ((uint64_t)planes * 16 <= r.size - r.pos ? r.Skip(planes * 16) : Fail("truncated"));
+                ok = r.U32(&planes) &&
+                     ((uint64_t)planes * 16 <= r.size - r.pos ? r.Skip(planes * 16) : Fail("truncated"));
             }
         } else if (ok) {
             ok = r.Name(&name);
@@ -833,7 +839,7 @@ struct Loader {
             }
         }
         if (it.kind != want) {
-            FreeItem(it);   // an item of another kind: not asked for
+            FreeItem(it);  // an item of another kind: not asked for
             return true;
         }
         results.push_back(it.p);
@@ -896,7 +902,7 @@ struct Loader {
         case C_CAMERA: return Camera();
         case C_LIGHT_OLD:
         case C_LIGHT: return Light(id);
-        case C_FILE_INFO: return r.Skip(8);   // type and version, not checked
+        case C_FILE_INFO: return r.Skip(8);  // type and version, not checked
         default:
             // Unknown chunks (ADD_MODEL among them) are skipped by their length.
             return r.Skip(length);
@@ -910,8 +916,10 @@ struct Loader {
                 Fail("truncated");
             } else {
                 br_size_t i = 0;
-                while (i < r.size && (r.data[i] == ' ' || r.data[i] == '\t' || r.data[i] == '\r' || r.data[i] == '\n')) i++;
-                bool script = i < r.size && (r.data[i] == '#' || (r.size - i >= 8 && std::memcmp(r.data + i, "material", 8) == 0));
+                while (i < r.size && (r.data[i] == ' ' || r.data[i] == '\t' || r.data[i] == '\r' || r.data[i] == '\n'))
+                    i++;
+                bool script = i < r.size &&
+                              (r.data[i] == '#' || (r.size - i >= 8 && std::memcmp(r.data + i, "material", 8) == 0));
                 Fail(script ? "a text material script, not a binary datafile" : "not a kit datafile");
             }
             return;
@@ -1296,8 +1304,7 @@ void WriteActorTree(Writer &w, const br_actor *a) {
             w.Empty(C_ACTOR_CLIP_PLANE);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     // Children are added at the head when read: write them last first.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "kit/kit.h"
@@ -79,33 +79,73 @@ std::vector<Chunk> Only(const std::vector<Chunk> &all, std::initializer_list<uin
 
 struct Builder {
     Bytes b;
-    explicit Builder(uint32_t type = 0xFACE) { Chunk(18, [type](Builder &x) { x.U32(type); x.U32(2); }); }
+    explicit Builder(uint32_t type = 0xFACE) {
+        Chunk(18, [type](Builder &x) {
+            x.U32(type);
+            x.U32(2);
+        });
+    }
     void U8(uint32_t v) { b.push_back((unsigned char)v); }
-    void U16(uint32_t v) { U8(v >> 8); U8(v); }
-    void U32(uint32_t v) { U16(v >> 16); U16(v); }
-    void F32(float f) { uint32_t u; std::memcpy(&u, &f, 4); U32(u); }
-    void Name(const char *s) { for (; *s; s++) U8((unsigned char)*s); U8(0); }
+    void U16(uint32_t v) {
+        U8(v >> 8);
+        U8(v);
+    }
+    void U32(uint32_t v) {
+        U16(v >> 16);
+        U16(v);
+    }
+    void F32(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        U32(u);
+    }
+    void Name(const char *s) {
+        for (; *s; s++) U8((unsigned char)*s);
+        U8(0);
+    }
     void Chunk(uint32_t id, const std::function<void(Builder &)> &body) {
         U32(id);
         size_t at = b.size();
         U32(0);
         body(*this);
         uint32_t len = (uint32_t)(b.size() - at - 4);
-        b[at] = (unsigned char)(len >> 24); b[at + 1] = (unsigned char)(len >> 16);
-        b[at + 2] = (unsigned char)(len >> 8); b[at + 3] = (unsigned char)len;
+        b[at] = (unsigned char)(len >> 24);
+        b[at + 1] = (unsigned char)(len >> 16);
+        b[at + 2] = (unsigned char)(len >> 8);
+        b[at + 3] = (unsigned char)len;
     }
-    void Empty(uint32_t id) { U32(id); U32(0); }
+    void Empty(uint32_t id) {
+        U32(id);
+        U32(0);
+    }
     // A model of n vertices and one face over the given corners.
     void Model(const char *name, int n, int a, int c, int d) {
-        Chunk(54, [&](Builder &x) { x.U16(0); x.Name(name); });
-        Chunk(23, [&](Builder &x) { x.U32(n); for (int i = 0; i < n; i++) { x.F32(i); x.F32(0); x.F32(1); } });
-        Chunk(53, [&](Builder &x) { x.U32(1); x.U16(a); x.U16(c); x.U16(d); x.U16(1); x.U8(0); });
+        Chunk(54, [&](Builder &x) {
+            x.U16(0);
+            x.Name(name);
+        });
+        Chunk(23, [&](Builder &x) {
+            x.U32(n);
+            for (int i = 0; i < n; i++) {
+                x.F32(i);
+                x.F32(0);
+                x.F32(1);
+            }
+        });
+        Chunk(53, [&](Builder &x) {
+            x.U32(1);
+            x.U16(a);
+            x.U16(c);
+            x.U16(d);
+            x.U16(1);
+            x.U8(0);
+        });
         Empty(0);
     }
 };
 
 class KitDatafile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { blocks_ = BrMemBlockCount(); }
     void TearDown() override {
         BrRegistriesClear();
@@ -115,10 +155,22 @@ protected:
         for (br_actor *a : actors_) BrActorFree(a);
         EXPECT_EQ(BrMemBlockCount(), blocks_) << "kit blocks leaked";
     }
-    br_pixelmap *Keep(br_pixelmap *p) { if (p) pixelmaps_.push_back(p); return p; }
-    br_material *Keep(br_material *m) { if (m) materials_.push_back(m); return m; }
-    br_model *Keep(br_model *m) { if (m) models_.push_back(m); return m; }
-    br_actor *Keep(br_actor *a) { if (a) actors_.push_back(a); return a; }
+    br_pixelmap *Keep(br_pixelmap *p) {
+        if (p) pixelmaps_.push_back(p);
+        return p;
+    }
+    br_material *Keep(br_material *m) {
+        if (m) materials_.push_back(m);
+        return m;
+    }
+    br_model *Keep(br_model *m) {
+        if (m) models_.push_back(m);
+        return m;
+    }
+    br_actor *Keep(br_actor *a) {
+        if (a) actors_.push_back(a);
+        return a;
+    }
 
     // Loads from bytes held in the in-memory file system.
     template <typename T>
@@ -143,8 +195,8 @@ protected:
 
 TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
     kit_test::DiagCapture diag;
-    for (const char *file : {"checkerboard.pix", "earth15.pix", "smpte_type05_rgb_565_small.pix", "shade.tab",
-                             "std.pal", "tile.pix"}) {
+    for (const char *file :
+         {"checkerboard.pix", "earth15.pix", "smpte_type05_rgb_565_small.pix", "shade.tab", "std.pal", "tile.pix"}) {
         SCOPED_TRACE(file);
         Bytes bytes = ReadFixture(file);
         ASSERT_FALSE(bytes.empty());
@@ -201,7 +253,7 @@ TEST_F(KitDatafile, FixtureMaterialFindsItsColourMap) {
 
     br_material *alone = Keep(BrMaterialLoad((kFixtures + "checkerboard.mat").c_str()));
     ASSERT_NE(alone, nullptr);
-    EXPECT_EQ(alone->colour_map, nullptr);   // not registered yet
+    EXPECT_EQ(alone->colour_map, nullptr);  // not registered yet
 
     br_pixelmap *map = Keep(BrPixelmapLoad((kFixtures + "checkerboard.pix").c_str()));
     ASSERT_NE(map, nullptr);
@@ -245,7 +297,8 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
             for (uint32_t i = Be32(bytes, c.body); i > 0; i--) {
                 std::string name = CStr(bytes, o);
                 o += name.size() + 1;
-                if (!BrMaterialFind(name.c_str())) named.push_back(BrMaterialAdd(Keep(BrMaterialAllocate(name.c_str()))));
+                if (!BrMaterialFind(name.c_str()))
+                    named.push_back(BrMaterialAdd(Keep(BrMaterialAllocate(name.c_str()))));
             }
         }
         std::vector<br_model *> got(100);
@@ -259,7 +312,8 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
         ASSERT_EQ(verts.size(), n);
         for (br_uint32 i = 0; i < n; i++) {
             const br_model *m = got[i];
-            EXPECT_EQ(m->identifier ? std::string(m->identifier) : "", CStr(bytes, heads[i].body + (heads[i].id == 54 ? 2 : 44)));
+            EXPECT_EQ(m->identifier ? std::string(m->identifier) : "",
+                      CStr(bytes, heads[i].body + (heads[i].id == 54 ? 2 : 44)));
             EXPECT_EQ(m->nvertices, Be32(bytes, verts[i].body));
             EXPECT_EQ(m->nfaces, Be32(bytes, faces[i].body));
             // The last vertex, the last face, a uv.
@@ -308,7 +362,7 @@ struct NameTree {
     std::string name;
     int type;
     std::string model;
-    std::vector<NameTree> children;   // in list order
+    std::vector<NameTree> children;  // in list order
 };
 
 NameTree ExpectedTree(const Bytes &bytes) {
@@ -416,7 +470,8 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
         pm->identifier = BrResStrDup(pm, "made");
         pm->origin_x = -2;
         pm->origin_y = 7;
-        for (int i = 0; i < 5 * 3 * (int)BrPixelmapPixelSize(type); i++) static_cast<br_uint8 *>(pm->pixels)[i] = (br_uint8)(i * 37 + 1);
+        for (int i = 0; i < 5 * 3 * (int)BrPixelmapPixelSize(type); i++)
+            static_cast<br_uint8 *>(pm->pixels)[i] = (br_uint8)(i * 37 + 1);
         if (type == 3) {
             pm->map = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
             BrResAdd(pm, pm->map);
@@ -432,7 +487,9 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
         EXPECT_STREQ(back->identifier, "made");
         for (int y = 0; y < 3; y++)
             EXPECT_EQ(std::memcmp(BrPixelmapPixelAddress(back, 0, y), BrPixelmapPixelAddress(pm, 0, y),
-                                  5 * BrPixelmapPixelSize(type)), 0) << int(type) << " row " << y;
+                                  5 * BrPixelmapPixelSize(type)),
+                      0)
+                << int(type) << " row " << y;
         if (type == 3) {
             ASSERT_NE(back->map, nullptr);
             EXPECT_EQ(BrPixelmapPixelGet(back->map, 0, 9), 0x00112233u);
@@ -448,11 +505,18 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     br_material *m = Keep(BrMaterialAllocate("mat one"));
     m->colour = 0x123456;
     m->opacity = 128;
-    m->ka = 0.25f; m->kd = 0.5f; m->ks = 0.125f; m->power = 7;
+    m->ka = 0.25f;
+    m->kd = 0.5f;
+    m->ks = 0.125f;
+    m->power = 7;
     m->flags = BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_FOG | BR_MATF_TWO_SIDED;
     m->map_transform.m[2][0] = 0.02f;
-    m->mode = 3; m->index_base = 10; m->index_range = 31;
-    m->fog_min = 5; m->fog_max = 50; m->fog_colour = 0xF8F8F8;
+    m->mode = 3;
+    m->index_base = 10;
+    m->index_range = 31;
+    m->fog_min = 5;
+    m->fog_max = 50;
+    m->fog_colour = 0xF8F8F8;
     m->subdivide_tolerance = -4;
     m->colour_map = tex;
     m->index_shade = shade;
@@ -488,7 +552,9 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
         BrVector3Set(&model->vertices[i].p, (float)i, 2.0f * i, -1.0f);
         BrVector2Set(&model->vertices[i].map, 0.5f * i, 1.0f - i);
         model->vertices[i].index = (br_uint8)(100 + i);
-        model->vertices[i].red = 1; model->vertices[i].green = 2; model->vertices[i].blue = (br_uint8)i;
+        model->vertices[i].red = 1;
+        model->vertices[i].green = 2;
+        model->vertices[i].blue = (br_uint8)i;
     }
     model->faces[0] = {{0, 1, 2}, 5, m, 0, 3, 0x01020304u, {}, 0};
     model->faces[1] = {{2, 1, 0}, 0, nullptr, 0, 0, 0, {}, 0};
@@ -599,31 +665,72 @@ TEST_F(KitDatafile, SavesThroughTheDefaultFileSystem) {
 // ---------------------------------------------------------------- bad input
 
 TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
-    struct Case { const char *what; std::function<void(Builder &)> build; const char *warning; };
+    struct Case {
+        const char *what;
+        std::function<void(Builder &)> build;
+        const char *warning;
+    };
     const Case cases[] = {
         {"count larger than the file",
          [](Builder &b) {
-             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
-             b.Chunk(23, [](Builder &x) { x.U32(1000); for (int i = 0; i < 9; i++) x.F32(0); });
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("m");
+             });
+             b.Chunk(23, [](Builder &x) {
+                 x.U32(1000);
+                 for (int i = 0; i < 9; i++) x.F32(0);
+             });
              b.Empty(0);
          },
          "count larger"},
         {"face index beyond the vertices", [](Builder &b) { b.Model("m", 3, 0, 1, 3); }, "beyond the vertex count"},
         {"uv count above the vertex count",
          [](Builder &b) {
-             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
-             b.Chunk(23, [](Builder &x) { x.U32(1); x.F32(0); x.F32(0); x.F32(0); });
-             b.Chunk(24, [](Builder &x) { x.U32(2); for (int i = 0; i < 4; i++) x.F32(0); });
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("m");
+             });
+             b.Chunk(23, [](Builder &x) {
+                 x.U32(1);
+                 x.F32(0);
+                 x.F32(0);
+                 x.F32(0);
+             });
+             b.Chunk(24, [](Builder &x) {
+                 x.U32(2);
+                 for (int i = 0; i < 4; i++) x.F32(0);
+             });
              b.Empty(0);
          },
          "more vertex data"},
         {"face material beyond the index",
          [](Builder &b) {
-             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
-             b.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32(0); });
-             b.Chunk(53, [](Builder &x) { x.U32(1); x.U16(0); x.U16(1); x.U16(2); x.U16(0); x.U8(0); });
-             b.Chunk(22, [](Builder &x) { x.U32(1); x.Name("a"); });
-             b.Chunk(26, [](Builder &x) { x.U32(1); x.U32(2); x.U16(2); });
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("m");
+             });
+             b.Chunk(23, [](Builder &x) {
+                 x.U32(3);
+                 for (int i = 0; i < 9; i++) x.F32(0);
+             });
+             b.Chunk(53, [](Builder &x) {
+                 x.U32(1);
+                 x.U16(0);
+                 x.U16(1);
+                 x.U16(2);
+                 x.U16(0);
+                 x.U8(0);
+             });
+             b.Chunk(22, [](Builder &x) {
+                 x.U32(1);
+                 x.Name("a");
+             });
+             b.Chunk(26, [](Builder &x) {
+                 x.U32(1);
+                 x.U32(2);
+                 x.U16(2);
+             });
              b.Empty(0);
          },
          "face material beyond"},
@@ -638,23 +745,44 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          "terminator"},
         {"end with unattached items",
          [](Builder &b) {
-             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
-             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("n"); });
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("m");
+             });
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("n");
+             });
              b.Empty(0);
          },
          "unattached"},
         {"end without an item", [](Builder &b) { b.Empty(0); }, "without an item"},
         {"truncated vertices",
          [](Builder &b) {
-             b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("m");
+             });
              b.U32(23);
              b.U32(40);
              b.U32(3);
              b.F32(1);
          },
          "truncated"},
-        {"no end", [](Builder &b) { b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); }); }, "truncated"},
-        {"unknown chunk longer than the file", [](Builder &b) { b.U32(999); b.U32(0x7FFFFFFF); }, "truncated"},
+        {"no end",
+         [](Builder &b) {
+             b.Chunk(54, [](Builder &x) {
+                 x.U16(0);
+                 x.Name("m");
+             });
+         },
+         "truncated"},
+        {"unknown chunk longer than the file",
+         [](Builder &b) {
+             b.U32(999);
+             b.U32(0x7FFFFFFF);
+         },
+         "truncated"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -669,43 +797,113 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
 }
 
 TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
-    struct Case { const char *what; std::function<void(Builder &)> build; bool actor; const char *warning; };
+    struct Case {
+        const char *what;
+        std::function<void(Builder &)> build;
+        bool actor;
+        const char *warning;
+    };
     auto header = [](Builder &x, int type, int w, int h) {
-        x.Chunk(61, [=](Builder &y) { y.U8(type); y.U16(w); y.U16(w); y.U16(h); y.U16(0); y.U16(0); y.U16(0); y.Name("p"); });
+        x.Chunk(61, [=](Builder &y) {
+            y.U8(type);
+            y.U16(w);
+            y.U16(w);
+            y.U16(h);
+            y.U16(0);
+            y.U16(0);
+            y.U16(0);
+            y.Name("p");
+        });
     };
     const Case cases[] = {
         {"palette attach with one pixelmap",
-         [&](Builder &b) { header(b, 3, 1, 1); b.Empty(34); b.Empty(0); }, false, "palette attach"},
+         [&](Builder &b) {
+             header(b, 3, 1, 1);
+             b.Empty(34);
+             b.Empty(0);
+         },
+         false, "palette attach"},
         {"pixel block of the wrong size",
          [&](Builder &b) {
              header(b, 3, 4, 4);
-             b.Chunk(33, [](Builder &x) { x.U32(15); x.U32(1); for (int i = 0; i < 15; i++) x.U8(i); });
+             b.Chunk(33, [](Builder &x) {
+                 x.U32(15);
+                 x.U32(1);
+                 for (int i = 0; i < 15; i++) x.U8(i);
+             });
              b.Empty(0);
          },
          false, "does not match"},
         {"pixel count larger than the file",
-         [&](Builder &b) { header(b, 5, 4, 4); b.U32(33); b.U32(8); b.U32(0x40000000); b.U32(4); }, false, "larger than the file"},
-        {"pixelmap without pixels", [&](Builder &b) { header(b, 3, 2, 2); b.Empty(0); }, false, "without pixels"},
-        {"unknown pixel type", [&](Builder &b) { header(b, 77, 2, 2); b.Empty(0); }, false, "pixel type"},
+         [&](Builder &b) {
+             header(b, 5, 4, 4);
+             b.U32(33);
+             b.U32(8);
+             b.U32(0x40000000);
+             b.U32(4);
+         },
+         false, "larger than the file"},
+        {"pixelmap without pixels",
+         [&](Builder &b) {
+             header(b, 3, 2, 2);
+             b.Empty(0);
+         },
+         false, "without pixels"},
+        {"unknown pixel type",
+         [&](Builder &b) {
+             header(b, 77, 2, 2);
+             b.Empty(0);
+         },
+         false, "pixel type"},
         {"add child with one actor",
-         [](Builder &b) { b.Chunk(35, [](Builder &x) { x.U8(0); x.U8(0); x.Name("a"); }); b.Empty(42); b.Empty(0); },
+         [](Builder &b) {
+             b.Chunk(35, [](Builder &x) {
+                 x.U8(0);
+                 x.U8(0);
+                 x.Name("a");
+             });
+             b.Empty(42);
+             b.Empty(0);
+         },
          true, "attach without two"},
         {"light data on a model actor",
          [](Builder &b) {
-             b.Chunk(35, [](Builder &x) { x.U8(1); x.U8(0); x.Name("a"); });
+             b.Chunk(35, [](Builder &x) {
+                 x.U8(1);
+                 x.U8(0);
+                 x.Name("a");
+             });
              b.Chunk(51, [](Builder &x) {
-                 x.U8(1); x.U8(1); x.U8(2); x.U8(3);
+                 x.U8(1);
+                 x.U8(1);
+                 x.U8(2);
+                 x.U8(3);
                  for (int i = 0; i < 3; i++) x.F32(1);
-                 x.U16(0); x.U16(0); x.Name("l");
+                 x.U16(0);
+                 x.U16(0);
+                 x.Name("l");
              });
              b.Empty(39);
              b.Empty(0);
          },
          true, "does not fit the actor"},
         {"transform attached to a transform",
-         [](Builder &b) { b.Chunk(49, [](Builder &) {}); b.Chunk(49, [](Builder &) {}); b.Empty(37); b.Empty(0); },
+         [](Builder &b) {
+             b.Chunk(49, [](Builder &) {});
+             b.Chunk(49, [](Builder &) {});
+             b.Empty(37);
+             b.Empty(0);
+         },
          true, "not an actor"},
-        {"unknown actor type", [](Builder &b) { b.Chunk(35, [](Builder &x) { x.U8(9); x.U8(0); x.Name("a"); }); b.Empty(0); },
+        {"unknown actor type",
+         [](Builder &b) {
+             b.Chunk(35, [](Builder &x) {
+                 x.U8(9);
+                 x.U8(0);
+                 x.Name("a");
+             });
+             b.Empty(0);
+         },
          true, "actor type"},
     };
     for (const Case &c : cases) {
@@ -759,15 +957,32 @@ TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     }
     // Old-style lengths two bytes short of the names are read by structure.
     Builder old;
-    old.Chunk(54, [](Builder &x) { x.U16(0); x.Name("short"); });
-    old.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32(0); });
-    old.Chunk(53, [](Builder &x) { x.U32(1); x.U16(0); x.U16(1); x.U16(2); x.U16(0); x.U8(0); });
+    old.Chunk(54, [](Builder &x) {
+        x.U16(0);
+        x.Name("short");
+    });
+    old.Chunk(23, [](Builder &x) {
+        x.U32(3);
+        for (int i = 0; i < 9; i++) x.F32(0);
+    });
+    old.Chunk(53, [](Builder &x) {
+        x.U32(1);
+        x.U16(0);
+        x.U16(1);
+        x.U16(2);
+        x.U16(0);
+        x.U8(0);
+    });
     old.U32(22);
-    old.U32(4 + 2);   // says 6 for 4 + "ab\0c\0"
+    old.U32(4 + 2);  // says 6 for 4 + "ab\0c\0"
     old.U32(2);
     old.Name("ab");
     old.Name("c");
-    old.Chunk(26, [](Builder &x) { x.U32(1); x.U32(2); x.U16(2); });
+    old.Chunk(26, [](Builder &x) {
+        x.U32(1);
+        x.U32(2);
+        x.U16(2);
+    });
     old.Empty(0);
     br_material *c = BrMaterialAdd(Keep(BrMaterialAllocate("c")));
     std::vector<br_model *> got_old;
@@ -783,9 +998,12 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
     for (uint32_t stated : {0u, 4u, 13u, 1000u}) {
         SCOPED_TRACE(stated);
         Builder b;
-        b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
+        b.Chunk(54, [](Builder &x) {
+            x.U16(0);
+            x.Name("m");
+        });
         b.U32(23);
-        b.U32(stated);   // the body holds 4 + 3 x 12 bytes
+        b.U32(stated);  // the body holds 4 + 3 x 12 bytes
         b.U32(3);
         for (int i = 0; i < 9; i++) b.F32((float)i);
         b.U32(24);
@@ -795,7 +1013,11 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
         b.U32(53);
         b.U32(stated);
         b.U32(1);
-        b.U16(0); b.U16(1); b.U16(2); b.U16(1); b.U8(4);
+        b.U16(0);
+        b.U16(1);
+        b.U16(2);
+        b.U16(1);
+        b.U8(4);
         b.Empty(0);
         std::vector<br_model *> got;
         ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
@@ -823,11 +1045,26 @@ TEST_F(KitDatafile, OldestModelForm) {
     kit_test::DiagCapture diag;
     br_material *mat = BrMaterialAdd(Keep(BrMaterialAllocate("green")));
     Builder b;
-    b.Chunk(9, [](Builder &x) { x.Name("red"); x.Name("green"); });
-    b.Chunk(11, [](Builder &x) {
-        for (int i = 0; i < 3; i++) { x.F32((float)i); x.F32(1); x.F32(2); x.F32(0.5f); x.F32(0.25f * i); }
+    b.Chunk(9, [](Builder &x) {
+        x.Name("red");
+        x.Name("green");
     });
-    b.Chunk(12, [](Builder &x) { x.U16(0); x.U16(1); x.U16(2); x.U16(1); x.U32(3); });
+    b.Chunk(11, [](Builder &x) {
+        for (int i = 0; i < 3; i++) {
+            x.F32((float)i);
+            x.F32(1);
+            x.F32(2);
+            x.F32(0.5f);
+            x.F32(0.25f * i);
+        }
+    });
+    b.Chunk(12, [](Builder &x) {
+        x.U16(0);
+        x.U16(1);
+        x.U16(2);
+        x.U16(1);
+        x.U32(3);
+    });
     b.Chunk(13, [](Builder &x) { x.Name("oldest"); });
     b.Empty(0);
     std::vector<br_model *> got;
@@ -844,19 +1081,42 @@ TEST_F(KitDatafile, OldestModelForm) {
 TEST_F(KitDatafile, OlderMaterialVariants) {
     kit_test::DiagCapture diag;
     auto common = [](Builder &x) {
-        x.U8(10); x.U8(20); x.U8(30); x.U8(200);
-        x.F32(0.1f); x.F32(0.2f); x.F32(0.3f); x.F32(4);
+        x.U8(10);
+        x.U8(20);
+        x.U8(30);
+        x.U8(200);
+        x.F32(0.1f);
+        x.F32(0.2f);
+        x.F32(0.3f);
+        x.F32(4);
     };
-    auto transform = [](Builder &x) { for (int i = 0; i < 6; i++) x.F32(i == 0 || i == 3 ? 2.0f : 0.5f); };
+    auto transform = [](Builder &x) {
+        for (int i = 0; i < 6; i++) x.F32(i == 0 || i == 3 ? 2.0f : 0.5f);
+    };
     Builder b;
-    b.Chunk(60, [&](Builder &x) {   // MATERIAL_OLD: no mode
-        common(x); x.U32(0x80005); transform(x); x.U8(7); x.U8(8);
-        x.F32(1); x.F32(2); x.U8(1); x.U8(2); x.U8(3); x.U32(9); x.Name("old");
+    b.Chunk(60, [&](Builder &x) {  // MATERIAL_OLD: no mode
+        common(x);
+        x.U32(0x80005);
+        transform(x);
+        x.U8(7);
+        x.U8(8);
+        x.F32(1);
+        x.F32(2);
+        x.U8(1);
+        x.U8(2);
+        x.U8(3);
+        x.U32(9);
+        x.Name("old");
     });
     b.Chunk(31, [](Builder &x) { x.Name("shade"); });
     b.Empty(0);
-    b.Chunk(4, [&](Builder &x) {    // MATERIAL_OLDEST: 16-bit flags, no fog
-        common(x); x.U16(0x1001); transform(x); x.U8(64); x.U8(63); x.Name("oldest");
+    b.Chunk(4, [&](Builder &x) {  // MATERIAL_OLDEST: 16-bit flags, no fog
+        common(x);
+        x.U16(0x1001);
+        transform(x);
+        x.U8(64);
+        x.U8(63);
+        x.Name("oldest");
     });
     b.Empty(0);
     br_pixelmap *shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 1, nullptr, 0)));
@@ -884,17 +1144,45 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
 TEST_F(KitDatafile, OlderModelVariants) {
     kit_test::DiagCapture diag;
     Builder b;
-    b.Chunk(27, [](Builder &x) { x.Name("one"); });   // OLD_MODEL_1: a name only
-    b.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32((float)i); });
-    b.Chunk(66, [](Builder &x) { x.U32(1); x.F32(0); x.F32(1); x.F32(0); });
-    b.Chunk(25, [](Builder &x) {                        // OLD_FACES_1: 8-bit smoothing groups
+    b.Chunk(27, [](Builder &x) { x.Name("one"); });  // OLD_MODEL_1: a name only
+    b.Chunk(23, [](Builder &x) {
         x.U32(3);
-        for (int g : {0, 1, 18}) { x.U16(0); x.U16(1); x.U16(2); x.U8(g); x.U8(g == 1 ? 4 : 0); }
+        for (int i = 0; i < 9; i++) x.F32((float)i);
     });
-    b.Chunk(68, [](Builder &x) { x.U32(1); x.F32(0); x.F32(0); x.F32(1); x.F32(-5); });
-    b.Chunk(67, [](Builder &x) { x.U32(2); x.U32(0x11223344); x.U32(0x55667788); });
-    b.Chunk(14, [](Builder &x) { x.U32(0xDEADBEEF); });   // not used: skipped by its length
-    b.Chunk(21, [](Builder &x) { x.F32(1); x.F32(2); x.F32(3); });
+    b.Chunk(66, [](Builder &x) {
+        x.U32(1);
+        x.F32(0);
+        x.F32(1);
+        x.F32(0);
+    });
+    b.Chunk(25, [](Builder &x) {  // OLD_FACES_1: 8-bit smoothing groups
+        x.U32(3);
+        for (int g : {0, 1, 18}) {
+            x.U16(0);
+            x.U16(1);
+            x.U16(2);
+            x.U8(g);
+            x.U8(g == 1 ? 4 : 0);
+        }
+    });
+    b.Chunk(68, [](Builder &x) {
+        x.U32(1);
+        x.F32(0);
+        x.F32(0);
+        x.F32(1);
+        x.F32(-5);
+    });
+    b.Chunk(67, [](Builder &x) {
+        x.U32(2);
+        x.U32(0x11223344);
+        x.U32(0x55667788);
+    });
+    b.Chunk(14, [](Builder &x) { x.U32(0xDEADBEEF); });  // not used: skipped by its length
+    b.Chunk(21, [](Builder &x) {
+        x.F32(1);
+        x.F32(2);
+        x.F32(3);
+    });
     b.Empty(0);
     std::vector<br_model *> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
@@ -906,7 +1194,7 @@ TEST_F(KitDatafile, OlderModelVariants) {
     ASSERT_EQ(m->nfaces, 3);
     EXPECT_EQ(m->faces[0].smoothing, 0xFFFF);
     EXPECT_EQ(m->faces[1].smoothing, 0x0001);
-    EXPECT_EQ(m->faces[2].smoothing, 0x0002);   // group 18: bit (18 - 1) mod 16
+    EXPECT_EQ(m->faces[2].smoothing, 0x0002);  // group 18: bit (18 - 1) mod 16
     EXPECT_EQ(m->faces[1].flags, 4);
     EXPECT_EQ(m->faces[0].d, -5.0f);
     EXPECT_EQ(m->faces[1].colour, 0x55667788u);
@@ -920,21 +1208,78 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     br_matrix34 rot;
     BrMatrix34RotateY(&rot, 16384);
     BrMatrix34PostTranslate(&rot, 1, 2, 3);
-    struct Case { uint32_t id; std::function<void(Builder &)> body; br_uint16 type; br_matrix34 want; };
+    struct Case {
+        uint32_t id;
+        std::function<void(Builder &)> body;
+        br_uint16 type;
+        br_matrix34 want;
+    };
     br_matrix34 shift;
     BrMatrix34Translate(&shift, 1, 2, 3);
     br_matrix34 id;
     BrMatrix34Identity(&id);
-    auto t = [](Builder &x) { x.F32(1); x.F32(2); x.F32(3); };
+    auto t = [](Builder &x) {
+        x.F32(1);
+        x.F32(2);
+        x.F32(3);
+    };
     const std::vector<Case> cases = {
-        {43, [&](Builder &x) { x.F32(0); x.F32(0); x.F32(-1); x.F32(0); x.F32(1); x.F32(0); x.F32(1); x.F32(0); x.F32(0); t(x); },
+        {43,
+         [&](Builder &x) {
+             x.F32(0);
+             x.F32(0);
+             x.F32(-1);
+             x.F32(0);
+             x.F32(1);
+             x.F32(0);
+             x.F32(1);
+             x.F32(0);
+             x.F32(0);
+             t(x);
+         },
          BR_TRANSFORM_MATRIX34, rot},
-        {44, [&](Builder &x) { x.F32(0); x.F32(0); x.F32(-1); x.F32(0); x.F32(1); x.F32(0); x.F32(1); x.F32(0); x.F32(0); t(x); },
+        {44,
+         [&](Builder &x) {
+             x.F32(0);
+             x.F32(0);
+             x.F32(-1);
+             x.F32(0);
+             x.F32(1);
+             x.F32(0);
+             x.F32(1);
+             x.F32(0);
+             x.F32(0);
+             t(x);
+         },
          BR_TRANSFORM_MATRIX34_LP, rot},
-        {45, [&](Builder &x) { x.F32(0); x.F32(std::sqrt(0.5f)); x.F32(0); x.F32(std::sqrt(0.5f)); t(x); },
+        {45,
+         [&](Builder &x) {
+             x.F32(0);
+             x.F32(std::sqrt(0.5f));
+             x.F32(0);
+             x.F32(std::sqrt(0.5f));
+             t(x);
+         },
          BR_TRANSFORM_QUAT, rot},
-        {46, [&](Builder &x) { x.U8(0); x.U16(0); x.U16(16384); x.U16(0); t(x); }, BR_TRANSFORM_EULER, rot},
-        {47, [&](Builder &x) { x.F32(-1); x.F32(0); x.F32(0); x.F32(0); x.F32(1); x.F32(0); t(x); },
+        {46,
+         [&](Builder &x) {
+             x.U8(0);
+             x.U16(0);
+             x.U16(16384);
+             x.U16(0);
+             t(x);
+         },
+         BR_TRANSFORM_EULER, rot},
+        {47,
+         [&](Builder &x) {
+             x.F32(-1);
+             x.F32(0);
+             x.F32(0);
+             x.F32(0);
+             x.F32(1);
+             x.F32(0);
+             t(x);
+         },
          BR_TRANSFORM_LOOK_UP, rot},
         {48, [&](Builder &x) { t(x); }, BR_TRANSFORM_TRANSLATION, shift},
         {49, [](Builder &) {}, BR_TRANSFORM_IDENTITY, id},
@@ -942,7 +1287,11 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         Builder b;
-        b.Chunk(35, [](Builder &x) { x.U8(0); x.U8(0); x.Name("a"); });
+        b.Chunk(35, [](Builder &x) {
+            x.U8(0);
+            x.U8(0);
+            x.Name("a");
+        });
         b.Chunk(c.id, c.body);
         b.Empty(37);
         b.Empty(0);
@@ -957,23 +1306,64 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     }
     // Both light forms; the newer one's regions are read past.
     Builder b;
-    b.Chunk(35, [](Builder &x) { x.U8(2); x.U8(0); x.Name("old light"); });
+    b.Chunk(35, [](Builder &x) {
+        x.U8(2);
+        x.U8(0);
+        x.Name("old light");
+    });
     b.Chunk(51, [](Builder &x) {
-        x.U8(BR_LIGHT_POINT); x.U8(1); x.U8(2); x.U8(3); x.F32(1); x.F32(0.5f); x.F32(0.25f); x.U16(100); x.U16(200);
+        x.U8(BR_LIGHT_POINT);
+        x.U8(1);
+        x.U8(2);
+        x.U8(3);
+        x.F32(1);
+        x.F32(0.5f);
+        x.F32(0.25f);
+        x.U16(100);
+        x.U16(200);
         x.Name("o");
     });
     b.Empty(39);
     b.Empty(0);
-    b.Chunk(35, [](Builder &x) { x.U8(2); x.U8(0); x.Name("new light"); });
+    b.Chunk(35, [](Builder &x) {
+        x.U8(2);
+        x.U8(0);
+        x.Name("new light");
+    });
     b.Chunk(63, [](Builder &x) {
-        x.U8(BR_LIGHT_SPOT | BR_LIGHT_VIEW); x.U8(9); x.U8(9); x.U8(9); x.F32(1); x.F32(0); x.F32(0); x.U16(1); x.U16(2);
-        x.F32(3); x.F32(4); x.F32(5); x.U32(2); x.Name("n");
-        x.U32(1); for (int i = 0; i < 4; i++) x.F32(1);
-        x.U32(2); for (int i = 0; i < 8; i++) x.F32(2);
+        x.U8(BR_LIGHT_SPOT | BR_LIGHT_VIEW);
+        x.U8(9);
+        x.U8(9);
+        x.U8(9);
+        x.F32(1);
+        x.F32(0);
+        x.F32(0);
+        x.U16(1);
+        x.U16(2);
+        x.F32(3);
+        x.F32(4);
+        x.F32(5);
+        x.U32(2);
+        x.Name("n");
+        x.U32(1);
+        for (int i = 0; i < 4; i++) x.F32(1);
+        x.U32(2);
+        for (int i = 0; i < 8; i++) x.F32(2);
     });
     b.Empty(39);
-    b.Chunk(35, [](Builder &x) { x.U8(3); x.U8(0); x.Name("cam"); });
-    b.Chunk(52, [](Builder &x) { x.U8(0); x.U16(0); x.F32(0.5f); x.F32(50); x.F32(1.5f); x.Name("c"); });
+    b.Chunk(35, [](Builder &x) {
+        x.U8(3);
+        x.U8(0);
+        x.Name("cam");
+    });
+    b.Chunk(52, [](Builder &x) {
+        x.U8(0);
+        x.U16(0);
+        x.F32(0.5f);
+        x.F32(50);
+        x.F32(1.5f);
+        x.Name("c");
+    });
     b.Empty(40);
     b.Empty(42);
     b.Empty(0);
@@ -1004,8 +1394,12 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
 // already are a multiple of 4 bytes long).
 TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
     kit_test::DiagCapture diag;
-    struct Case { br_uint8 type; int width; int element; };
-    const Case cases[] = {{BR_PMT_INDEX_8, 5, 1}, {BR_PMT_RGB_565, 3, 2}, {BR_PMT_RGB_888, 3, 3},
+    struct Case {
+        br_uint8 type;
+        int width;
+        int element;
+    };
+    const Case cases[] = {{BR_PMT_INDEX_8, 5, 1},  {BR_PMT_RGB_565, 3, 2}, {BR_PMT_RGB_888, 3, 3},
                           {BR_PMT_RGBX_888, 3, 4}, {BR_PMT_INDEX_8, 8, 1}, {BR_PMT_INDEX_4, 3, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.type) * 100 + c.width);
@@ -1014,10 +1408,18 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
         const int rounded = (packed + 3) / 4 * 4;
         Builder b;
         b.Chunk(61, [&](Builder &x) {
-            x.U8(c.type); x.U16(packed); x.U16(c.width); x.U16(height); x.U16(0); x.U16(0); x.U16(0); x.Name("p");
+            x.U8(c.type);
+            x.U16(packed);
+            x.U16(c.width);
+            x.U16(height);
+            x.U16(0);
+            x.U16(0);
+            x.U16(0);
+            x.Name("p");
         });
         b.Chunk(33, [&](Builder &x) {
-            x.U32(packed / c.element * height); x.U32(c.element);
+            x.U32(packed / c.element * height);
+            x.U32(c.element);
             for (int i = 0; i < packed * height; i++) x.U8(i + 1);
         });
         b.Empty(0);
@@ -1029,12 +1431,12 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
         // The first stored byte of each row's first element, swapped to native order.
         const unsigned char *pixels = static_cast<const unsigned char *>(pm->pixels);
         for (int y = 0; y < height; y++) EXPECT_EQ(pixels[y * packed + c.element - 1], (unsigned char)(y * packed + 1));
-        pm->row_bytes = (pm->row_bytes + 3) & ~3;   // what the game does
+        pm->row_bytes = (pm->row_bytes + 3) & ~3;  // what the game does
         if (rounded == packed) {
             for (int y = 0; y < height; y++)
                 EXPECT_EQ(pixels[y * pm->row_bytes + c.element - 1], (unsigned char)(y * packed + 1));
         }
-        BrPixelmapFill(pm, 0);   // every row at the rounded stride is inside the block
+        BrPixelmapFill(pm, 0);  // every row at the rounded stride is inside the block
     }
     EXPECT_TRUE(diag.Warnings().empty());
 }
@@ -1044,21 +1446,44 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
 TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
     kit_test::DiagCapture diag;
     br_material *marked = BrMaterialAdd(Keep(BrMaterialAllocate("?water")));
-    br_material *other = BrMaterialAdd(Keep(BrMaterialAllocate("!water")));   // newer, also matches "?water"
+    br_material *other = BrMaterialAdd(Keep(BrMaterialAllocate("!water")));  // newer, also matches "?water"
     br_pixelmap *map = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
     map->identifier = BrResStrDup(map, "?map");
     br_pixelmap *newer = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
     newer->identifier = BrResStrDup(newer, "!map");
-    ASSERT_EQ(BrMaterialFind("?water"), other);   // a plain find is a pattern find
+    ASSERT_EQ(BrMaterialFind("?water"), other);  // a plain find is a pattern find
     Builder b;
-    b.Chunk(54, [](Builder &x) { x.U16(0); x.Name("m"); });
-    b.Chunk(23, [](Builder &x) { x.U32(3); for (int i = 0; i < 9; i++) x.F32(0); });
+    b.Chunk(54, [](Builder &x) {
+        x.U16(0);
+        x.Name("m");
+    });
+    b.Chunk(23, [](Builder &x) {
+        x.U32(3);
+        for (int i = 0; i < 9; i++) x.F32(0);
+    });
     b.Chunk(53, [](Builder &x) {
         x.U32(3);
-        for (int i = 0; i < 3; i++) { x.U16(0); x.U16(1); x.U16(2); x.U16(0); x.U8(0); }
+        for (int i = 0; i < 3; i++) {
+            x.U16(0);
+            x.U16(1);
+            x.U16(2);
+            x.U16(0);
+            x.U8(0);
+        }
     });
-    b.Chunk(22, [](Builder &x) { x.U32(3); x.Name("?WATER"); x.Name("*ater"); x.Name("?ater"); });
-    b.Chunk(26, [](Builder &x) { x.U32(3); x.U32(2); x.U16(1); x.U16(2); x.U16(3); });
+    b.Chunk(22, [](Builder &x) {
+        x.U32(3);
+        x.Name("?WATER");
+        x.Name("*ater");
+        x.Name("?ater");
+    });
+    b.Chunk(26, [](Builder &x) {
+        x.U32(3);
+        x.U32(2);
+        x.U16(1);
+        x.U16(2);
+        x.U16(3);
+    });
     b.Empty(0);
     std::vector<br_model *> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
@@ -1072,7 +1497,15 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
         for (int i = 0; i < 4; i++) x.F32(0);
         x.U32(0);
         for (int i = 0; i < 6; i++) x.F32(0);
-        x.U16(0); x.U8(0); x.U8(0); x.F32(0); x.F32(0); x.U8(0); x.U8(0); x.U8(0); x.U32(0);
+        x.U16(0);
+        x.U8(0);
+        x.U8(0);
+        x.F32(0);
+        x.F32(0);
+        x.U8(0);
+        x.U8(0);
+        x.U8(0);
+        x.U32(0);
         x.Name("textured");
     });
     mat.Chunk(28, [](Builder &x) { x.Name("?map"); });
@@ -1081,7 +1514,11 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
     ASSERT_EQ(LoadBytes(mat.b, BrMaterialLoadMany, &mats), 1u);
     EXPECT_EQ(Keep(mats[0])->colour_map, map);
     Builder act(1);
-    act.Chunk(35, [](Builder &x) { x.U8(BR_ACTOR_MODEL); x.U8(0); x.Name("a"); });
+    act.Chunk(35, [](Builder &x) {
+        x.U8(BR_ACTOR_MODEL);
+        x.U8(0);
+        x.Name("a");
+    });
     act.Chunk(38, [](Builder &x) { x.Name("?water"); });
     act.Empty(0);
     std::vector<br_actor *> actors;
@@ -1096,8 +1533,16 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
 TEST_F(KitDatafile, ActorWithoutTransformHasAnEditableMatrix) {
     kit_test::DiagCapture diag;
     Builder b;
-    b.Chunk(35, [](Builder &x) { x.U8(BR_ACTOR_NONE); x.U8(0); x.Name("root"); });
-    b.Chunk(35, [](Builder &x) { x.U8(BR_ACTOR_NONE); x.U8(0); x.Name("wheel"); });
+    b.Chunk(35, [](Builder &x) {
+        x.U8(BR_ACTOR_NONE);
+        x.U8(0);
+        x.Name("root");
+    });
+    b.Chunk(35, [](Builder &x) {
+        x.U8(BR_ACTOR_NONE);
+        x.U8(0);
+        x.Name("wheel");
+    });
     b.Empty(42);
     b.Empty(0);
     std::vector<br_actor *> got;
@@ -1126,7 +1571,7 @@ TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
     br_model *m = Keep(BrModelAllocate("m", 3, 3));
     for (int i = 0; i < 3; i++) BrVector3Set(&m->vertices[i].p, (float)i, (float)(i * i), 0);
     m->faces[0] = {{0, 1, 2}, 1, red, 0, 1, 0x11u, {}, 0};
-    m->faces[1] = {{0, 1, 7}, 1, blue, 0, 2, 0x22u, {}, 0};   // beyond the vertices
+    m->faces[1] = {{0, 1, 7}, 1, blue, 0, 2, 0x22u, {}, 0};  // beyond the vertices
     m->faces[2] = {{2, 1, 0}, 1, blue, 0, 4, 0x33u, {}, 0};
     ASSERT_EQ(BrModelSave("d", m), 1u);
     br_model *back = Keep(BrModelLoad("d"));
@@ -1140,7 +1585,7 @@ TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
     // Source geometry freed (as the game does after preparing): an empty model.
     EXPECT_TRUE(diag.Warnings().empty());
     BrModelUpdate(m, BR_MODU_ALL);
-    EXPECT_TRUE(diag.Warned("beyond"));   // the bad face, left out of the prepared form
+    EXPECT_TRUE(diag.Warned("beyond"));  // the bad face, left out of the prepared form
     kit_test::DiagCapture::Clear();
     BrModelFreeGeometry(m);
     ASSERT_EQ(BrModelSave("e", m), 1u);
@@ -1156,13 +1601,20 @@ TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
 // everything it made.
 TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
     kit_test::DiagCapture diag;
-    struct Target { const char *file; int kind; };
-    const Target targets[] = {{"checkerboard.pix", 0}, {"earth15.pix", 0}, {"tile.pix", 0}, {"shade.tab", 0},
-                              {"std.pal", 0}, {"smpte_type05_rgb_565_small.pix", 0}, {"checkerboard.mat", 1},
-                              {"std.mat", 1}, {"cube.dat", 2}, {"quad.dat", 2}, {"tri.dat", 2}, {"torus.dat", 2},
-                              {"robo.dat", 2}, {"robo.act", 3}};
+    struct Target {
+        const char *file;
+        int kind;
+    };
+    const Target targets[] = {{"checkerboard.pix", 0}, {"earth15.pix", 0}, {"tile.pix", 0},
+                              {"shade.tab", 0},        {"std.pal", 0},     {"smpte_type05_rgb_565_small.pix", 0},
+                              {"checkerboard.mat", 1}, {"std.mat", 1},     {"cube.dat", 2},
+                              {"quad.dat", 2},         {"tri.dat", 2},     {"torus.dat", 2},
+                              {"robo.dat", 2},         {"robo.act", 3}};
     uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
     kit_test::MemoryFs fs;
     for (const Target &t : targets) {
         Bytes original = ReadFixture(t.file);
@@ -1196,7 +1648,7 @@ TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
                 case 1: BrMaterialFree(static_cast<br_material *>(out[i])); break;
                 case 2: {
                     br_model *m = static_cast<br_model *>(out[i]);
-                    BrModelUpdate(m, BR_MODU_ALL);   // a loaded model always prepares
+                    BrModelUpdate(m, BR_MODU_ALL);  // a loaded model always prepares
                     BrModelFree(m);
                     break;
                 }

@@ -12,8 +12,8 @@ typedef br_device *br_device_begin_fn(const char *arguments);
 struct br_device {
     const char *identifier;
     br_device_begin_fn *begin;
-    void (*end)(br_device *device);   // may be null; called by BrDevRemove
-    void *data;                       // the device's own
+    void (*end)(br_device *device);  // may be null; called by BrDevRemove
+    void *data;                      // the device's own
 };
 
 enum { BR_MAX_DEVICES = 16 };

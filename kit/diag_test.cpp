@@ -24,7 +24,7 @@ TEST(KitDiag, SetReturnsPreviousAndLongMessagesAreCut) {
     const br_diaghandler *mine = BrDiagHandlerGet();
     static const br_diaghandler other = {"other", nullptr, nullptr};
     EXPECT_EQ(BrDiagHandlerSet(&other), mine);
-    BrWarning("dropped");   // no entry: nothing happens
+    BrWarning("dropped");  // no entry: nothing happens
     EXPECT_EQ(BrDiagHandlerSet(mine), &other);
     std::string big(2000, 'a');
     BrWarning("%s", big.c_str());

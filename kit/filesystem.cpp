@@ -62,14 +62,11 @@ void StdioPutLine(const char *text, void *f) {
     std::fputc('\n', static_cast<FILE *>(f));
 }
 
-int StdioAdvance(br_size_t count, void *f) {
-    return std::fseek(static_cast<FILE *>(f), (long)count, SEEK_CUR);
-}
+int StdioAdvance(br_size_t count, void *f) { return std::fseek(static_cast<FILE *>(f), (long)count, SEEK_CUR); }
 
 br_filesystem gStdio = {
-    "Standard C library",
-    StdioAttributes, StdioOpenRead, StdioOpenWrite, StdioClose, StdioEof, StdioGetChar, StdioPutChar,
-    StdioRead, StdioWrite, StdioGetLine, StdioPutLine, StdioAdvance,
+    "Standard C library", StdioAttributes, StdioOpenRead, StdioOpenWrite, StdioClose,   StdioEof,     StdioGetChar,
+    StdioPutChar,         StdioRead,       StdioWrite,    StdioGetLine,   StdioPutLine, StdioAdvance,
 };
 
 br_filesystem *gFs = &gStdio;
@@ -95,9 +92,7 @@ void *BrFileOpenRead(const char *name, int *mode) {
     return f;
 }
 
-void *BrFileOpenWrite(const char *name, int text) {
-    return gFs->open_write ? gFs->open_write(name, text) : nullptr;
-}
+void *BrFileOpenWrite(const char *name, int text) { return gFs->open_write ? gFs->open_write(name, text) : nullptr; }
 
 void BrFileClose(void *file) {
     if (file && gFs->close) gFs->close(file);
@@ -136,6 +131,4 @@ void BrFilePutLine(const char *text, void *file) {
     if (file && gFs->put_line) gFs->put_line(text, file);
 }
 
-int BrFileAdvance(br_size_t count, void *file) {
-    return file && gFs->advance ? gFs->advance(count, file) : -1;
-}
+int BrFileAdvance(br_size_t count, void *file) { return file && gFs->advance ? gFs->advance(count, file) : -1; }

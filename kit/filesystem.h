@@ -24,15 +24,15 @@ enum {
 struct br_filesystem {
     const char *identifier;
     br_uint32 (*attributes)(void);
-    void *(*open_read)(const char *name, int *mode);          // mode may be null
+    void *(*open_read)(const char *name, int *mode);  // mode may be null
     void *(*open_write)(const char *name, int text);
     void (*close)(void *file);
     int (*eof)(void *file);
-    int (*get_char)(void *file);                               // -1 at the end
+    int (*get_char)(void *file);  // -1 at the end
     void (*put_char)(int c, void *file);
-    br_size_t (*read)(void *buffer, br_size_t size, br_size_t count, void *file);   // whole elements read
+    br_size_t (*read)(void *buffer, br_size_t size, br_size_t count, void *file);  // whole elements read
     br_size_t (*write)(const void *buffer, br_size_t size, br_size_t count, void *file);
-    br_size_t (*get_line)(char *buffer, br_size_t size, void *file);   // characters stored
+    br_size_t (*get_line)(char *buffer, br_size_t size, void *file);  // characters stored
     void (*put_line)(const char *text, void *file);
     int (*advance)(br_size_t count, void *file);
 };

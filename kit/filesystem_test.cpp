@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "kit/filesystem.h"
@@ -12,7 +12,7 @@
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() / ("kit_fs_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
@@ -20,7 +20,7 @@ public:
     ~TempDir() { std::filesystem::remove_all(path_); }
     std::string File(const char *name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -29,7 +29,7 @@ TEST(KitFilesystem, SetReturnsPreviousTable) {
     EXPECT_EQ(BrFilesystemGet(), stdio);
     br_filesystem *scratch = static_cast<br_filesystem *>(std::calloc(1, sizeof(br_filesystem)));
     EXPECT_EQ(BrFilesystemSet(scratch), stdio);
-    EXPECT_EQ(BrFilesystemSet(nullptr), scratch);   // null puts the default back
+    EXPECT_EQ(BrFilesystemSet(nullptr), scratch);  // null puts the default back
     EXPECT_EQ(BrFilesystemGet(), stdio);
     std::free(scratch);
     EXPECT_EQ(sizeof(br_filesystem), 13 * sizeof(void *));

@@ -19,18 +19,18 @@
 #ifndef KIT_KIT_H
 #define KIT_KIT_H
 
-#include "kit/kit_types.h"
-#include "kit/maths.h"
-#include "kit/kit_memory.h"
+#include "kit/actor.h"
+#include "kit/datafile.h"
+#include "kit/device.h"
 #include "kit/diag.h"
 #include "kit/filesystem.h"
-#include "kit/device.h"
-#include "kit/pixelmap.h"
+#include "kit/kit_memory.h"
+#include "kit/kit_types.h"
 #include "kit/material.h"
+#include "kit/maths.h"
 #include "kit/model.h"
-#include "kit/actor.h"
+#include "kit/pixelmap.h"
 #include "kit/registry.h"
-#include "kit/datafile.h"
 
 // Starting and ending the kit. BrBegin calls the begin hook (which
 // registers the static devices); BrEnd calls the end hook, removes every
@@ -40,7 +40,7 @@ typedef void br_kit_hook_fn(void);
 br_error BrBegin(void);
 br_error BrEnd(void);
 br_boolean BrIsRunning(void);
-br_kit_hook_fn *BrBeginHookSet(br_kit_hook_fn *hook);   // returns the previous hook
+br_kit_hook_fn *BrBeginHookSet(br_kit_hook_fn *hook);  // returns the previous hook
 br_kit_hook_fn *BrEndHookSet(br_kit_hook_fn *hook);
 
 #endif

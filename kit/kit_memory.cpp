@@ -48,18 +48,50 @@ br_resource_class *gClasses[256];
 
 const char *const kKitClassNames[BR_MEMORY_MAX_KIT + 1] = {
     "",
-    "BR_MEMORY_SCRATCH", "BR_MEMORY_PIXELMAP", "BR_MEMORY_PIXELS", "BR_MEMORY_VERTICES",
-    "BR_MEMORY_FACES", "BR_MEMORY_GROUPS", "BR_MEMORY_MODEL", "BR_MEMORY_MATERIAL",
-    "BR_MEMORY_MATERIAL_INDEX", "BR_MEMORY_ACTOR", "BR_MEMORY_PREPARED_VERTICES",
-    "BR_MEMORY_PREPARED_FACES", "BR_MEMORY_LIGHT", "BR_MEMORY_CAMERA", "BR_MEMORY_BOUNDS",
-    "BR_MEMORY_CLIP_PLANE", "BR_MEMORY_STRING", "BR_MEMORY_REGISTRY", "BR_MEMORY_TRANSFORM",
-    "BR_MEMORY_RESOURCE_CLASS", "BR_MEMORY_FILE", "BR_MEMORY_ANCHOR", "BR_MEMORY_POOL",
-    "BR_MEMORY_RENDER_MATERIAL", "BR_MEMORY_DATAFILE", "BR_MEMORY_IMAGE", "BR_MEMORY_IMAGE_ARENA",
-    "BR_MEMORY_IMAGE_SECTIONS", "BR_MEMORY_IMAGE_NAMES", "BR_MEMORY_EXCEPTION_HANDLER",
-    "BR_MEMORY_RENDER_DATA", "BR_MEMORY_TOKEN", "BR_MEMORY_TOKEN_MAP", "BR_MEMORY_OBJECT",
-    "BR_MEMORY_OBJECT_DATA", "BR_MEMORY_DRIVER", "BR_MEMORY_LEXER", "BR_MEMORY_OBJECT_LIST",
-    "BR_MEMORY_OBJECT_LIST_ENTRY", "BR_MEMORY_ENABLED_ACTORS", "BR_MEMORY_FMT_RESULTS",
-    "BR_MEMORY_PREPARED_MODEL", "BR_MEMORY_ORDER_TABLE", "BR_MEMORY_TOKEN_VALUE",
+    "BR_MEMORY_SCRATCH",
+    "BR_MEMORY_PIXELMAP",
+    "BR_MEMORY_PIXELS",
+    "BR_MEMORY_VERTICES",
+    "BR_MEMORY_FACES",
+    "BR_MEMORY_GROUPS",
+    "BR_MEMORY_MODEL",
+    "BR_MEMORY_MATERIAL",
+    "BR_MEMORY_MATERIAL_INDEX",
+    "BR_MEMORY_ACTOR",
+    "BR_MEMORY_PREPARED_VERTICES",
+    "BR_MEMORY_PREPARED_FACES",
+    "BR_MEMORY_LIGHT",
+    "BR_MEMORY_CAMERA",
+    "BR_MEMORY_BOUNDS",
+    "BR_MEMORY_CLIP_PLANE",
+    "BR_MEMORY_STRING",
+    "BR_MEMORY_REGISTRY",
+    "BR_MEMORY_TRANSFORM",
+    "BR_MEMORY_RESOURCE_CLASS",
+    "BR_MEMORY_FILE",
+    "BR_MEMORY_ANCHOR",
+    "BR_MEMORY_POOL",
+    "BR_MEMORY_RENDER_MATERIAL",
+    "BR_MEMORY_DATAFILE",
+    "BR_MEMORY_IMAGE",
+    "BR_MEMORY_IMAGE_ARENA",
+    "BR_MEMORY_IMAGE_SECTIONS",
+    "BR_MEMORY_IMAGE_NAMES",
+    "BR_MEMORY_EXCEPTION_HANDLER",
+    "BR_MEMORY_RENDER_DATA",
+    "BR_MEMORY_TOKEN",
+    "BR_MEMORY_TOKEN_MAP",
+    "BR_MEMORY_OBJECT",
+    "BR_MEMORY_OBJECT_DATA",
+    "BR_MEMORY_DRIVER",
+    "BR_MEMORY_LEXER",
+    "BR_MEMORY_OBJECT_LIST",
+    "BR_MEMORY_OBJECT_LIST_ENTRY",
+    "BR_MEMORY_ENABLED_ACTORS",
+    "BR_MEMORY_FMT_RESULTS",
+    "BR_MEMORY_PREPARED_MODEL",
+    "BR_MEMORY_ORDER_TABLE",
+    "BR_MEMORY_TOKEN_VALUE",
     "BR_MEMORY_TOKEN_TEMPLATE",
 };
 
@@ -82,8 +114,10 @@ Block *Lookup(const void *p) {
 
 void Unlink(Block *b) {
     if (!b->parent) return;
-    if (b->prev) b->prev->next = b->next;
-    else b->parent->first_child = b->next;
+    if (b->prev)
+        b->prev->next = b->next;
+    else
+        b->parent->first_child = b->next;
     if (b->next) b->next->prev = b->prev;
     b->parent = b->next = b->prev = nullptr;
 }
@@ -177,9 +211,7 @@ void BrMemFree(void *block) { BrResFree(block); }
 
 char *BrMemStrDup(const char *text) { return BrResStrDup(nullptr, text); }
 
-br_size_t BrMemInquire(br_uint8 mem_class) {
-    return gAllocator->inquire ? gAllocator->inquire(mem_class) : 0;
-}
+br_size_t BrMemInquire(br_uint8 mem_class) { return gAllocator->inquire ? gAllocator->inquire(mem_class) : 0; }
 
 br_uint32 BrMemAlign(br_uint8 mem_class) {
     return gAllocator->align ? gAllocator->align(mem_class) : (br_uint32)kAlign;

@@ -52,7 +52,7 @@ enum {
     BR_MEMORY_PREPARED_MODEL,
     BR_MEMORY_ORDER_TABLE,
     BR_MEMORY_TOKEN_VALUE,
-    BR_MEMORY_TOKEN_TEMPLATE,   // 45
+    BR_MEMORY_TOKEN_TEMPLATE,  // 45
     BR_MEMORY_MAX_KIT = 45,
     BR_MEMORY_APPLICATION = 128,
     BR_MEMORY_MAX = 255,
@@ -79,7 +79,7 @@ const br_allocator *BrAllocatorGet(void);
 // installed allocator reports its own failures).
 void *BrMemAllocate(br_size_t size, br_uint8 mem_class);
 void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class);
-void BrMemFree(void *block);                                             // null is ignored
+void BrMemFree(void *block);  // null is ignored
 char *BrMemStrDup(const char *text);
 br_size_t BrMemInquire(br_uint8 mem_class);
 br_uint32 BrMemAlign(br_uint8 mem_class);
@@ -101,17 +101,17 @@ br_resource_class *BrResClassAdd(br_resource_class *rclass);
 br_resource_class *BrResClassRemove(br_resource_class *rclass);
 br_resource_class *BrResClassFind(const char *pattern);
 br_resource_class *BrResClassFindId(br_uint8 mem_class);
-const char *BrMemClassName(br_uint8 mem_class);   // never null ("" when unknown)
+const char *BrMemClassName(br_uint8 mem_class);  // never null ("" when unknown)
 
 // Resources: every kit block can own child blocks; freeing a block frees
 // its children first. Every block from BrMemAllocate is also a resource
 // without a parent, so BrMemFree and BrResFree are the same operation.
-void *BrResAllocate(void *parent, br_size_t size, br_uint8 mem_class);   // zeroed
+void *BrResAllocate(void *parent, br_size_t size, br_uint8 mem_class);  // zeroed
 void BrResFree(void *res);
 char *BrResStrDup(void *parent, const char *text);
 // Moves a block under a new parent (null: no parent); returns the block.
 void *BrResAdd(void *parent, void *res);
-void *BrResRemove(void *res);     // detaches from its parent
+void *BrResRemove(void *res);  // detaches from its parent
 void *BrResParent(const void *res);
 br_uint8 BrResClass(const void *res);
 br_size_t BrResSize(const void *res);

@@ -12,9 +12,18 @@
 namespace {
 
 struct CountingAllocator {
-    static int &Allocs() { static int n; return n; }
-    static int &Frees() { static int n; return n; }
-    static std::vector<int> &Classes() { static std::vector<int> c; return c; }
+    static int &Allocs() {
+        static int n;
+        return n;
+    }
+    static int &Frees() {
+        static int n;
+        return n;
+    }
+    static std::vector<int> &Classes() {
+        static std::vector<int> c;
+        return c;
+    }
     static void *Allocate(br_size_t size, br_uint8 c) {
         Allocs()++;
         Classes().push_back(c);
@@ -50,7 +59,7 @@ TEST(KitMemory, InstalledAllocatorServesEveryBlock) {
     EXPECT_EQ(CountingAllocator::Allocs(), 3);
     EXPECT_EQ(CountingAllocator::Classes()[0], 200);
     EXPECT_EQ(CountingAllocator::Classes()[1], BR_MEMORY_STRING);
-    BrMemFree(a);   // frees the string with it
+    BrMemFree(a);  // frees the string with it
     BrMemFree(c);
     EXPECT_EQ(CountingAllocator::Frees(), 3);
     EXPECT_EQ(BrMemInquire(3), 0u);
@@ -117,15 +126,15 @@ TEST(KitMemory, FreeingUnknownPointersIsRefused) {
     EXPECT_EQ(diag.Warnings().size(), 1u);
     void *p = BrMemAllocate(10, BR_MEMORY_SCRATCH);
     BrMemFree(p);
-    BrMemFree(p);   // twice: refused, not a heap fault
+    BrMemFree(p);  // twice: refused, not a heap fault
     EXPECT_EQ(diag.Warnings().size(), 2u);
 }
 
 TEST(KitMemory, ClassesRegisterOnceAndNameMessages) {
     static int freed;
     freed = 0;
-    static br_resource_class game_class = {0, "kMem_test_class", 201,
-                                           [](void *, br_uint8 c, br_size_t) { freed += c; }, 0};
+    static br_resource_class game_class = {0, "kMem_test_class", 201, [](void *, br_uint8 c, br_size_t) { freed += c; },
+                                           0};
     static br_resource_class clash = {0, nullptr, 201, nullptr, 0};
     static br_resource_class zero = {0, nullptr, 0, nullptr, 0};
     static br_resource_class kits = {0, nullptr, BR_MEMORY_PIXELS, nullptr, 0};

@@ -15,22 +15,34 @@ namespace kit_test {
 
 // Records warnings and failures instead of printing them or ending the run.
 class DiagCapture {
-public:
-    DiagCapture() { previous_ = BrDiagHandlerSet(&handler_); Clear(); }
+  public:
+    DiagCapture() {
+        previous_ = BrDiagHandlerSet(&handler_);
+        Clear();
+    }
     ~DiagCapture() { BrDiagHandlerSet(previous_); }
     DiagCapture(const DiagCapture &) = delete;
     DiagCapture &operator=(const DiagCapture &) = delete;
 
-    static std::vector<std::string> &Warnings() { static std::vector<std::string> w; return w; }
-    static std::vector<std::string> &Failures() { static std::vector<std::string> f; return f; }
-    static void Clear() { Warnings().clear(); Failures().clear(); }
+    static std::vector<std::string> &Warnings() {
+        static std::vector<std::string> w;
+        return w;
+    }
+    static std::vector<std::string> &Failures() {
+        static std::vector<std::string> f;
+        return f;
+    }
+    static void Clear() {
+        Warnings().clear();
+        Failures().clear();
+    }
     static bool Warned(const std::string &part) {
         for (const std::string &w : Warnings())
             if (w.find(part) != std::string::npos) return true;
         return false;
     }
 
-private:
+  private:
     static void Warn(const char *m) { Warnings().push_back(m); }
     static void Fail(const char *m) { Failures().push_back(m); }
     br_diaghandler handler_{"test capture", Warn, Fail};
@@ -39,15 +51,18 @@ private:
 
 // Files held in memory, installed as the kit's file system while alive.
 class MemoryFs {
-public:
+  public:
     MemoryFs() {
-        table_ = br_filesystem{"memory", Attributes, OpenRead, OpenWrite, Close, Eof, GetChar, PutChar,
-                               Read, Write, GetLine, PutLine, Advance};
+        table_ = br_filesystem{"memory", Attributes, OpenRead, OpenWrite, Close,   Eof,    GetChar,
+                               PutChar,  Read,       Write,    GetLine,   PutLine, Advance};
         previous_ = BrFilesystemSet(&table_);
         Files().clear();
         Opens() = 0;
     }
-    ~MemoryFs() { BrFilesystemSet(previous_); Files().clear(); }
+    ~MemoryFs() {
+        BrFilesystemSet(previous_);
+        Files().clear();
+    }
     MemoryFs(const MemoryFs &) = delete;
     MemoryFs &operator=(const MemoryFs &) = delete;
 
@@ -55,10 +70,17 @@ public:
         static std::map<std::string, std::vector<unsigned char>> files;
         return files;
     }
-    static int &Opens() { static int n; return n; }
+    static int &Opens() {
+        static int n;
+        return n;
+    }
 
-private:
-    struct Handle { std::string name; size_t pos; bool writing; };
+  private:
+    struct Handle {
+        std::string name;
+        size_t pos;
+        bool writing;
+    };
     static br_uint32 Attributes(void) { return BR_FS_ATTR_READABLE | BR_FS_ATTR_WRITEABLE | BR_FS_ATTR_HAS_BINARY; }
     static void *OpenRead(const char *name, int *mode) {
         if (!name || !Files().count(name)) return nullptr;

@@ -32,8 +32,8 @@ enum {
 typedef br_uint32 br_token;
 enum {
     BRT_NONE = 0,
-    BRT_BLEND_B = 133,      // value: non-zero blends the primitive
-    BRT_OPACITY_X = 190,    // value: opacity, 16.16 fixed point out of 256
+    BRT_BLEND_B = 133,    // value: non-zero blends the primitive
+    BRT_OPACITY_X = 190,  // value: opacity, 16.16 fixed point out of 256
 };
 struct br_token_value {
     br_token t;

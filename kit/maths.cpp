@@ -27,8 +27,7 @@ br_angle WrapAngle(double units) {
 void Mul33(br_matrix34 &out, const br_matrix34 &a, const br_matrix34 &b) {
     br_matrix34 r;
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+        for (int j = 0; j < 3; j++) r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
     for (int j = 0; j < 3; j++)
         r.m[3][j] = a.m[3][0] * b.m[0][j] + a.m[3][1] * b.m[1][j] + a.m[3][2] * b.m[2][j] + b.m[3][j];
     out = r;
@@ -47,7 +46,10 @@ br_scalar BrAngleCos(br_angle a) { return Cos(a); }
 
 // ---------------------------------------------------------------- vectors
 
-void BrVector2Set(br_vector2 *v, br_scalar x, br_scalar y) { v->v[0] = x; v->v[1] = y; }
+void BrVector2Set(br_vector2 *v, br_scalar x, br_scalar y) {
+    v->v[0] = x;
+    v->v[1] = y;
+}
 void BrVector2Copy(br_vector2 *out, const br_vector2 *a) { *out = *a; }
 void BrVector2Add(br_vector2 *out, const br_vector2 *a, const br_vector2 *b) {
     BrVector2Set(out, a->v[0] + b->v[0], a->v[1] + b->v[1]);
@@ -59,7 +61,11 @@ void BrVector2Scale(br_vector2 *out, const br_vector2 *a, br_scalar s) { BrVecto
 br_scalar BrVector2Dot(const br_vector2 *a, const br_vector2 *b) { return a->v[0] * b->v[0] + a->v[1] * b->v[1]; }
 br_scalar BrVector2Length(const br_vector2 *a) { return std::sqrt(BrVector2Dot(a, a)); }
 
-void BrVector3Set(br_vector3 *v, br_scalar x, br_scalar y, br_scalar z) { v->v[0] = x; v->v[1] = y; v->v[2] = z; }
+void BrVector3Set(br_vector3 *v, br_scalar x, br_scalar y, br_scalar z) {
+    v->v[0] = x;
+    v->v[1] = y;
+    v->v[2] = z;
+}
 void BrVector3Copy(br_vector3 *out, const br_vector3 *a) { *out = *a; }
 void BrVector3SetZero(br_vector3 *v) { BrVector3Set(v, 0, 0, 0); }
 void BrVector3Negate(br_vector3 *out, const br_vector3 *a) { BrVector3Set(out, -a->v[0], -a->v[1], -a->v[2]); }
@@ -104,7 +110,10 @@ void BrVector3Lerp(br_vector3 *out, const br_vector3 *a, const br_vector3 *b, br
 }
 
 void BrVector4Set(br_vector4 *v, br_scalar x, br_scalar y, br_scalar z, br_scalar w) {
-    v->v[0] = x; v->v[1] = y; v->v[2] = z; v->v[3] = w;
+    v->v[0] = x;
+    v->v[1] = y;
+    v->v[2] = z;
+    v->v[3] = w;
 }
 br_scalar BrVector4Dot(const br_vector4 *a, const br_vector4 *b) {
     return a->v[0] * b->v[0] + a->v[1] * b->v[1] + a->v[2] * b->v[2] + a->v[3] * b->v[3];
@@ -131,71 +140,90 @@ br_boolean BrMatrix34IsIdentity(const br_matrix34 *m) {
 void BrMatrix34RotateX(br_matrix34 *m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     BrMatrix34Identity(m);
-    m->m[1][1] = c; m->m[1][2] = s;
-    m->m[2][1] = -s; m->m[2][2] = c;
+    m->m[1][1] = c;
+    m->m[1][2] = s;
+    m->m[2][1] = -s;
+    m->m[2][2] = c;
 }
 void BrMatrix34RotateY(br_matrix34 *m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     BrMatrix34Identity(m);
-    m->m[0][0] = c; m->m[0][2] = -s;
-    m->m[2][0] = s; m->m[2][2] = c;
+    m->m[0][0] = c;
+    m->m[0][2] = -s;
+    m->m[2][0] = s;
+    m->m[2][2] = c;
 }
 void BrMatrix34RotateZ(br_matrix34 *m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     BrMatrix34Identity(m);
-    m->m[0][0] = c; m->m[0][1] = s;
-    m->m[1][0] = -s; m->m[1][1] = c;
+    m->m[0][0] = c;
+    m->m[0][1] = s;
+    m->m[1][0] = -s;
+    m->m[1][1] = c;
 }
 void BrMatrix34Rotate(br_matrix34 *m, br_angle a, const br_vector3 *axis) {
     br_scalar k = Cos(a), s = Sin(a), t = 1.0f - k;
     br_scalar u = axis->v[0], v = axis->v[1], w = axis->v[2];
-    m->m[0][0] = t * u * u + k; m->m[0][1] = t * u * v + s * w; m->m[0][2] = t * u * w - s * v;
-    m->m[1][0] = t * u * v - s * w; m->m[1][1] = t * v * v + k; m->m[1][2] = t * v * w + s * u;
-    m->m[2][0] = t * u * w + s * v; m->m[2][1] = t * v * w - s * u; m->m[2][2] = t * w * w + k;
+    m->m[0][0] = t * u * u + k;
+    m->m[0][1] = t * u * v + s * w;
+    m->m[0][2] = t * u * w - s * v;
+    m->m[1][0] = t * u * v - s * w;
+    m->m[1][1] = t * v * v + k;
+    m->m[1][2] = t * v * w + s * u;
+    m->m[2][0] = t * u * w + s * v;
+    m->m[2][1] = t * v * w - s * u;
+    m->m[2][2] = t * w * w + k;
     m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
 }
 void BrMatrix34Translate(br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z) {
     BrMatrix34Identity(m);
-    m->m[3][0] = x; m->m[3][1] = y; m->m[3][2] = z;
+    m->m[3][0] = x;
+    m->m[3][1] = y;
+    m->m[3][2] = z;
 }
 void BrMatrix34Scale(br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z) {
     BrMatrix34Identity(m);
-    m->m[0][0] = x; m->m[1][1] = y; m->m[2][2] = z;
+    m->m[0][0] = x;
+    m->m[1][1] = y;
+    m->m[2][2] = z;
 }
 void BrMatrix34ShearX(br_matrix34 *m, br_scalar sy, br_scalar sz) {
     BrMatrix34Identity(m);
-    m->m[0][1] = sy; m->m[0][2] = sz;
+    m->m[0][1] = sy;
+    m->m[0][2] = sz;
 }
 void BrMatrix34ShearY(br_matrix34 *m, br_scalar sx, br_scalar sz) {
     BrMatrix34Identity(m);
-    m->m[1][0] = sx; m->m[1][2] = sz;
+    m->m[1][0] = sx;
+    m->m[1][2] = sz;
 }
 void BrMatrix34ShearZ(br_matrix34 *m, br_scalar sx, br_scalar sy) {
     BrMatrix34Identity(m);
-    m->m[2][0] = sx; m->m[2][1] = sy;
+    m->m[2][0] = sx;
+    m->m[2][1] = sy;
 }
 
-#define KIT_PRE_POST(Name, Params, Args)                   \
-    void BrMatrix34Pre##Name Params {                       \
-        br_matrix34 op;                                     \
-        BrMatrix34##Name Args;                              \
-        Mul33(*m, op, *m);                                  \
-    }                                                       \
-    void BrMatrix34Post##Name Params {                      \
-        br_matrix34 op;                                     \
-        BrMatrix34##Name Args;                              \
-        Mul33(*m, *m, op);                                  \
+#define KIT_PRE_POST(Name, Params, Args) \
+    void BrMatrix34Pre##Name Params {    \
+        br_matrix34 op;                  \
+        BrMatrix34##Name Args;           \
+        Mul33(*m, op, *m);               \
+    }                                    \
+    void BrMatrix34Post##Name Params {   \
+        br_matrix34 op;                  \
+        BrMatrix34##Name Args;           \
+        Mul33(*m, *m, op);               \
     }
 
-KIT_PRE_POST(RotateX, (br_matrix34 *m, br_angle a), (&op, a))
-KIT_PRE_POST(RotateY, (br_matrix34 *m, br_angle a), (&op, a))
-KIT_PRE_POST(RotateZ, (br_matrix34 *m, br_angle a), (&op, a))
-KIT_PRE_POST(Rotate, (br_matrix34 *m, br_angle a, const br_vector3 *axis), (&op, a, axis))
-KIT_PRE_POST(Translate, (br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z), (&op, x, y, z))
-KIT_PRE_POST(Scale, (br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z), (&op, x, y, z))
-KIT_PRE_POST(ShearX, (br_matrix34 *m, br_scalar a, br_scalar b), (&op, a, b))
-KIT_PRE_POST(ShearY, (br_matrix34 *m, br_scalar a, br_scalar b), (&op, a, b))
-KIT_PRE_POST(ShearZ, (br_matrix34 *m, br_scalar a, br_scalar b), (&op, a, b))
+KIT_PRE_POST(RotateX, (br_matrix34 * m, br_angle a), (&op, a))
+KIT_PRE_POST(RotateY, (br_matrix34 * m, br_angle a), (&op, a))
+KIT_PRE_POST(RotateZ, (br_matrix34 * m, br_angle a), (&op, a))
+KIT_PRE_POST(Rotate, (br_matrix34 * m, br_angle a, const br_vector3 *axis), (&op, a, axis))
+KIT_PRE_POST(Translate, (br_matrix34 * m, br_scalar x, br_scalar y, br_scalar z), (&op, x, y, z))
+KIT_PRE_POST(Scale, (br_matrix34 * m, br_scalar x, br_scalar y, br_scalar z), (&op, x, y, z))
+KIT_PRE_POST(ShearX, (br_matrix34 * m, br_scalar a, br_scalar b), (&op, a, b))
+KIT_PRE_POST(ShearY, (br_matrix34 * m, br_scalar a, br_scalar b), (&op, a, b))
+KIT_PRE_POST(ShearZ, (br_matrix34 * m, br_scalar a, br_scalar b), (&op, a, b))
 
 #undef KIT_PRE_POST
 
@@ -217,8 +245,7 @@ br_scalar BrMatrix34Inverse(br_matrix34 *out, const br_matrix34 *a) {
     r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * id;
     r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * id;
     r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * id;
-    for (int j = 0; j < 3; j++)
-        r.m[3][j] = -(m[3][0] * r.m[0][j] + m[3][1] * r.m[1][j] + m[3][2] * r.m[2][j]);
+    for (int j = 0; j < 3; j++) r.m[3][j] = -(m[3][0] * r.m[0][j] + m[3][1] * r.m[1][j] + m[3][2] * r.m[2][j]);
     *out = r;
     return det;
 }
@@ -227,8 +254,7 @@ void BrMatrix34LPInverse(br_matrix34 *out, const br_matrix34 *a) {
     br_matrix34 r;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) r.m[i][j] = a->m[j][i];
-    for (int j = 0; j < 3; j++)
-        r.m[3][j] = -(a->m[3][0] * r.m[0][j] + a->m[3][1] * r.m[1][j] + a->m[3][2] * r.m[2][j]);
+    for (int j = 0; j < 3; j++) r.m[3][j] = -(a->m[3][0] * r.m[0][j] + a->m[3][1] * r.m[1][j] + a->m[3][2] * r.m[2][j]);
     *out = r;
 }
 
@@ -301,9 +327,15 @@ void BrEulerToMatrix34(br_matrix34 *m, const br_euler *e) {
     br_scalar sy = Sin(e->b), cy = Cos(e->b);
     br_scalar sz = Sin(e->c), cz = Cos(e->c);
     // Rx x Ry x Rz
-    m->m[0][0] = cy * cz; m->m[0][1] = cy * sz; m->m[0][2] = -sy;
-    m->m[1][0] = sx * sy * cz - cx * sz; m->m[1][1] = sx * sy * sz + cx * cz; m->m[1][2] = sx * cy;
-    m->m[2][0] = cx * sy * cz + sx * sz; m->m[2][1] = cx * sy * sz - sx * cz; m->m[2][2] = cx * cy;
+    m->m[0][0] = cy * cz;
+    m->m[0][1] = cy * sz;
+    m->m[0][2] = -sy;
+    m->m[1][0] = sx * sy * cz - cx * sz;
+    m->m[1][1] = sx * sy * sz + cx * cz;
+    m->m[1][2] = sx * cy;
+    m->m[2][0] = cx * sy * cz + sx * sz;
+    m->m[2][1] = cx * sy * sz - sx * cz;
+    m->m[2][2] = cx * cy;
     m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
 }
 
@@ -328,9 +360,15 @@ void BrQuatToMatrix34(br_matrix34 *m, const br_quat *q) {
     br_scalar x = q->x, y = q->y, z = q->z, w = q->w;
     br_scalar xx = x * x, yy = y * y, zz = z * z;
     br_scalar xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
-    m->m[0][0] = 1 - 2 * (yy + zz); m->m[0][1] = 2 * (xy + wz); m->m[0][2] = 2 * (xz - wy);
-    m->m[1][0] = 2 * (xy - wz); m->m[1][1] = 1 - 2 * (xx + zz); m->m[1][2] = 2 * (yz + wx);
-    m->m[2][0] = 2 * (xz + wy); m->m[2][1] = 2 * (yz - wx); m->m[2][2] = 1 - 2 * (xx + yy);
+    m->m[0][0] = 1 - 2 * (yy + zz);
+    m->m[0][1] = 2 * (xy + wz);
+    m->m[0][2] = 2 * (xz - wy);
+    m->m[1][0] = 2 * (xy - wz);
+    m->m[1][1] = 1 - 2 * (xx + zz);
+    m->m[1][2] = 2 * (yz + wx);
+    m->m[2][0] = 2 * (xz + wy);
+    m->m[2][1] = 2 * (yz - wx);
+    m->m[2][2] = 1 - 2 * (xx + yy);
     m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
 }
 
@@ -364,7 +402,10 @@ void BrMatrix34ToQuat(br_quat *q, const br_matrix34 *mat) {
         y = (R(1, 2) + R(2, 1)) / s;
         z = 0.25 * s;
     }
-    q->x = (br_scalar)x; q->y = (br_scalar)y; q->z = (br_scalar)z; q->w = (br_scalar)w;
+    q->x = (br_scalar)x;
+    q->y = (br_scalar)y;
+    q->z = (br_scalar)z;
+    q->w = (br_scalar)w;
 }
 
 void BrEulerToQuat(br_quat *q, const br_euler *e) {
@@ -397,7 +438,10 @@ void BrQuatNormalise(br_quat *out, const br_quat *a) {
         return;
     }
     br_scalar i = 1.0f / l;
-    out->x = a->x * i; out->y = a->y * i; out->z = a->z * i; out->w = a->w * i;
+    out->x = a->x * i;
+    out->y = a->y * i;
+    out->z = a->z * i;
+    out->w = a->w * i;
 }
 
 void BrQuatInvert(br_quat *out, const br_quat *a) {
@@ -407,7 +451,10 @@ void BrQuatInvert(br_quat *out, const br_quat *a) {
         out->w = 1;
         return;
     }
-    out->x = -a->x / n; out->y = -a->y / n; out->z = -a->z / n; out->w = a->w / n;
+    out->x = -a->x / n;
+    out->y = -a->y / n;
+    out->z = -a->z / n;
+    out->w = a->w / n;
 }
 
 void BrQuatSlerp(br_quat *out, const br_quat *a, const br_quat *b, br_scalar t) {
@@ -436,9 +483,12 @@ void BrQuatSlerp(br_quat *out, const br_quat *a, const br_quat *b, br_scalar t) 
 // ---------------------------------------------------------------- 2x3 matrices
 
 void BrMatrix23Identity(br_matrix23 *m) {
-    m->m[0][0] = 1; m->m[0][1] = 0;
-    m->m[1][0] = 0; m->m[1][1] = 1;
-    m->m[2][0] = 0; m->m[2][1] = 0;
+    m->m[0][0] = 1;
+    m->m[0][1] = 0;
+    m->m[1][0] = 0;
+    m->m[1][1] = 1;
+    m->m[2][0] = 0;
+    m->m[2][1] = 0;
 }
 void BrMatrix23Copy(br_matrix23 *out, const br_matrix23 *a) { *out = *a; }
 void BrMatrix23Mul(br_matrix23 *out, const br_matrix23 *a, const br_matrix23 *b) {
@@ -450,32 +500,63 @@ void BrMatrix23Mul(br_matrix23 *out, const br_matrix23 *a, const br_matrix23 *b)
 }
 void BrMatrix23Rotate(br_matrix23 *m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
-    m->m[0][0] = c; m->m[0][1] = s;
-    m->m[1][0] = -s; m->m[1][1] = c;
-    m->m[2][0] = 0; m->m[2][1] = 0;
+    m->m[0][0] = c;
+    m->m[0][1] = s;
+    m->m[1][0] = -s;
+    m->m[1][1] = c;
+    m->m[2][0] = 0;
+    m->m[2][1] = 0;
 }
 void BrMatrix23Translate(br_matrix23 *m, br_scalar x, br_scalar y) {
     BrMatrix23Identity(m);
-    m->m[2][0] = x; m->m[2][1] = y;
+    m->m[2][0] = x;
+    m->m[2][1] = y;
 }
 void BrMatrix23Scale(br_matrix23 *m, br_scalar x, br_scalar y) {
     BrMatrix23Identity(m);
-    m->m[0][0] = x; m->m[1][1] = y;
+    m->m[0][0] = x;
+    m->m[1][1] = y;
 }
-void BrMatrix23PreRotate(br_matrix23 *m, br_angle a) { br_matrix23 op; BrMatrix23Rotate(&op, a); BrMatrix23Mul(m, &op, m); }
-void BrMatrix23PreTranslate(br_matrix23 *m, br_scalar x, br_scalar y) { br_matrix23 op; BrMatrix23Translate(&op, x, y); BrMatrix23Mul(m, &op, m); }
-void BrMatrix23PreScale(br_matrix23 *m, br_scalar x, br_scalar y) { br_matrix23 op; BrMatrix23Scale(&op, x, y); BrMatrix23Mul(m, &op, m); }
-void BrMatrix23PostRotate(br_matrix23 *m, br_angle a) { br_matrix23 op; BrMatrix23Rotate(&op, a); BrMatrix23Mul(m, m, &op); }
-void BrMatrix23PostTranslate(br_matrix23 *m, br_scalar x, br_scalar y) { br_matrix23 op; BrMatrix23Translate(&op, x, y); BrMatrix23Mul(m, m, &op); }
-void BrMatrix23PostScale(br_matrix23 *m, br_scalar x, br_scalar y) { br_matrix23 op; BrMatrix23Scale(&op, x, y); BrMatrix23Mul(m, m, &op); }
+void BrMatrix23PreRotate(br_matrix23 *m, br_angle a) {
+    br_matrix23 op;
+    BrMatrix23Rotate(&op, a);
+    BrMatrix23Mul(m, &op, m);
+}
+void BrMatrix23PreTranslate(br_matrix23 *m, br_scalar x, br_scalar y) {
+    br_matrix23 op;
+    BrMatrix23Translate(&op, x, y);
+    BrMatrix23Mul(m, &op, m);
+}
+void BrMatrix23PreScale(br_matrix23 *m, br_scalar x, br_scalar y) {
+    br_matrix23 op;
+    BrMatrix23Scale(&op, x, y);
+    BrMatrix23Mul(m, &op, m);
+}
+void BrMatrix23PostRotate(br_matrix23 *m, br_angle a) {
+    br_matrix23 op;
+    BrMatrix23Rotate(&op, a);
+    BrMatrix23Mul(m, m, &op);
+}
+void BrMatrix23PostTranslate(br_matrix23 *m, br_scalar x, br_scalar y) {
+    br_matrix23 op;
+    BrMatrix23Translate(&op, x, y);
+    BrMatrix23Mul(m, m, &op);
+}
+void BrMatrix23PostScale(br_matrix23 *m, br_scalar x, br_scalar y) {
+    br_matrix23 op;
+    BrMatrix23Scale(&op, x, y);
+    BrMatrix23Mul(m, m, &op);
+}
 
 br_scalar BrMatrix23Inverse(br_matrix23 *out, const br_matrix23 *a) {
     br_scalar det = a->m[0][0] * a->m[1][1] - a->m[0][1] * a->m[1][0];
     if (!(std::fabs(det) > 1e-20f) || !std::isfinite(det)) return 0;
     br_scalar id = 1.0f / det;
     br_matrix23 r;
-    r.m[0][0] = a->m[1][1] * id; r.m[0][1] = -a->m[0][1] * id;
-    r.m[1][0] = -a->m[1][0] * id; r.m[1][1] = a->m[0][0] * id;
+    r.m[0][0] = a->m[1][1] * id;
+    r.m[0][1] = -a->m[0][1] * id;
+    r.m[1][0] = -a->m[1][0] * id;
+    r.m[1][1] = a->m[0][0] * id;
     for (int j = 0; j < 2; j++) r.m[2][j] = -(a->m[2][0] * r.m[0][j] + a->m[2][1] * r.m[1][j]);
     *out = r;
     return det;
@@ -499,8 +580,8 @@ void BrMatrix4Mul(br_matrix4 *out, const br_matrix4 *a, const br_matrix4 *b) {
     br_matrix4 r;
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++)
-            r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] +
-                        a->m[i][3] * b->m[3][j];
+            r.m[i][j] =
+                a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
     *out = r;
 }
 void BrMatrix4Copy34(br_matrix4 *out, const br_matrix34 *a) {
@@ -520,8 +601,7 @@ void BrMatrix4ApplyP(br_vector4 *out, const br_vector3 *p, const br_matrix4 *m) 
 }
 void BrMatrix4Apply(br_vector4 *out, const br_vector4 *p, const br_matrix4 *m) {
     br_scalar x = p->v[0], y = p->v[1], z = p->v[2], w = p->v[3];
-    for (int j = 0; j < 4; j++)
-        out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j] + w * m->m[3][j];
+    for (int j = 0; j < 4; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j] + w * m->m[3][j];
 }
 br_scalar BrMatrix4Inverse(br_matrix4 *out, const br_matrix4 *a) {
     // Gauss-Jordan with partial pivoting, in double.
@@ -591,9 +671,7 @@ void BrBoundsTransform(br_bounds3 *out, const br_bounds3 *b, const br_matrix34 *
 void BrTransformToMatrix34(br_matrix34 *m, const br_transform *t) {
     switch (t->type) {
     case BR_TRANSFORM_MATRIX34:
-    case BR_TRANSFORM_MATRIX34_LP:
-        *m = t->t.mat;
-        break;
+    case BR_TRANSFORM_MATRIX34_LP: *m = t->t.mat; break;
     case BR_TRANSFORM_QUAT:
         BrQuatToMatrix34(m, &t->t.quat.q);
         for (int j = 0; j < 3; j++) m->m[3][j] = t->t.quat.t.v[j];
@@ -602,24 +680,18 @@ void BrTransformToMatrix34(br_matrix34 *m, const br_transform *t) {
         BrEulerToMatrix34(m, &t->t.euler.e);
         for (int j = 0; j < 3; j++) m->m[3][j] = t->t.euler.t.v[j];
         break;
-    case BR_TRANSFORM_LOOK_UP:
-        BrMatrix34LookUp(m, &t->t.look_up.look, &t->t.look_up.up, &t->t.look_up.t);
-        break;
+    case BR_TRANSFORM_LOOK_UP: BrMatrix34LookUp(m, &t->t.look_up.look, &t->t.look_up.up, &t->t.look_up.t); break;
     case BR_TRANSFORM_TRANSLATION:
         BrMatrix34Translate(m, t->t.translate.t.v[0], t->t.translate.t.v[1], t->t.translate.t.v[2]);
         break;
-    default:
-        BrMatrix34Identity(m);
-        break;
+    default: BrMatrix34Identity(m); break;
     }
 }
 
 void BrMatrix34ToTransform(br_transform *t, const br_matrix34 *m) {
     switch (t->type) {
     case BR_TRANSFORM_MATRIX34:
-    case BR_TRANSFORM_MATRIX34_LP:
-        t->t.mat = *m;
-        break;
+    case BR_TRANSFORM_MATRIX34_LP: t->t.mat = *m; break;
     case BR_TRANSFORM_QUAT:
         BrMatrix34ToQuat(&t->t.quat.q, m);
         BrVector3Set(&t->t.quat.t, m->m[3][0], m->m[3][1], m->m[3][2]);
@@ -633,11 +705,8 @@ void BrMatrix34ToTransform(br_transform *t, const br_matrix34 *m) {
         BrVector3Set(&t->t.look_up.up, m->m[1][0], m->m[1][1], m->m[1][2]);
         BrVector3Set(&t->t.look_up.t, m->m[3][0], m->m[3][1], m->m[3][2]);
         break;
-    case BR_TRANSFORM_TRANSLATION:
-        BrVector3Set(&t->t.translate.t, m->m[3][0], m->m[3][1], m->m[3][2]);
-        break;
-    default:
-        break;
+    case BR_TRANSFORM_TRANSLATION: BrVector3Set(&t->t.translate.t, m->m[3][0], m->m[3][1], m->m[3][2]); break;
+    default: break;
     }
 }
 

@@ -9,27 +9,47 @@
 #include "kit/kit_types.h"
 
 typedef float br_scalar;
-typedef uint16_t br_angle;          // 65536 per turn
-typedef uint32_t br_colour;         // 0x00RRGGBB
+typedef uint16_t br_angle;   // 65536 per turn
+typedef uint32_t br_colour;  // 0x00RRGGBB
 
-struct br_vector2 { br_scalar v[2]; };
-struct br_vector3 { br_scalar v[3]; };
-struct br_vector4 { br_scalar v[4]; };
-struct br_matrix23 { br_scalar m[3][2]; };
-struct br_matrix34 { br_scalar m[4][3]; };
-struct br_matrix4 { br_scalar m[4][4]; };
-struct br_euler { br_angle a, b, c; uint8_t order; };
-struct br_quat { br_scalar x, y, z, w; };
-struct br_bounds3 { br_vector3 min, max; };
+struct br_vector2 {
+    br_scalar v[2];
+};
+struct br_vector3 {
+    br_scalar v[3];
+};
+struct br_vector4 {
+    br_scalar v[4];
+};
+struct br_matrix23 {
+    br_scalar m[3][2];
+};
+struct br_matrix34 {
+    br_scalar m[4][3];
+};
+struct br_matrix4 {
+    br_scalar m[4][4];
+};
+struct br_euler {
+    br_angle a, b, c;
+    uint8_t order;
+};
+struct br_quat {
+    br_scalar x, y, z, w;
+};
+struct br_bounds3 {
+    br_vector3 min, max;
+};
 
 // Euler orders: only static X, then Y, then Z is used.
 enum { BR_EULER_XYZ_S = 0 };
 
 #define BR_PI 3.14159265358979323846f
-#define BR_ANGLE_DEG(d) ((br_angle)(int32_t)((d) * 182.04444444f))
+#define BR_ANGLE_DEG(d) ((br_angle)(int32_t)((d)*182.04444444f))
 #define BR_ANGLE_RAD(r) ((br_angle)(int32_t)((r) * (32768.0f / BR_PI)))
 
-#define BR_COLOUR_RGB(r, g, b) ((br_colour)(((uint32_t)(uint8_t)(r) << 16) | ((uint32_t)(uint8_t)(g) << 8) | (uint32_t)(uint8_t)(b)))
+#define BR_COLOUR_RGB(r, g, b) \
+    ((br_colour)(((uint32_t)(uint8_t)(r) << 16) | ((uint32_t)(uint8_t)(g) << 8) | (uint32_t)(uint8_t)(b)))
 #define BR_RED(c) ((uint8_t)((c) >> 16))
 #define BR_GRN(c) ((uint8_t)((c) >> 8))
 #define BR_BLU(c) ((uint8_t)(c))
@@ -84,10 +104,10 @@ br_boolean BrMatrix34IsIdentity(const br_matrix34 *m);
 void BrMatrix34RotateX(br_matrix34 *m, br_angle a);
 void BrMatrix34RotateY(br_matrix34 *m, br_angle a);
 void BrMatrix34RotateZ(br_matrix34 *m, br_angle a);
-void BrMatrix34Rotate(br_matrix34 *m, br_angle a, const br_vector3 *axis);   // about a unit axis
+void BrMatrix34Rotate(br_matrix34 *m, br_angle a, const br_vector3 *axis);  // about a unit axis
 void BrMatrix34Translate(br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z);
 void BrMatrix34Scale(br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z);
-void BrMatrix34ShearX(br_matrix34 *m, br_scalar sy, br_scalar sz);          // x adds to y and z
+void BrMatrix34ShearX(br_matrix34 *m, br_scalar sy, br_scalar sz);  // x adds to y and z
 void BrMatrix34ShearY(br_matrix34 *m, br_scalar sx, br_scalar sz);
 void BrMatrix34ShearZ(br_matrix34 *m, br_scalar sx, br_scalar sy);
 
@@ -132,7 +152,7 @@ void BrQuatToMatrix34(br_matrix34 *m, const br_quat *q);
 void BrMatrix34ToQuat(br_quat *q, const br_matrix34 *m);
 void BrEulerToQuat(br_quat *q, const br_euler *e);
 void BrQuatToEuler(br_euler *e, const br_quat *q);
-void BrQuatMul(br_quat *out, const br_quat *a, const br_quat *b);   // a then b
+void BrQuatMul(br_quat *out, const br_quat *a, const br_quat *b);  // a then b
 void BrQuatNormalise(br_quat *out, const br_quat *a);
 void BrQuatInvert(br_quat *out, const br_quat *a);
 void BrQuatSlerp(br_quat *out, const br_quat *a, const br_quat *b, br_scalar t);
@@ -173,7 +193,7 @@ void BrBoundsTransform(br_bounds3 *out, const br_bounds3 *b, const br_matrix34 *
 // Transforms: a typed placement of an actor.
 enum {
     BR_TRANSFORM_MATRIX34 = 0,
-    BR_TRANSFORM_MATRIX34_LP = 1,   // rotation + translation only
+    BR_TRANSFORM_MATRIX34_LP = 1,  // rotation + translation only
     BR_TRANSFORM_QUAT = 2,
     BR_TRANSFORM_EULER = 3,
     BR_TRANSFORM_LOOK_UP = 4,
@@ -185,17 +205,33 @@ struct br_transform {
     br_uint16 type;
     union {
         br_matrix34 mat;
-        struct { br_euler e; br_scalar _pad[7]; br_vector3 t; } euler;
-        struct { br_quat q; br_scalar _pad[5]; br_vector3 t; } quat;
-        struct { br_vector3 look; br_vector3 up; br_scalar _pad[3]; br_vector3 t; } look_up;
-        struct { br_scalar _pad[9]; br_vector3 t; } translate;
+        struct {
+            br_euler e;
+            br_scalar _pad[7];
+            br_vector3 t;
+        } euler;
+        struct {
+            br_quat q;
+            br_scalar _pad[5];
+            br_vector3 t;
+        } quat;
+        struct {
+            br_vector3 look;
+            br_vector3 up;
+            br_scalar _pad[3];
+            br_vector3 t;
+        } look_up;
+        struct {
+            br_scalar _pad[9];
+            br_vector3 t;
+        } translate;
     } t;
 };
 // In every form the translation lies where the matrix's translation row does.
 
 void BrTransformToMatrix34(br_matrix34 *m, const br_transform *t);
-void BrMatrix34ToTransform(br_transform *t, const br_matrix34 *m);   // keeps t's type
-void BrTransformToTransform(br_transform *out, const br_transform *in); // into out's type
+void BrMatrix34ToTransform(br_transform *t, const br_matrix34 *m);       // keeps t's type
+void BrTransformToTransform(br_transform *out, const br_transform *in);  // into out's type
 void BrMatrix34PreTransform(br_matrix34 *m, const br_transform *t);
 void BrMatrix34PostTransform(br_matrix34 *m, const br_transform *t);
 

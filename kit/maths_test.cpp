@@ -63,7 +63,10 @@ TEST(KitMaths, RigidInverseMatchesGeneralInverse) {
 
 TEST(KitMaths, RotationsTurnKnownVectors) {
     // A quarter turn about each axis, row vectors: p' = p x M.
-    struct Case { void (*rotate)(br_matrix34 *, br_angle); br_vector3 in, out; };
+    struct Case {
+        void (*rotate)(br_matrix34 *, br_angle);
+        br_vector3 in, out;
+    };
     const Case cases[] = {
         {BrMatrix34RotateX, {{0, 1, 0}}, {{0, 0, 1}}},
         {BrMatrix34RotateY, {{0, 0, 1}}, {{1, 0, 0}}},
@@ -169,7 +172,9 @@ TEST(KitMaths, LookUpAndNormalise) {
     br_matrix34 m, id;
     BrMatrix34LookUp(&m, &look, &up, &t);
     BrMatrix34Identity(&id);
-    id.m[3][0] = 1; id.m[3][1] = 2; id.m[3][2] = 3;
+    id.m[3][0] = 1;
+    id.m[3][1] = 2;
+    id.m[3][2] = 3;
     ExpectMatrixNear(m, id, 1e-6f);
 
     // A drifted rotation comes back orthonormal, z direction kept.
@@ -216,8 +221,8 @@ TEST(KitMaths, AnglesWrap) {
 
 TEST(KitMaths, TransformsGiveTheSameMatrix) {
     br_matrix34 target = SomeRigid();
-    const br_uint16 types[] = {BR_TRANSFORM_MATRIX34, BR_TRANSFORM_MATRIX34_LP, BR_TRANSFORM_QUAT,
-                               BR_TRANSFORM_EULER, BR_TRANSFORM_LOOK_UP};
+    const br_uint16 types[] = {BR_TRANSFORM_MATRIX34, BR_TRANSFORM_MATRIX34_LP, BR_TRANSFORM_QUAT, BR_TRANSFORM_EULER,
+                               BR_TRANSFORM_LOOK_UP};
     for (br_uint16 type : types) {
         br_transform t;
         t.type = type;

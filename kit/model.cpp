@@ -23,16 +23,14 @@ void FacePlane(const br_vertex *v, const br_face &f, br_vector3 *n, br_scalar *d
     if (l > 1e-20f && std::isfinite(l))
         BrVector3Scale(n, &c, 1.0f / l);
     else
-        BrVector3SetZero(n);   // degenerate face: no plane
+        BrVector3SetZero(n);  // degenerate face: no plane
     *d = BrVector3Dot(n, &v[f.vertices[0]].p);
 }
 
 struct CornerKey {
     br_uint32 source;
     br_uint32 nx, ny, nz;
-    bool operator==(const CornerKey &o) const {
-        return source == o.source && nx == o.nx && ny == o.ny && nz == o.nz;
-    }
+    bool operator==(const CornerKey &o) const { return source == o.source && nx == o.nx && ny == o.ny && nz == o.nz; }
 };
 struct CornerHash {
     size_t operator()(const CornerKey &k) const {
@@ -92,7 +90,7 @@ void Prepare(br_model *model) {
 
     // Groups by material, in order of first use; full groups are split.
     std::vector<GroupBuild> groups;
-    std::vector<int> open_group;   // per material seen: index of its current group
+    std::vector<int> open_group;  // per material seen: index of its current group
     std::unordered_map<br_material *, size_t> material_slot;
     std::unordered_map<unsigned long long, br_uint16> edge_numbers;
     br_uint32 edge_count = 0;
@@ -184,8 +182,10 @@ void Prepare(br_model *model) {
         total_vertices += (br_uint32)g.vertices.size();
     }
     if (groups.empty()) return;
-    prep->groups = static_cast<br_prep_group *>(BrResAllocate(prep, groups.size() * sizeof(br_prep_group), BR_MEMORY_GROUPS));
-    prep->faces = static_cast<br_prep_face *>(BrResAllocate(prep, total_faces * sizeof(br_prep_face), BR_MEMORY_PREPARED_FACES));
+    prep->groups =
+        static_cast<br_prep_group *>(BrResAllocate(prep, groups.size() * sizeof(br_prep_group), BR_MEMORY_GROUPS));
+    prep->faces =
+        static_cast<br_prep_face *>(BrResAllocate(prep, total_faces * sizeof(br_prep_face), BR_MEMORY_PREPARED_FACES));
     prep->vertices = static_cast<br_prep_vertex *>(
         BrResAllocate(prep, total_vertices * sizeof(br_prep_vertex), BR_MEMORY_PREPARED_VERTICES));
     if (!prep->groups || !prep->faces || !prep->vertices) {
@@ -226,7 +226,8 @@ br_model *BrModelAllocateRoom(const char *name, int nvertices, int nfaces, int v
     if (!m) return nullptr;
     if (name) m->identifier = BrResStrDup(m, name);
     if (vertex_room) {
-        m->vertices = static_cast<br_vertex *>(BrResAllocate(m, (size_t)vertex_room * sizeof(br_vertex), BR_MEMORY_VERTICES));
+        m->vertices =
+            static_cast<br_vertex *>(BrResAllocate(m, (size_t)vertex_room * sizeof(br_vertex), BR_MEMORY_VERTICES));
         if (!m->vertices) {
             BrResFree(m);
             return nullptr;
@@ -297,8 +298,7 @@ void BrModelUpdate(br_model *model, br_uint16 flags) {
     }
     for (br_uint32 i = 0; i < nf; i++) {
         br_face &f = model->faces[i];
-        if (f.vertices[0] < nv && f.vertices[1] < nv && f.vertices[2] < nv)
-            FacePlane(model->vertices, f, &f.n, &f.d);
+        if (f.vertices[0] < nv && f.vertices[1] < nv && f.vertices[2] < nv) FacePlane(model->vertices, f, &f.n, &f.d);
     }
     Prepare(model);
 }

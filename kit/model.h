@@ -3,19 +3,19 @@
 #ifndef KIT_MODEL_H
 #define KIT_MODEL_H
 
-#include "kit/maths.h"
 #include "kit/material.h"
+#include "kit/maths.h"
 
 struct br_actor;
 struct br_model;
 struct br_render_context;
 
 struct br_vertex {
-    br_vector3 p;            // position
-    br_vector2 map;          // texture coordinates u, v
-    br_uint8 index;          // palette index (8-bit prelit colour)
+    br_vector3 p;    // position
+    br_vector2 map;  // texture coordinates u, v
+    br_uint8 index;  // palette index (8-bit prelit colour)
     br_uint8 red, green, blue;
-    br_vector3 n;            // normal as loaded (the prepared form computes its own)
+    br_vector3 n;  // normal as loaded (the prepared form computes its own)
 };
 
 // Face flags: the edge from corner k to corner k + 1 (mod 3) is shared
@@ -28,13 +28,13 @@ enum {
 
 struct br_face {
     br_uint16 vertices[3];
-    br_uint16 smoothing;     // smoothing group mask; faces sharing a bit share vertex normals
-    br_material *material;   // null: the actor's (or inherited) material
-    br_uint8 index;          // palette index of the face colour
+    br_uint16 smoothing;    // smoothing group mask; faces sharing a bit share vertex normals
+    br_material *material;  // null: the actor's (or inherited) material
+    br_uint8 index;         // palette index of the face colour
     br_uint8 flags;
-    br_colour colour;        // face colour 0xAARRGGBB
-    br_vector3 n;            // plane normal, set by BrModelUpdate
-    br_scalar d;             // plane distance n . p
+    br_colour colour;  // face colour 0xAARRGGBB
+    br_vector3 n;      // plane normal, set by BrModelUpdate
+    br_scalar d;       // plane distance n . p
 };
 
 // The prepared form, made by BrModelUpdate. It holds its own copies of
@@ -47,30 +47,30 @@ struct br_face {
 struct br_prep_vertex {
     br_vector3 p;
     br_vector2 map;
-    br_vector3 n;            // unit normal (smoothed over the smoothing groups)
-    br_uint32 colour;        // 0xIIRRGGBB: the index byte, then red, green, blue
-    br_uint16 source;        // index of the model vertex
+    br_vector3 n;      // unit normal (smoothed over the smoothing groups)
+    br_uint32 colour;  // 0xIIRRGGBB: the index byte, then red, green, blue
+    br_uint16 source;  // index of the model vertex
 };
 
 struct br_prep_face {
-    br_uint16 vertices[3];   // indices into the group's vertices
-    br_uint16 edges[3];      // edge k (corner k to k + 1): 0 = inner edge, else edge number (from 1)
-    br_vector3 n;            // unit plane normal
-    br_scalar d;             // plane distance
-    br_uint16 source;        // index of the model face
+    br_uint16 vertices[3];  // indices into the group's vertices
+    br_uint16 edges[3];     // edge k (corner k to k + 1): 0 = inner edge, else edge number (from 1)
+    br_vector3 n;           // unit plane normal
+    br_scalar d;            // plane distance
+    br_uint16 source;       // index of the model face
     br_uint16 smoothing;
-    br_uint8 flags;          // the model face's flags
+    br_uint8 flags;  // the model face's flags
     br_uint8 index;
-    br_colour colour;        // face colour
+    br_colour colour;  // face colour
 };
 
 struct br_prep_group {
-    br_material *material;   // the group's material (may be changed by the application)
-    br_prep_face *faces;     // points into the prepared face array
+    br_material *material;  // the group's material (may be changed by the application)
+    br_prep_face *faces;    // points into the prepared face array
     br_uint32 nfaces;
-    br_prep_vertex *vertices;// points into the prepared vertex array
+    br_prep_vertex *vertices;  // points into the prepared vertex array
     br_uint32 nvertices;
-    br_uint32 face_base;     // index of the first face in the prepared face array
+    br_uint32 face_base;  // index of the first face in the prepared face array
     br_uint32 vertex_base;
 };
 
@@ -81,15 +81,15 @@ struct br_prepared_model {
     br_uint32 nfaces;
     br_prep_vertex *vertices;
     br_uint32 nvertices;
-    br_uint32 nedges;        // highest edge number
+    br_uint32 nedges;  // highest edge number
 };
 
 // Model flags. Other bits are the application's and are kept as given.
 enum {
     BR_MODF_DONT_WELD = 0x0001,
-    BR_MODF_CUSTOM_BOUNDS = 0x0008,   // BrModelUpdate keeps bounds and radius
-    BR_MODF_CUSTOM = 0x0020,          // the custom hook is called while this is set
-    BR_MODF_UPDATEABLE = 0x0080,      // the vertex and face arrays stay and are edited
+    BR_MODF_CUSTOM_BOUNDS = 0x0008,  // BrModelUpdate keeps bounds and radius
+    BR_MODF_CUSTOM = 0x0020,         // the custom hook is called while this is set
+    BR_MODF_UPDATEABLE = 0x0080,     // the vertex and face arrays stay and are edited
 };
 
 // Update kinds for BrModelUpdate. Any non-zero kind rebuilds the prepared
@@ -114,8 +114,8 @@ enum {
 // the flag to be called only once); it may call the renderer's default model
 // drawing with the same arguments. on_screen: 0 wholly off, 1 partly, 2
 // wholly on screen.
-typedef void br_model_custom_cbfn(br_actor *actor, br_model *model, br_material *material,
-                                  br_render_context *context, br_uint8 style, int on_screen);
+typedef void br_model_custom_cbfn(br_actor *actor, br_model *model, br_material *material, br_render_context *context,
+                                  br_uint8 style, int on_screen);
 
 struct br_model {
     char *identifier;
@@ -123,18 +123,18 @@ struct br_model {
     br_face *faces;
     br_uint16 nvertices;
     br_uint16 nfaces;
-    br_uint16 vertex_room;    // elements allocated at vertices (>= nvertices when owned)
+    br_uint16 vertex_room;  // elements allocated at vertices (>= nvertices when owned)
     br_uint16 face_room;
     br_vector3 pivot;
     br_uint16 flags;
     br_angle crease_angle;
     br_model_custom_cbfn *custom;
     void *user;
-    br_scalar radius;         // of the sphere about the model origin holding every vertex
+    br_scalar radius;  // of the sphere about the model origin holding every vertex
     br_bounds3 bounds;
     br_prepared_model *prepared;
-    void *render_data;        // the renderer's
-    br_uint32 update_stamp;   // changed by every BrModelUpdate
+    void *render_data;       // the renderer's
+    br_uint32 update_stamp;  // changed by every BrModelUpdate
 };
 
 // A new model with room for the given numbers of vertices and faces (zeroed;

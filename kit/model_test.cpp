@@ -27,8 +27,8 @@ br_model *MakeModel(br_material *a, br_material *b) {
     m->faces[2].material = b;
     m->faces[0].smoothing = m->faces[1].smoothing = 1;
     m->faces[2].smoothing = 2;
-    m->faces[0].flags = BR_FACEF_COPLANAR_2;   // edge 2->0 (the diagonal) is inner
-    m->faces[1].flags = BR_FACEF_COPLANAR_0;   // edge 0->2
+    m->faces[0].flags = BR_FACEF_COPLANAR_2;  // edge 2->0 (the diagonal) is inner
+    m->faces[1].flags = BR_FACEF_COPLANAR_0;  // edge 0->2
     return m;
 }
 
@@ -71,8 +71,8 @@ TEST(KitModel, PreparedFormGroupsFacesByMaterial) {
     // Inner edges are 0; the others carry numbers, shared edges the same one.
     EXPECT_EQ(f0.edges[2], 0);
     EXPECT_EQ(p->faces[1].edges[0], 0);
-    EXPECT_NE(f0.edges[0], 0);   // 0-1, also an edge of nothing else
-    EXPECT_NE(f0.edges[1], 0);   // 1-2: shared with the standing face? no (1-4, 4-5, 5-1)
+    EXPECT_NE(f0.edges[0], 0);  // 0-1, also an edge of nothing else
+    EXPECT_NE(f0.edges[1], 0);  // 1-2: shared with the standing face? no (1-4, 4-5, 5-1)
     std::set<int> numbers;
     for (br_uint32 i = 0; i < p->nfaces; i++)
         for (int k = 0; k < 3; k++)
@@ -92,9 +92,16 @@ TEST(KitModel, SmoothingGroupsSplitVertexNormals) {
     br_model *m = BrModelAllocate("fold", 4, 2);
     const float pos[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, -1}};
     for (int i = 0; i < 4; i++) BrVector3Set(&m->vertices[i].p, pos[i][0], pos[i][1], pos[i][2]);
-    m->faces[0].vertices[0] = 0; m->faces[0].vertices[1] = 1; m->faces[0].vertices[2] = 2;
-    m->faces[1].vertices[0] = 1; m->faces[1].vertices[1] = 3; m->faces[1].vertices[2] = 2;
-    struct Case { br_uint16 s0, s1; br_uint32 vertices; };
+    m->faces[0].vertices[0] = 0;
+    m->faces[0].vertices[1] = 1;
+    m->faces[0].vertices[2] = 2;
+    m->faces[1].vertices[0] = 1;
+    m->faces[1].vertices[1] = 3;
+    m->faces[1].vertices[2] = 2;
+    struct Case {
+        br_uint16 s0, s1;
+        br_uint32 vertices;
+    };
     for (const Case c : {Case{1, 1, 4}, Case{1, 2, 6}, Case{0, 0, 6}}) {
         m->faces[0].smoothing = c.s0;
         m->faces[1].smoothing = c.s1;
@@ -139,13 +146,13 @@ TEST(KitModel, SharedArraysAreNotFreedWithTheModel) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->vertex_room, 8);
     EXPECT_EQ(copy->nvertices, 6);
-    copy->faces = owner->faces;   // shared faces, own vertices
+    copy->faces = owner->faces;  // shared faces, own vertices
     copy->nfaces = owner->nfaces;
     for (int i = 0; i < 6; i++) copy->vertices[i] = owner->vertices[i];
     BrModelUpdate(copy, BR_MODU_ALL);
     EXPECT_EQ(copy->prepared->nfaces, 3u);
     BrModelFree(copy);
-    EXPECT_EQ(owner->faces[2].vertices[1], 4);   // still there
+    EXPECT_EQ(owner->faces[2].vertices[1], 4);  // still there
     BrModelFree(owner);
     EXPECT_EQ(BrMemBlockCount(), before);
 }

@@ -49,8 +49,16 @@ bool Drawable(const br_pixelmap *pm) {
 void StorePixel(br_uint8 *p, br_uint32 size, br_uint32 colour) {
     switch (size) {
     case 1: *p = (br_uint8)colour; break;
-    case 2: { br_uint16 v = (br_uint16)colour; std::memcpy(p, &v, 2); break; }
-    case 3: p[0] = (br_uint8)colour; p[1] = (br_uint8)(colour >> 8); p[2] = (br_uint8)(colour >> 16); break;
+    case 2: {
+        br_uint16 v = (br_uint16)colour;
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    case 3:
+        p[0] = (br_uint8)colour;
+        p[1] = (br_uint8)(colour >> 8);
+        p[2] = (br_uint8)(colour >> 16);
+        break;
     case 4: std::memcpy(p, &colour, 4); break;
     default: break;
     }
@@ -59,9 +67,17 @@ void StorePixel(br_uint8 *p, br_uint32 size, br_uint32 colour) {
 br_uint32 LoadPixel(const br_uint8 *p, br_uint32 size) {
     switch (size) {
     case 1: return *p;
-    case 2: { br_uint16 v; std::memcpy(&v, p, 2); return v; }
+    case 2: {
+        br_uint16 v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
     case 3: return (br_uint32)p[0] | ((br_uint32)p[1] << 8) | ((br_uint32)p[2] << 16);
-    case 4: { br_uint32 v; std::memcpy(&v, p, 4); return v; }
+    case 4: {
+        br_uint32 v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     default: return 0;
     }
 }
@@ -218,8 +234,9 @@ br_error BrPixelmapResize(br_pixelmap *pm, br_int32 width, br_int32 height) {
     if (!pixels) return BRE_NO_MEMORY;
     if (pm->flags & BR_PMF_OWN_PIXELS) {
         // The old pixels were allocated at the lowest address of the rows.
-        void *old = pm->row_bytes < 0 ? static_cast<br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->height - 1) * pm->row_bytes
-                                      : pm->pixels;
+        void *old = pm->row_bytes < 0
+                        ? static_cast<br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->height - 1) * pm->row_bytes
+                        : pm->pixels;
         BrResFree(old);
     }
     pm->pixels = pixels;
@@ -270,8 +287,8 @@ void BrPixelmapRectangle(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br
     BrPixelmapRectangleFill(pm, x + w - 1, y, 1, h, colour);
 }
 
-void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_pixelmap *src, br_int32 sx,
-                             br_int32 sy, br_int32 w, br_int32 h) {
+void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_pixelmap *src, br_int32 sx, br_int32 sy,
+                             br_int32 w, br_int32 h) {
     if (!Drawable(dst) || !Drawable(src) || w <= 0 || h <= 0) return;
     br_uint32 size = kPixelSize[dst->type];
     if (kPixelSize[src->type] != size) return;
@@ -279,10 +296,26 @@ void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_
     int64_t sx0 = (int64_t)sx + src->origin_x, sy0 = (int64_t)sy + src->origin_y;
     int64_t ww = w, hh = h;
     // Clip against the source, then the destination.
-    if (sx0 < 0) { dx0 -= sx0; ww += sx0; sx0 = 0; }
-    if (sy0 < 0) { dy0 -= sy0; hh += sy0; sy0 = 0; }
-    if (dx0 < 0) { sx0 -= dx0; ww += dx0; dx0 = 0; }
-    if (dy0 < 0) { sy0 -= dy0; hh += dy0; dy0 = 0; }
+    if (sx0 < 0) {
+        dx0 -= sx0;
+        ww += sx0;
+        sx0 = 0;
+    }
+    if (sy0 < 0) {
+        dy0 -= sy0;
+        hh += sy0;
+        sy0 = 0;
+    }
+    if (dx0 < 0) {
+        sx0 -= dx0;
+        ww += dx0;
+        dx0 = 0;
+    }
+    if (dy0 < 0) {
+        sy0 -= dy0;
+        hh += dy0;
+        dy0 = 0;
+    }
     ww = std::min<int64_t>(ww, std::min<int64_t>(src->width - sx0, dst->width - dx0));
     hh = std::min<int64_t>(hh, std::min<int64_t>(src->height - sy0, dst->height - dy0));
     if (ww <= 0 || hh <= 0) return;
@@ -333,8 +366,14 @@ void BrPixelmapLine(br_pixelmap *pm, br_int32 x1, br_int32 y1, br_int32 x2, br_i
             StorePixel(RowStart(pm, cy) + (ptrdiff_t)cx * size, size, colour);
         if (cx == ex && cy == ey) break;
         br_int32 e2 = 2 * err;
-        if (e2 >= ady) { err += ady; cx += sx; }
-        if (e2 <= adx) { err += adx; cy += sy; }
+        if (e2 >= ady) {
+            err += ady;
+            cx += sx;
+        }
+        if (e2 <= adx) {
+            err += adx;
+            cy += sy;
+        }
     }
 }
 

@@ -44,7 +44,7 @@ enum {
 
 // Pixelmap flags (the kit's own; never stored in files).
 enum {
-    BR_PMF_NO_ACCESS = 0x01,        // pixels reachable only while locked
+    BR_PMF_NO_ACCESS = 0x01,  // pixels reachable only while locked
     BR_PMF_LOCKED = 0x02,
     BR_PMF_OWN_PIXELS = 0x04,       // pixels allocated with (and freed with) the pixelmap
     BR_PMF_SUB = 0x08,              // a sub-pixelmap sharing a parent's pixels
@@ -54,8 +54,8 @@ enum {
 
 // Kinds for BrPixelmapMatch.
 enum {
-    BR_PMMATCH_OFFSCREEN = 0,       // same type and size, own pixels
-    BR_PMMATCH_DEPTH_16 = 1,        // a 16-bit depth buffer of the same size
+    BR_PMMATCH_OFFSCREEN = 0,  // same type and size, own pixels
+    BR_PMMATCH_DEPTH_16 = 1,   // a 16-bit depth buffer of the same size
     BR_PMMATCH_DEPTH = 1,
 };
 
@@ -79,20 +79,20 @@ enum {
 struct br_pixelmap {
     char *identifier;
     void *pixels;
-    br_int32 row_bytes;          // may be negative (rows bottom up)
+    br_int32 row_bytes;  // may be negative (rows bottom up)
     br_uint8 type;
     br_uint8 flags;
     br_uint16 base_x, base_y;
     br_uint16 width, height;
     br_int16 origin_x, origin_y;
     br_uint16 mip_offset;
-    br_pixelmap *map;            // palette (a type-7 or type-5 pixelmap, 1 x 256) or null
-    br_pixelmap *parent;         // of a sub-pixelmap
+    br_pixelmap *map;     // palette (a type-7 or type-5 pixelmap, 1 x 256) or null
+    br_pixelmap *parent;  // of a sub-pixelmap
     void *user;
-    void *render_data;           // the renderer's
-    br_uint32 update_stamp;      // changed by BrMapUpdate / BrTableUpdate
+    void *render_data;       // the renderer's
+    br_uint32 update_stamp;  // changed by BrMapUpdate / BrTableUpdate
     br_uint32 lock_count;
-    void *device;                // the device owning a screen pixelmap, else null
+    void *device;  // the device owning a screen pixelmap, else null
 };
 
 // Bytes per pixel of a type (0 for the sub-byte index types and unknown types).
@@ -113,7 +113,7 @@ br_pixelmap *BrPixelmapAllocateSub(br_pixelmap *pm, br_int32 x, br_int32 y, br_i
 // A pixelmap matching another's size (kinds above).
 br_pixelmap *BrPixelmapMatch(br_pixelmap *pm, br_uint8 kind);
 br_pixelmap *BrPixelmapMatchTyped(br_pixelmap *pm, br_uint8 kind, br_uint8 type);
-br_pixelmap *BrPixelmapClone(const br_pixelmap *pm);   // same contents, own pixels
+br_pixelmap *BrPixelmapClone(const br_pixelmap *pm);  // same contents, own pixels
 // Frees the pixelmap, its own pixels, its name and its resource children.
 // The palette is freed only when it is a resource child of the pixelmap.
 void BrPixelmapFree(br_pixelmap *pm);
@@ -122,7 +122,7 @@ br_error BrPixelmapResize(br_pixelmap *pm, br_int32 width, br_int32 height);
 // Address of pixel (x, y) counted from the top left (not the origin);
 // null outside the pixelmap or for a pixelmap without pixels.
 void *BrPixelmapPixelAddress(const br_pixelmap *pm, br_int32 x, br_int32 y);
-br_uint32 BrPixelmapPixelGet(const br_pixelmap *pm, br_int32 x, br_int32 y);   // origin-relative; 0 outside
+br_uint32 BrPixelmapPixelGet(const br_pixelmap *pm, br_int32 x, br_int32 y);  // origin-relative; 0 outside
 void BrPixelmapPixelSet(br_pixelmap *pm, br_int32 x, br_int32 y, br_uint32 colour);
 
 // Drawing, all clipped to the pixelmap; colours are raw pixel values.
@@ -130,8 +130,8 @@ void BrPixelmapFill(br_pixelmap *pm, br_uint32 colour);
 void BrPixelmapRectangleFill(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);
 void BrPixelmapRectangle(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);  // outline
 // Copies a rectangle of src (at sx, sy) to dst at (x, y); pixel types must match.
-void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_pixelmap *src,
-                             br_int32 sx, br_int32 sy, br_int32 w, br_int32 h);
+void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_pixelmap *src, br_int32 sx, br_int32 sy,
+                             br_int32 w, br_int32 h);
 // Whole copy, both at their top left corners (types must match; the
 // common size is copied).
 void BrPixelmapCopy(br_pixelmap *dst, const br_pixelmap *src);

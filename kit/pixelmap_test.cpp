@@ -11,12 +11,16 @@ namespace {
 
 br_uint16 Pixel16(const br_pixelmap *pm, int x, int y) {
     br_uint16 v;
-    std::memcpy(&v, static_cast<const br_uint8 *>(pm->pixels) + (pm->base_y + y) * pm->row_bytes + (pm->base_x + x) * 2, 2);
+    std::memcpy(&v, static_cast<const br_uint8 *>(pm->pixels) + (pm->base_y + y) * pm->row_bytes + (pm->base_x + x) * 2,
+                2);
     return v;
 }
 
 TEST(KitPixelmap, SizesOfTheGameTypes) {
-    struct Case { br_uint8 type; br_uint32 size; };
+    struct Case {
+        br_uint8 type;
+        br_uint32 size;
+    };
     const Case cases[] = {{3, 1}, {4, 2}, {5, 2}, {7, 4}, {8, 4}, {18, 2}, {31, 2}, {11, 2}, {6, 3}};
     for (const Case &c : cases) {
         EXPECT_EQ(BrPixelmapPixelSize(c.type), c.size) << int(c.type);
@@ -42,7 +46,7 @@ TEST(KitPixelmap, CallersPixelsAreUsedAndKept) {
     EXPECT_EQ(mine[7], 0xF800);
     BrPixelmapFree(pm);
     EXPECT_EQ(BrMemBlockCount(), before);
-    EXPECT_EQ(mine[0], 0xF800);   // still ours
+    EXPECT_EQ(mine[0], 0xF800);  // still ours
 }
 
 TEST(KitPixelmap, SubPixelmapSharesPixelsAndClips) {
@@ -53,7 +57,7 @@ TEST(KitPixelmap, SubPixelmapSharesPixelsAndClips) {
     EXPECT_EQ(sub->pixels, pm->pixels);
     EXPECT_EQ(sub->base_x, 4);
     EXPECT_EQ(sub->base_y, 2);
-    EXPECT_EQ(sub->width, 12);   // clipped to the parent
+    EXPECT_EQ(sub->width, 12);  // clipped to the parent
     EXPECT_EQ(sub->height, 3);
     EXPECT_EQ(sub->row_bytes, pm->row_bytes);
     BrPixelmapFill(sub, 0x1234);
@@ -71,7 +75,7 @@ TEST(KitPixelmap, DrawingUsesTheOriginAndClips) {
     ASSERT_NE(pm, nullptr);
     pm->origin_x = 4;
     pm->origin_y = 4;
-    BrPixelmapRectangleFill(pm, -6, -6, 4, 4, 7);   // covers (0..1, 0..1) after clipping
+    BrPixelmapRectangleFill(pm, -6, -6, 4, 4, 7);  // covers (0..1, 0..1) after clipping
     const br_uint8 *p = static_cast<const br_uint8 *>(pm->pixels);
     EXPECT_EQ(p[0], 7);
     EXPECT_EQ(p[1 * 8 + 1], 7);
@@ -81,12 +85,12 @@ TEST(KitPixelmap, DrawingUsesTheOriginAndClips) {
     EXPECT_EQ(p[4 * 8 + 4], 9);
     EXPECT_EQ(BrPixelmapPixelGet(pm, 0, 0), 9u);
     EXPECT_EQ(BrPixelmapPixelGet(pm, 100, 0), 0u);
-    BrPixelmapPixelSet(pm, -100, 1000, 9);   // outside: nothing
+    BrPixelmapPixelSet(pm, -100, 1000, 9);  // outside: nothing
     // A line far outside on both ends is clipped, not walked pixel by pixel.
     BrPixelmapLine(pm, -2000000000, -4, 2000000000, -4, 3);
     for (int x = 0; x < 8; x++) EXPECT_EQ(p[x], 3);
     EXPECT_EQ(p[8], 7);
-    BrPixelmapLine(pm, -4, -4, 3, 3, 5);   // the diagonal
+    BrPixelmapLine(pm, -4, -4, 3, 3, 5);  // the diagonal
     for (int i = 0; i < 8; i++) EXPECT_EQ(p[i * 8 + i], 5);
     BrPixelmapFree(pm);
 }

@@ -12,29 +12,39 @@
 
 namespace {
 
-const double kCoordLimit = 1048576.0;    // 2^20 pixels
-const double kTexLimit = 1048576.0;      // texture coordinates after the offset
+const double kCoordLimit = 1048576.0;  // 2^20 pixels
+const double kTexLimit = 1048576.0;    // texture coordinates after the offset
 const int kPerspectiveBlock = 16;
 
 inline bool Finite(float f) { return std::isfinite(f); }
 
 // floor for |v| well inside the int64 range.
-inline int64_t Floor64(double v)
-{
+inline int64_t Floor64(double v) {
     int64_t t = (int64_t)v;
     return (double)t > v ? t - 1 : t;
 }
 
-inline double Min3(double a, double b, double c) { double m = a < b ? a : b; return m < c ? m : c; }
-inline double Max3(double a, double b, double c) { double m = a > b ? a : b; return m > c ? m : c; }
+inline double Min3(double a, double b, double c) {
+    double m = a < b ? a : b;
+    return m < c ? m : c;
+}
+inline double Max3(double a, double b, double c) {
+    double m = a > b ? a : b;
+    return m > c ? m : c;
+}
 
 // Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
-inline int64_t FloorDivBy(int64_t n, int64_t d, double inv)
-{
+inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
     int64_t q = (int64_t)((double)n * inv);
     int64_t r = n - q * d;
-    while (r < 0) { --q; r += d; }
-    while (r >= d) { ++q; r -= d; }
+    while (r < 0) {
+        --q;
+        r += d;
+    }
+    while (r >= d) {
+        ++q;
+        r -= d;
+    }
     return q;
 }
 
@@ -52,10 +62,8 @@ struct Plane {
 inline uint32_t Frac(double u) { return (uint32_t)(int64_t)(u * 4294967296.0); }
 
 // Frac of a value that may be anything.
-inline uint32_t FracSafe(double u)
-{
-    if (!(u > -kTexLimit && u < kTexLimit))
-        return 0;
+inline uint32_t FracSafe(double u) {
+    if (!(u > -kTexLimit && u < kTexLimit)) return 0;
     return Frac(u);
 }
 
@@ -63,8 +71,7 @@ inline uint32_t FracSafe(double u)
 // both kept inside [lo, hi] over the whole span, in fixed point of scale.
 // step is the plane's own step in that fixed point.
 inline void Linear(const Plane& p, int32_t step, int x, int y, int n, double lo, double hi, double scale,
-                   int32_t* start, int32_t* out_step)
-{
+                   int32_t* start, int32_t* out_step) {
     double a = p.At(x, y);
     double e = a + p.dx * (n - 1);
     if (a >= lo && a <= hi && e >= lo && e <= hi) {
@@ -92,28 +99,28 @@ struct Common {
     int width, height;
     int format;
     uint32_t flags;
-    int rshift;         // 11 (565) or 10 (555)
-    uint32_t gmask;     // 63 or 31
-    int gdrop;          // 2 or 3: bits dropped from 8-bit green
+    int rshift;      // 11 (565) or 10 (555)
+    uint32_t gmask;  // 63 or 31
+    int gdrop;       // 2 or 3: bits dropped from 8-bit green
     uint16_t flat;
     bool z, tex, shade, persp;
     bool front, key, bilinear, blend, fog;
     const uint8_t* tex_pixels;
     int tstride;
     uint32_t tw, th;
-    int ushift, vshift;     // 32 - log2 of a power-of-two width and height
+    int ushift, vshift;  // 32 - log2 of a power-of-two width and height
     int tkind;
-    int tconv;          // the other 16-bit format, for kBr_texels_16_other
+    int tconv;  // the other 16-bit format, for kBr_texels_16_other
     const uint16_t* palette;
     const uint8_t* shade_row;
     double ubias, vbias;
     int opacity;
-    uint32_t fog_r, fog_g, fog_b;   // in channel units
-    int index;          // span kind, without the perspective bit
+    uint32_t fog_r, fog_g, fog_b;  // in channel units
+    int index;                     // span kind, without the perspective bit
     // Rows of the commonest kind (depth, fast-path texture only) with fixed
     // planes: [0] spans clamped to the target's sides, [1] not.
     int (*depth_texture[2])(const Tri&, Edge&, Edge&, int64_t, int64_t);
-    bool ok;            // the state draws something
+    bool ok;  // the state draws something
 };
 
 static_assert(sizeof(Common) <= sizeof(br_raster_setup), "br_raster_setup too small");
@@ -130,7 +137,7 @@ struct Tri {
     const Common* k;
     Plane z, q, u, v, r, g, b, f;
     int32_t dz, dr, dg, db, df;
-    uint32_t du, dv;    // affine texture steps
+    uint32_t du, dv;  // affine texture steps
     // The same planes in fixed point from the reference pixel (rx, ry), when
     // every one fits (fixed): depth in 1/32768, colours and fog in 1/65536,
     // texture fractions modulo one turn.
@@ -142,47 +149,38 @@ struct Tri {
     uint32_t ur, udx, udy, vr, vdx, vdy;
 };
 
-inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit, FixedPlane* out)
-{
+inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit,
+                                                     FixedPlane* out) {
     const double v = p.At(rx, ry) * scale, dx = p.dx * scale, dy = p.dy * scale;
-    if (!(std::fabs(v) < limit && std::fabs(dx) < 2147483647.0 && std::fabs(dy) < 2147483647.0))
-        return false;
+    if (!(std::fabs(v) < limit && std::fabs(dx) < 2147483647.0 && std::fabs(dy) < 2147483647.0)) return false;
     out->r = Floor64(v + 0.5);
     out->dx = Floor64(dx + 0.5);
     out->dy = Floor64(dy + 0.5);
     return true;
 }
 
-
-inline uint16_t Pack(const Common& k, uint32_t r, uint32_t g, uint32_t b)
-{
+inline uint16_t Pack(const Common& k, uint32_t r, uint32_t g, uint32_t b) {
     return (uint16_t)((r << k.rshift) | (g << 5) | b);
 }
 
-inline bool Texel(const Common& k, uint32_t x, uint32_t y, uint16_t* out)
-{
+inline bool Texel(const Common& k, uint32_t x, uint32_t y, uint16_t* out) {
     const uint8_t* row = k.tex_pixels + (std::ptrdiff_t)y * k.tstride;
     if (k.tkind == kBr_texels_8) {
         uint32_t i = row[x];
-        if (k.key && i == 0)
-            return false;
-        if (k.shade_row)
-            i = k.shade_row[i];
+        if (k.key && i == 0) return false;
+        if (k.shade_row) i = k.shade_row[i];
         *out = k.palette[i];
         return true;
     }
     uint16_t p;
     std::memcpy(&p, row + 2 * x, 2);
-    if (k.key && p == 0)
-        return false;
-    if (k.tkind == kBr_texels_16_other)
-        p = BrRasterConvertPixel(p, k.tconv, k.format);
+    if (k.key && p == 0) return false;
+    if (k.tkind == kBr_texels_16_other) p = BrRasterConvertPixel(p, k.tconv, k.format);
     *out = p;
     return true;
 }
 
-inline bool Fetch(const Common& k, uint32_t u, uint32_t v, uint16_t* out)
-{
+inline bool Fetch(const Common& k, uint32_t u, uint32_t v, uint16_t* out) {
     if (!k.bilinear) {
         uint32_t x = (uint32_t)(((uint64_t)u * k.tw) >> 32);
         uint32_t y = (uint32_t)(((uint64_t)v * k.th) >> 32);
@@ -194,8 +192,7 @@ inline bool Fetch(const Common& k, uint32_t u, uint32_t v, uint16_t* out)
     uint32_t x1 = x0 + 1 == k.tw ? 0 : x0 + 1;
     uint32_t y1 = y0 + 1 == k.th ? 0 : y0 + 1;
     uint16_t n;
-    if (!Texel(k, fx >= 128 ? x1 : x0, fy >= 128 ? y1 : y0, &n))
-        return false;
+    if (!Texel(k, fx >= 128 ? x1 : x0, fy >= 128 ? y1 : y0, &n)) return false;
     uint16_t p[4];
     if (!Texel(k, x0, y0, &p[0])) p[0] = n;
     if (!Texel(k, x1, y0, &p[1])) p[1] = n;
@@ -212,14 +209,12 @@ inline bool Fetch(const Common& k, uint32_t u, uint32_t v, uint16_t* out)
     return true;
 }
 
-inline uint16_t Modulate(const Common& k, uint16_t p, uint32_t R, uint32_t G, uint32_t B)
-{
+inline uint16_t Modulate(const Common& k, uint16_t p, uint32_t R, uint32_t G, uint32_t B) {
     uint32_t r = (p >> k.rshift) & 31, g = (p >> 5) & k.gmask, b = p & 31;
     return Pack(k, (r * R) >> 8, (g * G) >> 8, (b * B) >> 8);
 }
 
-inline uint16_t Effects(const Common& k, uint16_t p, const uint16_t* dst, int32_t f)
-{
+inline uint16_t Effects(const Common& k, uint16_t p, const uint16_t* dst, int32_t f) {
     if (k.fog) {
         int32_t F = f >> 16;
         int32_t r = (p >> k.rshift) & 31, g = (p >> 5) & k.gmask, b = p & 31;
@@ -248,21 +243,19 @@ inline uint64_t PackStep(uint32_t du, uint32_t dv) { return ((uint64_t)du << 32)
 struct Hot {
     const uint8_t* tex;
     std::ptrdiff_t tstride;
-    int ushr, vshr;             // 0.32 fractions to 16.16 texels of a power-of-two map
-    uint32_t umask, vmask;      // width - 1, height - 1
+    int ushr, vshr;         // 0.32 fractions to 16.16 texels of a power-of-two map
+    uint32_t umask, vmask;  // width - 1, height - 1
     uint16_t flat;
     int rshift, gdrop;
     uint32_t gmask;
 };
 
-inline Hot HotOf(const Common& k)
-{
-    return Hot{k.tex_pixels, k.tstride, k.ushift - 16, k.vshift - 16, k.tw - 1, k.th - 1,
-               k.flat, k.rshift, k.gdrop, k.gmask};
+inline Hot HotOf(const Common& k) {
+    return Hot{k.tex_pixels, k.tstride, k.ushift - 16, k.vshift - 16, k.tw - 1,
+               k.th - 1,     k.flat,    k.rshift,      k.gdrop,       k.gmask};
 }
 
-inline uint16_t ModulateHot(const Hot& h, uint16_t p, uint32_t R, uint32_t G, uint32_t B)
-{
+inline uint16_t ModulateHot(const Hot& h, uint16_t p, uint32_t R, uint32_t G, uint32_t B) {
     uint32_t r = (p >> h.rshift) & 31, g = (p >> 5) & h.gmask, b = p & 31;
     return (uint16_t)((((r * R) >> 8) << h.rshift) | (((g * G) >> 8) << 5) | ((b * B) >> 8));
 }
@@ -277,40 +270,34 @@ inline int32_t Mul32(int32_t a, int n) { return (int32_t)((uint32_t)a * (uint32_
 // colour; Extra: the rarer features (blend, fog, bilinear, other texel
 // kinds, no colour key, force front) checked at run time.
 template <bool Z, bool Tex, bool Shade, bool Extra>
-inline int Pixel(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int32_t z, uint32_t u, uint32_t v,
-                 int32_t r, int32_t g, int32_t b, int32_t f)
-{
+inline int Pixel(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int32_t z, uint32_t u, uint32_t v, int32_t r,
+                 int32_t g, int32_t b, int32_t f) {
     uint32_t zi = 0;
     if constexpr (Z) {
         if (!Extra || !k.front) {
             zi = (uint32_t)z >> 15;
-            if (zi >= *zp)
-                return 0;
+            if (zi >= *zp) return 0;
         }
     }
     uint16_t out;
     if constexpr (Tex) {
         if constexpr (Extra) {
-            if (!Fetch(k, u, v, &out))
-                return 0;
+            if (!Fetch(k, u, v, &out)) return 0;
         } else {
             // Power-of-two maps: u and v are 16.16 texels, wrapping by the masks.
             const uint32_t x = (u >> 16) & h.umask, y = (v >> 16) & h.vmask;
             std::memcpy(&out, h.tex + (std::ptrdiff_t)y * h.tstride + 2 * x, 2);
-            if (out == 0)
-                return 0;
+            if (out == 0) return 0;
         }
-        if constexpr (Shade)
-            out = ModulateHot(h, out, (uint32_t)r >> 16, (uint32_t)g >> 16, (uint32_t)b >> 16);
+        if constexpr (Shade) out = ModulateHot(h, out, (uint32_t)r >> 16, (uint32_t)g >> 16, (uint32_t)b >> 16);
     } else if constexpr (Shade) {
-        out = (uint16_t)((((uint32_t)r >> 19) << h.rshift) | (((uint32_t)g >> (16 + h.gdrop)) << 5) | ((uint32_t)b >> 19));
+        out = (uint16_t)((((uint32_t)r >> 19) << h.rshift) | (((uint32_t)g >> (16 + h.gdrop)) << 5) |
+                         ((uint32_t)b >> 19));
     } else {
         out = h.flat;
     }
-    if constexpr (Extra)
-        out = Effects(k, out, c, f);
-    if constexpr (Z)
-        *zp = (uint16_t)zi;
+    if constexpr (Extra) out = Effects(k, out, c, f);
+    if constexpr (Z) *zp = (uint16_t)zi;
     *c = out;
     return 1;
 }
@@ -325,8 +312,7 @@ struct SpanValues {
 // The pixels of a span without perspective division.
 template <bool Z, bool Tex, bool Shade, bool Extra>
 inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int n,
-                                                 SpanValues s)
-{
+                                                 SpanValues s) {
     int32_t z = s.z, r = s.r, g = s.g, b = s.b, f = s.f;
     const int32_t dz = s.dz, dr = s.dr, dg = s.dg, db = s.db, df = s.df;
     int written = 0;
@@ -348,18 +334,15 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
                 b += db;
             }
             if constexpr (Z) {
-                if (zi >= zp[i])
-                    continue;
+                if (zi >= zp[i]) continue;
             }
             const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
             uint16_t out;
             std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
-            if (out == 0)
-                continue;
+            if (out == 0) continue;
             if constexpr (Shade)
                 out = ModulateHot(h, out, (uint32_t)(r - dr) >> 16, (uint32_t)(g - dg) >> 16, (uint32_t)(b - db) >> 16);
-            if constexpr (Z)
-                zp[i] = (uint16_t)zi;
+            if constexpr (Z) zp[i] = (uint16_t)zi;
             c[i] = out;
             ++written;
         }
@@ -369,8 +352,15 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
         for (int i = 0; i < n; ++i) {
             written += Pixel<Z, Tex, Shade, Extra>(k, h, c + i, zp + i, z, u, v, r, g, b, f);
             if constexpr (Z) z = Add32(z, dz);
-            if constexpr (Tex) { u += du; v += dv; }
-            if constexpr (Shade) { r += dr; g += dg; b += db; }
+            if constexpr (Tex) {
+                u += du;
+                v += dv;
+            }
+            if constexpr (Shade) {
+                r += dr;
+                g += dg;
+                b += db;
+            }
             if constexpr (Extra) f += df;
         }
     }
@@ -380,8 +370,7 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
 // A span whose values come from the planes in double precision, with the
 // perspective division when Persp.
 template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
-inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x, int y, int n)
-{
+inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x, int y, int n) {
     const Common& k = *t.k;
     uint16_t* c = reinterpret_cast<uint16_t*>(k.colour + (std::ptrdiff_t)y * k.cstride) + x;
     uint16_t* zp = nullptr;
@@ -397,8 +386,7 @@ inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x
         Linear(t.b, t.db, x, y, n, 2.0 / 65536.0, hi, 65536.0, &s.b, &s.db);
     }
     if constexpr (Extra) {
-        if (k.fog)
-            Linear(t.f, t.df, x, y, n, 2.0 / 65536.0, 256.0, 65536.0, &s.f, &s.df);
+        if (k.fog) Linear(t.f, t.df, x, y, n, 2.0 / 65536.0, 256.0, 65536.0, &s.f, &s.df);
     }
     if constexpr (!Persp) {
         if constexpr (Tex) {
@@ -413,8 +401,7 @@ inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x
         const double dq = t.q.dx, duq = t.u.dx, dvq = t.v.dx;
         auto sample = [&](int i, double* us, double* vs) {
             double q = q0 + dq * i;
-            if (!(q > 1e-30))
-                q = 1e-30;
+            if (!(q > 1e-30)) q = 1e-30;
             double iq = 1.0 / q;
             *us = (uq0 + duq * i) * iq - k.ubias;
             *vs = (vq0 + dvq * i) * iq - k.vbias;
@@ -427,8 +414,7 @@ inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x
             int len = n - i < kPerspectiveBlock ? n - i : kPerspectiveBlock;
             int e = i + len < n ? i + len : n - 1;
             double ue = us, ve = vs;
-            if (e != i)
-                sample(e, &ue, &ve);
+            if (e != i) sample(e, &ue, &ve);
             int steps = e - i;
             s.u = Frac(us);
             s.v = Frac(vs);
@@ -457,9 +443,8 @@ inline __attribute__((always_inline)) int Span(const Tri& t, const Hot& h, int x
 // integer arithmetic.
 struct Edge {
     int64_t q, r, d, sq, sr;
-    void Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row)
-    {
-        int64_t dx = x1 - x0, dy = y1 - y0;   // dy > 0
+    void Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row) {
+        int64_t dx = x1 - x0, dy = y1 - y0;  // dy > 0
         d = 256 * dy;
         const double inv = 1.0 / (double)d;
         int64_t n = (x0 - 128) * dy + (row * 256 + 128 - y0) * dx;
@@ -470,8 +455,7 @@ struct Edge {
         sr = s - sq * d;
     }
     // Moves to the next row; true when the edge moved one column more than sq.
-    bool Step()
-    {
+    bool Step() {
         q += sq;
         r -= sr;
         if (r < 0) {
@@ -487,8 +471,7 @@ struct Edge {
 // of the row and the changes from one row to the next.
 struct Walk {
     int64_t a, step, carry;
-    void Init(const FixedPlane& p, const Edge& e, int64_t ox, int64_t oy)
-    {
+    void Init(const FixedPlane& p, const Edge& e, int64_t ox, int64_t oy) {
         a = p.r + p.dx * ox + p.dy * oy;
         step = p.dy + p.dx * e.sq;
         carry = p.dx;
@@ -498,8 +481,7 @@ struct Walk {
 
 struct WalkUV {
     uint32_t a, step, carry;
-    void Init(uint32_t r, uint32_t dx, uint32_t dy, const Edge& e, int64_t ox, int64_t oy)
-    {
+    void Init(uint32_t r, uint32_t dx, uint32_t dy, const Edge& e, int64_t ox, int64_t oy) {
         a = r + dx * (uint32_t)ox + dy * (uint32_t)oy;
         step = dy + dx * (uint32_t)e.sq;
         carry = dx;
@@ -509,11 +491,9 @@ struct WalkUV {
 
 // Start and step along a span of n pixels from a walked value, kept in
 // [lo, hi] unless the triangle is known to stay inside (safe).
-inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, int64_t lo, int64_t hi,
-                       int32_t* start, int32_t* step)
-{
-    if (skip)
-        a += dx * skip;
+inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, int64_t lo, int64_t hi, int32_t* start,
+                       int32_t* step) {
+    if (skip) a += dx * skip;
     if (safe) {
         *start = (int32_t)a;
         *step = (int32_t)dx;
@@ -534,8 +514,7 @@ inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, in
 // The rows ja .. jb - 1 between two edges, the attributes stepped along the
 // left edge in fixed point.
 template <bool Z, bool Tex, bool Shade, bool Extra>
-int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb)
-{
+int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb) {
     const Common& k = *t.k;
     const int64_t width = k.width;
     const int64_t ox = left.q - t.rx, oy = ja - t.ry;
@@ -618,8 +597,7 @@ typedef int RowsFn(const Tri&, Edge&, Edge&, int64_t, int64_t);
 // with rows of 2^LW texels, so its masks and stride are constants (three
 // registers fewer in the pixel loop).
 template <int LW, int LH, bool Clip>
-int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
-{
+int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
     const Common& k = *t.k;
     const Hot h = HotOf(k);
     Edge left = left_edge, right = right_edge;
@@ -669,8 +647,7 @@ int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja
             uint16_t* const zp = reinterpret_cast<uint16_t*>(zrow) + xl;
             for (int i = 0; i < n; ++i, uv += duv, z = Add32(z, dz)) {
                 const uint32_t zi = (uint32_t)z >> 15;
-                if (zi >= zp[i])
-                    continue;
+                if (zi >= zp[i]) continue;
                 uint16_t out;
                 if constexpr (LW != 0 && LH != 0) {
                     // Byte offsets of the column and the row straight from the packed values.
@@ -681,8 +658,7 @@ int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja
                     const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
                     std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
                 }
-                if (out == 0)
-                    continue;
+                if (out == 0) continue;
                 zp[i] = (uint16_t)zi;
                 c[i] = out;
                 ++written;
@@ -717,8 +693,7 @@ int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja
 // sizes (64 to 256 texels a side, rows not padded). Clip: spans may reach
 // past the target's sides.
 template <bool Clip>
-RowsFn* RowsDepthTextureFor(const Common& k)
-{
+RowsFn* RowsDepthTextureFor(const Common& k) {
     if ((std::ptrdiff_t)k.tw * 2 == k.tstride) {
         switch ((k.tw << 16) | k.th) {
         case (64u << 16) | 64: return &RowsDepthTexture<6, 6, Clip>;
@@ -738,8 +713,7 @@ RowsFn* RowsDepthTextureFor(const Common& k)
 
 // The rows ja .. jb - 1 between two edges.
 template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
-int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb)
-{
+int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
     const Hot h = HotOf(*t.k);
     Edge left = left_edge, right = right_edge;
     int written = 0;
@@ -751,8 +725,7 @@ int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb
             int64_t xl = left.q, xr = right.q;
             if (xl < 0) xl = 0;
             if (xr > width) xr = width;
-            if (xl < xr)
-                written += Span<Z, Tex, Persp, Shade, Extra>(t, h, (int)xl, (int)j, (int)(xr - xl));
+            if (xl < xr) written += Span<Z, Tex, Persp, Shade, Extra>(t, h, (int)xl, (int)j, (int)(xr - xl));
             left.Step();
             right.Step();
         }
@@ -763,45 +736,34 @@ int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb
 }
 
 template <int I>
-constexpr RowsFn* RowsAt()
-{
-    return &Rows<(I & 16) != 0, (I & 8) != 0, (I & 4) != 0 && (I & 8) != 0, (I & 2) != 0, (I & 1) != 0>;
+constexpr RowsFn* RowsAt() {
+    return &Rows < (I & 16) != 0, (I & 8) != 0, (I & 4) != 0 && (I & 8) != 0, (I & 2) != 0, (I & 1) != 0 > ;
 }
 
 constexpr RowsFn* const kRows[32] = {
-    RowsAt<0>(), RowsAt<1>(), RowsAt<2>(), RowsAt<3>(), RowsAt<4>(), RowsAt<5>(), RowsAt<6>(), RowsAt<7>(),
-    RowsAt<8>(), RowsAt<9>(), RowsAt<10>(), RowsAt<11>(), RowsAt<12>(), RowsAt<13>(), RowsAt<14>(), RowsAt<15>(),
+    RowsAt<0>(),  RowsAt<1>(),  RowsAt<2>(),  RowsAt<3>(),  RowsAt<4>(),  RowsAt<5>(),  RowsAt<6>(),  RowsAt<7>(),
+    RowsAt<8>(),  RowsAt<9>(),  RowsAt<10>(), RowsAt<11>(), RowsAt<12>(), RowsAt<13>(), RowsAt<14>(), RowsAt<15>(),
     RowsAt<16>(), RowsAt<17>(), RowsAt<18>(), RowsAt<19>(), RowsAt<20>(), RowsAt<21>(), RowsAt<22>(), RowsAt<23>(),
     RowsAt<24>(), RowsAt<25>(), RowsAt<26>(), RowsAt<27>(), RowsAt<28>(), RowsAt<29>(), RowsAt<30>(), RowsAt<31>(),
 };
 
-bool ValidTarget(const br_raster_target* t)
-{
-    if (!t || !t->colour || t->width <= 0 || t->height <= 0)
-        return false;
-    if (t->format != kBr_raster_565 && t->format != kBr_raster_555)
-        return false;
-    if (((uintptr_t)t->colour & 1) || (t->colour_stride & 1))
-        return false;
-    if (t->depth && (((uintptr_t)t->depth & 1) || (t->depth_stride & 1)))
-        return false;
+bool ValidTarget(const br_raster_target* t) {
+    if (!t || !t->colour || t->width <= 0 || t->height <= 0) return false;
+    if (t->format != kBr_raster_565 && t->format != kBr_raster_555) return false;
+    if (((uintptr_t)t->colour & 1) || (t->colour_stride & 1)) return false;
+    if (t->depth && (((uintptr_t)t->depth & 1) || (t->depth_stride & 1))) return false;
     return true;
 }
 
-bool ValidTexture(const br_raster_texture& x)
-{
-    if (!x.pixels || x.width <= 0 || x.height <= 0)
-        return false;
-    if (x.kind == kBr_texels_8)
-        return x.palette != nullptr && (!x.shade || x.shade_row >= 0);
-    if (x.kind != kBr_texels_16 && x.kind != kBr_texels_16_other)
-        return false;
+bool ValidTexture(const br_raster_texture& x) {
+    if (!x.pixels || x.width <= 0 || x.height <= 0) return false;
+    if (x.kind == kBr_texels_8) return x.palette != nullptr && (!x.shade || x.shade_row >= 0);
+    if (x.kind != kBr_texels_16 && x.kind != kBr_texels_16_other) return false;
     return ((uintptr_t)x.pixels & 1) == 0 && (x.stride & 1) == 0;
 }
 
 // Every field finite (x - x is 0 only for a finite x) and the position in range.
-inline bool VertexOk(const br_raster_vertex* v)
-{
+inline bool VertexOk(const br_raster_vertex* v) {
     float s = (v->x - v->x) + (v->y - v->y) + (v->z - v->z) + (v->q - v->q) + (v->u - v->u) + (v->v - v->v) +
               (v->r - v->r) + (v->g - v->g) + (v->b - v->b) + (v->fog - v->fog);
     return s == 0.0f && std::fabs(v->x) < kCoordLimit && std::fabs(v->y) < kCoordLimit;
@@ -809,8 +771,7 @@ inline bool VertexOk(const br_raster_vertex* v)
 
 // The same for the fields a triangle of the state reads, for three vertices.
 template <bool Z, bool Tex, bool Shade, bool Fog>
-inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
-{
+inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
     // Four fields at a time: x, y, z, q and u, v, r, g. A field is bad when
     // its magnitude is not below its limit (2^20 for x and y, infinity for
     // the rest), which also takes in every NaN; only the fields read count.
@@ -839,8 +800,7 @@ inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b,
 }
 
 // The same for the fields a triangle of the state reads.
-inline bool VertexOkFor(const Common& k, const br_raster_vertex* v)
-{
+inline bool VertexOkFor(const Common& k, const br_raster_vertex* v) {
     float s = (v->x - v->x) + (v->y - v->y);
     if (k.z) s += v->z - v->z;
     if (k.tex) s += (v->q - v->q) + (v->u - v->u) + (v->v - v->v);
@@ -850,11 +810,9 @@ inline bool VertexOkFor(const Common& k, const br_raster_vertex* v)
 }
 
 // The per-state constants; false when the state draws nothing at all.
-bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, bool allow_texture)
-{
+bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, bool allow_texture) {
     std::memset(&k, 0, sizeof k);
-    if (!ValidTarget(target) || !s)
-        return false;
+    if (!ValidTarget(target) || !s) return false;
     k.colour = target->colour;
     k.cstride = target->colour_stride;
     k.depth = target->depth;
@@ -873,8 +831,7 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     k.shade = (s->flags & kBr_raster_shade) != 0;
     k.key = (s->flags & kBr_raster_colour_key) != 0;
     k.blend = (s->flags & kBr_raster_blend) && s->opacity < 256;
-    if (k.blend && s->opacity <= 0)
-        return false;
+    if (k.blend && s->opacity <= 0) return false;
     k.opacity = s->opacity;
     k.fog = (s->flags & kBr_raster_fog) != 0;
     if (k.fog) {
@@ -897,7 +854,8 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
         }
         k.tconv = target->format == kBr_raster_565 ? kBr_raster_555 : kBr_raster_565;
         k.palette = x.palette;
-        k.shade_row = x.kind == kBr_texels_8 && x.shade ? x.shade + (std::ptrdiff_t)x.shade_row * x.shade_stride : nullptr;
+        k.shade_row =
+            x.kind == kBr_texels_8 && x.shade ? x.shade + (std::ptrdiff_t)x.shade_row * x.shade_stride : nullptr;
         k.bilinear = (s->flags & kBr_raster_bilinear) != 0;
         if (k.bilinear) {
             k.ubias = 0.5 / x.width;
@@ -923,8 +881,7 @@ struct Frame {
     double e1x, e1y, e2x, e2y, inv, ox, oy;
 };
 
-inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0, double a1, double a2)
-{
+inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0, double a1, double a2) {
     Plane p;
     const double d1 = a1 - a0, d2 = a2 - a0;
     p.dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
@@ -933,23 +890,18 @@ inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0,
     return p;
 }
 
-inline int32_t Step(double d, double scale)
-{
+inline int32_t Step(double d, double scale) {
     double s = d * scale;
-    if (!(s > -2147483647.0 && s < 2147483647.0))
-        return 0;
+    if (!(s > -2147483647.0 && s < 2147483647.0)) return 0;
     return (int32_t)s;
 }
-
 
 // A triangle, with the state's depth, texture, shading and fog choices
 // known at compile time.
 template <bool Z, bool Tex, bool Shade, bool Fog>
-int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
-{
+int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
     const br_raster_vertex* v[3] = {a, b, c};
-    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c))
-        return 0;
+    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         // Nearest 1/256 pixel; the offset keeps the value positive so that
@@ -958,25 +910,34 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         Y[i] = (int64_t)((double)v[i]->y * 256.0 + (0.5 + 536870912.0)) - 536870912;
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0)
-        return 0;
+    if (area == 0) return 0;
     // Order top, middle, bottom (by y, then x).
     int o[3] = {0, 1, 2};
     auto above = [&](int i, int j) { return Y[i] < Y[j] || (Y[i] == Y[j] && X[i] < X[j]); };
-    if (above(o[1], o[0])) { int t = o[0]; o[0] = o[1]; o[1] = t; }
-    if (above(o[2], o[1])) { int t = o[1]; o[1] = o[2]; o[2] = t; }
-    if (above(o[1], o[0])) { int t = o[0]; o[0] = o[1]; o[1] = t; }
+    if (above(o[1], o[0])) {
+        int t = o[0];
+        o[0] = o[1];
+        o[1] = t;
+    }
+    if (above(o[2], o[1])) {
+        int t = o[1];
+        o[1] = o[2];
+        o[2] = t;
+    }
+    if (above(o[1], o[0])) {
+        int t = o[0];
+        o[0] = o[1];
+        o[1] = t;
+    }
     const int T = o[0], M = o[1], B = o[2];
     // First row whose centre is at or below y: ceil((y - 128) / 256).
     auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
     const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
     const int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
-    if (top >= bottom)
-        return 0;
+    if (top >= bottom) return 0;
     // The middle vertex lies left of the long edge when cross < 0.
     const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
-    if (cross == 0)
-        return 0;
+    if (cross == 0) return 0;
 
     Tri t;
     t.k = &k;
@@ -1008,15 +969,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     bool persp = false;
     if constexpr (Tex) {
         // Whole turns of the texture change nothing: move u and v near 0.
-        if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f))
-            return 0;
+        if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
         const double ou = (double)Floor64(a->u), ov = (double)Floor64(a->v);
         double u[3], w[3];
         for (int i = 0; i < 3; ++i) {
             u[i] = v[i]->u - ou;
             w[i] = v[i]->v - ov;
-            if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit))
-                return 0;
+            if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
         }
         if (k.persp) {
             // Perspective only where it shows: the mapping differs from the
@@ -1050,15 +1009,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         t.rx = (int)(X[0] >> 8);
         t.ry = (int)(Y[0] >> 8);
         bool ok = true;
-        if (Z)
-            ok = ok && MakeFixed(t.z, t.rx, t.ry, 32768.0, 70368744177664.0, &t.fz);
+        if (Z) ok = ok && MakeFixed(t.z, t.rx, t.ry, 32768.0, 70368744177664.0, &t.fz);
         if constexpr (Shade) {
             ok = ok && MakeFixed(t.r, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fr);
             ok = ok && MakeFixed(t.g, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fg);
             ok = ok && MakeFixed(t.b, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb);
         }
-        if (Fog)
-            ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
+        if (Fog) ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
         if (ok && Tex) {
             const double ur = t.u.At(t.rx, t.ry), vr = t.v.At(t.rx, t.ry);
             ok = std::fabs(ur) < kTexLimit && std::fabs(vr) < kTexLimit;
@@ -1085,14 +1042,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
         t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
         t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
-        const double chi = Tex ? 255.0 : 254.0;   // in 0..255 vertex units (x 256/255 under a texture)
+        const double chi = Tex ? 255.0 : 254.0;  // in 0..255 vertex units (x 256/255 under a texture)
         t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
                   inside(a->b, b->b, c->b, 1.0, chi);
     }
     RowsFn* rows = kRows[k.index | (persp ? 4 : 0)];
     if constexpr (Z && Tex && !Shade && !Fog) {
-        if (t.fixed && k.depth_texture[0])
-            rows = k.depth_texture[t.inside ? 1 : 0];
+        if (t.fixed && k.depth_texture[0]) rows = k.depth_texture[t.inside ? 1 : 0];
     }
 
     const bool mid_left = cross < 0;
@@ -1103,8 +1059,7 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         int64_t ja = part == 0 ? j0 : j1, jb = part == 0 ? j1 : j2;
         if (ja < top) ja = top;
         if (jb > bottom) jb = bottom;
-        if (ja >= jb)
-            continue;
+        if (ja >= jb) continue;
         Edge shorte;
         if (part == 0)
             shorte.Init(X[T], Y[T], X[M], Y[M], ja);
@@ -1118,37 +1073,32 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
 typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
 
 template <int I>
-constexpr DrawFn* DrawAt()
-{
+constexpr DrawFn* DrawAt() {
     return &DrawTriangleT<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
 }
 
 constexpr DrawFn* const kDraw[16] = {
-    DrawAt<0>(), DrawAt<1>(), DrawAt<2>(), DrawAt<3>(), DrawAt<4>(), DrawAt<5>(), DrawAt<6>(), DrawAt<7>(),
+    DrawAt<0>(), DrawAt<1>(), DrawAt<2>(),  DrawAt<3>(),  DrawAt<4>(),  DrawAt<5>(),  DrawAt<6>(),  DrawAt<7>(),
     DrawAt<8>(), DrawAt<9>(), DrawAt<10>(), DrawAt<11>(), DrawAt<12>(), DrawAt<13>(), DrawAt<14>(), DrawAt<15>(),
 };
 
-inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
-{
+inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
+                        const br_raster_vertex* c) {
     return kDraw[(k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0)](k, a, b, c);
 }
 
 }  // namespace
 
-uint16_t BrRasterPixel(int red, int green, int blue, int format)
-{
+uint16_t BrRasterPixel(int red, int green, int blue, int format) {
     red = red < 0 ? 0 : red > 255 ? 255 : red;
     green = green < 0 ? 0 : green > 255 ? 255 : green;
     blue = blue < 0 ? 0 : blue > 255 ? 255 : blue;
-    if (format == kBr_raster_555)
-        return (uint16_t)(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
+    if (format == kBr_raster_555) return (uint16_t)(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
     return (uint16_t)(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
 }
 
-uint16_t BrRasterConvertPixel(uint16_t p, int from, int to)
-{
-    if (from == to)
-        return p;
+uint16_t BrRasterConvertPixel(uint16_t p, int from, int to) {
+    if (from == to) return p;
     if (from == kBr_raster_565) {
         uint32_t g6 = (p >> 5) & 63;
         return (uint16_t)(((p >> 11) << 10) | ((g6 >> 1) << 5) | (p & 31));
@@ -1157,41 +1107,32 @@ uint16_t BrRasterConvertPixel(uint16_t p, int from, int to)
     return (uint16_t)((((p >> 10) & 31) << 11) | (((g5 << 1) | (g5 >> 4)) << 5) | (p & 31));
 }
 
-bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state)
-{
-    if (!setup)
-        return false;
+bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state) {
+    if (!setup) return false;
     Common* k = new (setup->storage) Common;
     return SetUp(*k, target, state, true);
 }
 
 int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
-                          const br_raster_vertex* c)
-{
-    if (!setup || !a || !b || !c)
-        return 0;
+                          const br_raster_vertex* c) {
+    if (!setup || !a || !b || !c) return 0;
     const Common* k = std::launder(reinterpret_cast<const Common*>(setup->storage));
-    if (!k->ok)
-        return 0;
+    if (!k->ok) return 0;
     return DrawTriangle(*k, a, b, c);
 }
 
-int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s,
-                     const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c)
-{
+int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,
+                     const br_raster_vertex* b, const br_raster_vertex* c) {
     Common k;
-    if (!a || !b || !c || !SetUp(k, target, s, true))
-        return 0;
+    if (!a || !b || !c || !SetUp(k, target, s, true)) return 0;
     return DrawTriangle(k, a, b, c);
 }
 
 namespace {
 
 // A pixel of a line or point with attributes given directly.
-int PlotPixel(const Common& k, int x, int y, double z, double r, double g, double b, double f)
-{
-    if (x < 0 || y < 0 || x >= k.width || y >= k.height)
-        return 0;
+int PlotPixel(const Common& k, int x, int y, double z, double r, double g, double b, double f) {
+    if (x < 0 || y < 0 || x >= k.width || y >= k.height) return 0;
     uint16_t* c = reinterpret_cast<uint16_t*>(k.colour + (std::ptrdiff_t)y * k.cstride) + x;
     uint16_t* zp = k.depth ? reinterpret_cast<uint16_t*>(k.depth + (std::ptrdiff_t)y * k.dstride) + x : nullptr;
     auto fix = [](double value, double hi, double scale) {
@@ -1214,12 +1155,10 @@ int PlotPixel(const Common& k, int x, int y, double z, double r, double g, doubl
 
 }  // namespace
 
-int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
-                 const br_raster_vertex* a, const br_raster_vertex* b)
-{
+int BrRasterLine(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,
+                 const br_raster_vertex* b) {
     Common k;
-    if (!a || !b || !VertexOk(a) || !VertexOk(b) || !SetUp(k, target, s, false))
-        return 0;
+    if (!a || !b || !VertexOk(a) || !VertexOk(b) || !SetUp(k, target, s, false)) return 0;
     // Clip the segment to the target (with half a pixel to spare).
     double x0 = a->x, y0 = a->y, x1 = b->x, y1 = b->y;
     double t0 = 0.0, t1 = 1.0;
@@ -1229,8 +1168,7 @@ int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
     const double q[4] = {x0 + 0.5, target->width + 0.5 - x0, y0 + 0.5, target->height + 0.5 - y0};
     for (int k = 0; k < 4; ++k) {
         if (p[k] == 0.0) {
-            if (q[k] < 0.0)
-                return 0;
+            if (q[k] < 0.0) return 0;
             continue;
         }
         double r = q[k] / p[k];
@@ -1239,8 +1177,7 @@ int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
         } else if (r < t1) {
             t1 = r;
         }
-        if (t0 > t1)
-            return 0;
+        if (t0 > t1) return 0;
     }
     auto lerp = [](double p, double q, double u) { return p + (q - p) * u; };
     double ax = lerp(x0, x1, t0), ay = lerp(y0, y1, t0), bx = lerp(x0, x1, t1), by = lerp(y0, y1, t1);
@@ -1259,20 +1196,24 @@ int BrRasterLine(const br_raster_target* target, const br_raster_state* s,
     int err = (adx > ady ? adx : -ady) / 2;
     for (int i = 0; i <= steps; ++i) {
         double u = steps ? (double)i / steps : 0.0;
-        written += PlotPixel(k, px, py, lerp(az, bz, u), lerp(ar, br, u), lerp(ag, bg, u), lerp(ab, bb, u),
-                             lerp(af, bf, u));
+        written +=
+            PlotPixel(k, px, py, lerp(az, bz, u), lerp(ar, br, u), lerp(ag, bg, u), lerp(ab, bb, u), lerp(af, bf, u));
         int e2 = err;
-        if (e2 > -adx) { err -= ady; px += sx; }
-        if (e2 < ady) { err += adx; py += sy; }
+        if (e2 > -adx) {
+            err -= ady;
+            px += sx;
+        }
+        if (e2 < ady) {
+            err += adx;
+            py += sy;
+        }
     }
     return written;
 }
 
-int BrRasterPoint(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a)
-{
+int BrRasterPoint(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a) {
     Common k;
-    if (!a || !VertexOk(a) || !SetUp(k, target, s, false))
-        return 0;
+    if (!a || !VertexOk(a) || !SetUp(k, target, s, false)) return 0;
     return PlotPixel(k, (int)std::floor(a->x), (int)std::floor(a->y), a->z, a->r, a->g, a->b, a->fog);
 }
 
@@ -1282,8 +1223,7 @@ namespace {
 
 const int kPlaneCount = 6 + kBr_raster_user_planes;
 
-inline float Distance(const br_raster_clip_vertex& v, int plane, const br_raster_volume& vol)
-{
+inline float Distance(const br_raster_clip_vertex& v, int plane, const br_raster_volume& vol) {
     switch (plane) {
     case 0: return v.w - v.z;
     case 1: return v.w + v.z;
@@ -1295,56 +1235,45 @@ inline float Distance(const br_raster_clip_vertex& v, int plane, const br_raster
     }
 }
 
-bool ClipFinite(const br_raster_clip_vertex& v)
-{
+bool ClipFinite(const br_raster_clip_vertex& v) {
     const float* f = &v.x;
     for (size_t i = 0; i < sizeof v / sizeof(float); ++i)
-        if (!Finite(f[i]))
-            return false;
+        if (!Finite(f[i])) return false;
     return true;
 }
 
 // inside + t (outside - inside), for every field.
-void Interpolate(br_raster_clip_vertex* out, const br_raster_clip_vertex& in, const br_raster_clip_vertex& o, float t)
-{
+void Interpolate(br_raster_clip_vertex* out, const br_raster_clip_vertex& in, const br_raster_clip_vertex& o, float t) {
     const float* a = &in.x;
     const float* b = &o.x;
     float* r = &out->x;
-    for (size_t i = 0; i < sizeof *out / sizeof(float); ++i)
-        r[i] = a[i] + (b[i] - a[i]) * t;
+    for (size_t i = 0; i < sizeof *out / sizeof(float); ++i) r[i] = a[i] + (b[i] - a[i]) * t;
 }
 
 }  // namespace
 
-uint32_t BrRasterOutcode(const br_raster_clip_vertex* v, const br_raster_volume* volume)
-{
-    if (!Finite(v->x) || !Finite(v->y) || !Finite(v->z) || !Finite(v->w))
-        return volume->planes & kBr_clip_all;
+uint32_t BrRasterOutcode(const br_raster_clip_vertex* v, const br_raster_volume* volume) {
+    if (!Finite(v->x) || !Finite(v->y) || !Finite(v->z) || !Finite(v->w)) return volume->planes & kBr_clip_all;
     uint32_t code = 0;
     for (int p = 0; p < kPlaneCount; ++p) {
         uint32_t bit = 1u << p;
-        if ((volume->planes & bit) && !(Distance(*v, p, *volume) >= 0.0f))
-            code |= bit;
+        if ((volume->planes & bit) && !(Distance(*v, p, *volume) >= 0.0f)) code |= bit;
     }
     return code;
 }
 
 int BrRasterClipPolygon(const br_raster_clip_vertex* in, int count, const br_raster_volume* volume,
-                        br_raster_clip_vertex* out, int capacity)
-{
+                        br_raster_clip_vertex* out, int capacity) {
     enum { kRoom = 32 };
-    if (!in || !volume || !out || count < 3 || count > kRoom - kPlaneCount || capacity <= 0)
-        return 0;
+    if (!in || !volume || !out || count < 3 || count > kRoom - kPlaneCount || capacity <= 0) return 0;
     br_raster_clip_vertex buf[2][kRoom];
     for (int i = 0; i < count; ++i) {
-        if (!ClipFinite(in[i]))
-            return 0;
+        if (!ClipFinite(in[i])) return 0;
         buf[0][i] = in[i];
     }
     int n = count, cur = 0;
     for (int p = 0; p < kPlaneCount && n > 0; ++p) {
-        if (!(volume->planes & (1u << p)))
-            continue;
+        if (!(volume->planes & (1u << p))) continue;
         const br_raster_clip_vertex* src = buf[cur];
         br_raster_clip_vertex* dst = buf[cur ^ 1];
         int m = 0;
@@ -1353,8 +1282,7 @@ int BrRasterClipPolygon(const br_raster_clip_vertex* in, int count, const br_ras
             const br_raster_clip_vertex& b = src[(i + 1) % n];
             float da = Distance(a, p, *volume), db = Distance(b, p, *volume);
             bool ain = da >= 0.0f, bin = db >= 0.0f;
-            if (ain && m < kRoom)
-                dst[m++] = a;
+            if (ain && m < kRoom) dst[m++] = a;
             if (ain != bin && m < kRoom) {
                 if (ain)
                     Interpolate(&dst[m++], a, b, da / (da - db));
@@ -1365,25 +1293,19 @@ int BrRasterClipPolygon(const br_raster_clip_vertex* in, int count, const br_ras
         n = m < 3 ? 0 : m;
         cur ^= 1;
     }
-    if (n > capacity)
-        n = capacity;
-    for (int i = 0; i < n; ++i)
-        out[i] = buf[cur][i];
+    if (n > capacity) n = capacity;
+    for (int i = 0; i < n; ++i) out[i] = buf[cur][i];
     return n;
 }
 
-int BrRasterClipLine(const br_raster_clip_vertex* a, const br_raster_clip_vertex* b,
-                     const br_raster_volume* volume, br_raster_clip_vertex out[2])
-{
-    if (!a || !b || !volume || !out || !ClipFinite(*a) || !ClipFinite(*b))
-        return 0;
+int BrRasterClipLine(const br_raster_clip_vertex* a, const br_raster_clip_vertex* b, const br_raster_volume* volume,
+                     br_raster_clip_vertex out[2]) {
+    if (!a || !b || !volume || !out || !ClipFinite(*a) || !ClipFinite(*b)) return 0;
     float t0 = 0.0f, t1 = 1.0f;
     for (int p = 0; p < kPlaneCount; ++p) {
-        if (!(volume->planes & (1u << p)))
-            continue;
+        if (!(volume->planes & (1u << p))) continue;
         float da = Distance(*a, p, *volume), db = Distance(*b, p, *volume);
-        if (da < 0.0f && db < 0.0f)
-            return 0;
+        if (da < 0.0f && db < 0.0f) return 0;
         if (da < 0.0f) {
             float t = da / (da - db);
             if (t > t0) t0 = t;
@@ -1391,21 +1313,17 @@ int BrRasterClipLine(const br_raster_clip_vertex* a, const br_raster_clip_vertex
             float t = da / (da - db);
             if (t < t1) t1 = t;
         }
-        if (t0 > t1)
-            return 0;
+        if (t0 > t1) return 0;
     }
     br_raster_clip_vertex ca = *a, cb = *b;
-    if (t0 > 0.0f)
-        Interpolate(&ca, *a, *b, t0);
-    if (t1 < 1.0f)
-        Interpolate(&cb, *a, *b, t1);
+    if (t0 > 0.0f) Interpolate(&ca, *a, *b, t0);
+    if (t1 < 1.0f) Interpolate(&cb, *a, *b, t1);
     out[0] = ca;
     out[1] = cb;
     return 1;
 }
 
-void BrRasterProject(const br_raster_clip_vertex* in, br_raster_vertex* out, const br_raster_viewport* vp)
-{
+void BrRasterProject(const br_raster_clip_vertex* in, br_raster_vertex* out, const br_raster_viewport* vp) {
     if (!(in->w > 0.0f) || !Finite(in->w)) {
         out->x = out->y = NAN;
         out->z = out->q = out->u = out->v = out->r = out->g = out->b = out->fog = 0.0f;
@@ -1416,7 +1334,7 @@ void BrRasterProject(const br_raster_clip_vertex* in, br_raster_vertex* out, con
     out->y = vp->oy - in->y * iw * vp->sy;
     float d = 32768.0f - 32767.0f * (in->z * iw);
     d += vp->bias;
-    out->z = d;   // spans keep their depths within 0..65535
+    out->z = d;  // spans keep their depths within 0..65535
     out->q = iw;
     out->u = in->u;
     out->v = in->v;

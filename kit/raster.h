@@ -14,25 +14,25 @@
 #include <cstdint>
 
 enum {
-    kBr_raster_565 = 0,     // 5 red, 6 green, 5 blue bits
-    kBr_raster_555 = 1,     // 1 unused, 5 red, 5 green, 5 blue bits
+    kBr_raster_565 = 0,  // 5 red, 6 green, 5 blue bits
+    kBr_raster_555 = 1,  // 1 unused, 5 red, 5 green, 5 blue bits
 };
 
 // A rectangle of 16-bit pixels (and depths). Nothing outside
 // [0, width) x [0, height) is ever touched.
 struct br_raster_target {
-    uint8_t* colour;        // pixel (0, 0)
-    int colour_stride;      // bytes from one row to the next (may be negative)
-    uint8_t* depth;         // depth of pixel (0, 0); null: no depth buffer
+    uint8_t* colour;    // pixel (0, 0)
+    int colour_stride;  // bytes from one row to the next (may be negative)
+    uint8_t* depth;     // depth of pixel (0, 0); null: no depth buffer
     int depth_stride;
     int width, height;
-    int format;             // kBr_raster_565 or kBr_raster_555
+    int format;  // kBr_raster_565 or kBr_raster_555
 };
 
 enum {
-    kBr_texels_16 = 0,      // 16-bit texels in the target's format
-    kBr_texels_16_other,    // 16-bit texels in the other 16-bit format
-    kBr_texels_8,           // 8-bit indices through palette (and shade)
+    kBr_texels_16 = 0,    // 16-bit texels in the target's format
+    kBr_texels_16_other,  // 16-bit texels in the other 16-bit format
+    kBr_texels_8,         // 8-bit indices through palette (and shade)
 };
 
 struct br_raster_texture {
@@ -40,7 +40,7 @@ struct br_raster_texture {
     int stride;             // bytes per row (may be negative)
     int width, height;      // both at least 1
     int kind;
-    const uint16_t* palette;    // kBr_texels_8: 256 pixels in the target's format
+    const uint16_t* palette;  // kBr_texels_8: 256 pixels in the target's format
     // kBr_texels_8 with a shade table: the index is first looked up in row
     // shade_row of the table (256 entries per row).
     const uint8_t* shade;
@@ -49,23 +49,23 @@ struct br_raster_texture {
 };
 
 enum {
-    kBr_raster_depth = 0x01,        // test against and write the depth buffer
-    kBr_raster_texture = 0x02,      // colour from the texture at (u, v); power-of-two maps of 16-bit
-                                    // texels in the target's format take the fastest path
-    kBr_raster_perspective = 0x04,  // perspective-correct (u, v) using q = 1 / w (a triangle whose q
-                                    // varies too little to move a texel by 1/8 is mapped affinely)
-    kBr_raster_bilinear = 0x08,     // bilinear texel filtering
-    kBr_raster_shade = 0x10,        // interpolated vertex colours (they modulate texels)
-    kBr_raster_blend = 0x20,        // blend with the target by opacity
-    kBr_raster_fog = 0x40,          // blend towards fog_colour by the vertex fog factor
-    kBr_raster_colour_key = 0x80,   // texel value 0 (index 0) leaves the pixel untouched
-    kBr_raster_depth_front = 0x100, // no depth test; writes depth 0 (drawn in front of everything)
+    kBr_raster_depth = 0x01,         // test against and write the depth buffer
+    kBr_raster_texture = 0x02,       // colour from the texture at (u, v); power-of-two maps of 16-bit
+                                     // texels in the target's format take the fastest path
+    kBr_raster_perspective = 0x04,   // perspective-correct (u, v) using q = 1 / w (a triangle whose q
+                                     // varies too little to move a texel by 1/8 is mapped affinely)
+    kBr_raster_bilinear = 0x08,      // bilinear texel filtering
+    kBr_raster_shade = 0x10,         // interpolated vertex colours (they modulate texels)
+    kBr_raster_blend = 0x20,         // blend with the target by opacity
+    kBr_raster_fog = 0x40,           // blend towards fog_colour by the vertex fog factor
+    kBr_raster_colour_key = 0x80,    // texel value 0 (index 0) leaves the pixel untouched
+    kBr_raster_depth_front = 0x100,  // no depth test; writes depth 0 (drawn in front of everything)
 };
 
 struct br_raster_state {
     uint32_t flags;
-    uint8_t colour[3];      // red, green, blue of flat untextured primitives
-    int opacity;            // 0..256 with kBr_raster_blend (256 opaque)
+    uint8_t colour[3];  // red, green, blue of flat untextured primitives
+    int opacity;        // 0..256 with kBr_raster_blend (256 opaque)
     uint8_t fog_colour[3];
     br_raster_texture texture;
 };
@@ -73,9 +73,9 @@ struct br_raster_state {
 // A projected vertex. u, v: 1.0 spans the texture once. r, g, b: 0..255
 // (255 leaves a texel unchanged). fog: 0 none .. 1 all fog colour.
 struct br_raster_vertex {
-    float x, y;             // screen position in pixels
-    float z;                // depth in buffer units (0..65535)
-    float q;                // 1 / w (1 for parallel projection)
+    float x, y;  // screen position in pixels
+    float z;     // depth in buffer units (0..65535)
+    float q;     // 1 / w (1 for parallel projection)
     float u, v;
     float r, g, b;
     float fog;
@@ -84,8 +84,8 @@ struct br_raster_vertex {
 // Draw calls return the number of pixels written (0 for nothing, for a
 // degenerate or non-finite primitive, or one too large: coordinates beyond
 // +-2^20 pixels).
-int BrRasterTriangle(const br_raster_target* target, const br_raster_state* state,
-                     const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c);
+int BrRasterTriangle(const br_raster_target* target, const br_raster_state* state, const br_raster_vertex* a,
+                     const br_raster_vertex* b, const br_raster_vertex* c);
 // The same for many triangles of one state: the state's constants are made
 // once. A set-up holds pointers into the target and the state's texture and
 // palette, not copies. BrRasterSetUp returns false when the state draws
@@ -98,8 +98,8 @@ int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* 
                           const br_raster_vertex* c);
 // A line from a to b, both end pixels included (pixels (floor x, floor y)).
 // Texturing is ignored.
-int BrRasterLine(const br_raster_target* target, const br_raster_state* state,
-                 const br_raster_vertex* a, const br_raster_vertex* b);
+int BrRasterLine(const br_raster_target* target, const br_raster_state* state, const br_raster_vertex* a,
+                 const br_raster_vertex* b);
 // The pixel (floor x, floor y).
 int BrRasterPoint(const br_raster_target* target, const br_raster_state* state, const br_raster_vertex* a);
 
@@ -128,13 +128,13 @@ enum {
     kBr_clip_right = 0x08,
     kBr_clip_top = 0x10,
     kBr_clip_bottom = 0x20,
-    kBr_clip_user = 0x40,       // user plane i: kBr_clip_user << i
+    kBr_clip_user = 0x40,  // user plane i: kBr_clip_user << i
     kBr_clip_all = 0xFFF,
 };
 
 struct br_raster_volume {
-    float xmin, xmax, ymin, ymax;   // guard rectangle in x / w, y / w
-    uint32_t planes;                // the planes in force (kBr_clip_*)
+    float xmin, xmax, ymin, ymax;  // guard rectangle in x / w, y / w
+    uint32_t planes;               // the planes in force (kBr_clip_*)
 };
 
 // Bits of the planes in force that the vertex lies outside of (a vertex
@@ -148,17 +148,17 @@ uint32_t BrRasterOutcode(const br_raster_clip_vertex* v, const br_raster_volume*
 int BrRasterClipPolygon(const br_raster_clip_vertex* in, int count, const br_raster_volume* volume,
                         br_raster_clip_vertex* out, int capacity);
 // Clips a segment; 1 with the clipped ends in out[0], out[1], 0 when nothing is left.
-int BrRasterClipLine(const br_raster_clip_vertex* a, const br_raster_clip_vertex* b,
-                     const br_raster_volume* volume, br_raster_clip_vertex out[2]);
+int BrRasterClipLine(const br_raster_clip_vertex* a, const br_raster_clip_vertex* b, const br_raster_volume* volume,
+                     br_raster_clip_vertex out[2]);
 
 // Projection of clip-space vertices onto a target: x = ox + x/w * sx,
 // y = oy - y/w * sy, depth = 32768 - 32767 z/w + bias, q = 1/w. The bias is
 // added to every vertex projected, clip-made or not. (Triangles keep the
 // depths of their pixels within 0..65535.)
 struct br_raster_viewport {
-    float ox, oy;       // screen position of the view centre (x/w = y/w = 0)
-    float sx, sy;       // pixels per unit of x/w and y/w
-    float bias;         // depth bias in buffer units
+    float ox, oy;  // screen position of the view centre (x/w = y/w = 0)
+    float sx, sy;  // pixels per unit of x/w and y/w
+    float bias;    // depth bias in buffer units
 };
 void BrRasterProject(const br_raster_clip_vertex* in, br_raster_vertex* out, const br_raster_viewport* viewport);
 

@@ -17,8 +17,7 @@ struct Buffers {
     std::vector<uint16_t> colour, depth;
     br_raster_target target;
 
-    Buffers(int width, int height, int format = kBr_raster_565) : w(width), h(height), pitch(width + 2 * kGuard)
-    {
+    Buffers(int width, int height, int format = kBr_raster_565) : w(width), h(height), pitch(width + 2 * kGuard) {
         colour.assign((size_t)pitch * (h + 2 * kGuard), kGuardValue);
         depth.assign((size_t)pitch * (h + 2 * kGuard), kGuardValue);
         for (int y = 0; y < h; ++y)
@@ -36,28 +35,23 @@ struct Buffers {
     }
     uint16_t& C(int x, int y) { return colour[(size_t)(y + kGuard) * pitch + x + kGuard]; }
     uint16_t& Z(int x, int y) { return depth[(size_t)(y + kGuard) * pitch + x + kGuard]; }
-    bool GuardsIntact()
-    {
+    bool GuardsIntact() {
         for (int y = -kGuard; y < h + kGuard; ++y)
             for (int x = -kGuard; x < w + kGuard; ++x) {
                 bool inside = x >= 0 && y >= 0 && x < w && y < h;
-                if (!inside && (C(x, y) != kGuardValue || Z(x, y) != kGuardValue))
-                    return false;
+                if (!inside && (C(x, y) != kGuardValue || Z(x, y) != kGuardValue)) return false;
             }
         return true;
     }
-    int CountNonZero()
-    {
+    int CountNonZero() {
         int n = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                n += C(x, y) != 0;
+            for (int x = 0; x < w; ++x) n += C(x, y) != 0;
         return n;
     }
 };
 
-br_raster_vertex V(float x, float y, float z = 100.0f)
-{
+br_raster_vertex V(float x, float y, float z = 100.0f) {
     br_raster_vertex v;
     std::memset(&v, 0, sizeof v);
     v.x = x;
@@ -68,16 +62,14 @@ br_raster_vertex V(float x, float y, float z = 100.0f)
     return v;
 }
 
-br_raster_vertex VT(float x, float y, float u, float v, float z = 100.0f)
-{
+br_raster_vertex VT(float x, float y, float u, float v, float z = 100.0f) {
     br_raster_vertex r = V(x, y, z);
     r.u = u;
     r.v = v;
     return r;
 }
 
-br_raster_state Flat(int r, int g, int b, uint32_t flags = kBr_raster_depth)
-{
+br_raster_state Flat(int r, int g, int b, uint32_t flags = kBr_raster_depth) {
     br_raster_state s;
     std::memset(&s, 0, sizeof s);
     s.flags = flags;
@@ -89,21 +81,22 @@ br_raster_state Flat(int r, int g, int b, uint32_t flags = kBr_raster_depth)
 }
 
 int Quad(const br_raster_target& t, const br_raster_state& s, const br_raster_vertex& a, const br_raster_vertex& b,
-         const br_raster_vertex& c, const br_raster_vertex& d)
-{
+         const br_raster_vertex& c, const br_raster_vertex& d) {
     return BrRasterTriangle(&t, &s, &a, &b, &c) + BrRasterTriangle(&t, &s, &a, &c, &d);
 }
 
 const uint16_t kWhite = 0xFFFF;
 
-TEST(Raster, RectangleCoversExactlyItsPixelCentres)
-{
-    struct Case { float x0, y0, x1, y1; int px0, py0, px1, py1; };
+TEST(Raster, RectangleCoversExactlyItsPixelCentres) {
+    struct Case {
+        float x0, y0, x1, y1;
+        int px0, py0, px1, py1;
+    };
     const Case cases[] = {
-        {2.0f, 3.0f, 10.0f, 8.0f, 2, 3, 10, 8},       // edges on pixel borders
-        {2.5f, 3.5f, 6.5f, 5.5f, 2, 3, 6, 5},         // edges through centres: top / left in, bottom / right out
+        {2.0f, 3.0f, 10.0f, 8.0f, 2, 3, 10, 8},  // edges on pixel borders
+        {2.5f, 3.5f, 6.5f, 5.5f, 2, 3, 6, 5},    // edges through centres: top / left in, bottom / right out
         {2.6f, 3.4f, 6.4f, 5.6f, 3, 3, 6, 6},
-        {-5.0f, -5.0f, 4.25f, 30.0f, 0, 0, 4, 16},    // partly outside the target
+        {-5.0f, -5.0f, 4.25f, 30.0f, 0, 0, 4, 16},  // partly outside the target
     };
     for (const Case& k : cases) {
         Buffers buf(16, 16);
@@ -123,10 +116,9 @@ TEST(Raster, RectangleCoversExactlyItsPixelCentres)
 // A fan of triangles around an inner point with awkward coordinates: every
 // pixel is written at most once, and the pixels of the whole polygon exactly
 // once.
-TEST(Raster, SharedEdgesNeitherGapNorOverlap)
-{
+TEST(Raster, SharedEdgesNeitherGapNorOverlap) {
     const float cx = 7.37f, cy = 8.11f;
-    const float ring[][2] = {{1.13f, 2.71f}, {6.5f, 0.5f}, {14.9f, 1.02f}, {15.3f, 9.5f},
+    const float ring[][2] = {{1.13f, 2.71f},   {6.5f, 0.5f},  {14.9f, 1.02f}, {15.3f, 9.5f},
                              {12.01f, 15.77f}, {4.5f, 14.5f}, {0.2f, 9.99f}};
     const int n = sizeof ring / sizeof ring[0];
     std::vector<int> count(16 * 16, 0);
@@ -134,18 +126,19 @@ TEST(Raster, SharedEdgesNeitherGapNorOverlap)
     for (int i = 0; i < n; ++i) {
         Buffers buf(16, 16);
         br_raster_state s = Flat(255, 255, 255, 0);
-        br_raster_vertex a = V(cx, cy), b = V(ring[i][0], ring[i][1]), c = V(ring[(i + 1) % n][0], ring[(i + 1) % n][1]);
+        br_raster_vertex a = V(cx, cy), b = V(ring[i][0], ring[i][1]),
+                         c = V(ring[(i + 1) % n][0], ring[(i + 1) % n][1]);
         total += BrRasterTriangle(&buf.target, &s, &a, &b, &c);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                count[y * 16 + x] += buf.C(x, y) != 0;
+            for (int x = 0; x < 16; ++x) count[y * 16 + x] += buf.C(x, y) != 0;
     }
     // The same polygon as a fan from its first corner covers the same set.
     Buffers whole(16, 16);
     br_raster_state s = Flat(255, 255, 255, 0);
     int whole_n = 0;
     for (int i = 1; i + 1 < n; ++i) {
-        br_raster_vertex a = V(ring[0][0], ring[0][1]), b = V(ring[i][0], ring[i][1]), c = V(ring[i + 1][0], ring[i + 1][1]);
+        br_raster_vertex a = V(ring[0][0], ring[0][1]), b = V(ring[i][0], ring[i][1]),
+                         c = V(ring[i + 1][0], ring[i + 1][1]);
         whole_n += BrRasterTriangle(&whole.target, &s, &a, &b, &c);
     }
     int covered = 0;
@@ -160,12 +153,10 @@ TEST(Raster, SharedEdgesNeitherGapNorOverlap)
     EXPECT_GT(covered, 150);
 }
 
-TEST(Raster, BlendedSharedEdgeIsWrittenOnce)
-{
+TEST(Raster, BlendedSharedEdgeIsWrittenOnce) {
     Buffers buf(16, 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            buf.C(x, y) = BrRasterPixel(0, 0, 0, kBr_raster_565);
+        for (int x = 0; x < 16; ++x) buf.C(x, y) = BrRasterPixel(0, 0, 0, kBr_raster_565);
     br_raster_state s = Flat(255, 255, 255, kBr_raster_blend);
     s.opacity = 128;
     Quad(buf.target, s, V(1.3f, 0.7f), V(14.2f, 2.9f), V(12.6f, 15.1f), V(0.4f, 11.8f));
@@ -175,14 +166,23 @@ TEST(Raster, BlendedSharedEdgeIsWrittenOnce)
             EXPECT_TRUE(buf.C(x, y) == 0 || buf.C(x, y) == half) << x << "," << y << " " << buf.C(x, y);
 }
 
-TEST(Raster, DepthRejectsTheFartherSurface)
-{
+TEST(Raster, DepthRejectsTheFartherSurface) {
     for (int order = 0; order < 2; ++order) {
         Buffers buf(16, 16);
         br_raster_state nearer = Flat(255, 0, 0), farther = Flat(0, 0, 255);
-        auto draw_near = [&] { Quad(buf.target, nearer, V(2, 2, 1000), V(12, 2, 1000), V(12, 12, 1000), V(2, 12, 1000)); };
-        auto draw_far = [&] { Quad(buf.target, farther, V(6, 6, 2000), V(16, 6, 2000), V(16, 16, 2000), V(6, 16, 2000)); };
-        if (order == 0) { draw_near(); draw_far(); } else { draw_far(); draw_near(); }
+        auto draw_near = [&] {
+            Quad(buf.target, nearer, V(2, 2, 1000), V(12, 2, 1000), V(12, 12, 1000), V(2, 12, 1000));
+        };
+        auto draw_far = [&] {
+            Quad(buf.target, farther, V(6, 6, 2000), V(16, 6, 2000), V(16, 16, 2000), V(6, 16, 2000));
+        };
+        if (order == 0) {
+            draw_near();
+            draw_far();
+        } else {
+            draw_far();
+            draw_near();
+        }
         EXPECT_EQ(buf.C(8, 8), BrRasterPixel(255, 0, 0, kBr_raster_565));
         EXPECT_EQ(buf.Z(8, 8), 1000);
         EXPECT_EQ(buf.C(14, 14), BrRasterPixel(0, 0, 255, kBr_raster_565));
@@ -191,8 +191,7 @@ TEST(Raster, DepthRejectsTheFartherSurface)
     }
 }
 
-TEST(Raster, EqualDepthKeepsTheFirstSurface)
-{
+TEST(Raster, EqualDepthKeepsTheFirstSurface) {
     Buffers buf(8, 8);
     br_raster_state a = Flat(255, 0, 0), b = Flat(0, 255, 0);
     Quad(buf.target, a, V(0, 0, 500), V(8, 0, 500), V(8, 8, 500), V(0, 8, 500));
@@ -200,14 +199,12 @@ TEST(Raster, EqualDepthKeepsTheFirstSurface)
     EXPECT_EQ(buf.C(4, 4), BrRasterPixel(255, 0, 0, kBr_raster_565));
 }
 
-TEST(Raster, ColourKeyLeavesTargetAndDepthUntouched)
-{
+TEST(Raster, ColourKeyLeavesTargetAndDepthUntouched) {
     // 2 x 2 texture: texel (1, 0) is 0.
     uint16_t texels[4] = {0x07E0, 0, 0x001F, 0xF800};
     Buffers buf(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            buf.C(x, y) = 0x1234;
+        for (int x = 0; x < 8; ++x) buf.C(x, y) = 0x1234;
     br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
     s.texture.pixels = reinterpret_cast<const uint8_t*>(texels);
     s.texture.stride = 4;
@@ -232,9 +229,8 @@ TEST(Raster, ColourKeyLeavesTargetAndDepthUntouched)
     EXPECT_EQ(Quad(b2.target, s, VT(0, 0, 0, 0), VT(8, 0, 1, 0), VT(8, 8, 1, 1), VT(0, 8, 0, 1)), 64);
 }
 
-TEST(Raster, TexturesWrapAndIndexedTexelsGoThroughThePalette)
-{
-    uint8_t idx[4] = {0, 5, 7, 5};   // 4 x 1
+TEST(Raster, TexturesWrapAndIndexedTexelsGoThroughThePalette) {
+    uint8_t idx[4] = {0, 5, 7, 5};  // 4 x 1
     uint16_t palette[256] = {};
     palette[5] = 0x1111;
     palette[7] = 0x2222;
@@ -260,8 +256,7 @@ TEST(Raster, TexturesWrapAndIndexedTexelsGoThroughThePalette)
         Quad(buf.target, s, VT(0, 0, -1, 0), VT(8, 0, 1, 0), VT(8, 1, 1, 1), VT(0, 1, -1, 1));
         uint16_t five = row ? 0x3333 : 0x1111;
         const uint16_t want[8] = {0, five, 0x2222, five, 0, five, 0x2222, five};
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(buf.C(x, 0), want[x]) << x << " row " << row;
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(buf.C(x, 0), want[x]) << x << " row " << row;
     }
 }
 
@@ -271,18 +266,15 @@ TEST(Raster, TexturesWrapAndIndexedTexelsGoThroughThePalette)
 // the same pixels, depths and counts: maps of listed and other sizes,
 // padded rows, spans cut by the left edge, depths beyond the safe range and
 // a second layer that is partly hidden.
-TEST(Raster, DepthTexturedRowsMatchTheGeneralPath)
-{
+TEST(Raster, DepthTexturedRowsMatchTheGeneralPath) {
     struct Case {
-        int tw, th, stride;     // stride in texels
-        float x0, y0, size;     // triangle fan around the target
+        int tw, th, stride;  // stride in texels
+        float x0, y0, size;  // triangle fan around the target
         float znear, zfar;
     };
     const Case cases[] = {
-        {256, 256, 256, -5.0f, -3.0f, 40.0f, 100.0f, 9000.0f},
-        {64, 128, 64, 2.0f, 1.0f, 30.0f, 20000.0f, 300.0f},
-        {128, 64, 128, -20.5f, 3.25f, 50.0f, 0.25f, 65535.0f},
-        {16, 8, 16, 1.5f, -7.0f, 35.0f, 1000.0f, 1001.0f},
+        {256, 256, 256, -5.0f, -3.0f, 40.0f, 100.0f, 9000.0f}, {64, 128, 64, 2.0f, 1.0f, 30.0f, 20000.0f, 300.0f},
+        {128, 64, 128, -20.5f, 3.25f, 50.0f, 0.25f, 65535.0f}, {16, 8, 16, 1.5f, -7.0f, 35.0f, 1000.0f, 1001.0f},
         {64, 64, 80, -3.0f, 0.0f, 45.0f, 65000.0f, 12.0f},
     };
     uint32_t seed = 12345;
@@ -292,15 +284,13 @@ TEST(Raster, DepthTexturedRowsMatchTheGeneralPath)
     };
     for (const Case& cs : cases) {
         std::vector<uint16_t> texels((size_t)cs.stride * cs.th);
-        for (uint16_t& t : texels)
-            t = (next() % 7 == 0) ? 0 : (uint16_t)next();
+        for (uint16_t& t : texels) t = (next() % 7 == 0) ? 0 : (uint16_t)next();
         Buffers fast(37, 29), general(37, 29);
         int totals[2] = {0, 0};
         for (int pass = 0; pass < 2; ++pass) {
             Buffers& buf = pass == 0 ? fast : general;
             br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
-            if (pass == 1)
-                s.flags |= kBr_raster_shade;
+            if (pass == 1) s.flags |= kBr_raster_shade;
             s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
             s.texture.stride = cs.stride * 2;
             s.texture.width = cs.tw;
@@ -336,8 +326,7 @@ TEST(Raster, DepthTexturedRowsMatchTheGeneralPath)
     }
 }
 
-TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath)
-{
+TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath) {
     // A mesh of triangles over the whole target whose columns of vertices
     // lie on, just inside and just outside the left and right sides.
     const int w = 23, h = 17;
@@ -345,14 +334,12 @@ TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath)
     const float ys[] = {-0.7f, 0.0f, 4.5f, 9.25f, 13.5f, 17.0f};
     const int nx = 9, ny = 6;
     std::vector<uint16_t> texels(64 * 64);
-    for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = (uint16_t)(1 + (i * 2654435761u) % 65535u);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = (uint16_t)(1 + (i * 2654435761u) % 65535u);
     Buffers fast(w, h), general(w, h);
     for (int pass = 0; pass < 2; ++pass) {
         Buffers& buf = pass == 0 ? fast : general;
         br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
-        if (pass == 1)
-            s.flags |= kBr_raster_shade;
+        if (pass == 1) s.flags |= kBr_raster_shade;
         s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
         s.texture.stride = 64 * 2;
         s.texture.width = 64;
@@ -360,8 +347,7 @@ TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath)
         s.texture.kind = kBr_texels_16;
         auto at = [&](int i, int j) {
             float x = xs[i];
-            if (i > 0 && i < nx - 1 && j % 2 == 1)
-                x += ((i * 7 + j * 3) % 5 - 2) * 0.11f;
+            if (i > 0 && i < nx - 1 && j % 2 == 1) x += ((i * 7 + j * 3) % 5 - 2) * 0.11f;
             return VT(x, ys[j], 0.31f * i + 0.05f * j, 0.27f * j - 0.04f * i, 1000.0f + 37.0f * i + 91.0f * j);
         };
         int total = 0;
@@ -378,13 +364,11 @@ TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath)
     EXPECT_EQ(differ, 0);
 }
 
-TEST(Raster, PerspectiveMappingFollowsOneOverW)
-{
+TEST(Raster, PerspectiveMappingFollowsOneOverW) {
     // A quad whose far edge has q = 1/4: texture u should follow u q / q.
     const int W = 64;
     std::vector<uint16_t> tex(W);
-    for (int i = 0; i < W; ++i)
-        tex[i] = (uint16_t)(i + 1);
+    for (int i = 0; i < W; ++i) tex[i] = (uint16_t)(i + 1);
     Buffers buf(64, 4);
     br_raster_state s = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key | kBr_raster_perspective);
     s.texture.pixels = reinterpret_cast<const uint8_t*>(tex.data());
@@ -399,13 +383,13 @@ TEST(Raster, PerspectiveMappingFollowsOneOverW)
     EXPECT_GT(BrRasterTriangle(&buf.target, &s, &a, &b, &c), 0);
     int mismatches = 0;
     for (int x = 0; x < 62; ++x) {
-        double sx = (x + 0.5) / 64.0;            // screen fraction
+        double sx = (x + 0.5) / 64.0;  // screen fraction
         double q = 1.0 + (0.5 - 1.0) * sx;
-        double u = (0.5 * sx) / q;               // (u q interpolated) / q
+        double u = (0.5 * sx) / q;  // (u q interpolated) / q
         int want = (int)std::floor(u * W) + 1;
         mismatches += buf.C(x, 1) != want;
         EXPECT_LE(std::abs((int)buf.C(x, 1) - want), 1) << x;
-        if (x % 16 == 0 || x == 61) {   // where the division is made
+        if (x % 16 == 0 || x == 61) {  // where the division is made
             EXPECT_EQ(buf.C(x, 1), want) << x;
         }
     }
@@ -415,18 +399,16 @@ TEST(Raster, PerspectiveMappingFollowsOneOverW)
     s.flags &= ~kBr_raster_perspective;
     BrRasterTriangle(&aff.target, &s, &a, &b, &c);
     int differ = 0;
-    for (int x = 0; x < 62; ++x)
-        differ += aff.C(x, 1) != buf.C(x, 1);
+    for (int x = 0; x < 62; ++x) differ += aff.C(x, 1) != buf.C(x, 1);
     EXPECT_GT(differ, 30);
 }
 
-TEST(Raster, GouraudAndModulation)
-{
+TEST(Raster, GouraudAndModulation) {
     Buffers buf(16, 1);
     br_raster_state s = Flat(0, 0, 0, kBr_raster_shade);
     br_raster_vertex a = V(0, 0), b = V(16, 0), c = V(16, 1), d = V(0, 1);
     a.r = d.r = 0;
-    b.r = c.r = 256.0f * 16 / 16;   // beyond 255 is clamped
+    b.r = c.r = 256.0f * 16 / 16;  // beyond 255 is clamped
     a.g = b.g = c.g = d.g = 128;
     a.b = b.b = c.b = d.b = 0;
     Quad(buf.target, s, a, b, c, d);
@@ -437,7 +419,7 @@ TEST(Raster, GouraudAndModulation)
         last = r;
         EXPECT_EQ((buf.C(x, 0) >> 5) & 63, 32);
     }
-    EXPECT_EQ(buf.C(0, 0) >> 11, 1);     // centre at 0.5: red 8
+    EXPECT_EQ(buf.C(0, 0) >> 11, 1);  // centre at 0.5: red 8
     EXPECT_EQ(buf.C(15, 0) >> 11, 31);
 
     // A white texel modulated by (255, 128, 0) gives the colour itself.
@@ -448,13 +430,16 @@ TEST(Raster, GouraudAndModulation)
     t.texture.stride = 2;
     t.texture.width = t.texture.height = 1;
     br_raster_vertex e[4] = {VT(0, 0, 0, 0), VT(4, 0, 1, 0), VT(4, 4, 1, 1), VT(0, 4, 0, 1)};
-    for (auto& v : e) { v.r = 255; v.g = 128; v.b = 0; }
+    for (auto& v : e) {
+        v.r = 255;
+        v.g = 128;
+        v.b = 0;
+    }
     Quad(m.target, t, e[0], e[1], e[2], e[3]);
-    EXPECT_EQ(m.C(2, 2), (uint16_t)((31 << 11) | (31 << 5) | 0));   // 63 x 128 / 256
+    EXPECT_EQ(m.C(2, 2), (uint16_t)((31 << 11) | (31 << 5) | 0));  // 63 x 128 / 256
 }
 
-TEST(Raster, FogAtTheFarDistanceGivesTheFogColour)
-{
+TEST(Raster, FogAtTheFarDistanceGivesTheFogColour) {
     for (int format : {kBr_raster_565, kBr_raster_555}) {
         Buffers buf(8, 8, format);
         br_raster_state s = Flat(255, 255, 255, kBr_raster_depth | kBr_raster_fog);
@@ -465,8 +450,7 @@ TEST(Raster, FogAtTheFarDistanceGivesTheFogColour)
         a.fog = b.fog = c.fog = d.fog = 1.0f;
         Quad(buf.target, s, a, b, c, d);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(buf.C(x, y), BrRasterPixel(200, 40, 90, format));
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(buf.C(x, y), BrRasterPixel(200, 40, 90, format));
         // No fog at factor 0.
         Buffers none(8, 8, format);
         a.fog = b.fog = c.fog = d.fog = 0.0f;
@@ -475,9 +459,8 @@ TEST(Raster, FogAtTheFarDistanceGivesTheFogColour)
     }
 }
 
-TEST(Raster, BilinearFilteringBlendsNeighbours)
-{
-    uint16_t tex[2] = {0x0000 + 1, 0xFFFF};   // nearly black, white
+TEST(Raster, BilinearFilteringBlendsNeighbours) {
+    uint16_t tex[2] = {0x0000 + 1, 0xFFFF};  // nearly black, white
     Buffers buf(2, 1);
     br_raster_state s = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key | kBr_raster_bilinear);
     s.texture.pixels = reinterpret_cast<const uint8_t*>(tex);
@@ -492,7 +475,7 @@ TEST(Raster, BilinearFilteringBlendsNeighbours)
     EXPECT_LE(r, 16);
     Buffers q(2, 1);
     Quad(q.target, s, VT(0, 0, 0.25f, 0.5f), VT(2, 0, 0.75f, 0.5f), VT(2, 1, 0.75f, 0.5f), VT(0, 1, 0.25f, 0.5f));
-    EXPECT_EQ(q.C(0, 0) >> 11, 8);   // 31 x 0.25, rounded
+    EXPECT_EQ(q.C(0, 0) >> 11, 8);  // 31 x 0.25, rounded
     // Without filtering the nearest texel is taken.
     s.flags &= ~kBr_raster_bilinear;
     Buffers n(2, 1);
@@ -501,8 +484,7 @@ TEST(Raster, BilinearFilteringBlendsNeighbours)
     EXPECT_EQ(n.C(1, 0), 0xFFFF);
 }
 
-TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
-{
+TEST(Raster, BadTrianglesDrawNothingAndStayInBounds) {
     Buffers buf(16, 16);
     br_raster_state s = Flat(255, 255, 255);
     br_raster_vertex a = V(1, 1), b = V(10, 1), c = V(5, 9);
@@ -510,7 +492,7 @@ TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &b, &nan), 0);
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &inf, &b, &c), 0);
     br_raster_vertex bad_attr = c;
-    bad_attr.z = NAN;   // the depth this state tests
+    bad_attr.z = NAN;  // the depth this state tests
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &b, &bad_attr), 0);
     br_raster_vertex bad_u = c;
     bad_u.u = NAN;
@@ -520,7 +502,7 @@ TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
     ts.texture.stride = 2;
     ts.texture.width = ts.texture.height = 1;
     EXPECT_EQ(BrRasterTriangle(&buf.target, &ts, &a, &b, &bad_u), 0);
-    br_raster_vertex d1 = V(2, 2), d2 = V(6, 6), d3 = V(10, 10);   // collinear
+    br_raster_vertex d1 = V(2, 2), d2 = V(6, 6), d3 = V(10, 10);  // collinear
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &d1, &d2, &d3), 0);
     EXPECT_EQ(BrRasterTriangle(&buf.target, &s, &a, &a, &a), 0);
     br_raster_vertex far1 = V(-3e7f, -3e7f), far2 = V(3e7f, -3e7f), far3 = V(0, 3e7f);
@@ -534,23 +516,23 @@ TEST(Raster, BadTrianglesDrawNothingAndStayInBounds)
     br_raster_state g = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_shade | kBr_raster_fog | kBr_raster_blend);
     g.opacity = 100;
     br_raster_vertex s1 = V(0.01f, 0.02f, -1e30f), s2 = V(15.99f, 15.98f, 1e30f), s3 = V(15.99f, 15.985f, 3e38f);
-    s1.r = -1e30f; s2.r = 1e30f; s3.fog = 1e20f;
+    s1.r = -1e30f;
+    s2.r = 1e30f;
+    s3.fog = 1e20f;
     BrRasterTriangle(&buf.target, &g, &s1, &s2, &s3);
     EXPECT_TRUE(buf.GuardsIntact());
 }
 
-TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose)
-{
+TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose) {
     uint16_t texel = 0xFFFF;
     br_raster_state all = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_shade | kBr_raster_fog);
     all.texture.pixels = reinterpret_cast<const uint8_t*>(&texel);
     all.texture.stride = 2;
     all.texture.width = all.texture.height = 1;
     const br_raster_state flat = Flat(255, 255, 255, 0);
-    float br_raster_vertex::*const fields[] = {&br_raster_vertex::x, &br_raster_vertex::y, &br_raster_vertex::z,
-                                               &br_raster_vertex::q, &br_raster_vertex::u, &br_raster_vertex::v,
-                                               &br_raster_vertex::r, &br_raster_vertex::g, &br_raster_vertex::b,
-                                               &br_raster_vertex::fog};
+    float br_raster_vertex::*const fields[] = {
+        &br_raster_vertex::x, &br_raster_vertex::y, &br_raster_vertex::z, &br_raster_vertex::q, &br_raster_vertex::u,
+        &br_raster_vertex::v, &br_raster_vertex::r, &br_raster_vertex::g, &br_raster_vertex::b, &br_raster_vertex::fog};
     const float bad[] = {NAN, INFINITY, -INFINITY};
     for (size_t f = 0; f < sizeof fields / sizeof fields[0]; ++f)
         for (float value : bad)
@@ -559,7 +541,7 @@ TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose)
                 br_raster_vertex v[3] = {V(1, 1), V(10, 1), V(5, 9)};
                 v[corner].*fields[f] = value;
                 EXPECT_EQ(BrRasterTriangle(&buf.target, &all, &v[0], &v[1], &v[2]), 0) << f << " " << corner;
-                if (f >= 2) {   // a flat untested state reads only the position
+                if (f >= 2) {  // a flat untested state reads only the position
                     EXPECT_GT(BrRasterTriangle(&buf.target, &flat, &v[0], &v[1], &v[2]), 0) << f << " " << corner;
                 }
                 EXPECT_TRUE(buf.GuardsIntact());
@@ -578,8 +560,7 @@ TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose)
     EXPECT_GT(BrRasterTriangle(&buf.target, &flat, &a, &b, &c), 0);
 }
 
-TEST(Raster, NullsAndBadTargetsAreRefused)
-{
+TEST(Raster, NullsAndBadTargetsAreRefused) {
     Buffers buf(4, 4);
     br_raster_state s = Flat(255, 255, 255);
     br_raster_vertex a = V(0, 0), b = V(4, 0), c = V(0, 4);
@@ -593,12 +574,11 @@ TEST(Raster, NullsAndBadTargetsAreRefused)
     EXPECT_EQ(BrRasterTriangle(&t, &s, &a, &b, &c), 0);
     // A texture without pixels is drawn untextured, never read.
     br_raster_state tx = Flat(10, 20, 30, kBr_raster_texture);
-    EXPECT_EQ(BrRasterTriangle(&buf.target, &tx, &a, &b, &c), 6);   // centres with x + y < 3
+    EXPECT_EQ(BrRasterTriangle(&buf.target, &tx, &a, &b, &c), 6);  // centres with x + y < 3
     EXPECT_EQ(buf.C(0, 0), BrRasterPixel(10, 20, 30, kBr_raster_565));
 }
 
-TEST(Raster, SubTargetOfALargerBufferIsNeverLeft)
-{
+TEST(Raster, SubTargetOfALargerBufferIsNeverLeft) {
     // The 16 x 16 target is the middle of a 32 x 32 buffer.
     std::vector<uint16_t> big(32 * 32, 0x5A5A), bigz(32 * 32, 0x5A5A);
     br_raster_target t;
@@ -609,8 +589,7 @@ TEST(Raster, SubTargetOfALargerBufferIsNeverLeft)
     t.width = t.height = 16;
     t.format = kBr_raster_565;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            bigz[(y + 8) * 32 + x + 8] = 0xFFFF;
+        for (int x = 0; x < 16; ++x) bigz[(y + 8) * 32 + x + 8] = 0xFFFF;
     br_raster_state s = Flat(255, 255, 255);
     br_raster_vertex a = V(-20, -20), b = V(40, -15), c = V(-10, 50);
     br_raster_vertex l1 = V(-30, 5), l2 = V(50, 9);
@@ -626,21 +605,19 @@ TEST(Raster, SubTargetOfALargerBufferIsNeverLeft)
         }
 }
 
-TEST(Raster, LinesWriteColourAndDepth)
-{
+TEST(Raster, LinesWriteColourAndDepth) {
     Buffers buf(16, 16);
     br_raster_state s = Flat(255, 255, 255);
     br_raster_vertex a = V(2.5f, 3.5f, 1000), b = V(10.5f, 3.5f, 2000);
     EXPECT_EQ(BrRasterLine(&buf.target, &s, &a, &b), 9);
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(buf.C(x, 3), x >= 2 && x <= 10 ? kWhite : 0) << x;
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(buf.C(x, 3), x >= 2 && x <= 10 ? kWhite : 0) << x;
     EXPECT_EQ(buf.Z(2, 3), 1000);
     EXPECT_EQ(buf.Z(10, 3), 2000);
     EXPECT_EQ(buf.Z(6, 3), 1500);
     // A nearer quad hides part of a later line.
     Quad(buf.target, Flat(255, 0, 0), V(0, 8, 100), V(8, 8, 100), V(8, 12, 100), V(0, 12, 100));
     br_raster_vertex c = V(1.5f, 10.5f, 500), d = V(14.5f, 10.5f, 500);
-    EXPECT_EQ(BrRasterLine(&buf.target, &s, &c, &d), 7);   // 8..14 visible
+    EXPECT_EQ(BrRasterLine(&buf.target, &s, &c, &d), 7);  // 8..14 visible
     EXPECT_EQ(buf.C(5, 10), BrRasterPixel(255, 0, 0, kBr_raster_565));
     EXPECT_EQ(buf.C(12, 10), kWhite);
     // Diagonal and steep lines reach both ends.
@@ -657,8 +634,7 @@ TEST(Raster, LinesWriteColourAndDepth)
     EXPECT_TRUE(d2.GuardsIntact());
 }
 
-TEST(Raster, PointsAreDepthTested)
-{
+TEST(Raster, PointsAreDepthTested) {
     Buffers buf(4, 4);
     br_raster_state s = Flat(255, 255, 255);
     br_raster_vertex p = V(1.7f, 2.2f, 300);
@@ -671,8 +647,7 @@ TEST(Raster, PointsAreDepthTested)
     EXPECT_TRUE(buf.GuardsIntact());
 }
 
-TEST(Raster, ForceFrontIgnoresDepth)
-{
+TEST(Raster, ForceFrontIgnoresDepth) {
     Buffers buf(4, 4);
     Quad(buf.target, Flat(255, 0, 0), V(0, 0, 10), V(4, 0, 10), V(4, 4, 10), V(0, 4, 10));
     br_raster_state f = Flat(0, 255, 0, kBr_raster_depth_front);
@@ -681,8 +656,7 @@ TEST(Raster, ForceFrontIgnoresDepth)
     EXPECT_EQ(buf.Z(1, 1), 0);
 }
 
-TEST(Raster, PixelFormats)
-{
+TEST(Raster, PixelFormats) {
     EXPECT_EQ(BrRasterPixel(255, 255, 255, kBr_raster_565), 0xFFFF);
     EXPECT_EQ(BrRasterPixel(255, 255, 255, kBr_raster_555), 0x7FFF);
     EXPECT_EQ(BrRasterPixel(8, 4, 8, kBr_raster_565), (1 << 11) | (1 << 5) | 1);
@@ -695,8 +669,7 @@ TEST(Raster, PixelFormats)
 
 // ---------------------------------------------------------------- clipping
 
-br_raster_clip_vertex CV(float x, float y, float z, float w)
-{
+br_raster_clip_vertex CV(float x, float y, float z, float w) {
     br_raster_clip_vertex v;
     std::memset(&v, 0, sizeof v);
     v.x = x;
@@ -706,8 +679,7 @@ br_raster_clip_vertex CV(float x, float y, float z, float w)
     return v;
 }
 
-br_raster_volume Volume(uint32_t planes = kBr_clip_hither | kBr_clip_yon)
-{
+br_raster_volume Volume(uint32_t planes = kBr_clip_hither | kBr_clip_yon) {
     br_raster_volume vol;
     vol.xmin = vol.ymin = -100.0f;
     vol.xmax = vol.ymax = 100.0f;
@@ -715,8 +687,7 @@ br_raster_volume Volume(uint32_t planes = kBr_clip_hither | kBr_clip_yon)
     return vol;
 }
 
-TEST(RasterClip, HitherMakesVerticesOnThePlane)
-{
+TEST(RasterClip, HitherMakesVerticesOnThePlane) {
     // z > w is in front of the hither plane (outside).
     br_raster_clip_vertex in[3] = {CV(0, 0, 0.5f, 1.0f), CV(1, 0, 3.0f, 1.0f), CV(0, 1, 3.0f, 1.0f)};
     in[0].u = 0.0f;
@@ -732,12 +703,10 @@ TEST(RasterClip, HitherMakesVerticesOnThePlane)
     EXPECT_FLOAT_EQ(out[2].z, out[2].w);
     EXPECT_FLOAT_EQ(out[1].x, 0.2f);
     EXPECT_FLOAT_EQ(out[1].u, 0.2f);
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(BrRasterOutcode(&out[i], &vol) & kBr_clip_hither, 0u);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(BrRasterOutcode(&out[i], &vol) & kBr_clip_hither, 0u);
 }
 
-TEST(RasterClip, WhollyOutsideAndBadInputGiveNothing)
-{
+TEST(RasterClip, WhollyOutsideAndBadInputGiveNothing) {
     br_raster_clip_vertex in[3] = {CV(0, 0, 2, 1), CV(1, 0, 3, 1), CV(0, 1, 4, 1)};
     br_raster_volume vol = Volume();
     br_raster_clip_vertex out[16];
@@ -750,11 +719,9 @@ TEST(RasterClip, WhollyOutsideAndBadInputGiveNothing)
     EXPECT_EQ(BrRasterClipPolygon(nullptr, 3, &vol, out, 16), 0);
 }
 
-TEST(RasterClip, UserPlanesAndGuardBand)
-{
+TEST(RasterClip, UserPlanesAndGuardBand) {
     br_raster_clip_vertex in[4] = {CV(-4, -4, 0, 1), CV(4, -4, 0, 1), CV(4, 4, 0, 1), CV(-4, 4, 0, 1)};
-    for (auto& v : in)
-        v.user[2] = v.x - 1.0f;   // keep x >= 1
+    for (auto& v : in) v.user[2] = v.x - 1.0f;  // keep x >= 1
     br_raster_volume vol = Volume(kBr_clip_hither | kBr_clip_left | kBr_clip_right | (kBr_clip_user << 2));
     vol.xmin = -2.0f;
     vol.xmax = 3.0f;
@@ -779,8 +746,7 @@ TEST(RasterClip, UserPlanesAndGuardBand)
     EXPECT_EQ(BrRasterClipLine(&l0, &l1, &vol, seg), 0);
 }
 
-TEST(RasterClip, ProjectionAddsTheBiasToEveryVertex)
-{
+TEST(RasterClip, ProjectionAddsTheBiasToEveryVertex) {
     br_raster_viewport vp = {8.0f, 8.0f, 8.0f, 8.0f, -6.0f};
     br_raster_clip_vertex c = CV(0.5f, -0.5f, 0.0f, 2.0f);
     br_raster_vertex out;
@@ -789,9 +755,9 @@ TEST(RasterClip, ProjectionAddsTheBiasToEveryVertex)
     EXPECT_FLOAT_EQ(out.y, 10.0f);
     EXPECT_FLOAT_EQ(out.z, 32762.0f);
     EXPECT_FLOAT_EQ(out.q, 0.5f);
-    c.z = 2.0f;   // on the hither plane
+    c.z = 2.0f;  // on the hither plane
     BrRasterProject(&c, &out, &vp);
-    EXPECT_FLOAT_EQ(out.z, -5.0f);   // 1 - 6
+    EXPECT_FLOAT_EQ(out.z, -5.0f);  // 1 - 6
     vp.bias = 0.0f;
     BrRasterProject(&c, &out, &vp);
     EXPECT_FLOAT_EQ(out.z, 1.0f);

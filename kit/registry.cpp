@@ -8,7 +8,7 @@ namespace {
 
 template <typename T>
 struct Registry {
-    std::vector<T *> items;   // newest first
+    std::vector<T *> items;  // newest first
     T *(*find_hook)(const char *) = nullptr;
 
     T *Add(T *item) {
@@ -58,10 +58,22 @@ struct Registry {
 };
 
 // Never destroyed: items may be removed while the process exits.
-Registry<br_pixelmap> &Maps() { static auto *r = new Registry<br_pixelmap>; return *r; }
-Registry<br_pixelmap> &Tables() { static auto *r = new Registry<br_pixelmap>; return *r; }
-Registry<br_material> &Materials() { static auto *r = new Registry<br_material>; return *r; }
-Registry<br_model> &Models() { static auto *r = new Registry<br_model>; return *r; }
+Registry<br_pixelmap> &Maps() {
+    static auto *r = new Registry<br_pixelmap>;
+    return *r;
+}
+Registry<br_pixelmap> &Tables() {
+    static auto *r = new Registry<br_pixelmap>;
+    return *r;
+}
+Registry<br_material> &Materials() {
+    static auto *r = new Registry<br_material>;
+    return *r;
+}
+Registry<br_model> &Models() {
+    static auto *r = new Registry<br_model>;
+    return *r;
+}
 
 bool Match(const char *p, const char *n) {
     // Iterative match with one backtrack point for the last '*'.
@@ -95,31 +107,31 @@ br_boolean BrNamePatternMatch(const char *pattern, const char *name) {
     return Match(pattern, name);
 }
 
-#define KIT_REGISTRY_CALLS(Prefix, Type, Reg, EnumFn, FindFn)                                                 \
-    Type *Br##Prefix##Add(Type *item) { return Reg().Add(item); }                                             \
-    br_uint32 Br##Prefix##AddMany(Type *const *items, int n) {                                                \
-        br_uint32 added = 0;                                                                                  \
-        for (int i = 0; items && i < n; i++)                                                                  \
-            if (Br##Prefix##Add(items[i])) added++;                                                           \
-        return added;                                                                                         \
-    }                                                                                                         \
-    Type *Br##Prefix##Remove(Type *item) { return Reg().Remove(item); }                                       \
-    br_uint32 Br##Prefix##RemoveMany(Type *const *items, int n) {                                             \
-        br_uint32 removed = 0;                                                                                \
-        for (int i = 0; items && i < n; i++)                                                                  \
-            if (Reg().Remove(items[i])) removed++;                                                            \
-        return removed;                                                                                       \
-    }                                                                                                         \
-    Type *Br##Prefix##Find(const char *pattern) { return Reg().Find(pattern); }                              \
-    br_uint32 Br##Prefix##FindMany(const char *pattern, Type **out, int max) {                                \
-        return Reg().FindMany(pattern, out, max);                                                             \
-    }                                                                                                         \
-    br_uint32 Br##Prefix##Count(const char *pattern) { return Reg().Count(pattern); }                         \
+#define KIT_REGISTRY_CALLS(Prefix, Type, Reg, EnumFn, FindFn)                                                       \
+    Type *Br##Prefix##Add(Type *item) { return Reg().Add(item); }                                                   \
+    br_uint32 Br##Prefix##AddMany(Type *const *items, int n) {                                                      \
+        br_uint32 added = 0;                                                                                        \
+        for (int i = 0; items && i < n; i++)                                                                        \
+            if (Br##Prefix##Add(items[i])) added++;                                                                 \
+        return added;                                                                                               \
+    }                                                                                                               \
+    Type *Br##Prefix##Remove(Type *item) { return Reg().Remove(item); }                                             \
+    br_uint32 Br##Prefix##RemoveMany(Type *const *items, int n) {                                                   \
+        br_uint32 removed = 0;                                                                                      \
+        for (int i = 0; items && i < n; i++)                                                                        \
+            if (Reg().Remove(items[i])) removed++;                                                                  \
+        return removed;                                                                                             \
+    }                                                                                                               \
+    Type *Br##Prefix##Find(const char *pattern) { return Reg().Find(pattern); }                                     \
+    br_uint32 Br##Prefix##FindMany(const char *pattern, Type **out, int max) {                                      \
+        return Reg().FindMany(pattern, out, max);                                                                   \
+    }                                                                                                               \
+    br_uint32 Br##Prefix##Count(const char *pattern) { return Reg().Count(pattern); }                               \
     br_uint32 Br##Prefix##Enum(const char *pattern, EnumFn *fn, void *arg) { return Reg().Enum(pattern, fn, arg); } \
-    FindFn *Br##Prefix##FindHook(FindFn *hook) {                                                              \
-        FindFn *old = Reg().find_hook;                                                                        \
-        Reg().find_hook = hook;                                                                               \
-        return old;                                                                                           \
+    FindFn *Br##Prefix##FindHook(FindFn *hook) {                                                                    \
+        FindFn *old = Reg().find_hook;                                                                              \
+        Reg().find_hook = hook;                                                                                     \
+        return old;                                                                                                 \
     }
 
 KIT_REGISTRY_CALLS(Map, br_pixelmap, Maps, br_map_enum_cbfn, br_map_find_cbfn)
@@ -147,7 +159,9 @@ br_uint32 BrModelRemoveMany(br_model *const *models, int n) {
 br_model *BrModelFind(const char *pattern) { return Models().Find(pattern); }
 br_uint32 BrModelFindMany(const char *pattern, br_model **out, int max) { return Models().FindMany(pattern, out, max); }
 br_uint32 BrModelCount(const char *pattern) { return Models().Count(pattern); }
-br_uint32 BrModelEnum(const char *pattern, br_model_enum_cbfn *fn, void *arg) { return Models().Enum(pattern, fn, arg); }
+br_uint32 BrModelEnum(const char *pattern, br_model_enum_cbfn *fn, void *arg) {
+    return Models().Enum(pattern, fn, arg);
+}
 br_model_find_cbfn *BrModelFindHook(br_model_find_cbfn *hook) {
     br_model_find_cbfn *old = Models().find_hook;
     Models().find_hook = hook;

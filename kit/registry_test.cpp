@@ -9,7 +9,7 @@
 namespace {
 
 class KitRegistry : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         for (br_material *m : made_) BrMaterialFree(m);
         BrRegistriesClear();
@@ -23,12 +23,24 @@ protected:
 };
 
 TEST(KitNamePattern, Matches) {
-    struct Case { const char *pattern, *name; bool match; };
+    struct Case {
+        const char *pattern, *name;
+        bool match;
+    };
     const Case cases[] = {
-        {"abc", "ABC", true},      {"a*c", "abbbc", true},   {"a*c", "abcd", false}, {"*", "", true},
-        {"?bc", "xbc", true},      {"?bc", "bc", false},     {"*.PIX", "tile.pix", true},
-        {"BLEND50.TAB", "blend50.tab", true}, {"a*b*c", "aXbYbZc", true}, {"a*b*c", "acb", false},
-        {"", "", true},            {"", "a", false},         {"**a", "ba", true},
+        {"abc", "ABC", true},
+        {"a*c", "abbbc", true},
+        {"a*c", "abcd", false},
+        {"*", "", true},
+        {"?bc", "xbc", true},
+        {"?bc", "bc", false},
+        {"*.PIX", "tile.pix", true},
+        {"BLEND50.TAB", "blend50.tab", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "acb", false},
+        {"", "", true},
+        {"", "a", false},
+        {"**a", "ba", true},
     };
     for (const Case &c : cases) EXPECT_EQ(BrNamePatternMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
     EXPECT_TRUE(BrNamePatternMatch(nullptr, "x"));
@@ -66,11 +78,14 @@ TEST_F(KitRegistry, EnumStopsAtFirstNonZero) {
     br_material *list[] = {a, b, c};
     EXPECT_EQ(BrMaterialAddMany(list, 3), 3u);
     std::vector<std::string> seen;
-    br_uint32 r = BrMaterialEnum("*", [](br_material *m, void *arg) -> br_uint32 {
-        auto *s = static_cast<std::vector<std::string> *>(arg);
-        s->push_back(m->identifier);
-        return m->identifier[0] == 'b' ? 42 : 0;
-    }, &seen);
+    br_uint32 r = BrMaterialEnum(
+        "*",
+        [](br_material *m, void *arg) -> br_uint32 {
+            auto *s = static_cast<std::vector<std::string> *>(arg);
+            s->push_back(m->identifier);
+            return m->identifier[0] == 'b' ? 42 : 0;
+        },
+        &seen);
     EXPECT_EQ(r, 42u);
     EXPECT_EQ(seen, (std::vector<std::string>{"c", "b"}));
     EXPECT_EQ(BrMaterialRemoveMany(list, 3), 3u);
@@ -86,14 +101,13 @@ TEST_F(KitRegistry, FourSeparateRegistriesAndFindHooks) {
     br_model *model = BrModelAllocate("cube", 0, 0);
     BrModelAdd(model);
     EXPECT_EQ(BrModelFind("CUBE"), model);
-    EXPECT_NE(model->prepared, nullptr);   // prepared when added
+    EXPECT_NE(model->prepared, nullptr);  // prepared when added
     EXPECT_EQ(BrMaterialFind("cube"), nullptr);
 
     static br_pixelmap *hook_result;
     hook_result = pm;
-    br_map_find_cbfn *old = BrMapFindHook([](const char *name) -> br_pixelmap * {
-        return std::string(name) == "wanted" ? hook_result : nullptr;
-    });
+    br_map_find_cbfn *old = BrMapFindHook(
+        [](const char *name) -> br_pixelmap * { return std::string(name) == "wanted" ? hook_result : nullptr; });
     EXPECT_EQ(BrMapFind("wanted"), pm);
     EXPECT_EQ(BrMapFind("other"), nullptr);
     BrMapFindHook(old);

@@ -14,10 +14,7 @@
 br_scalar gDepth_bias = 0.0f;
 const br_scalar gDepth_bias_levels[7] = {0.0f, -1.5f, -3.0f, -4.5f, -6.0f, -7.5f, -9.0f};
 
-void SetDepthBiasLevel(br_uint32 level)
-{
-    gDepth_bias = level < 7 ? gDepth_bias_levels[level] : 0.0f;
-}
+void SetDepthBiasLevel(br_uint32 level) { gDepth_bias = level < 7 ? gDepth_bias_levels[level] : 0.0f; }
 
 namespace {
 
@@ -41,7 +38,7 @@ struct Light {
     int kind;
     float colour[3];
     float pos[3];
-    float dir[3];       // direct: towards the light; spot: the way it shines
+    float dir[3];  // direct: towards the light; spot: the way it shines
     float att_c, att_l, att_q;
     float cos_outer, cos_inner;
     bool falloff;
@@ -79,8 +76,7 @@ br_render_context* gCurrent_context;
 
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
-uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c)
-{
+uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
         return kOut_clip | kOut_view;
     uint32_t o = 0;
@@ -96,14 +92,12 @@ uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c)
     if (c.y > sc.view_ymax * w) o |= kOut_view_top;
     if (c.y < sc.view_ymin * w) o |= kOut_view_bottom;
     for (int i = 0; i < sc.user_count; ++i)
-        if (!(c.user[i] >= 0.0f))
-            o |= kBr_clip_user << i;
+        if (!(c.user[i] >= 0.0f)) o |= kBr_clip_user << i;
     return o;
 }
 
 // View position to clip space (and the user plane distances).
-void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c)
-{
+void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c) {
     float zv = -v[2];
     c->x = v[0] * sc.sx;
     c->y = v[1] * sc.sy;
@@ -111,22 +105,17 @@ void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c)
     c->w = sc.perspective ? zv : 1.0f;
     for (int i = 0; i < sc.user_count; ++i)
         c->user[i] = sc.user[i][0] * v[0] + sc.user[i][1] * v[1] + sc.user[i][2] * v[2] + sc.user[i][3];
-    for (int i = sc.user_count; i < kBr_raster_user_planes; ++i)
-        c->user[i] = 0.0f;
+    for (int i = sc.user_count; i < kBr_raster_user_planes; ++i) c->user[i] = 0.0f;
 }
 
-void ApplyP(const br_matrix34& m, const float p[3], float out[3])
-{
-    for (int j = 0; j < 3; ++j)
-        out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
+    for (int j = 0; j < 3; ++j) out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
 }
 
 // 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
-int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m)
-{
+int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m) {
     for (int k = 0; k < 3; ++k)
-        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k]))
-            return 1;
+        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k])) return 1;
     uint32_t all = ~0u, any = 0;
     for (int i = 0; i < 8; ++i) {
         float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
@@ -139,15 +128,13 @@ int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m)
         all &= o;
         any |= o;
     }
-    if (all & kOut_reject)
-        return 0;
+    if (all & kOut_reject) return 0;
     return (any & (kOut_reject | kOut_guard)) ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- lighting
 
-void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3])
-{
+void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]) {
     float rgb[3] = {mi.ka * sc.ambient[0], mi.ka * sc.ambient[1], mi.ka * sc.ambient[2]};
     float eye[3] = {0.0f, 0.0f, 1.0f};
     if (mi.ks > 0.0f && sc.perspective) {
@@ -168,30 +155,26 @@ void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], cons
         } else {
             float d[3] = {li.pos[0] - p[0], li.pos[1] - p[1], li.pos[2] - p[2]};
             float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            if (dist < 1e-12f)
-                continue;
+            if (dist < 1e-12f) continue;
             L[0] = d[0] / dist;
             L[1] = d[1] / dist;
             L[2] = d[2] / dist;
             float den = li.att_c + li.att_l * dist + li.att_q * dist * dist;
             att = den > 1e-12f ? 1.0f / den : 1.0f;
             if (li.falloff) {
-                if (dist >= li.radius_outer)
-                    continue;
+                if (dist >= li.radius_outer) continue;
                 if (dist > li.radius_inner && li.radius_outer > li.radius_inner)
                     att *= (li.radius_outer - dist) / (li.radius_outer - li.radius_inner);
             }
             if (li.kind == BR_LIGHT_SPOT) {
                 float c = -(L[0] * li.dir[0] + L[1] * li.dir[1] + L[2] * li.dir[2]);
-                if (c < li.cos_outer)
-                    continue;
+                if (c < li.cos_outer) continue;
                 if (c < li.cos_inner && li.cos_inner > li.cos_outer)
                     att *= (c - li.cos_outer) / (li.cos_inner - li.cos_outer);
             }
         }
         float ndl = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
-        if (ndl <= 0.0f)
-            continue;
+        if (ndl <= 0.0f) continue;
         float k = mi.kd * ndl * att;
         float s = 0.0f;
         if (mi.ks > 0.0f) {
@@ -199,22 +182,17 @@ void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], cons
             float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
             if (hl > 1e-12f) {
                 float nh = (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl;
-                if (nh > 0.0f)
-                    s = mi.ks * std::pow(nh, mi.power > 0.0f ? mi.power : 1.0f) * att;
+                if (nh > 0.0f) s = mi.ks * std::pow(nh, mi.power > 0.0f ? mi.power : 1.0f) * att;
             }
         }
-        for (int c = 0; c < 3; ++c)
-            rgb[c] += (k + s) * li.colour[c];
+        for (int c = 0; c < 3; ++c) rgb[c] += (k + s) * li.colour[c];
     }
-    for (int c = 0; c < 3; ++c)
-        out[c] = Clamp01(rgb[c]) * mi.base[c];
+    for (int c = 0; c < 3; ++c) out[c] = Clamp01(rgb[c]) * mi.base[c];
 }
 
-void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign)
-{
+void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign) {
     // Normals go through the inverse transpose of the model-to-view rotation.
-    for (int j = 0; j < 3; ++j)
-        out[j] = sign * (inv.m[j][0] * n.v[0] + inv.m[j][1] * n.v[1] + inv.m[j][2] * n.v[2]);
+    for (int j = 0; j < 3; ++j) out[j] = sign * (inv.m[j][0] * n.v[0] + inv.m[j][1] * n.v[1] + inv.m[j][2] * n.v[2]);
     float l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
     if (l > 1e-20f) {
         out[0] /= l;
@@ -228,13 +206,12 @@ void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], flo
 struct DrawJob {
     Scene* sc;
     const br_matrix34* mv;
-    br_matrix34 inv;       // view to model
+    br_matrix34 inv;  // view to model
     bool facing_known;
-    float eye[3];          // perspective: the eye in model space; parallel: towards the viewer
+    float eye[3];  // perspective: the eye in model space; parallel: towards the viewer
 };
 
-bool FrontFacing(const DrawJob& job, const br_vector3& n, br_scalar d)
-{
+bool FrontFacing(const DrawJob& job, const br_vector3& n, br_scalar d) {
     float s;
     if (job.sc->perspective)
         s = n.v[0] * job.eye[0] + n.v[1] * job.eye[1] + n.v[2] * job.eye[2] - d;
@@ -243,34 +220,26 @@ bool FrontFacing(const DrawJob& job, const br_vector3& n, br_scalar d)
     return s > 0.0f;
 }
 
-void SetColour(br_raster_clip_vertex* c, const float rgb[3])
-{
+void SetColour(br_raster_clip_vertex* c, const float rgb[3]) {
     c->r = rgb[0];
     c->g = rgb[1];
     c->b = rgb[2];
 }
 
-void DrawClippedTriangle(Scene& sc, const br_raster_setup* setup, const br_raster_clip_vertex* in)
-{
+void DrawClippedTriangle(Scene& sc, const br_raster_setup* setup, const br_raster_clip_vertex* in) {
     br_raster_clip_vertex out[3 + 12 + 1];
     int n = BrRasterClipPolygon(in, 3, &sc.volume, out, (int)(sizeof out / sizeof out[0]));
-    if (n < 3)
-        return;
+    if (n < 3) return;
     br_raster_vertex s[3 + 12 + 1];
-    for (int i = 0; i < n; ++i)
-        BrRasterProject(&out[i], &s[i], &sc.vp);
-    for (int i = 1; i + 1 < n; ++i)
-        BrRasterTriangleSetUp(setup, &s[0], &s[i], &s[i + 1]);
+    for (int i = 0; i < n; ++i) BrRasterProject(&out[i], &s[i], &sc.vp);
+    for (int i = 1; i + 1 < n; ++i) BrRasterTriangleSetUp(setup, &s[0], &s[i], &s[i + 1]);
 }
 
-void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& a, const TransformedVertex& b)
-{
-    if (a.out & b.out & kOut_reject)
-        return;
+void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& a, const TransformedVertex& b) {
+    if (a.out & b.out & kOut_reject) return;
     if ((a.out | b.out) & kOut_clip) {
         br_raster_clip_vertex seg[2];
-        if (!BrRasterClipLine(&a.c, &b.c, &sc.volume, seg))
-            return;
+        if (!BrRasterClipLine(&a.c, &b.c, &sc.volume, seg)) return;
         br_raster_vertex s[2];
         BrRasterProject(&seg[0], &s[0], &sc.vp);
         BrRasterProject(&seg[1], &s[1], &sc.vp);
@@ -282,23 +251,16 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
 
 // Draws one run of prepared vertices and faces with one material.
 void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
-               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style,
-               br_uint32 nedges)
-{
+               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges) {
     Scene& sc = *job.sc;
-    if (!verts || nverts == 0)
-        return;
+    if (!verts || nverts == 0) return;
     MaterialInfo mi;
-    if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi))
-        return;
-    if ((material->flags & BR_MATF_CUSTOM) && material->custom)
-        material->custom(material, ctx);
+    if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi)) return;
+    if ((material->flags & BR_MATF_CUSTOM) && material->custom) material->custom(material, ctx);
     br_raster_state state = mi.state;
-    if (sc.target.depth == nullptr)
-        state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
+    if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
 
-    if (sc.tv.size() < nverts)
-        sc.tv.resize(nverts);
+    if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
     const br_matrix34& mv = *job.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
@@ -318,8 +280,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         float rgb[3] = {mi.base[0], mi.base[1], mi.base[2]};
         if (mi.mode == kColour_prelit) {
             float k[3] = {(float)((pv.colour >> 16) & 255), (float)((pv.colour >> 8) & 255), (float)(pv.colour & 255)};
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = k[c] * mi.base[c] / 255.0f;
+            for (int c = 0; c < 3; ++c) rgb[c] = k[c] * mi.base[c] / 255.0f;
         } else if (smooth_lit) {
             float n[3];
             NormalToView(job.inv, pv.n, n, 1.0f);
@@ -336,14 +297,12 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 f = zv >= mi.fog_max ? 1.0f : 0.0f;
             t.c.fog = Clamp01(f);
         }
-        if (!(t.out & kOut_clip))
-            BrRasterProject(&t.c, &t.s, &sc.vp);
+        if (!(t.out & kOut_clip)) BrRasterProject(&t.c, &t.s, &sc.vp);
     }
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
-            if (!(tv[i].out & (kOut_clip | kOut_view)))
-                BrRasterPoint(&sc.target, &state, &tv[i].s);
+            if (!(tv[i].out & (kOut_clip | kOut_view))) BrRasterPoint(&sc.target, &state, &tv[i].s);
         return;
     }
     if (style == BR_RSTYLE_EDGES || style == BR_RSTYLE_BOUNDING_EDGES) {
@@ -360,11 +319,9 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             for (int k = 0; k < 3; ++k) {
                 br_uint16 e = face.edges[k];
                 br_uint16 a = face.vertices[k], b = face.vertices[(k + 1) % 3];
-                if (e == 0 || a >= nverts || b >= nverts)
-                    continue;
+                if (e == 0 || a >= nverts || b >= nverts) continue;
                 if (e <= nedges) {
-                    if (sc.edge_drawn[e])
-                        continue;
+                    if (sc.edge_drawn[e]) continue;
                     sc.edge_drawn[e] = 1;
                 }
                 DrawLine(sc, ls, tv[a], tv[b]);
@@ -385,16 +342,13 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     for (br_uint32 f = 0; f < nfaces; ++f) {
         const br_prep_face& face = faces[f];
         const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
-        if (i0 >= nverts || i1 >= nverts || i2 >= nverts)
-            continue;
+        if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
         const bool front = FrontFacing(job, face.n, face.d);
-        if (!front && !no_cull)
-            continue;
+        if (!front && !no_cull) continue;
         const TransformedVertex& a = tv[i0];
         const TransformedVertex& b = tv[i1];
         const TransformedVertex& c = tv[i2];
-        if (a.out & b.out & c.out & kOut_reject)
-            continue;
+        if (a.out & b.out & c.out & kOut_reject) continue;
         const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
         const bool back_lit = smooth_lit && !front && two_sided;
         if (!clip && !flat_colour && !back_lit && !per_face_state) {
@@ -424,12 +378,10 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 float n[3];
                 NormalToView(job.inv, face.n, n, (!front && two_sided) ? -1.0f : 1.0f);
                 float p[3];
-                for (int k = 0; k < 3; ++k)
-                    p[k] = (a.view[k] + b.view[k] + c.view[k]) / 3.0f;
+                for (int k = 0; k < 3; ++k) p[k] = (a.view[k] + b.view[k] + c.view[k]) / 3.0f;
                 LightVertex(sc, mi, p, n, flat);
             }
-            for (int k = 0; k < 3; ++k)
-                SetColour(&cv[k], flat);
+            for (int k = 0; k < 3; ++k) SetColour(&cv[k], flat);
             recoloured = true;
         }
         const br_raster_setup* setup = &base;
@@ -444,8 +396,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             if (mi.shade_rows > 0) {
                 // 8-bit maps shade through a row of the table instead of modulating.
                 float level = 0.0f;
-                for (int k = 0; k < 3; ++k)
-                    level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
+                for (int k = 0; k < 3; ++k) level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
                 level /= 3.0f;
                 fs.texture.shade_row = (int)(Clamp01(level) * (float)(mi.shade_rows - 1) + 0.5f);
                 fs.flags &= ~(uint32_t)kBr_raster_shade;
@@ -465,8 +416,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             BrRasterTriangleSetUp(setup, &a.s, &b.s, &c.s);
         } else if (!clip) {
             br_raster_vertex s[3];
-            for (int k = 0; k < 3; ++k)
-                BrRasterProject(&cv[k], &s[k], &sc.vp);
+            for (int k = 0; k < 3; ++k) BrRasterProject(&cv[k], &s[k], &sc.vp);
             BrRasterTriangleSetUp(setup, &s[0], &s[1], &s[2]);
         } else {
             DrawClippedTriangle(sc, setup, cv);
@@ -474,8 +424,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
 }
 
-void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style)
-{
+void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style) {
     br_prep_vertex v[8];
     std::memset(v, 0, sizeof v);
     for (int i = 0; i < 8; ++i) {
@@ -491,13 +440,16 @@ void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const 
     br_prep_face f[12];
     std::memset(f, 0, sizeof f);
     auto edge_number = [](br_uint16 a, br_uint16 b) -> br_uint16 {
-        if (a > b) { br_uint16 t = a; a = b; b = t; }
+        if (a > b) {
+            br_uint16 t = a;
+            a = b;
+            b = t;
+        }
         // The 12 box edges join corners differing in one bit.
         static const br_uint16 pairs[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                                {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+                                               {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
         for (int i = 0; i < 12; ++i)
-            if (pairs[i][0] == a && pairs[i][1] == b)
-                return (br_uint16)(i + 1);
+            if (pairs[i][0] == a && pairs[i][1] == b) return (br_uint16)(i + 1);
         return 0;
     };
     for (int s = 0; s < 6; ++s) {
@@ -521,17 +473,14 @@ void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const 
     DrawGroup(job, ctx, material, v, 8, f, 12, style, 12);
 }
 
-void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style)
-{
-    if (!model)
-        return;
+void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style) {
+    if (!model) return;
     if (!model->prepared && model->vertices && model->faces && model->nvertices && model->nfaces)
         BrModelUpdate(model, BR_MODU_ALL);
     DrawJob job;
     job.sc = &sc;
     job.mv = &ctx->model_to_view;
-    if (BrMatrix34Inverse(&job.inv, &ctx->model_to_view) == 0.0f)
-        return;
+    if (BrMatrix34Inverse(&job.inv, &ctx->model_to_view) == 0.0f) return;
     if (sc.perspective) {
         job.eye[0] = job.inv.m[3][0];
         job.eye[1] = job.inv.m[3][1];
@@ -545,36 +494,27 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
     if (style >= BR_RSTYLE_BOUNDING_POINTS && style <= BR_RSTYLE_BOUNDING_FACES) {
         const br_bounds3& b = model->bounds;
         for (int k = 0; k < 3; ++k)
-            if (!(b.min.v[k] <= b.max.v[k]))
-                return;
+            if (!(b.min.v[k] <= b.max.v[k])) return;
         DrawBox(job, ctx, fallback, b, (br_uint8)(style - BR_RSTYLE_BOUNDING_POINTS + BR_RSTYLE_POINTS));
         return;
     }
     const br_prepared_model* prep = model->prepared;
-    if (!prep || !prep->groups)
-        return;
-    if (style == BR_RSTYLE_EDGES)
-        sc.edge_drawn.assign((size_t)prep->nedges + 1, 0);
+    if (!prep || !prep->groups) return;
+    if (style == BR_RSTYLE_EDGES) sc.edge_drawn.assign((size_t)prep->nedges + 1, 0);
     for (br_uint32 g = 0; g < prep->ngroups; ++g) {
         const br_prep_group& group = prep->groups[g];
-        if (!group.faces && group.nfaces)
-            continue;
+        if (!group.faces && group.nfaces) continue;
         br_material* m = group.material ? group.material : fallback;
         DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges);
     }
 }
 
-void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model, br_material* material,
-                 br_uint8 style, int depth)
-{
-    if (!a || depth > kMaxTreeDepth || a->render_style == BR_RSTYLE_NONE)
-        return;
-    if (a->render_style != BR_RSTYLE_DEFAULT && a->render_style <= BR_RSTYLE_MAX)
-        style = a->render_style;
-    if (a->model)
-        model = a->model;
-    if (a->material)
-        material = a->material;
+void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model, br_material* material, br_uint8 style,
+                 int depth) {
+    if (!a || depth > kMaxTreeDepth || a->render_style == BR_RSTYLE_NONE) return;
+    if (a->render_style != BR_RSTYLE_DEFAULT && a->render_style <= BR_RSTYLE_MAX) style = a->render_style;
+    if (a->model) model = a->model;
+    if (a->material) material = a->material;
     if (a->type == BR_ACTOR_MODEL && model) {
         int on = BoxOnScreen(sc, model->bounds, mv);
         if (on != 0) {
@@ -596,8 +536,7 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
             gCurrent_context = previous;
         }
     } else if ((a->type == BR_ACTOR_BOUNDS || a->type == BR_ACTOR_BOUNDS_CORRECT) && a->type_data) {
-        if (BoxOnScreen(sc, *static_cast<const br_bounds3*>(a->type_data), mv) == 0)
-            return;
+        if (BoxOnScreen(sc, *static_cast<const br_bounds3*>(a->type_data), mv) == 0) return;
     }
     for (br_actor* child = a->children; child; child = child->next) {
         br_matrix34 m;
@@ -612,10 +551,8 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
     }
 }
 
-bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth)
-{
-    if (!colour || !colour->pixels || colour->width == 0 || colour->height == 0)
-        return false;
+bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth) {
+    if (!colour || !colour->pixels || colour->width == 0 || colour->height == 0) return false;
     int format;
     if (colour->type == BR_PMT_RGB_565)
         format = kBr_raster_565;
@@ -627,8 +564,7 @@ bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth)
     int x0 = colour->base_x, y0 = colour->base_y;
     int x1 = x0 + colour->width, y1 = y0 + colour->height;
     const br_pixelmap* root = colour;
-    for (int guard = 0; root->parent && guard < 64; ++guard)
-        root = root->parent;
+    for (int guard = 0; root->parent && guard < 64; ++guard) root = root->parent;
     if (root != colour && root->pixels == colour->pixels && root->row_bytes == colour->row_bytes) {
         int rx0 = root->base_x, ry0 = root->base_y, rx1 = rx0 + root->width, ry1 = ry0 + root->height;
         if (x0 < rx0) x0 = rx0;
@@ -636,8 +572,7 @@ bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth)
         if (x1 > rx1) x1 = rx1;
         if (y1 > ry1) y1 = ry1;
     }
-    if (x0 >= x1 || y0 >= y1)
-        return false;
+    if (x0 >= x1 || y0 >= y1) return false;
     br_raster_target& t = sc.target;
     t.colour = static_cast<uint8_t*>(colour->pixels) + (std::ptrdiff_t)y0 * colour->row_bytes + (std::ptrdiff_t)x0 * 2;
     t.colour_stride = colour->row_bytes;
@@ -651,7 +586,7 @@ bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth)
     sc.vp.ox = (float)(colour->origin_x - cx);
     sc.vp.oy = (float)(colour->origin_y - cy);
     if (depth && depth->pixels && depth->type == BR_PMT_DEPTH_16 && depth->width && depth->height) {
-        int dx = x0, dy = y0;   // the same place of the shared screen
+        int dx = x0, dy = y0;  // the same place of the shared screen
         if (dx + t.width > depth->width || dy + t.height > depth->height) {
             dx = 0;
             dy = 0;
@@ -665,11 +600,9 @@ bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth)
     return true;
 }
 
-bool Projection(Scene& sc, const br_camera* cam, const br_pixelmap* colour)
-{
+bool Projection(Scene& sc, const br_camera* cam, const br_pixelmap* colour) {
     float h = cam->hither_z, y = cam->yon_z;
-    if (!std::isfinite(h) || !std::isfinite(y))
-        return false;
+    if (!std::isfinite(h) || !std::isfinite(y)) return false;
     const float half_w = colour->width * 0.5f, half_h = colour->height * 0.5f;
     if (cam->type == BR_CAMERA_PARALLEL) {
         if (!(y > h) || !(cam->width > 0.0f) || !(cam->height > 0.0f) || !std::isfinite(cam->width) ||
@@ -681,14 +614,12 @@ bool Projection(Scene& sc, const br_camera* cam, const br_pixelmap* colour)
         sc.za = -2.0f / (y - h);
         sc.zb = (y + h) / (y - h);
     } else {
-        if (!(h > 0.0f))
-            h = 1e-4f;
-        if (!(y > h))
-            return false;
+        if (!(h > 0.0f)) h = 1e-4f;
+        if (!(y > h)) return false;
         int fov = cam->field_of_view;
         if (fov < 16) fov = 16;
         if (fov > 65536 / 2 - 16) fov = 65536 / 2 - 16;
-        double a = fov * 3.14159265358979323846 / 65536.0;   // half the field of view
+        double a = fov * 3.14159265358979323846 / 65536.0;  // half the field of view
         double cot = std::cos(a) / std::sin(a);
         float aspect = std::isfinite(cam->aspect) && cam->aspect > 0.0f ? cam->aspect : 1.0f;
         sc.perspective = true;
@@ -722,22 +653,19 @@ bool Projection(Scene& sc, const br_camera* cam, const br_pixelmap* colour)
     return true;
 }
 
-void TakeLights(Scene& sc)
-{
+void TakeLights(Scene& sc) {
     sc.lights.clear();
     float ambient[3] = {0, 0, 0};
     bool any_ambient = false;
     br_uint32 n = BrLightEnabledCount();
     for (br_uint32 i = 0; i < n; ++i) {
         br_actor* a = BrLightEnabled(i);
-        if (!a || a->type != BR_ACTOR_LIGHT || !a->type_data)
-            continue;
+        if (!a || a->type != BR_ACTOR_LIGHT || !a->type_data) continue;
         const br_light* l = static_cast<const br_light*>(a->type_data);
         float col[3] = {BR_RED(l->colour) / 255.0f, BR_GRN(l->colour) / 255.0f, BR_BLU(l->colour) / 255.0f};
         int kind = l->type & BR_LIGHT_TYPE;
         if (kind == BR_LIGHT_AMBIENT) {
-            for (int c = 0; c < 3; ++c)
-                ambient[c] += col[c];
+            for (int c = 0; c < 3; ++c) ambient[c] += col[c];
             any_ambient = true;
             continue;
         }
@@ -761,8 +689,7 @@ void TakeLights(Scene& sc)
         }
         // Direct lights shine along -z: towards the light is +z. Spots shine along -z.
         float sign = kind == BR_LIGHT_DIRECT ? 1.0f : -1.0f;
-        for (int c = 0; c < 3; ++c)
-            li.dir[c] = sign * z[c] / zl;
+        for (int c = 0; c < 3; ++c) li.dir[c] = sign * z[c] / zl;
         li.att_c = l->attenuation_c;
         li.att_l = l->attenuation_l;
         li.att_q = l->attenuation_q;
@@ -774,67 +701,55 @@ void TakeLights(Scene& sc)
         bool finite = true;
         for (float f : {li.pos[0], li.pos[1], li.pos[2], li.dir[0], li.dir[1], li.dir[2], li.att_c, li.att_l, li.att_q})
             finite = finite && std::isfinite(f);
-        if (finite)
-            sc.lights.push_back(li);
+        if (finite) sc.lights.push_back(li);
     }
-    for (int c = 0; c < 3; ++c)
-        sc.ambient[c] = any_ambient ? ambient[c] : 1.0f;
+    for (int c = 0; c < 3; ++c) sc.ambient[c] = any_ambient ? ambient[c] : 1.0f;
 }
 
-void TakeClipPlanes(Scene& sc)
-{
+void TakeClipPlanes(Scene& sc) {
     sc.user_count = 0;
     br_uint32 n = BrClipPlaneEnabledCount();
     for (br_uint32 i = 0; i < n && sc.user_count < kBr_raster_user_planes; ++i) {
         br_actor* a = BrClipPlaneEnabled(i);
-        if (!a || a->type != BR_ACTOR_CLIP_PLANE || !a->type_data)
-            continue;
+        if (!a || a->type != BR_ACTOR_CLIP_PLANE || !a->type_data) continue;
         const br_vector4* p = static_cast<const br_vector4*>(a->type_data);
         br_matrix34 m, q;
         BrActorToActorMatrix34(&m, a, sc.camera);
-        if (BrMatrix34Inverse(&q, &m) == 0.0f)
-            continue;
+        if (BrMatrix34Inverse(&q, &m) == 0.0f) continue;
         float* out = sc.user[sc.user_count];
         // In view space: n' = Q3x3 n, d' = d + Q.t . n
-        for (int k = 0; k < 3; ++k)
-            out[k] = q.m[k][0] * p->v[0] + q.m[k][1] * p->v[1] + q.m[k][2] * p->v[2];
+        for (int k = 0; k < 3; ++k) out[k] = q.m[k][0] * p->v[0] + q.m[k][1] * p->v[1] + q.m[k][2] * p->v[2];
         out[3] = p->v[3] + q.m[3][0] * p->v[0] + q.m[3][1] * p->v[1] + q.m[3][2] * p->v[2];
         if (std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]) && std::isfinite(out[3]))
             ++sc.user_count;
     }
 }
 
-void Project4(const br_matrix34& mv, const br_matrix4& vs, const br_vector3& p, float c[4])
-{
+void Project4(const br_matrix34& mv, const br_matrix4& vs, const br_vector3& p, float c[4]) {
     float v[3];
     ApplyP(mv, p.v, v);
-    for (int j = 0; j < 4; ++j)
-        c[j] = v[0] * vs.m[0][j] + v[1] * vs.m[1][j] + v[2] * vs.m[2][j] + vs.m[3][j];
+    for (int j = 0; j < 4; ++j) c[j] = v[0] * vs.m[0][j] + v[1] * vs.m[1][j] + v[2] * vs.m[2][j] + vs.m[3][j];
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- public
 
-br_error BrRendererBegin(br_uint8 colour_type, br_uint8 depth_type, void*, br_size_t)
-{
+br_error BrRendererBegin(br_uint8 colour_type, br_uint8 depth_type, void*, br_size_t) {
     if ((colour_type != BR_PMT_RGB_565 && colour_type != BR_PMT_RGB_555) || depth_type != BR_PMT_DEPTH_16)
         return BRE_BAD_ARGUMENT;
     gRenderer_running = true;
     return BRE_OK;
 }
 
-void BrRendererEnd(void)
-{
-    if (gScene.active)
-        BrSceneEnd();
+void BrRendererEnd(void) {
+    if (gScene.active) BrSceneEnd();
     gRenderer_running = false;
 }
 
 br_boolean BrRendererRunning(void) { return gRenderer_running; }
 
-br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth)
-{
+br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth) {
     Scene& sc = gScene;
     sc.active = true;
     sc.valid = false;
@@ -842,32 +757,25 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.world = world;
     sc.camera = camera;
     sc.vp.bias = 0.0f;
-    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data)
-        return BRE_BAD_ARGUMENT;
-    if (!ColourTarget(sc, colour, depth))
-        return BRE_BAD_ARGUMENT;
-    if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour))
-        return BRE_BAD_ARGUMENT;
+    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) return BRE_BAD_ARGUMENT;
+    if (!ColourTarget(sc, colour, depth)) return BRE_BAD_ARGUMENT;
+    if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour)) return BRE_BAD_ARGUMENT;
     br_matrix34 camera_to_world;
     BrActorToActorMatrix34(&camera_to_world, camera, world);
-    if (BrMatrix34Inverse(&sc.world_to_view, &camera_to_world) == 0.0f)
-        return BRE_BAD_ARGUMENT;
+    if (BrMatrix34Inverse(&sc.world_to_view, &camera_to_world) == 0.0f) return BRE_BAD_ARGUMENT;
     TakeLights(sc);
     TakeClipPlanes(sc);
     sc.volume.planes = kBr_clip_hither | kBr_clip_yon | kOut_guard;
-    for (int i = 0; i < sc.user_count; ++i)
-        sc.volume.planes |= kBr_clip_user << i;
+    for (int i = 0; i < sc.user_count; ++i) sc.volume.planes |= kBr_clip_user << i;
     sc.valid = true;
     return BRE_OK;
 }
 
-void BrSceneRenderTree(br_actor* tree)
-{
+void BrSceneRenderTree(br_actor* tree) {
     Scene& sc = gScene;
-    if (!sc.active || !sc.valid || !tree)
-        return;
+    if (!sc.active || !sc.valid || !tree) return;
     const float previous_bias = sc.vp.bias;
-    sc.vp.bias = gDepth_bias;   // the value in effect as the tree is handed over
+    sc.vp.bias = gDepth_bias;  // the value in effect as the tree is handed over
     br_matrix34 to_world, mv;
     if (tree == sc.world)
         BrMatrix34Identity(&to_world);
@@ -878,25 +786,20 @@ void BrSceneRenderTree(br_actor* tree)
     sc.vp.bias = previous_bias;
 }
 
-void BrSceneEnd(void)
-{
+void BrSceneEnd(void) {
     gScene.active = false;
     gScene.valid = false;
 }
 
-void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth)
-{
-    if (BrSceneBegin(world, camera, colour, depth) == BRE_OK)
-        BrSceneRenderTree(world);
+void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth) {
+    if (BrSceneBegin(world, camera, colour, depth) == BRE_OK) BrSceneRenderTree(world);
     BrSceneEnd();
 }
 
-void BrModelDrawDefault(br_actor*, br_model* model, br_material* material, br_render_context* context,
-                        br_uint8 style, int)
-{
+void BrModelDrawDefault(br_actor*, br_model* model, br_material* material, br_render_context* context, br_uint8 style,
+                        int) {
     Scene& sc = gScene;
-    if (!context || context->scene != &sc || !sc.active || !sc.valid || !model)
-        return;
+    if (!context || context->scene != &sc || !sc.active || !sc.valid || !model) return;
     br_render_context* previous = gCurrent_context;
     gCurrent_context = context;
     DrawModel(sc, context, model, material, style);
@@ -908,11 +811,9 @@ namespace {
 // Projects points through the current model (or the world) into screen
 // x, y and depth; 0 when no scene is active.
 template <typename Store>
-br_uint32 ProjectPoints(const br_vector3* points, br_uint32 count, Store store)
-{
+br_uint32 ProjectPoints(const br_vector3* points, br_uint32 count, Store store) {
     Scene& sc = gScene;
-    if (!sc.active || !sc.valid || !points)
-        return 0;
+    if (!sc.active || !sc.valid || !points) return 0;
     const br_matrix34& mv = gCurrent_context ? gCurrent_context->model_to_view : sc.world_to_view;
     for (br_uint32 i = 0; i < count; ++i) {
         float c[4];
@@ -925,20 +826,16 @@ br_uint32 ProjectPoints(const br_vector3* points, br_uint32 count, Store store)
 
 }  // namespace
 
-br_uint32 BrProjectPointsXY(const br_vector3* points, br_vector2* out, br_uint32 count)
-{
-    if (!out)
-        return 0;
+br_uint32 BrProjectPointsXY(const br_vector3* points, br_vector2* out, br_uint32 count) {
+    if (!out) return 0;
     return ProjectPoints(points, count, [out](br_uint32 i, float x, float y, float) {
         out[i].v[0] = x;
         out[i].v[1] = y;
     });
 }
 
-br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint32 count)
-{
-    if (!out)
-        return 0;
+br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint32 count) {
+    if (!out) return 0;
     return ProjectPoints(points, count, [out](br_uint32 i, float x, float y, float z) {
         out[i].v[0] = x;
         out[i].v[1] = y;

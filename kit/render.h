@@ -59,21 +59,21 @@ void BrSceneRender(br_actor *world, br_actor *camera, br_pixelmap *colour, br_pi
 
 // The renderer's state while a model is drawn, handed to custom hooks.
 struct br_render_context {
-    br_matrix34 model_to_view;    // the current actor's frame into the camera's
-    br_matrix4 view_to_screen;    // view space into homogeneous clip space
+    br_matrix34 model_to_view;  // the current actor's frame into the camera's
+    br_matrix4 view_to_screen;  // view space into homogeneous clip space
     br_actor *actor;
     br_model *model;
     br_material *material;
     br_uint8 style;
     int on_screen;
-    void *scene;                  // the renderer's own
+    void *scene;  // the renderer's own
 };
 
 // The default drawing of a model, for a custom hook to call (with the
 // arguments it was given). The model's prepared form is read as it is at the
 // call, so a hook may prepare it again first.
-void BrModelDrawDefault(br_actor *actor, br_model *model, br_material *material,
-                        br_render_context *context, br_uint8 style, int on_screen);
+void BrModelDrawDefault(br_actor *actor, br_model *model, br_material *material, br_render_context *context,
+                        br_uint8 style, int on_screen);
 
 // Points of the current actor's frame (of the world root when no model is
 // being drawn) projected onto the scene's pixelmap: x and y in pixels from

@@ -22,26 +22,26 @@ enum { kColour_unlit = 0, kColour_prelit, kColour_lit };
 
 // A material as the rasteriser draws it.
 struct MaterialInfo {
-    br_raster_state state;   // flags, flat colour, opacity, fog colour, texture
-    uint32_t flags;          // the material's
-    int mode;                // kColour_*
+    br_raster_state state;  // flags, flat colour, opacity, fog colour, texture
+    uint32_t flags;         // the material's
+    int mode;               // kColour_*
     bool smooth;
     bool textured;
     bool identity_map;
     bool fog;
-    float base[3];           // what lighting scales: the colour, or 255 under a texture
+    float base[3];  // what lighting scales: the colour, or 255 under a texture
     float ka, kd, ks, power;
     br_matrix23 map;
     float fog_min, fog_max;
-    int shade_rows;          // > 0: an 8-bit map shades through this many rows
+    int shade_rows;  // > 0: an 8-bit map shades through this many rows
 };
 
 // The converted form of a colour map (kept in the pixelmap's render_data
 // when the pixelmap is a kit block, else in the scene's scratch).
 struct TextureCache {
     uint32_t magic;
-    uint32_t serial;         // scene it was made in
-    uint32_t stamp;          // the pixelmap's update stamp then
+    uint32_t serial;  // scene it was made in
+    uint32_t stamp;   // the pixelmap's update stamp then
     int format;
     const void *pixels;
     int32_t row_bytes;
@@ -49,7 +49,7 @@ struct TextureCache {
     uint8_t type;
     const br_pixelmap *palette;
     uint16_t lut[256];
-    uint16_t *converted;     // width x height texels (a child block), or null
+    uint16_t *converted;  // width x height texels (a child block), or null
 };
 
 struct TextureScratch {

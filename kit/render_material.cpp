@@ -15,90 +15,128 @@ namespace {
 const uint32_t kCacheMagic = 0x52545831;
 const uint64_t kMaxConvertedTexels = 1u << 24;
 
-int PixelBytes(uint8_t type)
-{
+int PixelBytes(uint8_t type) {
     switch (type) {
     case BR_PMT_INDEX_8:
     case BR_PMT_RGB_332:
-    case BR_PMT_ALPHA_8:
-        return 1;
+    case BR_PMT_ALPHA_8: return 1;
     case BR_PMT_RGB_555:
     case BR_PMT_RGB_565:
     case BR_PMT_BGR_555:
     case BR_PMT_RGBA_4444:
     case BR_PMT_ARGB_4444:
     case BR_PMT_RGBA_5551:
-    case BR_PMT_ARGB_1555:
-        return 2;
-    case BR_PMT_RGB_888:
-        return 3;
+    case BR_PMT_ARGB_1555: return 2;
+    case BR_PMT_RGB_888: return 3;
     case BR_PMT_RGBX_888:
     case BR_PMT_RGBA_8888:
-    case BR_PMT_ARGB_8888:
-        return 4;
-    default:
-        return 0;
+    case BR_PMT_ARGB_8888: return 4;
+    default: return 0;
     }
 }
 
-uint32_t Load(const uint8_t* p, int bytes)
-{
+uint32_t Load(const uint8_t* p, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= (uint32_t)p[i] << (8 * i);
+    for (int i = 0; i < bytes; ++i) v |= (uint32_t)p[i] << (8 * i);
     return v;
 }
 
-inline int Expand(uint32_t v, int bits)
-{
+inline int Expand(uint32_t v, int bits) {
     v &= (1u << bits) - 1;
     uint32_t r = v << (8 - bits);
-    for (int s = bits; s < 8; s += bits)
-        r |= v << (8 - bits) >> s;
+    for (int s = bits; s < 8; s += bits) r |= v << (8 - bits) >> s;
     return (int)(r & 255);
 }
 
 // Red, green, blue (0..255) and alpha (0 transparent) of a stored pixel.
-bool Decode(uint8_t type, uint32_t v, int* r, int* g, int* b, int* a)
-{
+bool Decode(uint8_t type, uint32_t v, int* r, int* g, int* b, int* a) {
     *a = 1;
     switch (type) {
-    case BR_PMT_RGB_555: *r = Expand(v >> 10, 5); *g = Expand(v >> 5, 5); *b = Expand(v, 5); return true;
-    case BR_PMT_RGB_565: *r = Expand(v >> 11, 5); *g = Expand(v >> 5, 6); *b = Expand(v, 5); return true;
-    case BR_PMT_BGR_555: *b = Expand(v >> 10, 5); *g = Expand(v >> 5, 5); *r = Expand(v, 5); return true;
+    case BR_PMT_RGB_555:
+        *r = Expand(v >> 10, 5);
+        *g = Expand(v >> 5, 5);
+        *b = Expand(v, 5);
+        return true;
+    case BR_PMT_RGB_565:
+        *r = Expand(v >> 11, 5);
+        *g = Expand(v >> 5, 6);
+        *b = Expand(v, 5);
+        return true;
+    case BR_PMT_BGR_555:
+        *b = Expand(v >> 10, 5);
+        *g = Expand(v >> 5, 5);
+        *r = Expand(v, 5);
+        return true;
     case BR_PMT_RGB_888:
-    case BR_PMT_RGBX_888: *r = (v >> 16) & 255; *g = (v >> 8) & 255; *b = v & 255; return true;
-    case BR_PMT_ARGB_8888: *r = (v >> 16) & 255; *g = (v >> 8) & 255; *b = v & 255; *a = (v >> 24) & 255; return true;
-    case BR_PMT_RGBA_8888: *r = (v >> 24) & 255; *g = (v >> 16) & 255; *b = (v >> 8) & 255; *a = v & 255; return true;
-    case BR_PMT_RGBA_4444: *r = Expand(v >> 12, 4); *g = Expand(v >> 8, 4); *b = Expand(v >> 4, 4); *a = v & 15; return true;
-    case BR_PMT_ARGB_4444: *a = (v >> 12) & 15; *r = Expand(v >> 8, 4); *g = Expand(v >> 4, 4); *b = Expand(v, 4); return true;
-    case BR_PMT_RGBA_5551: *r = Expand(v >> 11, 5); *g = Expand(v >> 6, 5); *b = Expand(v >> 1, 5); *a = v & 1; return true;
-    case BR_PMT_ARGB_1555: *a = (v >> 15) & 1; *r = Expand(v >> 10, 5); *g = Expand(v >> 5, 5); *b = Expand(v, 5); return true;
-    case BR_PMT_RGB_332: *r = Expand(v >> 5, 3); *g = Expand(v >> 2, 3); *b = Expand(v, 2); return true;
-    case BR_PMT_ALPHA_8: *r = *g = *b = 255; *a = v & 255; return true;
+    case BR_PMT_RGBX_888:
+        *r = (v >> 16) & 255;
+        *g = (v >> 8) & 255;
+        *b = v & 255;
+        return true;
+    case BR_PMT_ARGB_8888:
+        *r = (v >> 16) & 255;
+        *g = (v >> 8) & 255;
+        *b = v & 255;
+        *a = (v >> 24) & 255;
+        return true;
+    case BR_PMT_RGBA_8888:
+        *r = (v >> 24) & 255;
+        *g = (v >> 16) & 255;
+        *b = (v >> 8) & 255;
+        *a = v & 255;
+        return true;
+    case BR_PMT_RGBA_4444:
+        *r = Expand(v >> 12, 4);
+        *g = Expand(v >> 8, 4);
+        *b = Expand(v >> 4, 4);
+        *a = v & 15;
+        return true;
+    case BR_PMT_ARGB_4444:
+        *a = (v >> 12) & 15;
+        *r = Expand(v >> 8, 4);
+        *g = Expand(v >> 4, 4);
+        *b = Expand(v, 4);
+        return true;
+    case BR_PMT_RGBA_5551:
+        *r = Expand(v >> 11, 5);
+        *g = Expand(v >> 6, 5);
+        *b = Expand(v >> 1, 5);
+        *a = v & 1;
+        return true;
+    case BR_PMT_ARGB_1555:
+        *a = (v >> 15) & 1;
+        *r = Expand(v >> 10, 5);
+        *g = Expand(v >> 5, 5);
+        *b = Expand(v, 5);
+        return true;
+    case BR_PMT_RGB_332:
+        *r = Expand(v >> 5, 3);
+        *g = Expand(v >> 2, 3);
+        *b = Expand(v, 2);
+        return true;
+    case BR_PMT_ALPHA_8:
+        *r = *g = *b = 255;
+        *a = v & 255;
+        return true;
     default: return false;
     }
 }
 
-const uint8_t* PixelAt(const br_pixelmap* pm, int x, int y, int bytes)
-{
+const uint8_t* PixelAt(const br_pixelmap* pm, int x, int y, int bytes) {
     return static_cast<const uint8_t*>(pm->pixels) + (std::ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
            (std::ptrdiff_t)(pm->base_x + x) * bytes;
 }
 
-void BuildPalette(const br_pixelmap* pal, int format, uint16_t lut[256])
-{
+void BuildPalette(const br_pixelmap* pal, int format, uint16_t lut[256]) {
     int bytes = pal && pal->pixels && pal->type != BR_PMT_INDEX_8 ? PixelBytes(pal->type) : 0;
     if (!bytes || pal->width == 0 || pal->height == 0) {
-        for (int i = 0; i < 256; ++i)
-            lut[i] = BrRasterPixel(i, i, i, format);
+        for (int i = 0; i < 256; ++i) lut[i] = BrRasterPixel(i, i, i, format);
         return;
     }
     int n = pal->width * pal->height;
     for (int i = 0; i < 256; ++i) {
         lut[i] = 0;
-        if (i >= n)
-            continue;
+        if (i >= n) continue;
         int r, g, b, a;
         if (Decode(pal->type, Load(PixelAt(pal, i % pal->width, i / pal->width, bytes), bytes), &r, &g, &b, &a))
             lut[i] = BrRasterPixel(r, g, b, format);
@@ -106,8 +144,7 @@ void BuildPalette(const br_pixelmap* pal, int format, uint16_t lut[256])
 }
 
 // The pixelmap's own cache when it can hold one, else the scratch one.
-TextureCache* CacheFor(br_pixelmap* pm, TextureScratch* scratch, bool* persistent)
-{
+TextureCache* CacheFor(br_pixelmap* pm, TextureScratch* scratch, bool* persistent) {
     *persistent = false;
     if (pm->render_data) {
         if (BrResIsBlock(pm->render_data) && BrResParent(pm->render_data) == pm &&
@@ -130,15 +167,13 @@ TextureCache* CacheFor(br_pixelmap* pm, TextureScratch* scratch, bool* persisten
     return &scratch->cache;
 }
 
-bool CacheCurrent(const TextureCache* c, const br_pixelmap* pm, int format, uint32_t serial)
-{
+bool CacheCurrent(const TextureCache* c, const br_pixelmap* pm, int format, uint32_t serial) {
     return c->serial == serial && c->stamp == pm->update_stamp && c->format == format && c->pixels == pm->pixels &&
            c->row_bytes == pm->row_bytes && c->base_x == pm->base_x && c->base_y == pm->base_y &&
            c->width == pm->width && c->height == pm->height && c->type == pm->type && c->palette == pm->map;
 }
 
-void NoteCache(TextureCache* c, const br_pixelmap* pm, int format, uint32_t serial)
-{
+void NoteCache(TextureCache* c, const br_pixelmap* pm, int format, uint32_t serial) {
     c->serial = serial;
     c->stamp = pm->update_stamp;
     c->format = format;
@@ -152,14 +187,11 @@ void NoteCache(TextureCache* c, const br_pixelmap* pm, int format, uint32_t seri
     c->palette = pm->map;
 }
 
-bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch* scratch, br_raster_texture* out)
-{
+bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch* scratch, br_raster_texture* out) {
     std::memset(out, 0, sizeof *out);
-    if (!pm || !pm->pixels || pm->width == 0 || pm->height == 0)
-        return false;
+    if (!pm || !pm->pixels || pm->width == 0 || pm->height == 0) return false;
     const int bytes = PixelBytes(pm->type);
-    if (!bytes)
-        return false;
+    if (!bytes) return false;
     out->width = pm->width;
     out->height = pm->height;
     if (pm->type == BR_PMT_RGB_565 || pm->type == BR_PMT_RGB_555) {
@@ -184,8 +216,7 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
         return true;
     }
     const uint64_t n = (uint64_t)pm->width * pm->height;
-    if (n > kMaxConvertedTexels)
-        return false;
+    if (n > kMaxConvertedTexels) return false;
     uint16_t* texels;
     if (persistent) {
         if (!current || !c->converted) {
@@ -195,8 +226,7 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
             }
             if (!c->converted)
                 c->converted = static_cast<uint16_t*>(BrResAllocate(c, (size_t)n * 2, BR_MEMORY_RENDER_DATA));
-            if (!c->converted)
-                return false;
+            if (!c->converted) return false;
         }
         texels = c->converted;
     } else {
@@ -214,8 +244,7 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
                 texels[(size_t)y * pm->width + x] = t;
             }
         }
-        if (persistent)
-            NoteCache(c, pm, format, serial);
+        if (persistent) NoteCache(c, pm, format, serial);
     }
     out->pixels = reinterpret_cast<const uint8_t*>(texels);
     out->stride = pm->width * 2;
@@ -227,23 +256,20 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
 
 int RenderPixelBytes(uint8_t type) { return PixelBytes(type); }
 uint32_t RenderLoadPixel(const uint8_t* p, int bytes) { return Load(p, bytes); }
-bool RenderDecodePixel(uint8_t type, uint32_t value, int* red, int* green, int* blue, int* alpha)
-{
+bool RenderDecodePixel(uint8_t type, uint32_t value, int* red, int* green, int* blue, int* alpha) {
     return Decode(type, value, red, green, blue, alpha);
 }
 
 namespace {
 
-bool IsIdentity(const br_matrix23& m)
-{
+bool IsIdentity(const br_matrix23& m) {
     return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[1][1] == 1.0f && m.m[2][0] == 0.0f &&
            m.m[2][1] == 0.0f;
 }
 
 }  // namespace
 
-bool ResolveMaterial(const br_material* m, int format, uint32_t serial, TextureScratch* scratch, MaterialInfo* mi)
-{
+bool ResolveMaterial(const br_material* m, int format, uint32_t serial, TextureScratch* scratch, MaterialInfo* mi) {
     std::memset(mi, 0, sizeof *mi);
     br_raster_state& s = mi->state;
     mi->flags = m->flags;
@@ -260,8 +286,7 @@ bool ResolveMaterial(const br_material* m, int format, uint32_t serial, TextureS
     }
     s.opacity = 256;
     if (opacity < 255) {
-        if (opacity <= 0)
-            return false;
+        if (opacity <= 0) return false;
         s.flags |= kBr_raster_blend;
         s.opacity = opacity;
     }
@@ -271,18 +296,14 @@ bool ResolveMaterial(const br_material* m, int format, uint32_t serial, TextureS
     mi->textured = ResolveTexture(m->colour_map, format, serial, scratch, &s.texture);
     if (mi->textured) {
         s.flags |= kBr_raster_texture | kBr_raster_colour_key;
-        if (m->flags & BR_MATF_PERSPECTIVE)
-            s.flags |= kBr_raster_perspective;
-        if (m->flags & BR_MATF_MAP_INTERPOLATION)
-            s.flags |= kBr_raster_bilinear;
+        if (m->flags & BR_MATF_PERSPECTIVE) s.flags |= kBr_raster_perspective;
+        if (m->flags & BR_MATF_MAP_INTERPOLATION) s.flags |= kBr_raster_bilinear;
     }
     s.colour[0] = BR_RED(m->colour);
     s.colour[1] = BR_GRN(m->colour);
     s.colour[2] = BR_BLU(m->colour);
-    for (int c = 0; c < 3; ++c)
-        mi->base[c] = mi->textured ? 255.0f : (float)s.colour[c];
-    if (mi->mode != kColour_unlit && mi->smooth)
-        s.flags |= kBr_raster_shade;
+    for (int c = 0; c < 3; ++c) mi->base[c] = mi->textured ? 255.0f : (float)s.colour[c];
+    if (mi->mode != kColour_unlit && mi->smooth) s.flags |= kBr_raster_shade;
 
     if (m->flags & BR_MATF_FOG) {
         mi->fog = true;
@@ -302,8 +323,7 @@ bool ResolveMaterial(const br_material* m, int format, uint32_t serial, TextureS
     mi->identity_map = IsIdentity(m->map_transform);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j)
-            if (!std::isfinite(mi->map.m[i][j]))
-                mi->identity_map = true;
+            if (!std::isfinite(mi->map.m[i][j])) mi->identity_map = true;
 
     const br_pixelmap* shade = m->index_shade;
     if (mi->textured && s.texture.kind == kBr_texels_8 && mi->mode != kColour_unlit && shade && shade->pixels &&

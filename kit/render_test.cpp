@@ -13,8 +13,7 @@ namespace {
 
 const uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFFFF;
 
-br_material* Material(br_colour colour, br_uint32 flags = BR_MATF_ALWAYS_VISIBLE)
-{
+br_material* Material(br_colour colour, br_uint32 flags = BR_MATF_ALWAYS_VISIBLE) {
     br_material* m = BrMaterialAllocate("test");
     m->colour = colour;
     m->flags = flags;
@@ -32,8 +31,7 @@ struct World {
     std::vector<br_model*> models;
     std::vector<br_material*> materials;
 
-    explicit World(bool parallel = true, int w = 16, int h = 16)
-    {
+    explicit World(bool parallel = true, int w = 16, int h = 16) {
         root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
         camera = BrActorAdd(root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
         cam = static_cast<br_camera*>(camera->type_data);
@@ -56,34 +54,26 @@ struct World {
         depth = BrPixelmapMatch(colour, BR_PMMATCH_DEPTH_16);
         Clear();
     }
-    ~World()
-    {
-        for (br_uint32 i = BrClipPlaneEnabledCount(); i-- > 0;)
-            BrClipPlaneDisable(BrClipPlaneEnabled(i));
-        for (br_uint32 i = BrLightEnabledCount(); i-- > 0;)
-            BrLightDisable(BrLightEnabled(i));
+    ~World() {
+        for (br_uint32 i = BrClipPlaneEnabledCount(); i-- > 0;) BrClipPlaneDisable(BrClipPlaneEnabled(i));
+        for (br_uint32 i = BrLightEnabledCount(); i-- > 0;) BrLightDisable(BrLightEnabled(i));
         BrActorFree(root);
-        for (br_model* m : models)
-            BrModelFree(m);
-        for (br_material* m : materials)
-            BrMaterialFree(m);
+        for (br_model* m : models) BrModelFree(m);
+        for (br_material* m : materials) BrMaterialFree(m);
         BrPixelmapFree(depth);
         BrPixelmapFree(colour);
         SetDepthBiasLevel(0);
     }
-    void Clear(uint16_t c = 0)
-    {
+    void Clear(uint16_t c = 0) {
         BrPixelmapFill(colour, c);
         BrPixelmapFill(depth, 0xFFFF);
     }
-    br_material* Mat(br_colour c, br_uint32 flags = BR_MATF_ALWAYS_VISIBLE)
-    {
+    br_material* Mat(br_colour c, br_uint32 flags = BR_MATF_ALWAYS_VISIBLE) {
         materials.push_back(Material(c, flags));
         return materials.back();
     }
     // A quad from (x0, y0) to (x1, y1) at depth z, facing +z.
-    br_model* QuadModel(float x0, float y0, float x1, float y1, float z)
-    {
+    br_model* QuadModel(float x0, float y0, float x1, float y1, float z) {
         br_model* m = BrModelAllocate("quad", 4, 2);
         const float p[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
         const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -94,38 +84,34 @@ struct World {
         }
         const br_uint16 f[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (int i = 0; i < 2; ++i)
-            for (int k = 0; k < 3; ++k)
-                m->faces[i].vertices[k] = f[i][k];
+            for (int k = 0; k < 3; ++k) m->faces[i].vertices[k] = f[i][k];
         BrModelUpdate(m, BR_MODU_ALL);
         models.push_back(m);
         return m;
     }
-    br_actor* Actor(br_actor* parent, br_model* model, br_material* material)
-    {
+    br_actor* Actor(br_actor* parent, br_model* model, br_material* material) {
         br_actor* a = BrActorAdd(parent, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
         a->model = model;
         a->material = material;
         return a;
     }
-    br_actor* Quad(float x0, float y0, float x1, float y1, float z, br_material* material, br_actor* parent = nullptr)
-    {
+    br_actor* Quad(float x0, float y0, float x1, float y1, float z, br_material* material, br_actor* parent = nullptr) {
         return Actor(parent ? parent : root, QuadModel(x0, y0, x1, y1, z), material);
     }
     void Render() { BrSceneRender(root, camera, colour, depth); }
-    uint16_t P(int x, int y) { return (uint16_t)BrPixelmapPixelGet(colour, x - colour->origin_x, y - colour->origin_y); }
+    uint16_t P(int x, int y) {
+        return (uint16_t)BrPixelmapPixelGet(colour, x - colour->origin_x, y - colour->origin_y);
+    }
     uint16_t Z(int x, int y) { return (uint16_t)BrPixelmapPixelGet(depth, x - depth->origin_x, y - depth->origin_y); }
-    int Count(uint16_t c)
-    {
+    int Count(uint16_t c) {
         int n = 0;
         for (int y = 0; y < colour->height; ++y)
-            for (int x = 0; x < colour->width; ++x)
-                n += P(x, y) == c;
+            for (int x = 0; x < colour->width; ++x) n += P(x, y) == c;
         return n;
     }
 };
 
-TEST(Render, ParallelQuadCoversExactlyItsPixels)
-{
+TEST(Render, ParallelQuadCoversExactlyItsPixels) {
     World w;
     // View x -4..4, y -2..6 is screen x 4..12, y 2..10.
     w.Quad(-4, -2, 4, 6, -2, w.Mat(BR_COLOUR_RGB(255, 0, 0)));
@@ -133,11 +119,10 @@ TEST(Render, ParallelQuadCoversExactlyItsPixels)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(w.P(x, y), (x >= 4 && x < 12 && y >= 2 && y < 10) ? kRed : 0) << x << "," << y;
-    EXPECT_EQ(w.Z(5, 5), 32768);   // halfway between hither 1 and yon 3
+    EXPECT_EQ(w.Z(5, 5), 32768);  // halfway between hither 1 and yon 3
 }
 
-TEST(Render, TranslucentQuadWritesEachPixelOnce)
-{
+TEST(Render, TranslucentQuadWritesEachPixelOnce) {
     World w;
     w.Clear(kWhite);
     br_material* m = w.Mat(BR_COLOUR_RGB(0, 0, 0));
@@ -159,31 +144,29 @@ TEST(Render, TranslucentQuadWritesEachPixelOnce)
     EXPECT_GT(halves, 100);
 }
 
-TEST(Render, DepthRejectsTheFartherQuad)
-{
+TEST(Render, DepthRejectsTheFartherQuad) {
     for (int order = 0; order < 2; ++order) {
         World w;
         br_material* red = w.Mat(BR_COLOUR_RGB(255, 0, 0));
         br_material* blue = w.Mat(BR_COLOUR_RGB(0, 0, 255));
         // Children are drawn in list order; the newest child comes first.
         if (order == 0) {
-            w.Quad(-8, -8, 2, 2, -2.5f, blue);   // farther
+            w.Quad(-8, -8, 2, 2, -2.5f, blue);  // farther
             w.Quad(-4, -4, 6, 6, -1.5f, red);
         } else {
             w.Quad(-4, -4, 6, 6, -1.5f, red);
             w.Quad(-8, -8, 2, 2, -2.5f, blue);
         }
         w.Render();
-        EXPECT_EQ(w.P(8, 8), kRed);       // both
-        EXPECT_EQ(w.P(2, 12), kBlue);     // far only
-        EXPECT_EQ(w.P(12, 4), kRed);      // near only
+        EXPECT_EQ(w.P(8, 8), kRed);    // both
+        EXPECT_EQ(w.P(2, 12), kBlue);  // far only
+        EXPECT_EQ(w.P(12, 4), kRed);   // near only
         EXPECT_EQ(w.Count(kRed), 100);
         EXPECT_EQ(w.Count(kBlue), 100 - 36);
     }
 }
 
-TEST(Render, DepthBiasLevels)
-{
+TEST(Render, DepthBiasLevels) {
     const br_uint32 bad[] = {7, 100, (br_uint32)-1};
     for (br_uint32 level : bad) {
         SetDepthBiasLevel(4);
@@ -204,8 +187,7 @@ struct RoadScene : World {
     br_actor* road;
     br_actor* skid;
     br_actor* oil;
-    RoadScene() : World(false, 32, 32)
-    {
+    RoadScene() : World(false, 32, 32) {
         // The plane y = -1 from z = -1 to -20.
         road = Ground(-6, 6, -1, -20, BR_COLOUR_RGB(0, 0, 255));
         skid = Ground(-2.3f, 1.7f, -1.9f, -9.7f, BR_COLOUR_RGB(255, 0, 0));
@@ -214,22 +196,18 @@ struct RoadScene : World {
         BrActorRemove(skid);
         BrActorRemove(oil);
     }
-    br_actor* Ground(float x0, float x1, float z0, float z1, br_colour c)
-    {
+    br_actor* Ground(float x0, float x1, float z0, float z1, br_colour c) {
         br_model* m = BrModelAllocate("ground", 4, 2);
         const float p[4][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
-        for (int i = 0; i < 4; ++i)
-            BrVector3Set(&m->vertices[i].p, p[i][0], -1.0f, p[i][1]);
+        for (int i = 0; i < 4; ++i) BrVector3Set(&m->vertices[i].p, p[i][0], -1.0f, p[i][1]);
         const br_uint16 f[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (int i = 0; i < 2; ++i)
-            for (int k = 0; k < 3; ++k)
-                m->faces[i].vertices[k] = f[i][k];
+            for (int k = 0; k < 3; ++k) m->faces[i].vertices[k] = f[i][k];
         BrModelUpdate(m, BR_MODU_ALL);
         models.push_back(m);
         return Actor(root, m, Mat(c, 0));
     }
-    void Draw(br_actor* tree, br_uint32 level)
-    {
+    void Draw(br_actor* tree, br_uint32 level) {
         BrActorAdd(root, tree);
         SetDepthBiasLevel(level);
         BrSceneRenderTree(tree);
@@ -237,8 +215,7 @@ struct RoadScene : World {
     }
 };
 
-TEST(Render, SkidMarkAtLevelFourWinsAtEveryPixel)
-{
+TEST(Render, SkidMarkAtLevelFourWinsAtEveryPixel) {
     RoadScene s;
     // The skid mark alone shows which pixels it covers.
     ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
@@ -267,8 +244,7 @@ TEST(Render, SkidMarkAtLevelFourWinsAtEveryPixel)
     EXPECT_EQ(s.Count(kRed), n);
 }
 
-TEST(Render, HigherLevelsWinAndLevelZeroUsesTheExactDepth)
-{
+TEST(Render, HigherLevelsWinAndLevelZeroUsesTheExactDepth) {
     RoadScene s;
     ASSERT_EQ(BrSceneBegin(s.root, s.camera, s.colour, s.depth), BRE_OK);
     s.Draw(s.road, 0);
@@ -293,17 +269,15 @@ TEST(Render, HigherLevelsWinAndLevelZeroUsesTheExactDepth)
 int gHook_calls;
 int gHook_on_screen;
 
-void BiasChangingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx,
-                      br_uint8 style, int on_screen)
-{
+void BiasChangingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
+                      int on_screen) {
     ++gHook_calls;
     gHook_on_screen = on_screen;
-    SetDepthBiasLevel(0);   // too late: the tree was handed over at level 4
+    SetDepthBiasLevel(0);  // too late: the tree was handed over at level 4
     BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
 }
 
-TEST(Render, BiasIsLatchedWhenTheTreeIsHandedOver)
-{
+TEST(Render, BiasIsLatchedWhenTheTreeIsHandedOver) {
     RoadScene s;
     s.skid->model->custom = BiasChangingHook;
     s.skid->model->flags |= BR_MODF_CUSTOM;
@@ -316,13 +290,12 @@ TEST(Render, BiasIsLatchedWhenTheTreeIsHandedOver)
     EXPECT_EQ(gDepth_bias, 0.0f);
     BrSceneEnd();
     EXPECT_EQ(gHook_calls, 1);
-    EXPECT_EQ(gHook_on_screen, 1);   // partly: its near corners are off screen
+    EXPECT_EQ(gHook_on_screen, 1);  // partly: its near corners are off screen
     EXPECT_GT(s.Count(kRed), 20);
     s.skid->model->custom = nullptr;
 }
 
-TEST(Render, VertexBehindHitherIsClippedAtEveryLevel)
-{
+TEST(Render, VertexBehindHitherIsClippedAtEveryLevel) {
     std::vector<uint16_t> first;
     std::vector<uint16_t> first_depth;
     for (br_uint32 level = 0; level < 7; ++level) {
@@ -366,15 +339,14 @@ TEST(Render, VertexBehindHitherIsClippedAtEveryLevel)
     }
 }
 
-TEST(Render, FogAtTheFarDistanceIsTheFogColour)
-{
+TEST(Render, FogAtTheFarDistanceIsTheFogColour) {
     World w(true);
     w.cam->yon_z = 10.0f;
     br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FOG);
     m->fog_min = 1.0f;
     m->fog_max = 5.0f;
     m->fog_colour = BR_COLOUR_RGB(40, 200, 120);
-    w.Quad(-8, -8, 0, 8, -5.0f, m);      // exactly at the far distance
+    w.Quad(-8, -8, 0, 8, -5.0f, m);  // exactly at the far distance
     w.Quad(0, -8, 8, 8, -1.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FOG));
     w.materials.back()->fog_min = 1.0f;
     w.materials.back()->fog_max = 5.0f;
@@ -382,12 +354,10 @@ TEST(Render, FogAtTheFarDistanceIsTheFogColour)
     w.Render();
     const uint16_t fog = BrRasterPixel(40, 200, 120, kBr_raster_565);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            EXPECT_EQ(w.P(x, y), x < 8 ? fog : kWhite) << x << "," << y;
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(w.P(x, y), x < 8 ? fog : kWhite) << x << "," << y;
 }
 
-TEST(Render, SubPixelmapIsNeverLeft)
-{
+TEST(Render, SubPixelmapIsNeverLeft) {
     br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 40, 30, nullptr, 0);
     br_pixelmap* zbuf = BrPixelmapMatch(screen, BR_PMMATCH_DEPTH_16);
     BrPixelmapFill(screen, 0x5A5A);
@@ -396,8 +366,7 @@ TEST(Render, SubPixelmapIsNeverLeft)
     sub->origin_x = 8;
     sub->origin_y = 6;
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x)
-            BrPixelmapPixelSet(zbuf, x + 10, y + 7, 0xFFFF);
+        for (int x = 0; x < 16; ++x) BrPixelmapPixelSet(zbuf, x + 10, y + 7, 0xFFFF);
     World w(false);
     // A huge quad through the camera's view, far outside every edge.
     w.Quad(-1e5f, -1e5f, 1e5f, 1e5f, -3.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
@@ -417,8 +386,7 @@ TEST(Render, SubPixelmapIsNeverLeft)
     BrPixelmapFree(screen);
 }
 
-TEST(Render, ScreenCameraTargetUsesTheCornerOfALargerDepthBuffer)
-{
+TEST(Render, ScreenCameraTargetUsesTheCornerOfALargerDepthBuffer) {
     br_pixelmap* tex = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 8, nullptr, 0);
     tex->origin_x = tex->origin_y = 4;
     World w(true, 8, 8);
@@ -433,8 +401,7 @@ TEST(Render, ScreenCameraTargetUsesTheCornerOfALargerDepthBuffer)
     BrPixelmapFree(tex);
 }
 
-TEST(Render, BadModelsDrawNothingWrong)
-{
+TEST(Render, BadModelsDrawNothingWrong) {
     World w(false);
     br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255));
     // No faces at all.
@@ -452,10 +419,9 @@ TEST(Render, BadModelsDrawNothingWrong)
     BrVector3Set(&bad->vertices[5].p, 0, -1, -2);
     const br_uint16 f[3][3] = {{0, 1, 2}, {3, 4, 5}, {3, 5, 2}};
     for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            bad->faces[i].vertices[k] = f[i][k];
+        for (int k = 0; k < 3; ++k) bad->faces[i].vertices[k] = f[i][k];
     BrModelUpdate(bad, BR_MODU_ALL);
-    bad->flags |= BR_MODF_CUSTOM_BOUNDS;   // NaN-free bounds so the model is not pruned
+    bad->flags |= BR_MODF_CUSTOM_BOUNDS;  // NaN-free bounds so the model is not pruned
     BrBoundsEmpty(&bad->bounds);
     br_vector3 lo = {{-1, -1, -2}}, hi = {{1, 1, -2}};
     BrBoundsAddPoint(&bad->bounds, &lo);
@@ -475,12 +441,11 @@ TEST(Render, BadModelsDrawNothingWrong)
     // A model actor with no model and one whose prepared form is missing.
     BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
     w.Render();
-    EXPECT_GT(w.Count(kWhite), 0);   // the good face
+    EXPECT_GT(w.Count(kWhite), 0);  // the good face
     EXPECT_EQ(w.Count(kWhite) + w.Count(kBlue), 256);
 }
 
-TEST(Render, ColourKeyPaletteAndConvertedMaps)
-{
+TEST(Render, ColourKeyPaletteAndConvertedMaps) {
     World w;
     // 565 map: the left half texel 0.
     br_pixelmap* map16 = BrPixelmapAllocate(BR_PMT_RGB_565, 2, 1, nullptr, 0);
@@ -488,7 +453,7 @@ TEST(Render, ColourKeyPaletteAndConvertedMaps)
     BrPixelmapPixelSet(map16, 1, 0, kRed);
     br_material* m16 = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
     m16->colour_map = map16;
-    w.Quad(-8, 0, 8, 8, -2, m16);   // top half of the screen
+    w.Quad(-8, 0, 8, 8, -2, m16);  // top half of the screen
     // 8-bit map through its palette: index 0 transparent, 1 green.
     br_pixelmap* map8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 2, 1, nullptr, 0);
     BrPixelmapPixelSet(map8, 0, 0, 1);
@@ -501,8 +466,8 @@ TEST(Render, ColourKeyPaletteAndConvertedMaps)
     w.Quad(-8, -4, 8, 0, -2, m8);
     // 4444 map: alpha 0 is transparent.
     br_pixelmap* map4 = BrPixelmapAllocate(BR_PMT_RGBA_4444, 2, 1, nullptr, 0);
-    BrPixelmapPixelSet(map4, 0, 0, 0x00FF);   // blue, opaque
-    BrPixelmapPixelSet(map4, 1, 0, 0xF000);   // red, transparent
+    BrPixelmapPixelSet(map4, 0, 0, 0x00FF);  // blue, opaque
+    BrPixelmapPixelSet(map4, 1, 0, 0xF000);  // red, transparent
     br_material* m4 = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
     m4->colour_map = map4;
     w.Quad(-8, -8, 8, -4, -2, m4);
@@ -513,7 +478,7 @@ TEST(Render, ColourKeyPaletteAndConvertedMaps)
         EXPECT_EQ(w.P(x, 10), x < 8 ? kGreen : 0x1234) << x;
         EXPECT_EQ(w.P(x, 14), x < 8 ? kBlue : 0x1234) << x;
     }
-    EXPECT_EQ(w.Z(2, 2), 0xFFFF);   // transparent texels leave the depth too
+    EXPECT_EQ(w.Z(2, 2), 0xFFFF);  // transparent texels leave the depth too
     // A changed map is seen after BrMapUpdate.
     BrPixelmapPixelSet(map4, 0, 0, 0x0F0F);
     BrMapUpdate(map4, BR_MAPU_ALL);
@@ -526,8 +491,7 @@ TEST(Render, ColourKeyPaletteAndConvertedMaps)
     BrPixelmapFree(map4);
 }
 
-TEST(Render, PrelitTexturedQuadTakesTheVertexColours)
-{
+TEST(Render, PrelitTexturedQuadTakesTheVertexColours) {
     World w;
     br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 1, 1, nullptr, 0);
     BrPixelmapPixelSet(map, 0, 0, kWhite);
@@ -546,13 +510,17 @@ TEST(Render, PrelitTexturedQuadTakesTheVertexColours)
     BrPixelmapFree(map);
 }
 
-TEST(Render, LightingTerms)
-{
-    struct Case { bool light; bool ambient_light; float ka, kd; uint16_t want; };
+TEST(Render, LightingTerms) {
+    struct Case {
+        bool light;
+        bool ambient_light;
+        float ka, kd;
+        uint16_t want;
+    };
     const Case cases[] = {
-        {false, false, 0.5f, 0.5f, BrRasterPixel(127, 127, 127, kBr_raster_565)},   // ka x white (127.5)
-        {true, false, 0.25f, 0.5f, BrRasterPixel(191, 191, 191, kBr_raster_565)},   // + kd x 1
-        {true, true, 1.0f, 0.0f, BrRasterPixel(255, 0, 0, kBr_raster_565)},         // ka x red ambient
+        {false, false, 0.5f, 0.5f, BrRasterPixel(127, 127, 127, kBr_raster_565)},  // ka x white (127.5)
+        {true, false, 0.25f, 0.5f, BrRasterPixel(191, 191, 191, kBr_raster_565)},  // + kd x 1
+        {true, true, 1.0f, 0.0f, BrRasterPixel(255, 0, 0, kBr_raster_565)},        // ka x red ambient
     };
     for (const Case& k : cases) {
         World w;
@@ -566,7 +534,7 @@ TEST(Render, LightingTerms)
                 static_cast<br_light*>(l->type_data)->type = BR_LIGHT_AMBIENT;
                 static_cast<br_light*>(l->type_data)->colour = BR_COLOUR_RGB(255, 0, 0);
             }
-            BrLightEnable(l);   // direct: shines along -z, onto the quad's front
+            BrLightEnable(l);  // direct: shines along -z, onto the quad's front
         }
         w.Render();
         EXPECT_EQ(w.P(8, 8), k.want) << k.ka << " " << k.kd;
@@ -574,8 +542,7 @@ TEST(Render, LightingTerms)
     }
 }
 
-TEST(Render, BackFacesAreCulledUnlessTwoSided)
-{
+TEST(Render, BackFacesAreCulledUnlessTwoSided) {
     const br_uint32 flags[] = {0, BR_MATF_TWO_SIDED, BR_MATF_ALWAYS_VISIBLE};
     for (br_uint32 f : flags) {
         World w;
@@ -584,23 +551,21 @@ TEST(Render, BackFacesAreCulledUnlessTwoSided)
         std::swap(q->faces[1].vertices[1], q->faces[1].vertices[2]);
         BrModelUpdate(q, BR_MODU_ALL);
         w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 0, 0), f));
-        w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 0, 255), 0));   // a front-facing one behind
+        w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 0, 255), 0));  // a front-facing one behind
         w.Render();
         EXPECT_EQ(w.Count(f ? kRed : kBlue), 256) << f;
     }
 }
 
-TEST(Render, ForceFrontDrawsOverNearerSurfaces)
-{
+TEST(Render, ForceFrontDrawsOverNearerSurfaces) {
     World w;
     w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT));
-    w.Quad(-8, -8, 8, 8, -1.2f, w.Mat(BR_COLOUR_RGB(255, 0, 0)));   // nearer, drawn first
+    w.Quad(-8, -8, 8, 8, -1.2f, w.Mat(BR_COLOUR_RGB(255, 0, 0)));  // nearer, drawn first
     w.Render();
     EXPECT_EQ(w.Count(kGreen), 256);
 }
 
-TEST(Render, RenderStyles)
-{
+TEST(Render, RenderStyles) {
     World w;
     br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255));
     // A hidden parent hides its child.
@@ -625,8 +590,7 @@ TEST(Render, RenderStyles)
     la->render_style = BR_RSTYLE_EDGES;
     w.Render();
     EXPECT_EQ(w.Count(kWhite), 13);
-    for (int x = 1; x <= 13; ++x)
-        EXPECT_EQ(w.P(x, 7), kWhite) << x;
+    for (int x = 1; x <= 13; ++x) EXPECT_EQ(w.P(x, 7), kWhite) << x;
     BrActorFree(la);
 
     // Points and bounding edges of a quad.
@@ -634,7 +598,7 @@ TEST(Render, RenderStyles)
     br_actor* pts = w.Quad(-4, -4, 4, 4, -2, m);
     pts->render_style = BR_RSTYLE_POINTS;
     w.Render();
-    EXPECT_EQ(w.Count(kWhite), 4);   // the four corners
+    EXPECT_EQ(w.Count(kWhite), 4);  // the four corners
     pts->render_style = BR_RSTYLE_BOUNDING_EDGES;
     w.Clear();
     w.Render();
@@ -646,20 +610,22 @@ TEST(Render, RenderStyles)
     EXPECT_EQ(w.Count(kWhite), 64);
 }
 
-void CountingHook(br_actor*, br_model*, br_material*, br_render_context*, br_uint8, int on_screen)
-{
+void CountingHook(br_actor*, br_model*, br_material*, br_render_context*, br_uint8, int on_screen) {
     ++gHook_calls;
     gHook_on_screen = on_screen;
 }
 
-TEST(Render, BoundsPruneModelsAndSubtrees)
-{
+TEST(Render, BoundsPruneModelsAndSubtrees) {
     World w;
     br_model* q = w.QuadModel(-2, -2, 2, 2, -2);
     q->custom = CountingHook;
     q->flags |= BR_MODF_CUSTOM;
     br_actor* a = w.Actor(w.root, q, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
-    struct Case { float x; int calls; int on; };
+    struct Case {
+        float x;
+        int calls;
+        int on;
+    };
     const Case cases[] = {{0, 1, 2}, {7, 1, 1}, {30, 0, 0}, {-11, 0, 0}};
     for (const Case& k : cases) {
         a->t.type = BR_TRANSFORM_TRANSLATION;
@@ -688,18 +654,15 @@ TEST(Render, BoundsPruneModelsAndSubtrees)
 }
 
 void MovingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
-                int on_screen)
-{
+                int on_screen) {
     ++gHook_calls;
-    for (int i = 0; i < model->nvertices; ++i)
-        model->vertices[i].p.v[0] += 4.0f;
+    for (int i = 0; i < model->nvertices; ++i) model->vertices[i].p.v[0] += 4.0f;
     BrModelUpdate(model, BR_MODU_VERTEX_POSITIONS);
-    model->flags &= ~BR_MODF_CUSTOM;   // once: later frames draw the model as it now is
+    model->flags &= ~BR_MODF_CUSTOM;  // once: later frames draw the model as it now is
     BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
 }
 
-TEST(Render, CustomHookMayPrepareTheModelAgain)
-{
+TEST(Render, CustomHookMayPrepareTheModelAgain) {
     World w;
     br_model* q = w.QuadModel(-8, -2, -4, 2, -2);
     q->custom = MovingHook;
@@ -719,28 +682,25 @@ TEST(Render, CustomHookMayPrepareTheModelAgain)
     EXPECT_EQ(w.Count(kRed), 16);
 }
 
-TEST(Render, UserClipPlanesCut)
-{
+TEST(Render, UserClipPlanesCut) {
     World w;
     w.Quad(-8, -8, 8, 8, -2, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
     br_actor* plane = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr));
-    BrVector4Set(static_cast<br_vector4*>(plane->type_data), 1, 0, 0, -2);   // keep x >= 2
+    BrVector4Set(static_cast<br_vector4*>(plane->type_data), 1, 0, 0, -2);  // keep x >= 2
     BrClipPlaneEnable(plane);
     w.Render();
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(w.P(x, 5), x >= 10 ? kWhite : 0) << x;
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(w.P(x, 5), x >= 10 ? kWhite : 0) << x;
     BrClipPlaneDisable(plane);
     w.Clear();
     w.Render();
     EXPECT_EQ(w.Count(kWhite), 256);
 }
 
-TEST(Render, TransformsAndInheritance)
-{
+TEST(Render, TransformsAndInheritance) {
     World w;
     br_material* red = w.Mat(BR_COLOUR_RGB(255, 0, 0));
     br_actor* parent = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
-    parent->material = red;   // inherited by the child without one
+    parent->material = red;  // inherited by the child without one
     parent->t.type = BR_TRANSFORM_TRANSLATION;
     BrVector3Set(&parent->t.t.translate.t, 4, 0, 0);
     br_actor* child = w.Quad(-2, -2, 2, 2, -2, nullptr, parent);
@@ -758,10 +718,9 @@ TEST(Render, TransformsAndInheritance)
     EXPECT_EQ(w.P(9, 4), 0);
 }
 
-TEST(Render, PerspectiveCameraAndScreenOrigin)
-{
+TEST(Render, PerspectiveCameraAndScreenOrigin) {
     World w(false);
-    w.colour->origin_x = 4;   // the view's centre off the middle
+    w.colour->origin_x = 4;  // the view's centre off the middle
     w.Quad(-0.5f, -0.5f, 0.5f, 0.5f, -2.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
     w.Render();
     // 90 degrees, distance 2: half a unit is a quarter of the half width (2 pixels).
@@ -784,19 +743,17 @@ TEST(Render, PerspectiveCameraAndScreenOrigin)
     EXPECT_FLOAT_EQ(xy.v[0], 2.0f);
     float zn = (-(100.0f + 0.5f) / 99.5f * 2.0f + 2.0f * 0.5f * 100.0f / 99.5f) / 2.0f;
     EXPECT_NEAR(out.v[2], -32767.0f * zn - 6.0f, 0.05f);
-    EXPECT_EQ(BrProjectPointsXY(&p, &xy, 1), 0u);   // outside a scene
+    EXPECT_EQ(BrProjectPointsXY(&p, &xy, 1), 0u);  // outside a scene
 }
 
-TEST(Render, TranslucentPalettedSpriteIsSeen)
-{
+TEST(Render, TranslucentPalettedSpriteIsSeen) {
     // A smoke-like sprite: 8-bit map through its palette, lit and prelit
     // (vertex colours win), opacity from the token list.
     World w(false);
     w.Clear(BrRasterPixel(0, 0, 255, kBr_raster_565));
     br_pixelmap* map = BrPixelmapAllocate(BR_PMT_INDEX_8, 4, 4, nullptr, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            BrPixelmapPixelSet(map, x, y, (x == 0 || y == 0) ? 0 : 9);   // a transparent border
+        for (int x = 0; x < 4; ++x) BrPixelmapPixelSet(map, x, y, (x == 0 || y == 0) ? 0 : 9);  // a transparent border
     br_pixelmap* pal = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
     BrPixelmapPixelSet(pal, 0, 9, 0x00FFFFFF);
     map->map = pal;
@@ -817,14 +774,13 @@ TEST(Render, TranslucentPalettedSpriteIsSeen)
     const uint16_t mix = (uint16_t)((15 << 11) | 15);
     EXPECT_EQ(w.P(9, 9), mix);
     EXPECT_EQ(w.P(1, 1), BrRasterPixel(0, 0, 255, kBr_raster_565));
-    EXPECT_EQ(w.P(4, 8), BrRasterPixel(0, 0, 255, kBr_raster_565));   // the map's left column, index 0
+    EXPECT_EQ(w.P(4, 8), BrRasterPixel(0, 0, 255, kBr_raster_565));  // the map's left column, index 0
     EXPECT_GT(w.Count(mix), 10);
     BrPixelmapFree(map);
     BrPixelmapFree(pal);
 }
 
-TEST(Render, PointLightAttenuates)
-{
+TEST(Render, PointLightAttenuates) {
     // Vertices at (+-1, +-1, -2); a point light on the axis at height h:
     // intensity = kd (n . L) / (0.25 d^2) at every vertex.
     for (float h : {0.0f, 2.0f}) {
@@ -850,20 +806,18 @@ TEST(Render, PointLightAttenuates)
     }
 }
 
-TEST(Render, MapTransformAndShadeTable)
-{
+TEST(Render, MapTransformAndShadeTable) {
     World w;
     br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 2, 1, nullptr, 0);
     BrPixelmapPixelSet(map, 0, 0, kRed);
     BrPixelmapPixelSet(map, 1, 0, kGreen);
     br_material* m = w.Mat(0, BR_MATF_ALWAYS_VISIBLE);
     m->colour_map = map;
-    BrMatrix23Scale(&m->map_transform, 2, 1);   // the map twice across
+    BrMatrix23Scale(&m->map_transform, 2, 1);  // the map twice across
     w.Quad(-8, -8, 8, 8, -2, m);
     w.Render();
     const uint16_t want[4] = {kRed, kGreen, kRed, kGreen};
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(w.P(x, 8), want[x / 4]) << x;
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(w.P(x, 8), want[x / 4]) << x;
 
     // An 8-bit map shading through the row of its table that the light gives.
     World s;
@@ -875,12 +829,11 @@ TEST(Render, MapTransformAndShadeTable)
     BrPixelmapPixelSet(pal, 0, 3, 0x000000FF);
     map8->map = pal;
     br_pixelmap* shade = BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 3, nullptr, 0);
-    for (int row = 0; row < 3; ++row)
-        BrPixelmapPixelSet(shade, 1, row, (br_uint32)(row + 1));
+    for (int row = 0; row < 3; ++row) BrPixelmapPixelSet(shade, 1, row, (br_uint32)(row + 1));
     br_material* lit = s.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_LIGHT | BR_MATF_ALWAYS_VISIBLE);
     lit->colour_map = map8;
     lit->index_shade = shade;
-    lit->ka = 0.5f;   // half way: the middle row
+    lit->ka = 0.5f;  // half way: the middle row
     lit->kd = 0.0f;
     s.Quad(-8, -8, 8, 8, -2, lit);
     s.Render();
@@ -891,11 +844,10 @@ TEST(Render, MapTransformAndShadeTable)
     BrPixelmapFree(shade);
 }
 
-TEST(Render, BadScenesDrawNothing)
-{
+TEST(Render, BadScenesDrawNothing) {
     World w;
     w.Quad(-8, -8, 8, 8, -2, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
-    EXPECT_EQ(BrSceneBegin(w.root, w.root, w.colour, w.depth), (br_error)BRE_BAD_ARGUMENT);   // not a camera
+    EXPECT_EQ(BrSceneBegin(w.root, w.root, w.colour, w.depth), (br_error)BRE_BAD_ARGUMENT);  // not a camera
     BrSceneRenderTree(w.root);
     BrSceneEnd();
     br_pixelmap* pm8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 16, 16, nullptr, 0);

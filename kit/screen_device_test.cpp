@@ -11,16 +11,13 @@
 namespace {
 
 struct ScreenDevice : ::testing::Test {
-    void TearDown() override
-    {
+    void TearDown() override {
         for (const char* name : {"3DFX_WIN", "D3D"})
-            if (br_device* d = BrDevFind(name))
-                BrDevRemove(d);
+            if (br_device* d = BrDevFind(name)) BrDevRemove(d);
     }
 };
 
-TEST_F(ScreenDevice, OpensByEitherNameAsA640By480Screen)
-{
+TEST_F(ScreenDevice, OpensByEitherNameAsA640By480Screen) {
     for (const char* name : {"3DFX_WIN", "D3D"}) {
         br_uint32 blocks = BrMemBlockCount();
         const br_token_value options[] = {{0x196, 1}, {BRT_NONE, 0}};
@@ -49,8 +46,7 @@ TEST_F(ScreenDevice, OpensByEitherNameAsA640By480Screen)
     }
 }
 
-TEST_F(ScreenDevice, StaticRegistrationAndDefaults)
-{
+TEST_F(ScreenDevice, StaticRegistrationAndDefaults) {
     br_device* dev = nullptr;
     ASSERT_EQ(BrDevAddStatic(&dev, BrScreenDeviceBegin, nullptr), (br_error)BRE_OK);
     EXPECT_STREQ(dev->identifier, "3DFX_WIN");
@@ -59,12 +55,11 @@ TEST_F(ScreenDevice, StaticRegistrationAndDefaults)
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(front->device, dev);
     EXPECT_EQ(front->width, 640);
-    EXPECT_EQ(BrDevCount("3DFX_WIN"), 1u);   // not registered twice
+    EXPECT_EQ(BrDevCount("3DFX_WIN"), 1u);  // not registered twice
     BrScreenClose(front);
 }
 
-TEST_F(ScreenDevice, RefusesUnknownNamesAndFormats)
-{
+TEST_F(ScreenDevice, RefusesUnknownNamesAndFormats) {
     EXPECT_EQ(BrScreenOpen("VESA", nullptr, 640, 480, 16, BR_PMT_RGB_565, nullptr), nullptr);
     EXPECT_EQ(BrScreenOpen(nullptr, nullptr, 640, 480, 16, BR_PMT_RGB_565, nullptr), nullptr);
     EXPECT_EQ(BrScreenOpen("D3D", nullptr, 640, 480, 8, BR_PMT_INDEX_8, nullptr), nullptr);
@@ -82,8 +77,7 @@ TEST_F(ScreenDevice, RefusesUnknownNamesAndFormats)
     BrPixelmapFree(plain);
 }
 
-TEST_F(ScreenDevice, RenderedFrameReachesTheHost)
-{
+TEST_F(ScreenDevice, RenderedFrameReachesTheHost) {
     br_pixelmap* front = BrScreenOpen("3DFX_WIN", nullptr, 640, 480, 16, BR_PMT_RGB_565, nullptr);
     ASSERT_NE(front, nullptr);
     br_pixelmap* back = BrPixelmapMatch(front, BR_PMMATCH_OFFSCREEN);
@@ -101,12 +95,10 @@ TEST_F(ScreenDevice, RenderedFrameReachesTheHost)
     c->yon_z = 3;
     br_model* quad = BrModelAllocate("hud", 4, 2);
     const float p[4][2] = {{150, -20}, {200, -20}, {200, -100}, {150, -100}};
-    for (int i = 0; i < 4; ++i)
-        BrVector3Set(&quad->vertices[i].p, p[i][0], p[i][1], -2.0f);
+    for (int i = 0; i < 4; ++i) BrVector3Set(&quad->vertices[i].p, p[i][0], p[i][1], -2.0f);
     const br_uint16 f[2][3] = {{0, 1, 2}, {2, 3, 0}};
     for (int i = 0; i < 2; ++i)
-        for (int k = 0; k < 3; ++k)
-            quad->faces[i].vertices[k] = f[i][k];
+        for (int k = 0; k < 3; ++k) quad->faces[i].vertices[k] = f[i][k];
     BrModelUpdate(quad, BR_MODU_ALL);
     br_material* mat = BrMaterialAllocate("hud");
     mat->flags = BR_MATF_ALWAYS_VISIBLE;
@@ -145,13 +137,11 @@ TEST_F(ScreenDevice, RenderedFrameReachesTheHost)
     BrPixelmapFree(back);
 }
 
-TEST_F(ScreenDevice, PaletteIsRecordedForEightBitMaps)
-{
+TEST_F(ScreenDevice, PaletteIsRecordedForEightBitMaps) {
     br_pixelmap* front = BrScreenOpen("D3D", nullptr, 16, 16, 16, BR_PMT_RGB_565, nullptr);
     ASSERT_NE(front, nullptr);
     br_pixelmap* pal = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
-    for (int i = 0; i < 256; ++i)
-        BrPixelmapPixelSet(pal, 0, i, (br_uint32)(i << 16 | (255 - i)));
+    for (int i = 0; i < 256; ++i) BrPixelmapPixelSet(pal, 0, i, (br_uint32)(i << 16 | (255 - i)));
     ASSERT_EQ(BrScreenPaletteSet(front, pal), (br_error)BRE_OK);
     br_pixelmap* kept = BrScreenPalette(front);
     ASSERT_NE(kept, nullptr);
@@ -159,8 +149,7 @@ TEST_F(ScreenDevice, PaletteIsRecordedForEightBitMaps)
     EXPECT_EQ(BrPixelmapPixelGet(kept, 0, 7), (br_uint32)(7 << 16 | 248));
     EXPECT_EQ(BrRenderPaletteGet(), kept);
     // A range changes only its entries.
-    for (int i = 0; i < 256; ++i)
-        BrPixelmapPixelSet(pal, 0, i, 0x00123456);
+    for (int i = 0; i < 256; ++i) BrPixelmapPixelSet(pal, 0, i, 0x00123456);
     ASSERT_EQ(BrScreenPaletteSetRange(front, pal, 10, 2), (br_error)BRE_OK);
     EXPECT_EQ(BrPixelmapPixelGet(kept, 0, 10), 0x00123456u);
     EXPECT_EQ(BrPixelmapPixelGet(kept, 0, 11), 0x00123456u);

@@ -2,7 +2,7 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
-extern int gNet_mode;   // 0 none, 1 searching, 2 host, 3 client
+extern int gNet_mode;  // 0 none, 1 searching, 2 host, 3 client
 
 void NetService(int in_race);
 void NetDisableProcessing();

@@ -2,6 +2,4 @@
 #include "platform/win32_main.h"
 
 // The back screen is never locked before the screens exist.
-int PDUnlockBackScreen() {
-    return 0;
-}
+int PDUnlockBackScreen() { return 0; }

@@ -28,9 +28,8 @@ const int kSource_capacity = 255;
 
 // Files read without the leading marker.
 const char* const kMarker_exempt[] = {
-    "DKEYMAP0.TXT", "DKEYMAP1.TXT", "DKEYMAP2.TXT", "DKEYMAP3.TXT", "KEYMAP_0.TXT",
-    "KEYMAP_1.TXT", "KEYMAP_2.TXT", "KEYMAP_3.TXT", "OPTIONS.TXT",  "KEYNAMES.TXT",
-    "KEYMAP.TXT",   "PATHS.TXT",    "PRATCAM.TXT",
+    "DKEYMAP0.TXT", "DKEYMAP1.TXT", "DKEYMAP2.TXT", "DKEYMAP3.TXT", "KEYMAP_0.TXT", "KEYMAP_1.TXT", "KEYMAP_2.TXT",
+    "KEYMAP_3.TXT", "OPTIONS.TXT",  "KEYNAMES.TXT", "KEYMAP.TXT",   "PATHS.TXT",    "PRATCAM.TXT",
 };
 
 const char* const kDelimiters = "\t ,/";
@@ -82,7 +81,7 @@ tFile_handle OpenFromInstallSource(const char* path, const char* mode) {
     char full[kPath_capacity];
     int length = std::snprintf(full, sizeof(full), "%s%s%s", source, separator, data);
     if (length < 0 || length >= (int)sizeof(full)) {
-        return 0;   // no such path can exist for the game
+        return 0;  // no such path can exist for the game
     }
     if (!FileExists(full)) {
         return 0;
@@ -97,9 +96,7 @@ bool IsDataLineStart(unsigned char c) {
     return c != 0 && std::strchr("*-+.!&('\"", c) != nullptr;
 }
 
-bool IsLineEnd(char c) {
-    return c == '\n' || c == '\r';
-}
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 // Splits line in place on the delimiters; fills at most max tokens and
 // returns how many were found.
@@ -223,12 +220,9 @@ tFile_handle WRfopen(const char* path, const char* mode) {
     return file;
 }
 
-void AllowOpenToFail() {
-    gAllow_open_to_fail = 1;
-}
+void AllowOpenToFail() { gAllow_open_to_fail = 1; }
 
-void DisallowOpenToFail() {
-}
+void DisallowOpenToFail() {}
 
 int GetSourceLocation(char* buffer) {
     char value[1024];
@@ -237,7 +231,7 @@ int GetSourceLocation(char* buffer) {
     }
     size_t length = strnlen(value, sizeof(value));
     if (length >= (size_t)kSource_capacity) {
-        return 0;   // longer than the value can be
+        return 0;  // longer than the value can be
     }
     std::memcpy(buffer, value, length + 1);
     return 1;
@@ -317,9 +311,7 @@ float ReadLineFloat(tFile_handle file) {
     return value;
 }
 
-br_scalar ReadLineScalar(tFile_handle file) {
-    return ReadLineFloat(file);
-}
+br_scalar ReadLineScalar(tFile_handle file) { return ReadLineFloat(file); }
 
 float ReadLinePercent(tFile_handle file) {
     float value;
@@ -333,22 +325,16 @@ void ReadLineTwoFloats(tFile_handle file, float* a, float* b) {
     ReadFloats(file, out, 2, 1.0f);
 }
 
-void ReadLineFloatPair(tFile_handle file, float* a, float* b) {
-    ReadLineTwoFloats(file, a, b);
-}
+void ReadLineFloatPair(tFile_handle file, float* a, float* b) { ReadLineTwoFloats(file, a, b); }
 
 void ReadLineThreeFloats(tFile_handle file, float* a, float* b, float* c) {
     float* out[] = {a, b, c};
     ReadFloats(file, out, 3, 1.0f);
 }
 
-void ReadLineFloatTriple(tFile_handle file, float* a, float* b, float* c) {
-    ReadLineThreeFloats(file, a, b, c);
-}
+void ReadLineFloatTriple(tFile_handle file, float* a, float* b, float* c) { ReadLineThreeFloats(file, a, b, c); }
 
-void ReadLineVector(tFile_handle file, br_vector3* v) {
-    ReadLineThreeFloats(file, &v->v[0], &v->v[1], &v->v[2]);
-}
+void ReadLineVector(tFile_handle file, br_vector3* v) { ReadLineThreeFloats(file, &v->v[0], &v->v[1], &v->v[2]); }
 
 void ReadLineFourFloats(tFile_handle file, float* a, float* b, float* c, float* d) {
     float* out[] = {a, b, c, d};

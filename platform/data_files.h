@@ -10,7 +10,7 @@
 #include "kit/maths.h"
 #include "platform/packed_file.h"
 
-enum { kText_line_capacity = 256 };   // a line of at most 255 characters
+enum { kText_line_capacity = 256 };  // a line of at most 255 characters
 
 // The first character of every .TXT data file: '@'.
 extern int gText_file_marker;
@@ -49,11 +49,11 @@ void ServiceGameWhileLoading();
 
 // Each reads one data line. Missing or unconvertible values read as 0 (or
 // an empty string); values after the last one read are ignored.
-int ReadLineKeyword(tFile_handle file, const char* const* keywords, int count);   // index, or -1
+int ReadLineKeyword(tFile_handle file, const char* const* keywords, int count);  // index, or -1
 int ReadLineInt(tFile_handle file);
 float ReadLineFloat(tFile_handle file);
 br_scalar ReadLineScalar(tFile_handle file);
-float ReadLinePercent(tFile_handle file);                // value x 0.01
+float ReadLinePercent(tFile_handle file);  // value x 0.01
 void ReadLineTwoFloats(tFile_handle file, float* a, float* b);
 void ReadLineFloatPair(tFile_handle file, float* a, float* b);
 void ReadLineThreeFloats(tFile_handle file, float* a, float* b, float* c);

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const char* const kSource_key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\PELVANE\\RUCKSTORM2";
 
 class DataFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/rs_df_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -86,23 +86,20 @@ TEST_F(DataFilesTest, MarkerRuleForTxtFilesOnDisk) {
         const char* contents;
         bool opens;
     } cases[] = {
-        {"GENERAL.TXT", "1\n", false},        {"GENERAL.TXT", "@\n1\n", true},
-        {"KEYMAP_2.TXT", "1\n", true},        {"DKEYMAP0.TXT", "1\n", true},
-        {"OPTIONS.TXT", "1\n", true},         {"KEYNAMES.TXT", "1\n", true},
-        {"KEYMAP.TXT", "1\n", true},          {"PATHS.TXT", "1\n", true},
-        {"PRATCAM.TXT", "1\n", true},         {"general.txt", "1\n", true},
-        {"GENERAL.txt", "1\n", true},         {"EMPTY.TXT", "", false},
-        {"BOM.TXT", "\xEF\xBB\xBF@\n", false}, {"SPACE.TXT", " @\n", false},
-        {"MODEL.DAT", "x", true},
+        {"GENERAL.TXT", "1\n", false},         {"GENERAL.TXT", "@\n1\n", true}, {"KEYMAP_2.TXT", "1\n", true},
+        {"DKEYMAP0.TXT", "1\n", true},         {"OPTIONS.TXT", "1\n", true},    {"KEYNAMES.TXT", "1\n", true},
+        {"KEYMAP.TXT", "1\n", true},           {"PATHS.TXT", "1\n", true},      {"PRATCAM.TXT", "1\n", true},
+        {"general.txt", "1\n", true},          {"GENERAL.txt", "1\n", true},    {"EMPTY.TXT", "", false},
+        {"BOM.TXT", "\xEF\xBB\xBF@\n", false}, {"SPACE.TXT", " @\n", false},    {"MODEL.DAT", "x", true},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.contents);
-        gInstall_source_state = 0;   // nothing to fall back to
+        gInstall_source_state = 0;  // nothing to fall back to
         Write(std::string("DATA/") + c.name, c.contents);
         tFile_handle f = Open(std::string("DATA\\") + c.name);
         EXPECT_EQ(f != 0, c.opens);
         if (f != 0 && c.contents[0] == '@') {
-            EXPECT_EQ(PackedFile_GetC(f), '@');   // pushed back for the line reader
+            EXPECT_EQ(PackedFile_GetC(f), '@');  // pushed back for the line reader
         }
     }
 }
@@ -114,16 +111,12 @@ TEST_F(DataFilesTest, MarkerRuleOnlyForOpensThatRead) {
     gInstall_source_state = 0;
     struct tCase {
         const char* mode;
-        const char* before;   // null: no file yet
+        const char* before;  // null: no file yet
         bool opens;
-        const char* after;    // contents once closed (after writing "new!" when opened)
+        const char* after;  // contents once closed (after writing "new!" when opened)
     } cases[] = {
-        {"wt", nullptr, true, "new!"},
-        {"wt", "old\n", true, "new!"},
-        {"at", "old\n", true, "old\nnew!"},
-        {"r+", "old\n", false, "old\n"},
-        {"r+", "@\nold\n", true, "new!d\n"},
-        {"rt", "old\n", false, "old\n"},
+        {"wt", nullptr, true, "new!"},   {"wt", "old\n", true, "new!"},       {"at", "old\n", true, "old\nnew!"},
+        {"r+", "old\n", false, "old\n"}, {"r+", "@\nold\n", true, "new!d\n"}, {"rt", "old\n", false, "old\n"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " / " + (c.before ? c.before : "none"));
@@ -170,9 +163,9 @@ TEST_F(DataFilesTest, MarkerRuleForArchiveEntries) {
 TEST_F(DataFilesTest, InstallationSourceFallBack) {
     Write("DATA/PATHS.TXT", "x\ny\nCD\n");
     Write("CD/DATA/CARS/EAGLE.TXT", "@\n31\n");
-    Write("CD/DATA/CARS/PLAIN.TXT", "32\n");       // no marker check on the fall-back
-    Write("DATA/CARS/LOCAL.TXT", "no marker\n");   // counts as missing here...
-    Write("CD/DATA/CARS/LOCAL.TXT", "@\n33\n");    // ...so the source's copy is read
+    Write("CD/DATA/CARS/PLAIN.TXT", "32\n");      // no marker check on the fall-back
+    Write("DATA/CARS/LOCAL.TXT", "no marker\n");  // counts as missing here...
+    Write("CD/DATA/CARS/LOCAL.TXT", "@\n33\n");   // ...so the source's copy is read
     ASSERT_EQ(HostRegSetString(kSource_key, "SourceLocation", Path("CD").c_str()), 1);
 
     tFile_handle eagle = Open("DATA\\CARS\\EAGLE.TXT");
@@ -214,7 +207,7 @@ TEST_F(DataFilesTest, WithoutPathsFileTheFallBackIsOffForTheRun) {
     EXPECT_EQ(Open("DATA\\X.TXT"), 0);
     EXPECT_EQ(gInstall_source_state, 0);
     Write("DATA/PATHS.TXT", "x\n");
-    EXPECT_EQ(Open("DATA\\X.TXT"), 0);   // decided once
+    EXPECT_EQ(Open("DATA\\X.TXT"), 0);  // decided once
     char source[255];
     ASSERT_EQ(GetSourceLocation(source), 1);
     EXPECT_EQ(std::string(source), Path("CD"));
@@ -251,15 +244,20 @@ TEST_F(DataFilesTest, OnlyDataLinesAreRead) {
         const char* text;
         bool data;
     } lines[] = {
-        {"alpha", true},  {"Zed", true},    {"7 up", true},   {"*star", true},   {"-1", true},
-        {"+2", true},     {".5", true},     {"!bang", true},  {"&amp", true},    {"(paren", true},
-        {"'quote", true}, {"\"dq", true},   {"\xe9t\xe9", true}, {"   \tspaced", true},
-        {"", false},      {"// comment", false}, {"@marker", false}, {"#", false}, {"$", false},
-        {"%", false},     {")", false},     {",", false},     {"/", false},      {":", false},
-        {";", false},     {"<", false},     {">", false},     {"=", false},      {"?", false},
-        {"[", false},     {"\\", false},    {"]", false},     {"^", false},      {"_under", false},
-        {"{", false},     {"|", false},     {"}", false},     {"~", false},      {"`", false},
-        {"\x01", false},  {"   ", false},   {"\t// indented comment", false},
+        {"alpha", true},       {"Zed", true},         {"7 up", true},
+        {"*star", true},       {"-1", true},          {"+2", true},
+        {".5", true},          {"!bang", true},       {"&amp", true},
+        {"(paren", true},      {"'quote", true},      {"\"dq", true},
+        {"\xe9t\xe9", true},   {"   \tspaced", true}, {"", false},
+        {"// comment", false}, {"@marker", false},    {"#", false},
+        {"$", false},          {"%", false},          {")", false},
+        {",", false},          {"/", false},          {":", false},
+        {";", false},          {"<", false},          {">", false},
+        {"=", false},          {"?", false},          {"[", false},
+        {"\\", false},         {"]", false},          {"^", false},
+        {"_under", false},     {"{", false},          {"|", false},
+        {"}", false},          {"~", false},          {"`", false},
+        {"\x01", false},       {"   ", false},        {"\t// indented comment", false},
     };
     std::string contents;
     std::vector<std::string> expected;
@@ -293,7 +291,7 @@ TEST_F(DataFilesTest, LineEndsAndLongLines) {
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], "one");
     EXPECT_EQ(got[1], "two");
-    EXPECT_EQ(got[2], "three\rfour");   // a lone CR inside a line is no line end
+    EXPECT_EQ(got[2], "three\rfour");  // a lone CR inside a line is no line end
     EXPECT_EQ(got[3], std::string(255, 'L'));
     EXPECT_EQ(got[4], std::string(45, 'L'));
 }
@@ -375,7 +373,7 @@ TEST_F(DataFilesTest, MoreValueReaders) {
     EXPECT_EQ(b, 9.0f);
     EXPECT_EQ(c, 0.0f);
     EXPECT_EQ(d, 0.0f);
-    EXPECT_EQ(ReadLineScalar(f), 0.0f);   // at the end
+    EXPECT_EQ(ReadLineScalar(f), 0.0f);  // at the end
 }
 
 TEST_F(DataFilesTest, MissingValuesAreZeroNeverStale) {
@@ -385,21 +383,21 @@ TEST_F(DataFilesTest, MissingValuesAreZeroNeverStale) {
     EXPECT_EQ(a, 5);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 0);
-    EXPECT_EQ(ReadLineInt(f), 0);      // no number
+    EXPECT_EQ(ReadLineInt(f), 0);  // no number
     char s[16] = "stale";
     ReadLineIntAndString(f, &a, s);
     EXPECT_EQ(a, 7);
     EXPECT_STREQ(s, "");
     char small[4];
     ReadLineString(f, small);
-    EXPECT_STREQ(small, "LON");        // held to the buffer
+    EXPECT_STREQ(small, "LON");  // held to the buffer
     EXPECT_EQ(ReadLineInt(f), 2147483647);
-    SkipCountedLines(f);               // asks for 3 lines, 1 is there
+    SkipCountedLines(f);  // asks for 3 lines, 1 is there
     std::strcpy(s, "stale");
     ReadLineString(f, s);
     EXPECT_STREQ(s, "");
     const char* keywords[] = {"", "A"};
-    EXPECT_EQ(ReadLineKeyword(f, keywords, 2), 0);   // the empty line at the end
+    EXPECT_EQ(ReadLineKeyword(f, keywords, 2), 0);  // the empty line at the end
     float array[3] = {1.0f, 1.0f, 1.0f};
     ReadLineFloatArray(f, 3, array);
     EXPECT_EQ(array[0], 0.0f);
@@ -425,7 +423,7 @@ TEST_F(DataFilesTest, ServiceAtMostEvery200MsAndNotInARace) {
     gLast_loading_service = now;
     HostSleep(150);
     ServiceGameWhileLoading();
-    EXPECT_EQ(gLast_loading_service, now);   // 150 ms: not yet
+    EXPECT_EQ(gLast_loading_service, now);  // 150 ms: not yet
     HostSleep(100);
     ServiceGameWhileLoading();
     uint32_t serviced = gLast_loading_service;

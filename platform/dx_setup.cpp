@@ -35,19 +35,12 @@ void TVDXStopObjects() {
 
 const char* TVDXErrorName(int result) {
     switch (result) {
-    case kTVDX_ok:
-        return "No error";
-    case kTVDX_error_generic:
-        return "DDERR_GENERIC";
-    case kTVDX_error_out_of_memory:
-        return "DDERR_OUTOFMEMORY";
-    case kTVDX_error_invalid_params:
-        return "DDERR_INVALIDPARAMS";
-    default:
-        return "Unknown error";
+    case kTVDX_ok: return "No error";
+    case kTVDX_error_generic: return "DDERR_GENERIC";
+    case kTVDX_error_out_of_memory: return "DDERR_OUTOFMEMORY";
+    case kTVDX_error_invalid_params: return "DDERR_INVALIDPARAMS";
+    default: return "Unknown error";
     }
 }
 
-void TVDXHandleError(int result) {
-    DebugPrintf("%s", TVDXErrorName(result));
-}
+void TVDXHandleError(int result) { DebugPrintf("%s", TVDXErrorName(result)); }

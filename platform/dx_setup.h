@@ -4,7 +4,7 @@
 #define PLATFORM_DX_SETUP_H
 
 enum {
-    kTVDX_feature_sound = 2,        // feature bit: open the sound device
+    kTVDX_feature_sound = 2,  // feature bit: open the sound device
     kTVDX_ok = 0,
     kTVDX_error_generic = 1,
     kTVDX_error_out_of_memory = 2,
@@ -15,7 +15,7 @@ struct tTVDX_state {
     int window;
     int windowed;
     int exclusive;
-    int sound_object;       // 1 while the sound device is open
+    int sound_object;  // 1 while the sound device is open
     // The display-surface records: never made in this system.
     void* display;
     void* display_2;

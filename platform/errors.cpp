@@ -1,11 +1,11 @@
 // Numbered fatal errors and the diagnostic log.
 #include "platform/errors.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "network/network.h"
 #include "platform/win32_main.h"
@@ -159,12 +159,9 @@ void DebugPrintf(const char* format, ...) {
     LogLine(line);
 }
 
-void DebugLogProgress(int level, const char* text) {
-    DebugPrintf("%d: %s", level, text != nullptr ? text : "");
-}
+void DebugLogProgress(int level, const char* text) { DebugPrintf("%d: %s", level, text != nullptr ? text : ""); }
 
-void OpenDiagnostics() {
-}
+void OpenDiagnostics() {}
 
 void CloseDiagnostics() {
     if (gLog_fd >= 0) {

@@ -8,8 +8,8 @@
 #include "kit/maths.h"
 
 enum {
-    kError_message_count = 184,     // numbers 0..183
-    kPhysics_error_base = 1000,     // 1000 and up: "Physics Error: %"
+    kError_message_count = 184,  // numbers 0..183
+    kPhysics_error_base = 1000,  // 1000 and up: "Physics Error: %"
     kFatal_message_size = 1024,
     kNon_fatal_message_size = 512
 };

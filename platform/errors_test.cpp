@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "platform/platform_test_support.h"
 
 namespace {
 
 class ErrorsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetPlatformForTest(); }
     void TearDown() override { EndPlatformTest(); }
 };
@@ -29,9 +29,7 @@ std::string Compose(int number, ...) {
 
 // The text the fatal message box shows for a message: the message and an
 // empty second line.
-std::string BoxText(const std::string& message) {
-    return std::string(kFatal_error_caption) + ": " + message + "\n";
-}
+std::string BoxText(const std::string& message) { return std::string(kFatal_error_caption) + ": " + message + "\n"; }
 
 TEST(ErrorsTable, HoldsEveryNumberWithTheGivenTexts) {
     struct {
@@ -127,7 +125,11 @@ TEST_F(ErrorsTest, TheFatalTextIsCutTo511Characters) {
     std::string text(2000, 'y');
     EXPECT_EQ(ExitCodeOf([&] { PDShowFatalErrorAndExit(text.c_str()); }), kExit_fatal_error);
     EXPECT_EQ(std::strlen(gFatal_error_text), 511u);
-    EXPECT_EQ(ExitCodeOf([] { PDResetForTests(); PDShowFatalErrorAndExit(nullptr); }), kExit_fatal_error);
+    EXPECT_EQ(ExitCodeOf([] {
+                  PDResetForTests();
+                  PDShowFatalErrorAndExit(nullptr);
+              }),
+              kExit_fatal_error);
     EXPECT_STREQ(gFatal_error_text, "NULL str1\n");
 }
 
@@ -147,9 +149,7 @@ TEST_F(ErrorsTest, NonFatalErrorReturnsAndKeepsNumbersAsWritten) {
     EXPECT_STREQ(buffer, "Crush data file 'f' is version @. Normal people are using version @.");
 }
 
-TEST_F(ErrorsTest, TimedTextScreenAnswersZero) {
-    EXPECT_EQ(ShowTimedTextScreen(12), 0);
-}
+TEST_F(ErrorsTest, TimedTextScreenAnswersZero) { EXPECT_EQ(ShowTimedTextScreen(12), 0); }
 
 TEST(ErrorsLog, WritesToTheNamedFileOnly) {
     char path[] = "/tmp/ruckstorm_log_XXXXXX";

@@ -11,25 +11,17 @@ br_filesystem* gPrevious_filesystem = nullptr;
 
 br_filesystem tGame_filesystem = {
     "Ruckstorm",
-    nullptr,        // attributes: the previous table's
-    FsOpenRead,
-    FsOpenWrite,
-    FsClose,
-    FsEof,
-    FsGetChar,
-    nullptr,        // put character: the previous table's
-    FsRead,
-    FsWrite,
-    FsGetLine,
-    nullptr,        // put line: the previous table's
+    nullptr,  // attributes: the previous table's
+    FsOpenRead,  FsOpenWrite, FsClose,   FsEof, FsGetChar,
+    nullptr,  // put character: the previous table's
+    FsRead,      FsWrite,     FsGetLine,
+    nullptr,  // put line: the previous table's
     FsAdvance,
 };
 
 namespace {
 
-tFile_handle Handle(void* file) {
-    return reinterpret_cast<tFile_handle>(file);
-}
+tFile_handle Handle(void* file) { return reinterpret_cast<tFile_handle>(file); }
 
 // The table writes go to: the one remembered, else the kit's own.
 const br_filesystem* WritingTable() {
@@ -77,13 +69,9 @@ void FsClose(void* file) {
     }
 }
 
-int FsEof(void* file) {
-    return PackedFile_EOF(Handle(file));
-}
+int FsEof(void* file) { return PackedFile_EOF(Handle(file)); }
 
-int FsGetChar(void* file) {
-    return PackedFile_GetChar(Handle(file));
-}
+int FsGetChar(void* file) { return PackedFile_GetChar(Handle(file)); }
 
 br_size_t FsRead(void* buffer, br_size_t size, br_size_t count, void* file) {
     if (buffer == nullptr || size == 0 || count == 0) {

@@ -27,7 +27,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 class GameFilesystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         char pattern[] = "/tmp/rs_gamefs_XXXXXX";
@@ -96,8 +96,8 @@ protected:
         for (const auto& entry : entries) {
             sources.push_back({entry.first.c_str(), entry.second.data(), static_cast<int32_t>(entry.second.size())});
         }
-        ASSERT_EQ(PackedFile_WriteArchive((dir_ + "/DATA.TWT").c_str(), sources.data(), static_cast<int>(sources.size())),
-                  1);
+        ASSERT_EQ(
+            PackedFile_WriteArchive((dir_ + "/DATA.TWT").c_str(), sources.data(), static_cast<int>(sources.size())), 1);
         ASSERT_GE(PackedFile_LoadArchive((dir_ + "/DATA").c_str()), 0);
     }
 
@@ -155,8 +155,8 @@ TEST_F(GameFilesystemTest, AKitDatafileInALoadedArchiveIsReadFromTheArchive) {
 
 TEST_F(GameFilesystemTest, AKitDatafileOnTheDiskIsReadFromTheDisk) {
     std::vector<uint8_t> bytes = PixelmapFile("disk");
-    std::ofstream(dir_ + "/DISK.PIX", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir_ + "/DISK.PIX", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     InstallGameFilesystem();
     br_pixelmap* pm = BrPixelmapLoad((dir_ + "/disk.pix").c_str());
     ExpectTheTestPixels(pm);
@@ -183,7 +183,8 @@ TEST_F(GameFilesystemTest, AMalformedOrMissingDatafileLoadsAsNothingAndTheGameGo
     ASSERT_GT(good.size(), 40u);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
     for (size_t keep : {size_t(0), size_t(8), size_t(20), good.size() / 2, good.size() - 1}) {
-        entries.push_back({"CUT" + std::to_string(keep) + ".PIX", std::vector<uint8_t>(good.begin(), good.begin() + keep)});
+        entries.push_back(
+            {"CUT" + std::to_string(keep) + ".PIX", std::vector<uint8_t>(good.begin(), good.begin() + keep)});
     }
     // The pixel block's element count made far larger than the file.
     std::vector<uint8_t> counted = good;
@@ -217,13 +218,13 @@ TEST_F(GameFilesystemTest, EntryOperationsOnAnArchiveEntry) {
     void* file = FsOpenRead(Entry("LINES.DAT").c_str(), &mode);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(mode, BR_FS_MODE_BINARY);
-    EXPECT_LE(reinterpret_cast<intptr_t>(file), kPacked_file_count);   // an archive entry
+    EXPECT_LE(reinterpret_cast<intptr_t>(file), kPacked_file_count);  // an archive entry
     char line[16];
     EXPECT_EQ(FsGetLine(line, sizeof(line), file), 3u);
     EXPECT_STREQ(line, "one");
     EXPECT_EQ(FsGetLine(line, sizeof(line), file), 3u);
     EXPECT_STREQ(line, "two");
-    EXPECT_EQ(FsGetLine(line, 4, file), 3u);   // a line longer than the buffer comes in parts
+    EXPECT_EQ(FsGetLine(line, 4, file), 3u);  // a line longer than the buffer comes in parts
     EXPECT_STREQ(line, "abc");
     EXPECT_EQ(FsAdvance(2, file), 0);
     EXPECT_EQ(FsGetChar(file), 'f');

@@ -1,10 +1,10 @@
 // The kit's diagnostics and device hooks as the game installs them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "game/game_main.h"
 #include "kit/kit.h"
@@ -17,7 +17,7 @@ namespace {
 
 // The diagnostic log written to a temporary file for the life of the object.
 class CapturedLog {
-public:
+  public:
     CapturedLog() {
         char pattern[] = "/tmp/ruckstorm_kit_log_XXXXXX";
         int fd = mkstemp(pattern);
@@ -47,14 +47,14 @@ public:
         return text;
     }
 
-private:
+  private:
     std::string path_;
 };
 
 const std::string kRule(79, '*');
 
 class KitHooksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         previous_handler_ = BrDiagHandlerGet();
@@ -111,12 +111,8 @@ TEST_F(KitHooksTest, ALongFailureIsCutToTheFatalTextsSize) {
 int gEnded = 0;
 br_device gDevice_a = {"first", nullptr, [](br_device*) { gEnded++; }, nullptr};
 br_device gDevice_b = {"second", nullptr, [](br_device*) { gEnded++; }, nullptr};
-br_device* BeginA(const char*) {
-    return &gDevice_a;
-}
-br_device* BeginB(const char*) {
-    return &gDevice_b;
-}
+br_device* BeginA(const char*) { return &gDevice_a; }
+br_device* BeginB(const char*) { return &gDevice_b; }
 
 TEST_F(KitHooksTest, ShuttingTheKitsDevicesDownRemovesEveryOne) {
     gEnded = 0;

@@ -289,13 +289,9 @@ uint32_t PageSize() {
 
 }  // namespace
 
-const char* MemoryClassName(int memory_class) {
-    return gMemory_class_names[memory_class & 0xFF];
-}
+const char* MemoryClassName(int memory_class) { return gMemory_class_names[memory_class & 0xFF]; }
 
-void MemSetHeapAllocatorForTests(tMem_heap_allocate allocate) {
-    gHeap_allocate = allocate;
-}
+void MemSetHeapAllocatorForTests(tMem_heap_allocate allocate) { gHeap_allocate = allocate; }
 
 uint32_t TouchMemoryPages(void* block, uint32_t size) {
     if (block == nullptr) {
@@ -355,25 +351,15 @@ void MemFreeAndClear(void** block) {
     *block = nullptr;
 }
 
-void TolerateAllocFailure() {
-    gAlloc_failure_tolerated = 1;
-}
+void TolerateAllocFailure() { gAlloc_failure_tolerated = 1; }
 
-void StopToleratingAllocFailure() {
-    gAlloc_failure_tolerated = 0;
-}
+void StopToleratingAllocFailure() { gAlloc_failure_tolerated = 0; }
 
-int AllocFailureIsFatal() {
-    return !gAlloc_failure_tolerated;
-}
+int AllocFailureIsFatal() { return !gAlloc_failure_tolerated; }
 
-uint32_t MemInquire(tMemory_class) {
-    return 0;
-}
+uint32_t MemInquire(tMemory_class) { return 0; }
 
-int MemAlign(tMemory_class) {
-    return 4;
-}
+int MemAlign(tMemory_class) { return 4; }
 
 // ---------------------------------------------------------------- kit hook-ups
 
@@ -388,39 +374,26 @@ void* GameAllocatorAllocate(br_size_t size, br_uint8 memory_class) {
     return MemAllocate(static_cast<uint32_t>(size), memory_class);
 }
 
-void GameAllocatorFree(void* block) {
-    MemFree(block);
-}
+void GameAllocatorFree(void* block) { MemFree(block); }
 
-br_size_t GameAllocatorInquire(br_uint8 memory_class) {
-    return MemInquire(memory_class);
-}
+br_size_t GameAllocatorInquire(br_uint8 memory_class) { return MemInquire(memory_class); }
 
-br_uint32 GameAllocatorAlign(br_uint8 memory_class) {
-    return static_cast<br_uint32>(MemAlign(memory_class));
-}
+br_uint32 GameAllocatorAlign(br_uint8 memory_class) { return static_cast<br_uint32>(MemAlign(memory_class)); }
 
 enum { kGame_class_first = 129, kGame_class_count = 126 };
 
-const char kFailure_rule[] =
-    "*******************************************************************************";
+const char kFailure_rule[] = "*******************************************************************************";
 static_assert(sizeof(kFailure_rule) == 80, "79 asterisks");
 
 }  // namespace
 
 const br_allocator gGame_allocator = {
-    "Wrenchmoor",
-    GameAllocatorAllocate,
-    GameAllocatorFree,
-    GameAllocatorInquire,
-    GameAllocatorAlign,
+    "Wrenchmoor", GameAllocatorAllocate, GameAllocatorFree, GameAllocatorInquire, GameAllocatorAlign,
 };
 
 br_resource_class gGame_memory_classes[kGame_class_count];
 
-void InstallGameAllocator() {
-    BrAllocatorSet(&gGame_allocator);
-}
+void InstallGameAllocator() { BrAllocatorSet(&gGame_allocator); }
 
 void RegisterMemoryClasses() {
     for (int i = 0; i < kGame_class_count; i++) {
@@ -442,13 +415,9 @@ const br_diaghandler gGame_diag_handler = {
     PDBRenderFailure,
 };
 
-void PDInstallBRenderDiagHandler() {
-    BrDiagHandlerSet(&gGame_diag_handler);
-}
+void PDInstallBRenderDiagHandler() { BrDiagHandlerSet(&gGame_diag_handler); }
 
-void PDBRenderWarning(const char* message) {
-    DebugPrintf("BRender WARNING: '%s'", message != nullptr ? message : "");
-}
+void PDBRenderWarning(const char* message) { DebugPrintf("BRender WARNING: '%s'", message != nullptr ? message : ""); }
 
 void PDBRenderFailure(const char* message) {
     const char* shown = message != nullptr ? message : "NULL str2";

@@ -13,12 +13,10 @@
 
 namespace {
 
-void* RefuseAll(size_t) {
-    return nullptr;
-}
+void* RefuseAll(size_t) { return nullptr; }
 
 class MemoryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         StopToleratingAllocFailure();
@@ -75,8 +73,9 @@ TEST_F(MemoryTest, ToleratedFailureReturnsNullSilently) {
 
 TEST_F(MemoryTest, FreeingNullIsFatal) {
     EXPECT_EQ(ExitCodeOf([] { MemFree(nullptr); }), kExit_fatal_error);
-    EXPECT_EQ(HostLastMessageBoxText(), std::string(kFatal_error_caption) +
-                                            ": Sorry, but Ruckstorm has run out of memory (NULL POINTER BEING FREED)\n");
+    EXPECT_EQ(HostLastMessageBoxText(),
+              std::string(kFatal_error_caption) +
+                  ": Sorry, but Ruckstorm has run out of memory (NULL POINTER BEING FREED)\n");
     PDResetForTests();
     void* none = nullptr;
     EXPECT_EQ(ExitCodeOf([&] { MemFreeAndClear(&none); }), kExit_fatal_error);
@@ -88,12 +87,7 @@ TEST(MemoryPages, OnlyBlocksLongerThan16PagesAreTouched) {
         uint32_t size;
         uint32_t touched;
     } cases[] = {
-        {1, 0},
-        {16 * page, 0},
-        {16 * page + 1, 1},
-        {17 * page, 1},
-        {17 * page + 1, 2},
-        {40 * page, 24},
+        {1, 0}, {16 * page, 0}, {16 * page + 1, 1}, {17 * page, 1}, {17 * page + 1, 2}, {40 * page, 24},
     };
     for (const auto& c : cases) {
         std::vector<unsigned char> block(c.size, 0x5A);
@@ -140,7 +134,7 @@ void* CountingHeap(size_t size) {
 }
 
 class MemoryKitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         StopToleratingAllocFailure();
@@ -175,8 +169,8 @@ TEST_F(MemoryKitTest, KitBlocksComeFromTheGameAllocator) {
     ASSERT_NE(pm, nullptr);
     // The pixelmap record and its 32 x 16 x 2 bytes of pixels.
     ASSERT_GE(gHeap_requests.size(), 2u);
-    EXPECT_TRUE(std::any_of(gHeap_requests.begin(), gHeap_requests.end(),
-                            [](size_t size) { return size >= 32 * 16 * 2; }));
+    EXPECT_TRUE(
+        std::any_of(gHeap_requests.begin(), gHeap_requests.end(), [](size_t size) { return size >= 32 * 16 * 2; }));
     MemSetHeapAllocatorForTests(nullptr);
     BrPixelmapFree(pm);
 }
@@ -186,8 +180,8 @@ TEST_F(MemoryKitTest, KitOutOfMemoryIsError94NamingTheKitClass) {
     PDInstallBRenderDiagHandler();
     MemSetHeapAllocatorForTests(RefuseAll);
     EXPECT_EQ(ExitCodeOf([] { BrMemAllocate(100, BR_MEMORY_VERTICES); }), kExit_fatal_error);
-    const std::string prefix = std::string(kFatal_error_caption) +
-                               ": Sorry, but Ruckstorm has run out of memory (BR_MEMORY_VERTICES/";
+    const std::string prefix =
+        std::string(kFatal_error_caption) + ": Sorry, but Ruckstorm has run out of memory (BR_MEMORY_VERTICES/";
     EXPECT_EQ(std::string(HostLastMessageBoxText()).substr(0, prefix.size()), prefix);
 }
 

@@ -18,11 +18,11 @@ namespace {
 const int kError_write_to_packed_file = 182;
 
 struct tArchive_slot {
-    uint8_t* image;             // null: free slot
+    uint8_t* image;  // null: free slot
     uint32_t image_size;
     int32_t entry_count;
-    uint32_t* data_offsets;     // where each entry's data begins in the image
-    uint32_t generation;        // changes on every load, for walks that call out
+    uint32_t* data_offsets;  // where each entry's data begins in the image
+    uint32_t generation;     // changes on every load, for walks that call out
     char name[kArchive_name_capacity];
 };
 
@@ -34,7 +34,7 @@ struct tPacked_file {
     uint32_t size;
     uint32_t position;
     int32_t status;
-    int pushed_back;            // -1 none, else the byte at position
+    int pushed_back;  // -1 none, else the byte at position
     int in_use;
 };
 
@@ -60,13 +60,9 @@ const uint8_t* EntryRecord(const tArchive_slot* slot, int index) {
     return slot->image + kArchive_header_size + (size_t)kArchive_entry_size * (size_t)index;
 }
 
-const char* EntryName(const tArchive_slot* slot, int index) {
-    return (const char*)(EntryRecord(slot, index) + 4);
-}
+const char* EntryName(const tArchive_slot* slot, int index) { return (const char*)(EntryRecord(slot, index) + 4); }
 
-int32_t EntrySize(const tArchive_slot* slot, int index) {
-    return (int32_t)ReadLE32(EntryRecord(slot, index));
-}
+int32_t EntrySize(const tArchive_slot* slot, int index) { return (int32_t)ReadLE32(EntryRecord(slot, index)); }
 
 // Entries still open on an image that goes away read as empty from then on
 // instead of reading freed memory; they are closed as usual.
@@ -139,9 +135,7 @@ tPacked_file* EntryOf(tFile_handle file) {
     return nullptr;
 }
 
-FILE* StreamOf(tFile_handle file) {
-    return file > kPacked_file_count ? (FILE*)file : nullptr;
-}
+FILE* StreamOf(tFile_handle file) { return file > kPacked_file_count ? (FILE*)file : nullptr; }
 
 int TakeByte(tPacked_file* entry) {
     int c;
@@ -223,7 +217,7 @@ int WalkArchive(const char* dir, Call call) {
             JoinPath(path, dir, EntryName(slot, k));
             call(path);
             if (slot->image == nullptr || slot->generation != generation) {
-                break;   // the callback unloaded the archive
+                break;  // the callback unloaded the archive
             }
         }
         return 1;
@@ -413,9 +407,7 @@ int PackedFile_GetC(tFile_handle file) {
     return -1;
 }
 
-int PackedFile_GetChar(tFile_handle file) {
-    return PackedFile_GetC(file);
-}
+int PackedFile_GetChar(tFile_handle file) { return PackedFile_GetC(file); }
 
 char* PackedFile_GetS(char* buffer, int size, tFile_handle file) {
     if (buffer == nullptr || size <= 0) {
@@ -525,10 +517,10 @@ int PackedFile_Seek(tFile_handle file, long offset, int origin) {
     if (tPacked_file* entry = EntryOf(file)) {
         int64_t base;
         switch (origin) {
-            case 0: base = 0; break;
-            case 1: base = entry->position; break;
-            case 2: base = entry->size; break;
-            default: entry->status = -1; return -1;
+        case 0: base = 0; break;
+        case 1: base = entry->position; break;
+        case 2: base = entry->size; break;
+        default: entry->status = -1; return -1;
         }
         int64_t target = base + (int64_t)offset;
         if (target < 0 || target > (int64_t)entry->size) {
@@ -653,9 +645,7 @@ void FileWriteS16(tFile_handle file, int16_t value) { WriteLittleEndian(file, (u
 void FileWriteU8(tFile_handle file, uint8_t value) { WriteLittleEndian(file, value, 1); }
 void FileWriteS8(tFile_handle file, int8_t value) { WriteLittleEndian(file, (uint8_t)value, 1); }
 
-int FileSkipBytes(tFile_handle file, long count) {
-    return PackedFile_Seek(file, count, 1);
-}
+int FileSkipBytes(tFile_handle file, long count) { return PackedFile_Seek(file, count, 1); }
 
 // ---- flic memory cursor
 
@@ -665,9 +655,7 @@ uint32_t FlicMemoryCursorReadU32(uint8_t** cursor) {
     return value;
 }
 
-int32_t FlicMemoryCursorReadS32(uint8_t** cursor) {
-    return (int32_t)FlicMemoryCursorReadU32(cursor);
-}
+int32_t FlicMemoryCursorReadS32(uint8_t** cursor) { return (int32_t)FlicMemoryCursorReadU32(cursor); }
 
 uint16_t FlicMemoryCursorReadU16(uint8_t** cursor) {
     uint16_t value = (uint16_t)((*cursor)[0] | ((*cursor)[1] << 8));
@@ -675,9 +663,7 @@ uint16_t FlicMemoryCursorReadU16(uint8_t** cursor) {
     return value;
 }
 
-int16_t FlicMemoryCursorReadS16(uint8_t** cursor) {
-    return (int16_t)FlicMemoryCursorReadU16(cursor);
-}
+int16_t FlicMemoryCursorReadS16(uint8_t** cursor) { return (int16_t)FlicMemoryCursorReadU16(cursor); }
 
 uint8_t FlicMemoryCursorReadU8(uint8_t** cursor) {
     uint8_t value = **cursor;
@@ -685,13 +671,9 @@ uint8_t FlicMemoryCursorReadU8(uint8_t** cursor) {
     return value;
 }
 
-int8_t FlicMemoryCursorReadS8(uint8_t** cursor) {
-    return (int8_t)FlicMemoryCursorReadU8(cursor);
-}
+int8_t FlicMemoryCursorReadS8(uint8_t** cursor) { return (int8_t)FlicMemoryCursorReadU8(cursor); }
 
-void FlicMemoryCursorSkip(uint8_t** cursor, int count) {
-    *cursor += count;
-}
+void FlicMemoryCursorSkip(uint8_t** cursor, int count) { *cursor += count; }
 
 // ---- archive writing and listing
 

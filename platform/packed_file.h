@@ -78,7 +78,7 @@ size_t PackedFile_Read(void* buffer, size_t size, size_t count, tFile_handle fil
 // Writing to an archive entry is a fatal error.
 size_t PackedFile_Write(const void* buffer, size_t size, size_t count, tFile_handle file);
 long PackedFile_Tell(tFile_handle file);
-int PackedFile_Seek(tFile_handle file, long offset, int origin);   // origin 0 start, 1 current, 2 end
+int PackedFile_Seek(tFile_handle file, long offset, int origin);  // origin 0 start, 1 current, 2 end
 void PackedFile_Rewind(tFile_handle file);
 int PackedFile_EOF(tFile_handle file);
 int PackedFile_GetPos(tFile_handle file, tFile_position* position);
@@ -116,7 +116,7 @@ void FlicMemoryCursorSkip(uint8_t** cursor, int count);
 
 // ---- archive writing and listing (tools and tests)
 struct tPacked_archive_source {
-    const char* name;       // 1..47 characters
+    const char* name;  // 1..47 characters
     const void* data;
     int32_t size;
 };

@@ -51,7 +51,7 @@ void PutLE32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 }
 
 class PackedFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/rs_packed_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -95,8 +95,8 @@ protected:
 
 TEST_F(PackedFileTest, EntriesReadBackExactlyWithLayoutOnDisk) {
     std::string binary("\xff\x00\x01z\n", 5);
-    std::string name = MakeArchive("DATA", {{"EMPTY.TXT", ""}, {"ONE", "a"}, {"CARS\\BIN.DAT", binary},
-                                            {"EIGHT", "12345678"}});
+    std::string name =
+        MakeArchive("DATA", {{"EMPTY.TXT", ""}, {"ONE", "a"}, {"CARS\\BIN.DAT", binary}, {"EIGHT", "12345678"}});
     // Layout: header, 4 x 56 directory, then data padded to 4 bytes.
     std::vector<uint8_t> bytes = FileBytes(name + ".TWT");
     size_t data_start = 8 + 4 * 56;
@@ -168,8 +168,8 @@ TEST_F(PackedFileTest, LowestSlotWinsThenLaterSlotsThenDisk) {
         const char* expected;
         bool from_archive;
     } cases[] = {
-        {false, "A.TXT", "outer", true},  {true, "A.TXT", "inner", true},
-        {false, "B.TXT", "inner b", true},   // outer has no such entry: the next slot
+        {false, "A.TXT", "outer", true},   {true, "A.TXT", "inner", true},
+        {false, "B.TXT", "inner b", true},  // outer has no such entry: the next slot
         {true, "B.TXT", "inner b", true},  {false, "C.TXT", "disk c", false},
     };
     for (const tCase& c : cases) {
@@ -258,8 +258,8 @@ TEST_F(PackedFileTest, SeekWithinTheEntryOnly) {
         int result;
         long position_after;
     } cases[] = {
-        {10, 0, 0, 10}, {11, 0, -1, 10}, {-1, 0, -1, 10}, {-3, 1, 0, 7},  {4, 1, -1, 7},
-        {0, 2, 0, 10},  {-10, 2, 0, 0},  {-11, 2, -1, 0}, {1, 2, -1, 0},  {2, 3, -1, 0},
+        {10, 0, 0, 10}, {11, 0, -1, 10}, {-1, 0, -1, 10}, {-3, 1, 0, 7}, {4, 1, -1, 7},
+        {0, 2, 0, 10},  {-10, 2, 0, 0},  {-11, 2, -1, 0}, {1, 2, -1, 0}, {2, 3, -1, 0},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " from " << c.origin);
@@ -286,15 +286,15 @@ TEST_F(PackedFileTest, UngetKeepsThePushedByteInTheHandleOnly) {
     tFile_handle first = PackedFile_Open(path.c_str(), "rb");
     tFile_handle second = PackedFile_Open(path.c_str(), "rb");
 
-    EXPECT_EQ(PackedFile_UngetC('z', first), -1);   // nothing read yet
+    EXPECT_EQ(PackedFile_UngetC('z', first), -1);  // nothing read yet
     EXPECT_EQ(PackedFile_Error(first), -1);
     EXPECT_EQ(PackedFile_GetC(first), 'a');
     EXPECT_EQ(PackedFile_UngetC(-1, first), -1);
     EXPECT_EQ(PackedFile_UngetC('Z', first), 'Z');
     EXPECT_EQ(PackedFile_Tell(first), 0);
-    EXPECT_EQ(PackedFile_UngetC('Y', first), -1);   // one held byte at a time
+    EXPECT_EQ(PackedFile_UngetC('Y', first), -1);  // one held byte at a time
 
-    EXPECT_EQ(ReadAll(second), "abc");               // the shared image is untouched
+    EXPECT_EQ(ReadAll(second), "abc");  // the shared image is untouched
     char buffer[8];
     EXPECT_STREQ(PackedFile_GetS(buffer, sizeof(buffer), first), "Zbc");
 
@@ -325,7 +325,7 @@ TEST_F(PackedFileTest, EntriesLeftOpenOnAnUnloadedArchiveReadAsEmpty) {
     struct tCase {
         const char* how;
         void (*unload)(int slot);
-        bool record_freed;   // Init frees the entry records as well
+        bool record_freed;  // Init frees the entry records as well
     } cases[] = {
         {"unload", [](int slot) { PackedFile_UnloadArchive(slot); }, false},
         {"close", [](int slot) { PackedFile_CloseArchive(slot); }, false},
@@ -339,7 +339,7 @@ TEST_F(PackedFileTest, EntriesLeftOpenOnAnUnloadedArchiveReadAsEmpty) {
         ASSERT_GE(stale, 1);
         ASSERT_LE(stale, kPacked_file_count);
         EXPECT_EQ(PackedFile_GetC(stale), 'f');
-        EXPECT_EQ(PackedFile_UngetC('X', stale), 'X');   // a held byte goes too
+        EXPECT_EQ(PackedFile_UngetC('X', stale), 'X');  // a held byte goes too
         c.unload(slot);
         ASSERT_EQ(PackedFile_LoadArchive(second.c_str()), 0);
 
@@ -374,9 +374,9 @@ TEST_F(PackedFileTest, BinaryValuesAreLittleEndian) {
     EXPECT_EQ(FileReadU16(f), 0x1234);
     EXPECT_EQ(FileReadS8(f), -128);
     EXPECT_EQ(FileReadFloat(f), 1.0f);
-    EXPECT_EQ(FileReadU32(f), 0u);   // nothing left: no bytes, no garbage
+    EXPECT_EQ(FileReadU32(f), 0u);  // nothing left: no bytes, no garbage
     PackedFile_Seek(f, 11, 0);
-    EXPECT_EQ(FileReadU32(f), 0u);   // a part of a value is not read
+    EXPECT_EQ(FileReadU32(f), 0u);  // a part of a value is not read
     EXPECT_EQ(PackedFile_EOF(f), 1);
 }
 
@@ -448,7 +448,7 @@ TEST_F(PackedFileTest, ArchiveStackRestoresPackedDataMode) {
     int slot_b = PackedFile_OpenArchive(b.c_str());
     ASSERT_EQ(slot_b, 1);
     PackedFile_SuspendArchiveMode();
-    EXPECT_EQ(gPacked_data_mode, 1);   // the value before b was opened
+    EXPECT_EQ(gPacked_data_mode, 1);  // the value before b was opened
     PackedFile_ResumeArchiveMode();
 
     EXPECT_EQ(PackedFile_OpenArchive((dir_ + "/NONE").c_str()), -1);
@@ -464,7 +464,7 @@ TEST_F(PackedFileTest, ArchiveStackRestoresPackedDataMode) {
     EXPECT_EQ(gArchive_stack_depth, 0);
 
     gPacked_data_mode = 1;
-    PackedFile_SuspendArchiveMode();   // depth 0: nothing
+    PackedFile_SuspendArchiveMode();  // depth 0: nothing
     EXPECT_EQ(gPacked_data_mode, 1);
 }
 
@@ -482,9 +482,7 @@ TEST_F(PackedFileTest, FiveSlotsAtMost) {
 
 std::vector<std::string> gVisited;
 
-void CollectPath(const char* path) {
-    gVisited.push_back(path);
-}
+void CollectPath(const char* path) { gVisited.push_back(path); }
 
 int CollectUntilStop(const char* path, void* arg) {
     gVisited.push_back(path);
@@ -577,8 +575,8 @@ TEST_F(PackedFileTest, MalformedArchivesAreRefused) {
 // Random damage to an archive never makes the loader or the readers touch
 // memory outside the image (checked by the sanitizer build).
 TEST_F(PackedFileTest, DamagedArchivesNeverReadOutsideTheImage) {
-    std::string name = MakeArchive("SRC", {{"A.TXT", "@\n1 2 3\n"}, {"SUB\\B", std::string(37, 'b')},
-                                           {"C", ""}, {"D", "dddddddd"}});
+    std::string name =
+        MakeArchive("SRC", {{"A.TXT", "@\n1 2 3\n"}, {"SUB\\B", std::string(37, 'b')}, {"C", ""}, {"D", "dddddddd"}});
     const std::vector<uint8_t> good = FileBytes(name + ".TWT");
     SeedRandom(12345);
     int loaded = 0;

@@ -105,24 +105,17 @@ const tKey_entry kKey_entries[] = {
 
 // Scan codes of the letters A..Z and the digits 0..9.
 const uint8_t kLetter_scan_codes[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
 };
 const uint8_t kDigit_scan_codes[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-void ClearStamps(int32_t* key_stamps) {
-    std::memset(key_stamps, 0, sizeof(int32_t) * kKey_count);
-}
+void ClearStamps(int32_t* key_stamps) { std::memset(key_stamps, 0, sizeof(int32_t) * kKey_count); }
 
-int ScanDown(const unsigned char* state, uint32_t scan_code) {
-    return (state[scan_code & 0xFF] & 0x80) != 0;
-}
+int ScanDown(const unsigned char* state, uint32_t scan_code) { return (state[scan_code & 0xFF] & 0x80) != 0; }
 
 }  // namespace
 
-uint32_t PDKeyPressCodeStep(uint32_t code, int key_code) {
-    return code * 37u + static_cast<uint32_t>(key_code) + 1u;
-}
+uint32_t PDKeyPressCodeStep(uint32_t code, int key_code) { return code * 37u + static_cast<uint32_t>(key_code) + 1u; }
 
 void PDInitKeyTables() {
     std::memset(gKey_chars, 0, sizeof(gKey_chars));
@@ -154,9 +147,7 @@ void PDAcquireKeyboard() {
     }
 }
 
-void PDUnacquireKeyboard() {
-    gKeyboard_acquired = 0;
-}
+void PDUnacquireKeyboard() { gKeyboard_acquired = 0; }
 
 void PDReleaseKeyboard() {
     PDUnacquireKeyboard();
@@ -164,9 +155,7 @@ void PDReleaseKeyboard() {
     gDirect_input = 0;
 }
 
-int PDKeyboardAcquired() {
-    return gKeyboard_acquired;
-}
+int PDKeyboardAcquired() { return gKeyboard_acquired; }
 
 void PDInitKeyboard() {
     gFront_screen = nullptr;
@@ -245,8 +234,8 @@ uint32_t PDKeyTypedChar(int key_code) {
     }
     // Shift is either Shift key, read from the keyboard state.
     unsigned char state[256];
-    int shifted = HostReadKeyboardState(state) &&
-                  (ScanDown(state, kScan_left_shift) || ScanDown(state, kScan_right_shift));
+    int shifted =
+        HostReadKeyboardState(state) && (ScanDown(state, kScan_left_shift) || ScanDown(state, kScan_right_shift));
     return shifted ? gKey_shift_chars[key_code] : gKey_chars[key_code];
 }
 

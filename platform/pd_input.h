@@ -6,9 +6,9 @@
 #include <cstdint>
 
 enum {
-    kKey_count = 151,           // key codes 0..150
+    kKey_count = 151,  // key codes 0..150
     kScan_code_none = 0,
-    kScan_code_combined = 255   // read from two scan codes (keys 0..3)
+    kScan_code_combined = 255  // read from two scan codes (keys 0..3)
 };
 
 // Per key code: the character typed, the one typed with Shift, the scan code.

@@ -64,13 +64,9 @@ void PDInitTimers() {
     gMicrosecond_divisor = frequency / 1000000;
 }
 
-uint32_t PDGetMilliseconds() {
-    return CounterUnits(gMillisecond_divisor, 1000);
-}
+uint32_t PDGetMilliseconds() { return CounterUnits(gMillisecond_divisor, 1000); }
 
-uint32_t PDGetMicroseconds() {
-    return CounterUnits(gMicrosecond_divisor, 1000000);
-}
+uint32_t PDGetMicroseconds() { return CounterUnits(gMicrosecond_divisor, 1000000); }
 
 // ---------------------------------------------------------------- screens
 
@@ -127,12 +123,9 @@ void PDApplyPaletteRange(br_pixelmap*, int, int) {
 
 // ---------------------------------------------------------------- kit hooks
 
-void PDAddStaticRenderDriver() {
-    BrDevAddStatic(nullptr, BrScreenDeviceBegin, nullptr);
-}
+void PDAddStaticRenderDriver() { BrDevAddStatic(nullptr, BrScreenDeviceBegin, nullptr); }
 
-void PDBRenderEndHook() {
-}
+void PDBRenderEndHook() {}
 
 int ShutdownBRenderDevices() {
     if (!gBRender_running) {
@@ -154,9 +147,7 @@ int ShutdownBRenderDevices() {
 
 namespace {
 
-const char* Separator() {
-    return gDir_separator[0] != '\0' ? gDir_separator : "\\";
-}
+const char* Separator() { return gDir_separator[0] != '\0' ? gDir_separator : "\\"; }
 
 // The current directory, however long; false when it cannot be read.
 bool CurrentDirectory(std::string* out) {
@@ -173,9 +164,7 @@ bool CurrentDirectory(std::string* out) {
 
 }  // namespace
 
-void PDSetDirectorySeparator() {
-    std::strcpy(gDir_separator, "\\");
-}
+void PDSetDirectorySeparator() { std::strcpy(gDir_separator, "\\"); }
 
 void PDGetApplicationPath(char* buffer, size_t size) {
     std::string directory;
@@ -281,10 +270,7 @@ char* gReplay_buffer = nullptr;
 uint32_t gReplay_buffer_size = 0;
 int gReplay_buffer_allocated = 0;
 
-enum : int64_t {
-    kReplay_step = 65536,
-    kReplay_reserve = 1048576
-};
+enum : int64_t { kReplay_step = 65536, kReplay_reserve = 1048576 };
 
 }  // namespace
 
@@ -307,7 +293,7 @@ void Win32AllocateActionReplayBuffer() {
     }
     uint64_t available = status.available_physical + status.available_page_file;
     if (available < status.available_physical) {
-        available = UINT64_MAX;     // the sum overflowed: plenty
+        available = UINT64_MAX;  // the sum overflowed: plenty
     }
     if (static_cast<uint64_t>(wanted) > available) {
         wanted = static_cast<int64_t>(available) - kReplay_reserve;
@@ -347,8 +333,7 @@ void PDGetActionReplayBuffer(char** buffer, uint32_t* size) {
     }
 }
 
-void PDFreeActionReplayBuffer() {
-}
+void PDFreeActionReplayBuffer() {}
 
 void PDResetActionReplayBufferForTests() {
     if (gReplay_buffer != nullptr) {
@@ -365,12 +350,14 @@ void PDGetDateString(char* buffer, size_t size) {
     if (buffer == nullptr || size == 0) {
         return;
     }
-    HostGetDateString(buffer, size < static_cast<size_t>(kPD_date_time_size) ? size : static_cast<size_t>(kPD_date_time_size));
+    HostGetDateString(buffer,
+                      size < static_cast<size_t>(kPD_date_time_size) ? size : static_cast<size_t>(kPD_date_time_size));
 }
 
 void PDGetTimeString(char* buffer, size_t size) {
     if (buffer == nullptr || size == 0) {
         return;
     }
-    HostGetTimeString(buffer, size < static_cast<size_t>(kPD_date_time_size) ? size : static_cast<size_t>(kPD_date_time_size));
+    HostGetTimeString(buffer,
+                      size < static_cast<size_t>(kPD_date_time_size) ? size : static_cast<size_t>(kPD_date_time_size));
 }

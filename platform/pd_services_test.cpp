@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
-#include "host/test_folder.h"
 #include "game/game_main.h"
+#include "host/test_folder.h"
 #include "kit/kit.h"
 #include "kit/screen_device.h"
 #include "platform/dx_setup.h"
@@ -32,7 +32,7 @@ std::string MakeFile(const TempFolder& folder, const std::string& name, size_t s
 }
 
 class PdServicesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         PDSetDirectorySeparator();
@@ -118,9 +118,7 @@ TEST_F(PdServicesTest, FileSizeAtLeast) {
 
 std::vector<std::string> gWalked;
 
-void RecordPath(const char* path) {
-    gWalked.emplace_back(path);
-}
+void RecordPath(const char* path) { gWalked.emplace_back(path); }
 
 TEST_F(PdServicesTest, WalkDirectoryVisitsShortExtensionsAndComesBack) {
     TempFolder folder("ruckstorm_pd");
@@ -172,14 +170,9 @@ TEST_F(PdServicesTest, ReplayBufferSizeFollowsTheMemory) {
         uint64_t available_page_file;
         uint32_t expected;
     } cases[] = {
-        {16000000, plenty, 0, 500000},
-        {24000000, plenty, 0, 2000000},
-        {31999999, plenty, 0, 2000000},
-        {40000000, plenty, plenty, 4000000},
-        {48000000, plenty, 0, 8000000},
-        {40000000, 1000000, 500000, 451424},
-        {40000000, 1048576 + 10, 0, 65536},
-        {40000000, 1000, 0, 65536},
+        {16000000, plenty, 0, 500000},       {24000000, plenty, 0, 2000000}, {31999999, plenty, 0, 2000000},
+        {40000000, plenty, plenty, 4000000}, {48000000, plenty, 0, 8000000}, {40000000, 1000000, 500000, 451424},
+        {40000000, 1048576 + 10, 0, 65536},  {40000000, 1000, 0, 65536},
     };
     for (const auto& c : cases) {
         PDResetActionReplayBufferForTests();
@@ -212,9 +205,7 @@ TEST_F(PdServicesTest, ReplayBufferIsMadeOnceAndKept) {
 
 size_t gRefused_above = 0;
 
-void* RefuseLarge(size_t size) {
-    return size > gRefused_above ? nullptr : std::malloc(size);
-}
+void* RefuseLarge(size_t size) { return size > gRefused_above ? nullptr : std::malloc(size); }
 
 TEST_F(PdServicesTest, ReplayBufferShrinksWhenRefused) {
     tHost_memory_status status = {16000000, 1ull << 40, 0, 0};
@@ -256,8 +247,8 @@ TEST_F(PdServicesTest, DateAndTimeAreWritten) {
 namespace {
 
 std::vector<std::string> gKit_failures;
-const br_diaghandler kRecording_handler = {
-    "recording", [](const char*) {}, [](const char* message) { gKit_failures.push_back(message); }};
+const br_diaghandler kRecording_handler = {"recording", [](const char*) {},
+                                           [](const char* message) { gKit_failures.push_back(message); }};
 
 int gLarge_blocks_allowed = 0;
 void* RefuseTheSecondScreen(size_t size) {
@@ -268,7 +259,7 @@ void* RefuseTheSecondScreen(size_t size) {
 }
 
 class PdServicesScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         previous_handler_ = BrDiagHandlerGet();
@@ -433,10 +424,10 @@ TEST_F(PdServicesScreenTest, NoBackScreenIsAKitFailure) {
     BrDiagHandlerSet(&kRecording_handler);
     InstallGameAllocator();
     TolerateAllocFailure();
-    gLarge_blocks_allowed = 1;   // the front screen's pixels, not the back's
+    gLarge_blocks_allowed = 1;  // the front screen's pixels, not the back's
     MemSetHeapAllocatorForTests(RefuseTheSecondScreen);
     int frames = HostFramesPresented();
-    EXPECT_EQ(ExitCodeOf([] { PDAllocateScreenAndBack(); }), -1);   // the recording handler returns
+    EXPECT_EQ(ExitCodeOf([] { PDAllocateScreenAndBack(); }), -1);  // the recording handler returns
     MemSetHeapAllocatorForTests(nullptr);
     EXPECT_NE(gFront_screen, nullptr);
     EXPECT_EQ(gBack_screen, nullptr);

@@ -1,21 +1,21 @@
 // The ruckstorm program run whole under the null host.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "host/test_folder.h"
@@ -84,7 +84,7 @@ int Wait(pid_t pid, int seconds = 30) {
 }
 
 int RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
-        const std::map<std::string, std::string>& environment, const std::string& output) {
+               const std::map<std::string, std::string>& environment, const std::string& output) {
     return Wait(Start(folder, arguments, environment, output));
 }
 
@@ -137,8 +137,8 @@ TEST(ProgramRun, CloseRequestEndsThroughTheOrderlyQuit) {
     std::string script = folder.Write("close.script", "at 300 close\n");
     std::string log = folder.path() + "/run.log";
     std::string output = folder.path() + "/run.out";
-    int code = RunProgram(folder.path(), {"-nocutscenes"},
-                   {{"RUCKSTORM_INPUT_SCRIPT", script}, {"RUCKSTORM_LOG", log}}, output);
+    int code = RunProgram(folder.path(), {"-nocutscenes"}, {{"RUCKSTORM_INPUT_SCRIPT", script}, {"RUCKSTORM_LOG", log}},
+                          output);
     EXPECT_EQ(code, 0) << ReadFile(output);
     std::string text = ReadFile(log);
     size_t quit = text.find("QuitGame()");
@@ -165,7 +165,8 @@ TEST(ProgramRun, SecondInstanceEndsWith703AndTheFirstRunsOn) {
                         folder.path() + "/first.out");
     ASSERT_TRUE(WaitForInstanceLock(first)) << ReadFile(folder.path() + "/first.out");
 
-    int second = RunProgram(folder.path(), {"-d3d"}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.path() + "/second.out");
+    int second =
+        RunProgram(folder.path(), {"-d3d"}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.path() + "/second.out");
     EXPECT_EQ(second, 703 & 0xFF) << ReadFile(folder.path() + "/second.out");
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
 

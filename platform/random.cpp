@@ -18,18 +18,14 @@ int FloatBitsInvalid(float value) {
 
 }  // namespace
 
-void SeedRandom(uint32_t seed) {
-    gRandom_state = seed;
-}
+void SeedRandom(uint32_t seed) { gRandom_state = seed; }
 
 int NextRandom() {
     gRandom_state = gRandom_state * 214013u + 2531011u;
     return (int)((gRandom_state >> 16) & 0x7FFFu);
 }
 
-uint32_t GetRandomState() {
-    return gRandom_state;
-}
+uint32_t GetRandomState() { return gRandom_state; }
 
 // The products are taken in 64 bits so that wide ranges cannot overflow;
 // for ranges that fit, the results are the 32-bit ones.
@@ -62,30 +58,20 @@ float RandomFloatInRange(float low, float high) {
     return (float)((double)low + ((double)high - (double)low) * r * kInverse_32768);
 }
 
-float RandomFloatInRangeCopy(float low, float high) {
-    return RandomFloatInRange(low, high);
-}
+float RandomFloatInRangeCopy(float low, float high) { return RandomFloatInRange(low, high); }
 
 float RandomFloatSymmetric(float extent) {
     double r = NextRandom();
     return (float)(-(double)extent + 2.0 * (double)extent * r * kInverse_32768);
 }
 
-float RandomFloatSymmetricCopy(float extent) {
-    return RandomFloatSymmetric(extent);
-}
+float RandomFloatSymmetricCopy(float extent) { return RandomFloatSymmetric(extent); }
 
-double Squared(double x) {
-    return x * x;
-}
+double Squared(double x) { return x * x; }
 
-int IsNonNull(const void* pointer) {
-    return pointer != nullptr;
-}
+int IsNonNull(const void* pointer) { return pointer != nullptr; }
 
-int SignOf(int n) {
-    return n > 0 ? 1 : (n < 0 ? -1 : 0);
-}
+int SignOf(int n) { return n > 0 ? 1 : (n < 0 ? -1 : 0); }
 
 float FloatSignOf(float x) {
     if (x > 0.0f) {
@@ -97,18 +83,14 @@ float FloatSignOf(float x) {
     return -1.0f;
 }
 
-float FractionalPart(float x) {
-    return x - std::trunc(x);
-}
+float FractionalPart(float x) { return x - std::trunc(x); }
 
 float TanDegrees(float degrees) {
     double radians = (double)degrees * 0.017453292519943295;
     return (float)(std::sin(radians) / std::cos(radians));
 }
 
-int IsFloatInvalid(const float* value) {
-    return value != nullptr && FloatBitsInvalid(*value);
-}
+int IsFloatInvalid(const float* value) { return value != nullptr && FloatBitsInvalid(*value); }
 
 int IsPairInvalid(const br_vector2* pair) {
     return pair != nullptr && (FloatBitsInvalid(pair->v[0]) || FloatBitsInvalid(pair->v[1]));

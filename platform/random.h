@@ -11,17 +11,17 @@
 // state = state * 214013 + 2531011, output (state >> 16) & 0x7FFF. Every
 // random draw of the game goes through NextRandom. The state starts at 1.
 void SeedRandom(uint32_t seed);
-int NextRandom();                   // 0..32767
-uint32_t GetRandomState();          // the raw state (tests, repeatable sequences)
+int NextRandom();           // 0..32767
+uint32_t GetRandomState();  // the raw state (tests, repeatable sequences)
 
 // Each draws exactly one value, except ChanceInPercent(0) which draws none.
-int RandomIntInRange(int low, int high);            // low..high inclusive (low <= high)
-int RandomIntSymmetric(int extent);                 // -extent..extent
-int ChanceInPercent(int percent);                   // 1 with probability percent %
-int ChanceOverTime(int milliseconds, float rate);   // 1 with probability ms * rate / 1000
-float RandomFloatInRange(float low, float high);    // low up to (not reaching) high
+int RandomIntInRange(int low, int high);           // low..high inclusive (low <= high)
+int RandomIntSymmetric(int extent);                // -extent..extent
+int ChanceInPercent(int percent);                  // 1 with probability percent %
+int ChanceOverTime(int milliseconds, float rate);  // 1 with probability ms * rate / 1000
+float RandomFloatInRange(float low, float high);   // low up to (not reaching) high
 float RandomFloatInRangeCopy(float low, float high);
-float RandomFloatSymmetric(float extent);           // -extent up to (not reaching) extent
+float RandomFloatSymmetric(float extent);  // -extent up to (not reaching) extent
 float RandomFloatSymmetricCopy(float extent);
 
 // Scalar helpers.
@@ -29,7 +29,7 @@ double Squared(double x);
 int IsNonNull(const void* pointer);
 int SignOf(int n);
 float FloatSignOf(float x);
-float FractionalPart(float x);          // x minus its integer part: -1.25 gives -0.25
+float FractionalPart(float x);  // x minus its integer part: -1.25 gives -0.25
 float TanDegrees(float degrees);
 
 // 1 when the pointer is not null and a float's exponent bits are all ones

@@ -80,7 +80,7 @@ TEST(Random, ChanceInPercent) {
     for (int i = 0; i < 500; i++) ASSERT_EQ(ChanceInPercent(100), 1);
     uint32_t before = GetRandomState();
     EXPECT_EQ(ChanceInPercent(0), 0);
-    EXPECT_EQ(GetRandomState(), before);   // no draw
+    EXPECT_EQ(GetRandomState(), before);  // no draw
     SeedForMaximum();
     EXPECT_EQ(ChanceInPercent(99), 0);
     SeedForZero();
@@ -102,13 +102,13 @@ TEST(Random, FloatRanges) {
     float top = RandomFloatSymmetricCopy(4.0f);
     EXPECT_LT(top, 4.0f);
     EXPECT_GT(top, 3.999f);
-    SeedRandom(1);   // R = 41
+    SeedRandom(1);  // R = 41
     EXPECT_FLOAT_EQ(RandomFloatInRange(10.0f, 20.0f), 10.0f + 10.0f * 41.0f / 32768.0f);
 }
 
 TEST(Random, ChanceOverTime) {
     SeedForZero();
-    EXPECT_EQ(ChanceOverTime(0, 1.0f), 1);   // R / 32768 = 0 <= 0
+    EXPECT_EQ(ChanceOverTime(0, 1.0f), 1);  // R / 32768 = 0 <= 0
     SeedForMaximum();
     EXPECT_EQ(ChanceOverTime(1000, 0.99f), 0);
     SeedForMaximum();

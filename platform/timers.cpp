@@ -20,20 +20,17 @@ const char kMismatch[] = "Timers_EndFrame(): Timer stack mismatch.";
 
 struct tTimer_look {
     const char* name;
-    uint8_t red, green, blue;   // 5 bits each
+    uint8_t red, green, blue;  // 5 bits each
 };
 
 const tTimer_look kTimer_looks[kTimer_slot_count] = {
-    {"MNG", 0, 0, 21},  {"ROB", 31, 0, 0},  {"RWL", 0, 31, 0},  {"R??", 31, 31, 0},
-    {"PHS", 31, 31, 31}, {"PED", 31, 0, 0},  {"DRN", 0, 31, 0},  {"OPP", 31, 31, 0},
-    {"CRS", 31, 31, 31}, {"LLR", 0, 0, 21},  {"CRC", 31, 0, 0},  {"SRC", 0, 31, 0},
-    {"PRC", 31, 31, 0},  {"CHK", 31, 31, 31}, {"MAN", 31, 0, 0}, {"GUA", 0, 0, 21},
-    {"REC", 0, 31, 0},   {"SER", 31, 31, 0},  {"O??", 31, 31, 31},
+    {"MNG", 0, 0, 21}, {"ROB", 31, 0, 0}, {"RWL", 0, 31, 0},  {"R??", 31, 31, 0},  {"PHS", 31, 31, 31},
+    {"PED", 31, 0, 0}, {"DRN", 0, 31, 0}, {"OPP", 31, 31, 0}, {"CRS", 31, 31, 31}, {"LLR", 0, 0, 21},
+    {"CRC", 31, 0, 0}, {"SRC", 0, 31, 0}, {"PRC", 31, 31, 0}, {"CHK", 31, 31, 31}, {"MAN", 31, 0, 0},
+    {"GUA", 0, 0, 21}, {"REC", 0, 31, 0}, {"SER", 31, 31, 0}, {"O??", 31, 31, 31},
 };
 
-int TopSlot() {
-    return gTimer_stack_depth > 0 ? gTimer_stack[gTimer_stack_depth - 1] : gTimer_base_slot;
-}
+int TopSlot() { return gTimer_stack_depth > 0 ? gTimer_stack[gTimer_stack_depth - 1] : gTimer_base_slot; }
 
 // Gives the time since the running stamp to the slot on top and restamps.
 void AccountToTop(uint32_t now) {
@@ -41,9 +38,7 @@ void AccountToTop(uint32_t now) {
     slot.current += now - slot.start_stamp;
 }
 
-void StampTop(uint32_t now) {
-    gTimer_slots[TopSlot()].start_stamp = now;
-}
+void StampTop(uint32_t now) { gTimer_slots[TopSlot()].start_stamp = now; }
 
 }  // namespace
 
@@ -59,9 +54,8 @@ void Timers_Init() {
     for (int i = 0; i < kTimer_slot_count; i++) {
         const tTimer_look& look = kTimer_looks[i];
         std::memcpy(gTimer_slots[i].name, look.name, 4);
-        gTimer_slots[i].colour = is_565
-            ? static_cast<uint16_t>((look.red << 11) | (look.green << 6) | look.blue)
-            : static_cast<uint16_t>((look.red << 10) | (look.green << 5) | look.blue);
+        gTimer_slots[i].colour = is_565 ? static_cast<uint16_t>((look.red << 11) | (look.green << 6) | look.blue)
+                                        : static_cast<uint16_t>((look.red << 10) | (look.green << 5) | look.blue);
     }
 }
 

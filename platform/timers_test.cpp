@@ -11,7 +11,7 @@
 namespace {
 
 class TimersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetPlatformForTest();
         PDInitTimers();
@@ -25,9 +25,8 @@ protected:
 };
 
 TEST_F(TimersTest, SlotsHaveTheirNamesAndColours) {
-    const char* names[kTimer_slot_count] = {"MNG", "ROB", "RWL", "R??", "PHS", "PED", "DRN",
-                                            "OPP", "CRS", "LLR", "CRC", "SRC", "PRC", "CHK",
-                                            "MAN", "GUA", "REC", "SER", "O??"};
+    const char* names[kTimer_slot_count] = {"MNG", "ROB", "RWL", "R??", "PHS", "PED", "DRN", "OPP", "CRS", "LLR",
+                                            "CRC", "SRC", "PRC", "CHK", "MAN", "GUA", "REC", "SER", "O??"};
     for (int i = 0; i < kTimer_slot_count; i++) {
         EXPECT_STREQ(gTimer_slots[i].name, names[i]);
     }

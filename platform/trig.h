@@ -21,17 +21,17 @@ br_scalar CosAngle16(br_angle angle);
 br_scalar TanAngle16(br_angle angle);
 
 // x is held to -1..1.
-br_scalar ArcSinDegrees(br_scalar x);   // -90..90
-br_scalar ArcCosDegrees(br_scalar x);   // 0..180
+br_scalar ArcSinDegrees(br_scalar x);  // -90..90
+br_scalar ArcCosDegrees(br_scalar x);  // 0..180
 // The angle from +x towards +y, linear in the tangent within each octant.
-br_scalar ApproxAtan2Degrees(br_scalar y, br_scalar x);   // 0 to below 360
+br_scalar ApproxAtan2Degrees(br_scalar y, br_scalar x);  // 0 to below 360
 br_angle ApproxAtan2Angle16(br_scalar y, br_scalar x);
 
 // The matrix becomes the rotation (translation zero).
 void SetMatrixRotationX(br_matrix34* m, br_angle angle);
 void SetMatrixRotationY(br_matrix34* m, br_angle angle);
 void SetMatrixRotationZ(br_matrix34* m, br_angle angle);
-void SetMatrixRotationAxis(br_matrix34* m, br_angle angle, const br_vector3* axis);   // unit axis
+void SetMatrixRotationAxis(br_matrix34* m, br_angle angle, const br_vector3* axis);  // unit axis
 // m = rotation x m.
 void PreRotateMatrixX(br_matrix34* m, br_angle angle);
 void PreRotateMatrixY(br_matrix34* m, br_angle angle);

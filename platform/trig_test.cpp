@@ -12,10 +12,20 @@ TEST(Trig, SineAndCosineOfWholeDegrees) {
         float sine;
         float cosine;
     } cases[] = {
-        {30, 0.5f, 0.866025f},  {-30, -0.5f, 0.866025f}, {390, 0.5f, 0.866025f},  {-360, 0.0f, 1.0f},
-        {0, 0.0f, 1.0f},        {180, 0.0f, -1.0f},      {-90, -1.0f, 0.0f},      {90, 1.0f, 0.0f},
-        {135, 0.707107f, -0.707107f}, {225, -0.707107f, -0.707107f}, {300, -0.866025f, 0.5f},
-        {-720, 0.0f, 1.0f},     {359, -0.017452f, 0.999848f}, {2147483647, 0.0f, 0.0f},
+        {30, 0.5f, 0.866025f},
+        {-30, -0.5f, 0.866025f},
+        {390, 0.5f, 0.866025f},
+        {-360, 0.0f, 1.0f},
+        {0, 0.0f, 1.0f},
+        {180, 0.0f, -1.0f},
+        {-90, -1.0f, 0.0f},
+        {90, 1.0f, 0.0f},
+        {135, 0.707107f, -0.707107f},
+        {225, -0.707107f, -0.707107f},
+        {300, -0.866025f, 0.5f},
+        {-720, 0.0f, 1.0f},
+        {359, -0.017452f, 0.999848f},
+        {2147483647, 0.0f, 0.0f},
     };
     for (const tCase& c : cases) {
         if (c.degrees == 2147483647) {
@@ -81,7 +91,7 @@ TEST(Trig, ApproxAtan2) {
     EXPECT_FLOAT_EQ(ApproxAtan2Degrees(-1.0f, 1.0f), 315.0f);
     EXPECT_FLOAT_EQ(ApproxAtan2Degrees(-1.0f, -1.0f), 225.0f);
     EXPECT_FLOAT_EQ(ApproxAtan2Degrees(1.0f, -1.0f), 135.0f);
-    EXPECT_FLOAT_EQ(ApproxAtan2Degrees(2.0f, 1.0f), 67.5f);    // 45 x (2 - 1/2)
+    EXPECT_FLOAT_EQ(ApproxAtan2Degrees(2.0f, 1.0f), 67.5f);  // 45 x (2 - 1/2)
     EXPECT_LT(ApproxAtan2Degrees(-1e-30f, 1.0f), 360.0f);
     EXPECT_EQ(ApproxAtan2Angle16(1.0f, 0.0f), 16380);
     EXPECT_EQ(ApproxAtan2Angle16(-1.0f, 0.0f), 49140);
@@ -90,7 +100,7 @@ TEST(Trig, ApproxAtan2) {
     EXPECT_LT(near_quarter, 16384);
     EXPECT_GT(near_quarter, 16380);
     EXPECT_EQ(ApproxAtan2Angle16(1.0f, 1.0f), 8192);
-    EXPECT_EQ(ApproxAtan2Angle16(-1e-30f, 1.0f), 0);   // a whole turn wraps to 0
+    EXPECT_EQ(ApproxAtan2Angle16(-1e-30f, 1.0f), 0);  // a whole turn wraps to 0
     EXPECT_EQ(ApproxAtan2Angle16(std::nanf(""), 1.0f), 0);
     // Within each octant the result stays within about 4 degrees of the truth.
     for (int a = 0; a < 360; a += 7) {
@@ -111,7 +121,7 @@ void ExpectRows(const br_matrix34& m, const float (&rows)[4][3]) {
 }
 
 TEST(Trig, RotationMatrices) {
-    const br_angle a30 = 5462;   // 30.003 degrees: whole degrees 30
+    const br_angle a30 = 5462;  // 30.003 degrees: whole degrees 30
     const float k = 0.866025f, s = 0.5f;
     br_matrix34 m;
     SetMatrixRotationX(&m, a30);
@@ -178,12 +188,12 @@ TEST(Trig, TwoDimensionalRotation) {
     m.m[2][0] = 2.0f;
     br_matrix23 pre = m;
     PreRotateMatrix2D(&pre, 16384);
-    EXPECT_FLOAT_EQ(pre.m[0][0], -1.0f);   // two quarter turns
+    EXPECT_FLOAT_EQ(pre.m[0][0], -1.0f);  // two quarter turns
     EXPECT_FLOAT_EQ(pre.m[2][0], 2.0f);
     br_matrix23 post = m;
     PostRotateMatrix2D(&post, 16384);
     EXPECT_FLOAT_EQ(post.m[0][0], -1.0f);
-    EXPECT_FLOAT_EQ(post.m[2][1], 2.0f);   // the translation turned too
+    EXPECT_FLOAT_EQ(post.m[2][1], 2.0f);  // the translation turned too
 }
 
 }  // namespace

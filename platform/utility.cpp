@@ -11,16 +11,12 @@ char gDir_separator[2] = "\\";
 
 namespace {
 
-const int kError_cant_open = 107;       // "Can't open '%'"
-const int kError_mysterious = 178;      // "Mysterious "%" in %"
+const int kError_cant_open = 107;   // "Can't open '%'"
+const int kError_mysterious = 178;  // "Mysterious "%" in %"
 
-char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
-char UpperChar(char c) {
-    return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
-}
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
 [[noreturn]] void TextTooLong(const char* text) {
     char start[64];
@@ -114,9 +110,7 @@ void LowerCaseInPlace(char* s) {
     }
 }
 
-int FileExists(const char* path) {
-    return PDFileSizeAtLeast(path, nullptr, 0);
-}
+int FileExists(const char* path) { return PDFileSizeAtLeast(path, nullptr, 0); }
 
 long FileLength(tFile_handle file) {
     PackedFile_Seek(file, 0, 2);
@@ -172,9 +166,7 @@ void SubstituteChar(char* text, char key, char c) {
     SubstituteKey(text, key, single);
 }
 
-void SubstituteString(char* text, char key, const char* s) {
-    SubstituteKey(text, key, s != nullptr ? s : "");
-}
+void SubstituteString(char* text, char key, const char* s) { SubstituteKey(text, key, s != nullptr ? s : ""); }
 
 void FormatRaceTime(char* dest, int milliseconds, int, int force_minutes, int tenths) {
     long long seconds = ((long long)milliseconds + 500) / 1000;
@@ -195,7 +187,7 @@ char* FormatWithThousands(int n) {
     int digits_start = (plain[0] == '-') ? 1 : 0;
     int out = 0;
     for (int i = 0; i < length; i++) {
-        int left = length - i;   // characters from here to the end
+        int left = length - i;  // characters from here to the end
         if (separator != 0 && i > digits_start && left % 3 == 0) {
             buffer[out++] = separator;
         }

@@ -56,7 +56,7 @@ void SubstituteStringArgs(char* text, Strings... strings) {
 // from just after it). text holds kText_capacity bytes, or is already
 // longer than that; growing past that is a fatal error.
 void SubstituteNumber(char* text, char key, int n);
-void SubstituteChar(char* text, char key, char c);   // c = 0 removes the placeholder
+void SubstituteChar(char* text, char key, char c);  // c = 0 removes the placeholder
 void SubstituteString(char* text, char key, const char* s);
 
 // Whole seconds rounded: "M:SS" when force_minutes or a minute or more,

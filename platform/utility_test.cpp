@@ -13,7 +13,7 @@
 namespace {
 
 class UtilityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PDResetForTests();
         std::strcpy(gDir_separator, "\\");
@@ -32,10 +32,10 @@ TEST_F(UtilityTest, JoinPathAddsTheSeparatorOnlyForAName) {
     EXPECT_STREQ(dest, "DATA");
     JoinPath(dest, "DATA", "CARS");
     EXPECT_STREQ(dest, "DATA\\CARS");
-    JoinPath(dest, dest, "EAGLE.TXT");   // dest may be the folder
+    JoinPath(dest, dest, "EAGLE.TXT");  // dest may be the folder
     EXPECT_STREQ(dest, "DATA\\CARS\\EAGLE.TXT");
     char self[kPath_capacity] = "X";
-    JoinPath(self, "DATA", self);        // or the name
+    JoinPath(self, "DATA", self);  // or the name
     EXPECT_STREQ(self, "DATA\\X");
 }
 
@@ -43,7 +43,7 @@ TEST_F(UtilityTest, JoinPathTooLongIsAClearFatalError) {
     std::string folder(200, 'f');
     std::string name(54, 'n');
     char dest[kPath_capacity];
-    JoinPath(dest, folder.c_str(), name.c_str());   // 255 characters: fits
+    JoinPath(dest, folder.c_str(), name.c_str());  // 255 characters: fits
     EXPECT_EQ(std::strlen(dest), 255u);
     std::string longer(55, 'n');
     HostSetExitHook(HostThrowingExitHook);
@@ -107,11 +107,11 @@ TEST_F(UtilityTest, SubstituteStringArgsInOrderAndCutAtLineEnds) {
     char price[] = "500";
     SubstituteStringArgs(text, what, price);
     EXPECT_STREQ(text, "You bought armour for 500.");
-    EXPECT_STREQ(what, "armour");   // the argument itself is cut
+    EXPECT_STREQ(what, "armour");  // the argument itself is cut
 
     char percent[kText_capacity] = "% and %";
     char insert[] = "100%";
-    SubstituteStringArgs(percent, insert);   // too few strings: the rest stay
+    SubstituteStringArgs(percent, insert);  // too few strings: the rest stay
     EXPECT_STREQ(percent, "100% and %");
 }
 
@@ -138,7 +138,7 @@ TEST_F(UtilityTest, SubstitutionPastTheBufferIsFatal) {
     char text[kText_capacity];
     std::string filler(250, 'x');
     std::snprintf(text, sizeof(text), "%s@1", filler.c_str());
-    SubstituteNumber(text, '1', 12345);   // 255 characters: fits
+    SubstituteNumber(text, '1', 12345);  // 255 characters: fits
     EXPECT_EQ(std::strlen(text), 255u);
     std::snprintf(text, sizeof(text), "%s@1", filler.c_str());
     HostSetExitHook(HostThrowingExitHook);
@@ -155,8 +155,8 @@ TEST_F(UtilityTest, FormatRaceTime) {
         int tenths;
         const char* expected;
     } cases[] = {
-        {59499, 0, 0, "59"},  {59499, 0, 1, "59.5"}, {59500, 0, 0, "1:00"}, {59500, 0, 1, "1:00"},
-        {1499, 1, 0, "0:01"}, {125000, 0, 0, "2:05"}, {0, 0, 1, "0.0"},     {3600000, 0, 0, "60:00"},
+        {59499, 0, 0, "59"},  {59499, 0, 1, "59.5"},  {59500, 0, 0, "1:00"}, {59500, 0, 1, "1:00"},
+        {1499, 1, 0, "0:01"}, {125000, 0, 0, "2:05"}, {0, 0, 1, "0.0"},      {3600000, 0, 0, "60:00"},
     };
     for (const tCase& c : cases) {
         char dest[16];

@@ -5,9 +5,7 @@
 
 namespace {
 
-br_scalar Dot3(const br_scalar* a, const br_scalar* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+br_scalar Dot3(const br_scalar* a, const br_scalar* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Cross3(br_scalar* out, const br_scalar* a, const br_scalar* b) {
     br_scalar x = a[1] * b[2] - a[2] * b[1];
@@ -41,11 +39,11 @@ uint16_t RoundToU16(br_scalar scaled) {
     return (uint16_t)(int32_t)rounded;
 }
 
-const br_scalar kRow_scale = 29788.637f;          // 65535 / 2.2
-const br_scalar kRow_unscale = 0.00003356985f;    // 2.2 / 65535
-const br_scalar kTranslation_scale = 109.225f;    // 65535 / 600
-const br_scalar kTranslation_unscale = 0.009155413f;   // 600 / 65535
-const br_scalar kShortest_row = 2.3841858e-07f;   // 2^-22
+const br_scalar kRow_scale = 29788.637f;              // 65535 / 2.2
+const br_scalar kRow_unscale = 0.00003356985f;        // 2.2 / 65535
+const br_scalar kTranslation_scale = 109.225f;        // 65535 / 600
+const br_scalar kTranslation_unscale = 0.009155413f;  // 600 / 65535
+const br_scalar kShortest_row = 2.3841858e-07f;       // 2^-22
 
 void NormaliseRow(br_scalar* row) {
     br_scalar length = std::sqrt(Dot3(row, row));
@@ -63,8 +61,7 @@ void NormaliseRow(br_scalar* row) {
 }  // namespace
 
 void PointToMatrixFrame(br_vector3* out, const br_vector3* point, const br_matrix34* matrix) {
-    br_scalar d[3] = {point->v[0] - matrix->m[3][0], point->v[1] - matrix->m[3][1],
-                      point->v[2] - matrix->m[3][2]};
+    br_scalar d[3] = {point->v[0] - matrix->m[3][0], point->v[1] - matrix->m[3][1], point->v[2] - matrix->m[3][2]};
     br_scalar x = Dot3(d, matrix->m[0]);
     br_scalar y = Dot3(d, matrix->m[1]);
     br_scalar z = Dot3(d, matrix->m[2]);
@@ -106,9 +103,7 @@ void SetPlane(br_vector4* plane, br_scalar a, br_scalar b, br_scalar c, br_scala
     plane->v[3] = d;
 }
 
-void CopyBounds(br_bounds3* dst, const br_bounds3* src) {
-    *dst = *src;
-}
+void CopyBounds(br_bounds3* dst, const br_bounds3* src) { *dst = *src; }
 
 int IsVectorNonZero(const br_vector3* v) {
     // A not-a-number component compares unequal but does not count.

@@ -29,7 +29,7 @@ TEST(Vectors, PointToMatrixFrameInvertsARotationAndTranslation) {
     EXPECT_FLOAT_EQ(local.v[0], 1.0f);
     EXPECT_FLOAT_EQ(local.v[1], 2.0f);
     EXPECT_FLOAT_EQ(local.v[2], 3.0f);
-    PointToMatrixFrame(&world, &world, &m);   // in place
+    PointToMatrixFrame(&world, &world, &m);  // in place
     EXPECT_FLOAT_EQ(world.v[2], 3.0f);
 }
 
@@ -79,8 +79,8 @@ TEST(Vectors, ReduceTowardsZero) {
     br_vector3 e = {{1.0f, -1.0f, -3.0f}};
     ReduceTowardsZero(&w, &e);
     EXPECT_EQ(w.v[0], 2.0f);
-    EXPECT_EQ(w.v[1], 0.0f);   // it was 0
-    EXPECT_EQ(w.v[2], 0.0f);   // changed sign
+    EXPECT_EQ(w.v[1], 0.0f);  // it was 0
+    EXPECT_EQ(w.v[2], 0.0f);  // changed sign
 }
 
 TEST(Vectors, CrossOrPerpendicular) {
@@ -105,7 +105,7 @@ TEST(Vectors, CrossOrPerpendicular) {
         float dot = out.v[0] * c[0].v[0] + out.v[1] * c[0].v[1] + out.v[2] * c[0].v[2];
         EXPECT_NEAR(dot / (length * a_length), 0.0f, 1e-6f);
     }
-    CrossOrPerpendicular(&x, &x, &y);   // aliasing
+    CrossOrPerpendicular(&x, &x, &y);  // aliasing
     EXPECT_FLOAT_EQ(x.v[2], 2.0f);
 }
 
@@ -153,8 +153,10 @@ TEST(Packing, TranslationShiftAndClamp) {
         int flag;
         float unpacked_x;
         float tolerance;
-    } cases[] = {{1200.0f, 1, 1200.0f, 0.0092f}, {400.0f, 0, 300.0f, 0.0001f},
-                 {500.0f, 1, 700.0f, 0.0001f},  {-1000.0f, 0, -300.0f, 0.0001f}};
+    } cases[] = {{1200.0f, 1, 1200.0f, 0.0092f},
+                 {400.0f, 0, 300.0f, 0.0001f},
+                 {500.0f, 1, 700.0f, 0.0001f},
+                 {-1000.0f, 0, -300.0f, 0.0001f}};
     for (const tCase& c : cases) {
         br_matrix34 m = Identity();
         m.m[3][0] = c.x;
@@ -170,13 +172,13 @@ TEST(Packing, TranslationShiftAndClamp) {
 
 TEST(Packing, ParallelRowsGiveTheXAxisForTheThird) {
     tPacked_matrix packed;
-    for (uint16_t& value : packed.rotation) value = 62556;   // rows 0 and 1 alike
+    for (uint16_t& value : packed.rotation) value = 62556;  // rows 0 and 1 alike
     for (uint16_t& value : packed.translation) value = 0;
     br_matrix34 back;
     UnpackMatrix(&back, &packed, 0);
     EXPECT_NEAR(back.m[0][0], 0.57735f, 1e-5f);
     EXPECT_NEAR(back.m[1][2], 0.57735f, 1e-5f);
-    EXPECT_EQ(back.m[2][0], 1.0f);   // their cross product is 0
+    EXPECT_EQ(back.m[2][0], 1.0f);  // their cross product is 0
     EXPECT_EQ(back.m[2][1], 0.0f);
     EXPECT_NEAR(back.m[3][1], -300.0f, 1e-4f);
 }

@@ -53,14 +53,10 @@ namespace {
 int gWindow_x = 0;
 int gWindow_y = 0;
 
-int RendererIsD3D() {
-    return std::strcmp(gRenderer_name, "D3D") == 0;
-}
+int RendererIsD3D() { return std::strcmp(gRenderer_name, "D3D") == 0; }
 
 // Whether the back screen is locked for direct pixel access.
-int BackScreenLocked() {
-    return gBack_screen != nullptr && (gBack_screen->flags & BR_PMF_LOCKED) != 0;
-}
+int BackScreenLocked() { return gBack_screen != nullptr && (gBack_screen->flags & BR_PMF_LOCKED) != 0; }
 
 void ActivateApp() {
     if (gKeyboard_device) {
@@ -137,12 +133,8 @@ void DispatchEvent(const tHost_event& event) {
         message = kPD_msg_activate_app;
         word = 1;
         break;
-    case eHost_event_focus_lost:
-        message = kPD_msg_activate_app;
-        break;
-    case eHost_event_minimised:
-        message = kPD_msg_size;
-        break;
+    case eHost_event_focus_lost: message = kPD_msg_activate_app; break;
+    case eHost_event_minimised: message = kPD_msg_size; break;
     case eHost_event_close:
         message = kPD_msg_sys_command;
         word = kPD_sys_command_close;
@@ -151,23 +143,12 @@ void DispatchEvent(const tHost_event& event) {
         message = kPD_msg_char;
         word = static_cast<uintptr_t>(event.code);
         break;
-    case eHost_event_mouse_down:
-        message = event.button == 1 ? kPD_msg_right_down : kPD_msg_left_down;
-        break;
-    case eHost_event_mouse_up:
-        message = event.button == 1 ? kPD_msg_right_up : kPD_msg_left_up;
-        break;
-    case eHost_event_mouse_double:
-        message = event.button == 1 ? kPD_msg_right_double : kPD_msg_left_double;
-        break;
-    case eHost_event_paint:
-        message = kPD_msg_paint;
-        break;
-    case eHost_event_destroy:
-        message = kPD_msg_destroy;
-        break;
-    default:
-        break;
+    case eHost_event_mouse_down: message = event.button == 1 ? kPD_msg_right_down : kPD_msg_left_down; break;
+    case eHost_event_mouse_up: message = event.button == 1 ? kPD_msg_right_up : kPD_msg_left_up; break;
+    case eHost_event_mouse_double: message = event.button == 1 ? kPD_msg_right_double : kPD_msg_left_double; break;
+    case eHost_event_paint: message = kPD_msg_paint; break;
+    case eHost_event_destroy: message = kPD_msg_destroy; break;
+    default: break;
     }
     PDWindowProc(gMain_window, message, word, 0);
 }
@@ -197,18 +178,12 @@ int ServiceMessageLoop(int may_wait) {
 
 const char* SignalName(int signal_number) {
     switch (signal_number) {
-    case SIGILL:
-        return "SIGILL";
-    case SIGFPE:
-        return "SIGFPE";
-    case SIGSEGV:
-        return "SIGSEGV";
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGABRT:
-        return "SIGABRT";
-    default:
-        return "";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGTERM: return "SIGTERM";
+    case SIGABRT: return "SIGABRT";
+    default: return "";
     }
 }
 
@@ -231,9 +206,7 @@ void PDReadCommandLineOptions(char* command_line) {
         if (length == 0) {
             break;
         }
-        auto is = [&](const char* word) {
-            return std::strlen(word) == length && std::strncmp(p, word, length) == 0;
-        };
+        auto is = [&](const char* word) { return std::strlen(word) == length && std::strncmp(p, word, length) == 0; };
         if (is("-NOCUTSCENE") || is("-NOCUTSCENES")) {
             gNo_cutscenes = 1;
         } else if (is("-D3D")) {
@@ -313,14 +286,9 @@ intptr_t PDWindowProc(int, int message, uintptr_t word_parameter, intptr_t) {
             DeactivateApp();
         }
         return 0;
-    case kPD_msg_destroy:
-        DebugPrintf("PDWindowProc(): destroy");
-        return 0;
-    case kPD_msg_paint:
-        return 0;
-    case kPD_msg_char:
-        TypeChar(static_cast<int>(word_parameter));
-        return 0;
+    case kPD_msg_destroy: DebugPrintf("PDWindowProc(): destroy"); return 0;
+    case kPD_msg_paint: return 0;
+    case kPD_msg_char: TypeChar(static_cast<int>(word_parameter)); return 0;
     case kPD_msg_sys_command:
         if ((word_parameter & 0xFFF0) == kPD_sys_command_close) {
             // The close request quits in order (options and the unsaved game
@@ -330,34 +298,19 @@ intptr_t PDWindowProc(int, int message, uintptr_t word_parameter, intptr_t) {
             }
         }
         return 0;
-    case kPD_msg_left_down:
-        ButtonDown(&gMouse_left_down);
-        return 0;
-    case kPD_msg_right_down:
-        ButtonDown(&gMouse_right_down);
-        return 0;
-    case kPD_msg_left_up:
-        ButtonUp(&gMouse_left_down);
-        return 0;
-    case kPD_msg_right_up:
-        ButtonUp(&gMouse_right_down);
-        return 0;
+    case kPD_msg_left_down: ButtonDown(&gMouse_left_down); return 0;
+    case kPD_msg_right_down: ButtonDown(&gMouse_right_down); return 0;
+    case kPD_msg_left_up: ButtonUp(&gMouse_left_down); return 0;
+    case kPD_msg_right_up: ButtonUp(&gMouse_right_down); return 0;
     case kPD_msg_left_double:
-    case kPD_msg_right_double:
-        DoubleClick();
-        return 0;
-    default:
-        return 0;
+    case kPD_msg_right_double: DoubleClick(); return 0;
+    default: return 0;
     }
 }
 
-int PDServiceMessages() {
-    return ServiceMessageLoop(1);
-}
+int PDServiceMessages() { return ServiceMessageLoop(1); }
 
-int PDIsAppInBackground() {
-    return gApp_state == 1;
-}
+int PDIsAppInBackground() { return gApp_state == 1; }
 
 int PDGetNextTypedChar() {
     PDServiceMessages();
@@ -370,9 +323,7 @@ int PDGetNextTypedChar() {
     return character;
 }
 
-void PDClearTypedChars() {
-    gTyped_char_count = 0;
-}
+void PDClearTypedChars() { gTyped_char_count = 0; }
 
 void PDShutdownSystem() {
     gBack_screen = nullptr;
@@ -406,8 +357,8 @@ void PDShutdownSystem() {
 
 void PDShowFatalErrorAndExit(const char* message) {
     DebugPrintf("FATAL ERROR: %s", message != nullptr ? message : "NULL str1");
-    std::snprintf(gFatal_error_text, sizeof(gFatal_error_text), "%s\n%s",
-                  message != nullptr ? message : "NULL str1", "");
+    std::snprintf(gFatal_error_text, sizeof(gFatal_error_text), "%s\n%s", message != nullptr ? message : "NULL str1",
+                  "");
     gFatal_error_pending = 1;
     gExit_code = kExit_fatal_error;
     if (BackScreenLocked()) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // ---- state
-extern int gMain_window;                // 1 while the main window exists
+extern int gMain_window;  // 1 while the main window exists
 extern void* gInstance;
 extern int gCmd_show;
 extern int gScreen_width;
@@ -13,8 +13,8 @@ extern int gScreen_height;
 enum { kNetwork_ini_path_size = 253, kCurrent_directory_limit = 240 };
 extern char gNetwork_ini_path[kNetwork_ini_path_size];
 extern int gNetwork_ini_path_valid;
-extern int gApp_state;                  // 2 active; 1 background (3DFX_WIN); 0 background (D3D)
-extern const char* gRenderer_name;      // "3DFX_WIN" or "D3D"
+extern int gApp_state;              // 2 active; 1 background (3DFX_WIN); 0 background (D3D)
+extern const char* gRenderer_name;  // "3DFX_WIN" or "D3D"
 extern int gScaled_mouse;
 extern int gNo_cutscenes;
 extern int gAfe_mode;
@@ -52,13 +52,13 @@ enum {
 
 // ---- window messages
 enum tPD_message {
-    kPD_msg_activate_app,   // word parameter: 1 when the application becomes active
+    kPD_msg_activate_app,  // word parameter: 1 when the application becomes active
     kPD_msg_move,
     kPD_msg_size,
     kPD_msg_destroy,
     kPD_msg_paint,
-    kPD_msg_char,           // word parameter: the character code
-    kPD_msg_sys_command,    // word parameter: the command (masked with 0xFFF0)
+    kPD_msg_char,         // word parameter: the character code
+    kPD_msg_sys_command,  // word parameter: the command (masked with 0xFFF0)
     kPD_msg_left_down,
     kPD_msg_left_up,
     kPD_msg_right_down,

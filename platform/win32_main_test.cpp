@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,7 @@
 namespace {
 
 class Win32MainTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetPlatformForTest(); }
     void TearDown() override { EndPlatformTest(); }
 

@@ -1,9 +1,9 @@
 // A file system over gzip streams.
 #include "platform/zlib_fs.h"
 
+#include <zlib.h>
 #include <climits>
 #include <cstring>
-#include <zlib.h>
 
 #include "host/host.h"
 
@@ -11,9 +11,7 @@ namespace {
 
 enum { kLinux_path_size = 4096 };
 
-gzFile Stream(void* stream) {
-    return static_cast<gzFile>(stream);
-}
+gzFile Stream(void* stream) { return static_cast<gzFile>(stream); }
 
 void* Open(const char* name, const char* mode) {
     if (name == nullptr) {
@@ -37,24 +35,12 @@ unsigned Length(size_t size, size_t count) {
 }  // namespace
 
 br_filesystem tZlib_filesystem = {
-    "Zlib filesystem",
-    ZlibFS_Attributes,
-    ZlibFS_OpenRead,
-    ZlibFS_OpenWrite,
-    ZlibFS_Close,
-    ZlibFS_Eof,
-    ZlibFS_GetChar,
-    ZlibFS_PutChar,
-    ZlibFS_Read,
-    ZlibFS_Write,
-    ZlibFS_GetLine,
-    ZlibFS_PutLine,
-    ZlibFS_Advance,
+    "Zlib filesystem", ZlibFS_Attributes, ZlibFS_OpenRead, ZlibFS_OpenWrite, ZlibFS_Close,
+    ZlibFS_Eof,        ZlibFS_GetChar,    ZlibFS_PutChar,  ZlibFS_Read,      ZlibFS_Write,
+    ZlibFS_GetLine,    ZlibFS_PutLine,    ZlibFS_Advance,
 };
 
-br_uint32 ZlibFS_Attributes() {
-    return 11;
-}
+br_uint32 ZlibFS_Attributes() { return 11; }
 
 void* ZlibFS_OpenRead(const char* name, int* mode) {
     if (mode != nullptr) {
@@ -76,9 +62,7 @@ void ZlibFS_Close(void* stream) {
     }
 }
 
-int ZlibFS_Eof(void*) {
-    return 0;
-}
+int ZlibFS_Eof(void*) { return 0; }
 
 int ZlibFS_GetChar(void* stream) {
     if (stream == nullptr) {

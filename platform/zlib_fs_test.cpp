@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <zlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
-#include <zlib.h>
 
 #include "kit/kit.h"
 
 namespace {
 
 class ZlibFsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/ruckstorm_zlib_XXXXXX";
         int fd = mkstemp(pattern);
@@ -67,7 +67,7 @@ TEST_F(ZlibFsTest, WritesAndReadsBack) {
     ZlibFS_PutChar('Q', out);
     ZlibFS_PutLine("line one", out);
     ZlibFS_Close(out);
-    EXPECT_EQ(static_cast<unsigned char>(ReadRaw()[0]), 0x1F);   // a gzip stream
+    EXPECT_EQ(static_cast<unsigned char>(ReadRaw()[0]), 0x1F);  // a gzip stream
 
     void* in = ZlibFS_OpenRead(path_.c_str(), nullptr);
     ASSERT_NE(in, nullptr);
@@ -91,7 +91,10 @@ TEST_F(ZlibFsTest, GetLineStopsAndTerminates) {
         size_t count;
     } cases[] = {
         {"abc\ndef", 32, "abc", 3},
-        {std::string("ab\xFF" "cd\n", 6), 32, "ab", 2},
+        {std::string("ab\xFF"
+                     "cd\n",
+                     6),
+         32, "ab", 2},
         {"abcdefgh", 4, "abc", 3},
         {"abc", 32, "abc", 3},
         {"", 32, "", 0},
@@ -194,7 +197,7 @@ TEST_F(ZlibFsTest, ServesTheKitAsItsFilesystem) {
 
     std::string raw = ReadRaw();
     ASSERT_GE(raw.size(), 2u);
-    EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x1F);   // a gzip stream
+    EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x1F);  // a gzip stream
     EXPECT_EQ(static_cast<unsigned char>(raw[1]), 0x8B);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->width, 3);

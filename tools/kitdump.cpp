@@ -35,7 +35,10 @@ void PrintPixelmap(const br_pixelmap *pm, const char *label, int indent) {
 
 void PrintActor(const br_actor *a, int depth) {
     // Iterative, children in list order, two spaces per level.
-    struct Entry { const br_actor *a; int depth; };
+    struct Entry {
+        const br_actor *a;
+        int depth;
+    };
     std::vector<Entry> stack{{a, depth}};
     while (!stack.empty()) {
         Entry e = stack.back();
@@ -65,7 +68,8 @@ long FileType(const char *path, std::string *reason) {
         *reason = script ? "a text material script, not a binary datafile" : "not a kit datafile";
         return -1;
     }
-    return (long)((unsigned long)head[8] << 24 | (unsigned long)head[9] << 16 | (unsigned long)head[10] << 8 | head[11]);
+    return (long)((unsigned long)head[8] << 24 | (unsigned long)head[9] << 16 | (unsigned long)head[10] << 8 |
+                  head[11]);
 }
 
 bool Dump(const char *path) {

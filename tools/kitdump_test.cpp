@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "kit/kit.h"
@@ -22,7 +22,7 @@ struct ToolRun {
 };
 
 class KitdumpTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("kitdump_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
@@ -55,9 +55,13 @@ protected:
 };
 
 TEST_F(KitdumpTool, ListsFixtureFiles) {
-    struct Case { const char *file; std::vector<std::string> lines; };
+    struct Case {
+        const char *file;
+        std::vector<std::string> lines;
+    };
     const std::vector<Case> cases = {
-        {"tile.pix", {"pixelmap c:\\tmp\\foo.tga type=3 width=128 height=128", "  palette palette type=7 width=1 height=256"}},
+        {"tile.pix",
+         {"pixelmap c:\\tmp\\foo.tga type=3 width=128 height=128", "  palette palette type=7 width=1 height=256"}},
         {"earth15.pix", {"pixelmap earth type=4 width=256 height=256"}},
         {"checkerboard.mat", {"material checkerboard.mat colour_map=checkerboard.pix"}},
         {"cube.dat", {"model Cube vertices=8 faces=12"}},
@@ -105,7 +109,10 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
         std::ofstream out(cut, std::ios::binary);
         out.write(bytes.data(), (std::streamsize)(bytes.size() / 2));
     }
-    struct Case { std::string file; const char *reason; };
+    struct Case {
+        std::string file;
+        const char *reason;
+    };
     const Case cases[] = {
         {kFixtures + "std.mat", "material script"},
         {cut, "truncated"},

@@ -23,7 +23,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 class TwtTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kTwt)) << "build the twt target first";
         char pattern[] = "/tmp/rs_twt_XXXXXX";
@@ -65,7 +65,7 @@ TEST_F(TwtTest, PackListUnpackRoundTrip) {
     Write("DATA/CARS/Blank.dat", "");
     Write("DATA/A.BIN", binary);
 
-    ASSERT_EQ(Run(dir_ + "/DATA/"), 2);   // no command
+    ASSERT_EQ(Run(dir_ + "/DATA/"), 2);  // no command
     std::string output;
     ASSERT_EQ(Run("pack " + dir_ + "/DATA/", &output), 0) << output;
     ASSERT_TRUE(fs::exists(dir_ + "/DATA.TWT"));
@@ -96,7 +96,7 @@ TEST_F(TwtTest, PackListUnpackRoundTrip) {
     EXPECT_LT(output.find("A.BIN"), output.find("GENERAL.TXT"));
 
     fs::remove_all(dir_ + "/DATA");
-    ASSERT_EQ(Run("unpack " + dir_ + "/data.twt", &output), 0) << output;   // any case
+    ASSERT_EQ(Run("unpack " + dir_ + "/data.twt", &output), 0) << output;  // any case
     EXPECT_EQ(ReadFile(dir_ + "/data/A.BIN"), binary);
     EXPECT_EQ(ReadFile(dir_ + "/data/CARS/EAGLE.TXT"), "@\neagle\n");
     EXPECT_TRUE(fs::exists(dir_ + "/data/CARS/Blank.dat"));
@@ -113,8 +113,8 @@ TEST_F(TwtTest, PackRefusesNamesTooLong) {
 }
 
 TEST_F(TwtTest, UnpackRefusesNamesLeavingTheFolder) {
-    const char* hostile[] = {"..\\evil.txt", "\\abs.txt", "/abs.txt", "C:\\x.txt", "SUB\\..\\..\\evil.txt",
-                             "SUB/../../evil.txt", ".."};
+    const char* hostile[] = {"..\\evil.txt",          "\\abs.txt",          "/abs.txt", "C:\\x.txt",
+                             "SUB\\..\\..\\evil.txt", "SUB/../../evil.txt", ".."};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         tPacked_archive_source entries[] = {{"FINE.TXT", "ok", 2}, {name, "bad", 3}};
