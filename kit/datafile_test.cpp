@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const std::string kFixtures = std::string(RUCKSTORM_SHARED_DIR) + "/fixtures/kit/";
+const std::string kFixtures = std::string(RUCKSTORM_TESTDATA_DIR) + "/kit/";
 
 Bytes ReadFixture(const std::string &name) {
     std::ifstream in(kFixtures + name, std::ios::binary);

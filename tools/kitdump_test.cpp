@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kFixtures = std::string(RUCKSTORM_SHARED_DIR) + "/fixtures/kit/";
+const std::string kFixtures = std::string(RUCKSTORM_TESTDATA_DIR) + "/kit/";
 const std::string kKitdump = std::string(RUCKSTORM_BUILD_DIR) + "/kitdump";
 
 struct ToolRun {
