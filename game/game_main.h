@@ -5,6 +5,8 @@
 void GameMain(int argc, char** argv);
 // The orderly quit from anywhere: saves, shuts down, never returns.
 [[noreturn]] void QuitGame();
+// Asks whether to quit the game: non-zero when the player confirms.
+int AskQuitGame();
 
 extern int gRace_in_progress;
 // The game folder's path, set at start-up.

@@ -2,6 +2,8 @@
 #include "game/game_main.h"
 #include "host/host.h"
 #include "platform/errors.h"
+#include "platform/game_clock.h"
+#include "platform/keyboard.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 
@@ -22,3 +24,23 @@ void QuitGame() {
     DebugPrintf("QuitGame()");
     PDShutdownSystem();
 }
+
+// The player never confirms quitting until the quit screen exists.
+int AskQuitGame() { return 0; }
+
+// The key map loader fills this; until then every action is on key 62,
+// which no key sets.
+int32_t gKey_mapping[kKey_action_count];
+namespace {
+const int kKey_mapping_unset = [] {
+    for (int32_t& key : gKey_mapping) {
+        key = 62;
+    }
+    return 0;
+}();
+}  // namespace
+
+// The race loop's frame timing keeps these.
+uint32_t gFrame_start_time = 0;
+uint32_t gFrame_time = 0;
+uint32_t gRace_start_time = 0;

@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
 
@@ -115,7 +116,8 @@ int ScanDown(const unsigned char* state, uint32_t scan_code) { return (state[sca
 
 }  // namespace
 
-uint32_t PDKeyPressCodeStep(uint32_t code, int key_code) { return code * 37u + static_cast<uint32_t>(key_code) + 1u; }
+// One byte per key, so that the typed-key hash can tell two keys apart.
+uint32_t PDKeyPressCodeStep(uint32_t code, int key_code) { return code * 256u + static_cast<uint32_t>(key_code) + 1u; }
 
 void PDInitKeyTables() {
     std::memset(gKey_chars, 0, sizeof(gKey_chars));
@@ -232,11 +234,7 @@ uint32_t PDKeyTypedChar(int key_code) {
     if (key_code < 0 || key_code >= kKey_count) {
         return 0;
     }
-    // Shift is either Shift key, read from the keyboard state.
-    unsigned char state[256];
-    int shifted =
-        HostReadKeyboardState(state) && (ScanDown(state, kScan_left_shift) || ScanDown(state, kScan_right_shift));
-    return shifted ? gKey_shift_chars[key_code] : gKey_chars[key_code];
+    return KeyIsDown(kKey_shift) ? gKey_shift_chars[key_code] : gKey_chars[key_code];
 }
 
 void PDConvertCursorPosition(int* x, int* y) {

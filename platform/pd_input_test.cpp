@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 
@@ -117,12 +118,20 @@ TEST_F(PdInputTest, KeyTableHoldsEveryKey) {
     }
 }
 
+// Shift is read through the keyboard layer: what its last poll saw.
 TEST_F(PdInputTest, ShiftWithJTypesCapitalJ) {
+    ResetKeyboardForTests();
     HoldKeys({"J"});
+    PollKeys();
     EXPECT_EQ(PDKeyTypedChar(30), static_cast<uint32_t>('j'));
     HoldKeys({"LSHIFT", "J"});
+    EXPECT_EQ(PDKeyTypedChar(30), static_cast<uint32_t>('j'));  // not polled yet
+    ResetKeyStamps();
+    PollKeys();
     EXPECT_EQ(PDKeyTypedChar(30), static_cast<uint32_t>('J'));
     HoldKeys({"RSHIFT"});
+    ResetKeyStamps();
+    PollKeys();
     EXPECT_EQ(PDKeyTypedChar(21), static_cast<uint32_t>('A'));
     EXPECT_EQ(PDKeyTypedChar(106), static_cast<uint32_t>(' '));
     EXPECT_EQ(PDKeyTypedChar(-1), 0u);
