@@ -43,10 +43,15 @@ int FindFreeNumberedPath(const char* prefix, const char* extension, char* path) 
             return 0;
         }
         tFile_handle existing = WRfopen(path, "rt");
-        if (existing == 0) {
+        if (existing != 0) {
+            PackedFile_Close(existing);
+            continue;
+        }
+        // A .TXT file without its '@' line does not open as a data file but
+        // is there all the same: never written over.
+        if (!FileExists(path)) {
             return 1;
         }
-        PackedFile_Close(existing);
     }
     return 0;
 }
