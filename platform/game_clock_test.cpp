@@ -7,6 +7,7 @@
 
 #include "network/network.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "replay/replay.h"
@@ -18,35 +19,22 @@ enum { kCode_a = 21, kCode_b = 22 };
 class GameClockTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPlatformForTest();
-        PDInitKeyboard();
-        PDInitTimers();
-        ResetKeyboardForTests();
+        keyboard_.Start({{1, kCode_a}, {7, kCode_b}});
         ResetGameClockForTests();
-        std::memcpy(saved_mapping_, gKey_mapping, sizeof(saved_mapping_));
-        for (int action = 0; action < kKey_action_count; action++) {
-            gKey_mapping[action] = 62;
-        }
-        gKey_mapping[1] = kCode_a;
-        gKey_mapping[7] = kCode_b;
         HostSleep(10000);
     }
     void TearDown() override {
-        HostLoadInputScript("key up A\nkey up B\n");
-        unsigned char state[256];
-        HostReadKeyboardState(state);
-        std::memcpy(gKey_mapping, saved_mapping_, sizeof(saved_mapping_));
+        HoldOnlyKeys({"A", "B"}, {});
         gNet_mode = 0;
         gAction_replay_playing = 0;
         gReplay_time = 0;
         gFrame_start_time = 0;
         gFrame_time = 0;
         gRace_start_time = 0;
-        ResetKeyboardForTests();
         ResetGameClockForTests();
-        EndPlatformTest();
+        keyboard_.End();
     }
-    int32_t saved_mapping_[kKey_action_count];
+    KeyboardForTest keyboard_;
 };
 
 TEST_F(GameClockTest, PauseIsLeftOutOnlyOutsideNetworkGames) {

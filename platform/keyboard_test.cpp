@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/screen_modes.h"
@@ -18,42 +19,20 @@ enum { kCode_a = 21, kCode_b = 22, kCode_c = 23, kCode_shift = 0, kCode_left_shi
 const char* const kKeys_used[] = {"LSHIFT", "RSHIFT", "LCTRL", "A",        "B",      "C",
                                   "J",      "RETURN", "SPACE", "CAPSLOCK", "KPENTER"};
 
-// Puts exactly the named keys down in the machine's keyboard state.
-void Hold(std::initializer_list<const char*> names) {
-    std::string script;
-    for (const char* name : kKeys_used) {
-        script += std::string("key up ") + name + "\n";
-    }
-    for (const char* name : names) {
-        script += std::string("key down ") + name + "\n";
-    }
-    ASSERT_EQ(HostLoadInputScript(script.c_str()), 1);
-    unsigned char state[256];
-    HostReadKeyboardState(state);
+void Hold(const std::vector<const char*>& names) {
+    ASSERT_TRUE(HoldOnlyKeys({std::begin(kKeys_used), std::end(kKeys_used)}, names));
 }
 
 class KeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPlatformForTest();
-        PDInitKeyboard();
-        PDInitTimers();
-        ResetKeyboardForTests();
-        std::memcpy(saved_mapping_, gKey_mapping, sizeof(saved_mapping_));
-        for (int action = 0; action < kKey_action_count; action++) {
-            gKey_mapping[action] = 62;
-        }
-        gKey_mapping[1] = kCode_a;
-        gKey_mapping[7] = kCode_b;
-        gKey_mapping[12] = kCode_c;
+        keyboard_.Start({{1, kCode_a}, {7, kCode_b}, {12, kCode_c}});
         Hold({});
         PollKeys();
     }
     void TearDown() override {
         Hold({});
-        std::memcpy(gKey_mapping, saved_mapping_, sizeof(saved_mapping_));
-        ResetKeyboardForTests();
-        EndPlatformTest();
+        keyboard_.End();
     }
     // One frame of the race loop: reset, then polls.
     static void Frame(int polls) {
@@ -62,7 +41,7 @@ class KeyboardTest : public ::testing::Test {
             PollKeys();
         }
     }
-    int32_t saved_mapping_[kKey_action_count];
+    KeyboardForTest keyboard_;
 };
 
 TEST_F(KeyboardTest, PressShorterThanAFrameIsSeenByTheNextPoll) {
@@ -208,16 +187,9 @@ TEST_F(KeyboardTest, ContinueAndAlwaysActions) {
         {{"RETURN"}, 1}, {{"KPENTER"}, 1}, {{"SPACE"}, 1}, {{"A"}, 0}, {{"LSHIFT", "J"}, 0}, {{}, 0},
     };
     for (const auto& c : cases) {
-        std::string script;
-        for (const char* name : kKeys_used) {
-            script += std::string("key up ") + name + "\n";
-        }
-        for (const char* name : c.keys) {
-            script += std::string("key down ") + name + "\n";
-        }
-        ASSERT_EQ(HostLoadInputScript(script.c_str()), 1);
+        Hold(c.keys);
         Frame(2);
-        EXPECT_EQ(ActionKeyDown(kAction_any_continue) != 0, c.continue_down != 0) << script;
+        EXPECT_EQ(ActionKeyDown(kAction_any_continue) != 0, c.continue_down != 0) << c.keys.size();
         EXPECT_EQ(ActionKeyDown(kAction_always_down), 1);
         EXPECT_EQ(ActionKeyDownNoPoll(kAction_always_down), 1);
     }
@@ -248,16 +220,9 @@ TEST_F(KeyboardTest, ComboIsTheFirstActionOrActionSevenWithTheSecond) {
         {{"A", "B"}, 1},
     };
     for (const auto& c : cases) {
-        std::string script;
-        for (const char* name : kKeys_used) {
-            script += std::string("key up ") + name + "\n";
-        }
-        for (const char* name : c.keys) {
-            script += std::string("key down ") + name + "\n";
-        }
-        ASSERT_EQ(HostLoadInputScript(script.c_str()), 1);
+        Hold(c.keys);
         Frame(2);
-        EXPECT_EQ(ActionKeyComboDown(12, 1), c.down) << script;
+        EXPECT_EQ(ActionKeyComboDown(12, 1), c.down) << c.keys.size();
     }
 }
 

@@ -17,7 +17,8 @@ extern uint32_t gKey_shift_chars[kKey_count];
 extern uint32_t gScan_codes[kKey_count];
 
 // Rolling code of the keys found down by the last read: starts at 0 and
-// takes each down key in key-code order through PDKeyPressCodeStep.
+// takes each down key in key-code order through PDKeyPressCodeStep
+// (code x 256 + key code + 1: one byte per key, keys 0..3 not counted).
 extern uint32_t gKey_press_code;
 uint32_t PDKeyPressCodeStep(uint32_t code, int key_code);
 
@@ -30,6 +31,8 @@ void PDInitKeyboard();
 void PDInitKeyTables();
 // Writes stamp into the entry of every key that is down (151 entries).
 void PDReadKeyboard(int32_t* key_stamps, int32_t stamp);
+// The key's character; the shifted one while either Shift is down
+// (KeyIsDown of key 0, as the keyboard layer last read it).
 uint32_t PDKeyTypedChar(int key_code);
 
 // Acquisition of the keyboard device (the window procedure and shutdown).

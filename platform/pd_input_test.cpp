@@ -15,18 +15,8 @@ namespace {
 
 const char* const kKeys_used[] = {"LSHIFT", "RSHIFT", "LCTRL", "RCTRL", "LALT", "RALT", "J", "A", "B", "F1", "SPACE"};
 
-// Puts exactly the named keys down in the host's keyboard state.
 void HoldKeys(std::initializer_list<const char*> names) {
-    std::string script;
-    for (const char* name : kKeys_used) {
-        script += std::string("key up ") + name + "\n";
-    }
-    for (const char* name : names) {
-        script += std::string("key down ") + name + "\n";
-    }
-    ASSERT_EQ(HostLoadInputScript(script.c_str()), 1);
-    unsigned char state[256];
-    HostReadKeyboardState(state);
+    ASSERT_TRUE(HoldOnlyKeys({std::begin(kKeys_used), std::end(kKeys_used)}, names));
 }
 
 class PdInputTest : public ::testing::Test {

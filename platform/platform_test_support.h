@@ -3,7 +3,9 @@
 #define PLATFORM_PLATFORM_TEST_SUPPORT_H
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/win32_main.h"
@@ -24,6 +26,24 @@ inline void DrainHostEvents() {
     tHost_event event;
     while (HostPollEvent(&event)) {
     }
+}
+
+// Puts exactly the keys named in down (of those named in used) down in the
+// host's keyboard state, as one keyboard read sees them.
+inline bool HoldOnlyKeys(const std::vector<const char*>& used, const std::vector<const char*>& down) {
+    std::string script;
+    for (const char* name : used) {
+        script += std::string("key up ") + name + "\n";
+    }
+    for (const char* name : down) {
+        script += std::string("key down ") + name + "\n";
+    }
+    if (!HostLoadInputScript(script.c_str())) {
+        return false;
+    }
+    unsigned char state[256];
+    HostReadKeyboardState(state);
+    return true;
 }
 
 // Puts the host and the platform globals in their start state, with the

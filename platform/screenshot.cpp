@@ -109,6 +109,18 @@ void WriteScreenBmp24(tFile_handle file) {
     FileWriteU16(file, 0);
 }
 
+const char* IdentifierOrNone(const char* identifier) { return identifier != nullptr ? identifier : "No Identifier"; }
+
+// "\tLabel:\t0x%08x", then the identifier in brackets when there is a resource.
+void PrintResourceLine(const char* label, const void* resource, const char* identifier) {
+    std::printf("\t%s:\t0x%08" PRIxPTR, label, reinterpret_cast<uintptr_t>(resource));
+    if (resource != nullptr) {
+        std::printf(" (\"%s\")\n", IdentifierOrNone(identifier));
+    } else {
+        std::fputs("\n", stdout);
+    }
+}
+
 void DumpActorChildren(const br_actor* actor) {
     for (const br_actor* child = actor->children; child != nullptr; child = child->next) {
         if (child->render_style != BR_RSTYLE_NONE) {
@@ -117,25 +129,18 @@ void DumpActorChildren(const br_actor* actor) {
                 nullptr,         "BOUNDS ACTOR\n", "BOUNDS-CORRECT ACTOR\n", "CLIP-PLANE ACTOR\n",
             };
             const char* type_line = child->type <= BR_ACTOR_MAX ? type_lines[child->type] : nullptr;
-            std::fputs(type_line != nullptr ? type_line : "******** UNKNOWN ********\n", stdout);
-            std::printf("\tName:\t\t\"%s\"\n", child->identifier != nullptr ? child->identifier : "No Identifier");
+            if (type_line != nullptr) {
+                std::fputs(type_line, stdout);
+            } else {
+                std::printf("%s\n", kUnknown_name);
+            }
+            std::printf("\tName:\t\t\"%s\"\n", IdentifierOrNone(child->identifier));
             std::printf("\tAddress:\t%08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(child));
             std::printf("\tParent:\t\t%08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(child->parent));
             std::printf("\tDepth:\t\t%i\n", child->depth);
-            std::printf("\tModelPtr:\t0x%08" PRIxPTR, reinterpret_cast<uintptr_t>(child->model));
-            if (child->model != nullptr) {
-                std::printf(" (\"%s\")\n",
-                            child->model->identifier != nullptr ? child->model->identifier : "No Identifier");
-            } else {
-                std::fputs("\n", stdout);
-            }
-            std::printf("\tMaterialPtr:\t0x%08" PRIxPTR, reinterpret_cast<uintptr_t>(child->material));
-            if (child->material != nullptr) {
-                std::printf(" (\"%s\")\n",
-                            child->material->identifier != nullptr ? child->material->identifier : "No Identifier");
-            } else {
-                std::fputs("\n", stdout);
-            }
+            PrintResourceLine("ModelPtr", child->model, child->model != nullptr ? child->model->identifier : nullptr);
+            PrintResourceLine("MaterialPtr", child->material,
+                              child->material != nullptr ? child->material->identifier : nullptr);
             std::printf("\tRenderStyle:\t%s\n\n", RenderStyleName(child->render_style));
         }
         DumpActorChildren(child);
