@@ -169,6 +169,19 @@ TEST_F(KeyboardTest, ModifierReportsAFreshPressOnEveryQueryAndForgetsTheMutedKey
     EXPECT_EQ(KeyRepeatState(kCode_a, 0), 1);
 }
 
+// Name entry in the menus: the pressed key, then its character.
+TEST_F(KeyboardTest, ShiftedLetterIsTypedOnceWhileHeld) {
+    gKey_repeat_mode = 1;
+    Hold({"LSHIFT", "A"});
+    Frame(1);
+    ASSERT_EQ(ReadPressedKeyCode(), kCode_a);
+    EXPECT_EQ(PDKeyTypedChar(kCode_a), static_cast<uint32_t>('A'));
+    EXPECT_EQ(gRepeat_key, kCode_a);
+    Frame(1);
+    EXPECT_EQ(ReadPressedKeyCode(), -1);
+    EXPECT_TRUE(KeyIsDown(kCode_shift));  // Shift itself still reads as down
+}
+
 TEST_F(KeyboardTest, ResetOnlyForgetsTheTrackedKey) {
     gKey_repeat_mode = 1;
     Hold({"A"});

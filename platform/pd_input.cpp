@@ -234,7 +234,11 @@ uint32_t PDKeyTypedChar(int key_code) {
     if (key_code < 0 || key_code >= kKey_count) {
         return 0;
     }
-    return KeyIsDown(kKey_shift) ? gKey_shift_chars[key_code] : gKey_chars[key_code];
+    // Shift as the keyboard layer reads it: KeyIsDown's answer for key 0,
+    // without its forgetting the key tracked for repeat (which would make a
+    // held shifted letter type again on every menu step).
+    RefreshKeysIfStale();
+    return GetKeyStamp(kKey_shift) != 0 ? gKey_shift_chars[key_code] : gKey_chars[key_code];
 }
 
 void PDConvertCursorPosition(int* x, int* y) {

@@ -31,8 +31,8 @@ void PDInitKeyboard();
 void PDInitKeyTables();
 // Writes stamp into the entry of every key that is down (151 entries).
 void PDReadKeyboard(int32_t* key_stamps, int32_t stamp);
-// The key's character; the shifted one while either Shift is down
-// (KeyIsDown of key 0, as the keyboard layer last read it).
+// The key's character; the shifted one while either Shift is down (key 0
+// as the keyboard layer reads it; the key repeat is left alone).
 uint32_t PDKeyTypedChar(int key_code);
 
 // Acquisition of the keyboard device (the window procedure and shutdown).
