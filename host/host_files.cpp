@@ -353,6 +353,30 @@ bool HostNameEqual(const std::string& a, const std::string& b) {
     return true;
 }
 
+std::vector<std::string> HostSplitLines(const std::string& contents, bool* crlf) {
+    std::vector<std::string> lines;
+    if (crlf) *crlf = contents.find("\r\n") != std::string::npos;
+    size_t start = 0;
+    while (start < contents.size()) {
+        size_t end = contents.find('\n', start);
+        if (end == std::string::npos) end = contents.size();
+        std::string text = contents.substr(start, end - start);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        lines.push_back(std::move(text));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string HostTrimBlanks(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+bool HostHasLineBreak(const char* text) { return strchr(text, '\n') || strchr(text, '\r'); }
+
 int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_size) {
     contents->clear();
     int fd = open(linux_path, O_RDONLY | O_CLOEXEC);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Reads a whole file (Linux path) into contents. 1 on success, 0 when it
 // cannot be read or is larger than max_size.
@@ -17,6 +18,16 @@ int HostWriteFileAtomic(const char* linux_path, const std::string& contents);
 // Creates a folder and the folders above it (Linux path). 1 when it exists
 // afterwards.
 int HostMakeFolders(const std::string& linux_path);
+
+// The lines of a text file without their line ends (LF or CRLF); a last
+// line without an end counts. crlf (may be null): whether any line ended
+// with CRLF.
+std::vector<std::string> HostSplitLines(const std::string& contents, bool* crlf);
+
+// Text without its leading and trailing blanks and tabs.
+std::string HostTrimBlanks(const std::string& text);
+// Whether text holds a line break (it could not be stored on one line).
+bool HostHasLineBreak(const char* text);
 
 // ASCII case-insensitive comparisons.
 int HostNameCompare(const char* a, const char* b);

@@ -28,12 +28,7 @@ struct tIni_file {
     bool crlf;
 };
 
-std::string Trim(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
+std::string Trim(const std::string& text) { return HostTrimBlanks(text); }
 
 void ParseLine(tIni_line* line) {
     line->kind = eIni_other;
@@ -61,16 +56,10 @@ tIni_line MakeLine(const std::string& text) {
 
 void SplitLines(const std::string& contents, tIni_file* file) {
     file->lines.clear();
-    file->crlf = contents.find('\n') == std::string::npos || contents.find("\r\n") != std::string::npos;
-    size_t start = 0;
-    while (start < contents.size()) {
-        size_t end = contents.find('\n', start);
-        if (end == std::string::npos) end = contents.size();
-        std::string text = contents.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        file->lines.push_back(MakeLine(text));
-        start = end + 1;
-    }
+    bool crlf;
+    for (const std::string& text : HostSplitLines(contents, &crlf)) file->lines.push_back(MakeLine(text));
+    // A file of one line (or none) is written with CRLF, as a new one is.
+    file->crlf = contents.find('\n') == std::string::npos || crlf;
 }
 
 // The first line of the key in the first section of that name, or -1.
@@ -114,7 +103,7 @@ int Lookup(const char* ini_path, const char* section, const char* key, std::stri
     return 1;
 }
 
-bool Clean(const char* text) { return !strchr(text, '\n') && !strchr(text, '\r'); }
+bool Clean(const char* text) { return !HostHasLineBreak(text); }
 
 }  // namespace
 

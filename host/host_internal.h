@@ -10,11 +10,29 @@ enum tHost_backend { eHost_backend_null, eHost_backend_sdl };
 
 extern tHost_backend gHost_backend;
 
+inline int HostIsNull() { return gHost_backend == eHost_backend_null; }
+
 // Starts the backend when no call did yet.
 void HostEnsureInit();
 
-// ---- event queue and input state (host.cpp)
+// ---- process (host_process.cpp): clears the exit hook
+void HostProcessReset();
+
+// ---- window (host_window.cpp): puts the window state back as at start
+void HostWindowReset();
+
+// ---- clock (host_clock.cpp): the start of HostTimeMs
+void HostClockStart();
+
+// ---- machine (host_machine.cpp): drops the memory status override
+void HostMachineReset();
+
+// ---- event queue (host_events.cpp) and input state (host_keyboard.cpp)
 void HostQueueEvent(tHost_event_kind kind, int code, int button, int x, int y);
+// A change of the window's state from either backend: focus gained or lost,
+// minimised, restored, close, quit, paint. Updates the window state and
+// queues the event.
+void HostWindowEvent(tHost_event_kind kind);
 int HostTakeQueuedEvent(tHost_event* event);
 int HostQueuedEventCount();
 void HostClearEventQueue();

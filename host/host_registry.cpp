@@ -46,12 +46,7 @@ std::string RegistryPath() {
     return "";
 }
 
-std::string Trim(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
+std::string Trim(const std::string& text) { return HostTrimBlanks(text); }
 
 // Key paths compare without case and without trailing backslashes.
 std::string KeyForm(const std::string& key) {
@@ -140,18 +135,11 @@ void ParseLine(tLine* line) {
 
 void SplitLines(const std::string& contents, tRegistry* registry) {
     registry->lines.clear();
-    registry->crlf = contents.find("\r\n") != std::string::npos;
-    size_t start = 0;
-    while (start < contents.size()) {
-        size_t end = contents.find('\n', start);
-        if (end == std::string::npos) end = contents.size();
-        std::string text = contents.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+    for (std::string& text : HostSplitLines(contents, &registry->crlf)) {
         tLine line;
-        line.text = text;
+        line.text = std::move(text);
         ParseLine(&line);
         registry->lines.push_back(line);
-        start = end + 1;
     }
 }
 
@@ -184,7 +172,7 @@ int FindValue(const tRegistry& registry, const std::string& key, const std::stri
     return found;
 }
 
-bool Clean(const char* text) { return !strchr(text, '\n') && !strchr(text, '\r'); }
+bool Clean(const char* text) { return !HostHasLineBreak(text); }
 
 std::string Quote(const std::string& text) {
     std::string out = "\"";

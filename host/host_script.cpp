@@ -263,29 +263,19 @@ void Apply(const tScript_event& event) {
         HostQueueEvent(eHost_event_mouse_double, 0, event.code, window.cursor_x, window.cursor_y);
         HostQueueEvent(eHost_event_mouse_up, 0, event.code, window.cursor_x, window.cursor_y);
         break;
-    case eScript_focus_lost:
-        window.foreground = 0;
-        HostQueueEvent(eHost_event_focus_lost, 0, 0, 0, 0);
-        break;
-    case eScript_focus_gained:
-        window.foreground = 1;
-        HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
-        break;
+    case eScript_focus_lost: HostWindowEvent(eHost_event_focus_lost); break;
+    case eScript_focus_gained: HostWindowEvent(eHost_event_focus_gained); break;
     case eScript_minimise:
         // A minimised window loses the focus.
-        window.minimised = 1;
-        window.foreground = 0;
-        HostQueueEvent(eHost_event_minimised, 0, 0, 0, 0);
-        HostQueueEvent(eHost_event_focus_lost, 0, 0, 0, 0);
+        HostWindowEvent(eHost_event_minimised);
+        HostWindowEvent(eHost_event_focus_lost);
         break;
     case eScript_restore:
-        window.minimised = 0;
-        window.foreground = 1;
-        HostQueueEvent(eHost_event_restored, 0, 0, 0, 0);
-        HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
+        HostWindowEvent(eHost_event_restored);
+        HostWindowEvent(eHost_event_focus_gained);
         break;
-    case eScript_close: HostQueueEvent(eHost_event_close, 0, 0, 0, 0); break;
-    case eScript_quit: HostQueueEvent(eHost_event_quit, 0, 0, 0, 0); break;
+    case eScript_close: HostWindowEvent(eHost_event_close); break;
+    case eScript_quit: HostWindowEvent(eHost_event_quit); break;
     case eScript_capture: HostFramesRequestCapture(event.text.c_str()); break;
     }
 }
