@@ -45,13 +45,26 @@ int HostQueuedEventCount() { return static_cast<int>(gEvent_queue.size()); }
 
 void HostClearEventQueue() { gEvent_queue.clear(); }
 
+namespace {
+
+// A quit signal goes before anything queued.
+int TakeEvent(tHost_event* event) {
+    if (int signal_number = HostTakeQuitSignal()) {
+        if (event) *event = tHost_event{eHost_event_quit, signal_number, 0, 0, 0};
+        return 1;
+    }
+    return HostTakeQueuedEvent(event);
+}
+
+}  // namespace
+
 int HostPollEvent(tHost_event* event) {
     HostEnsureInit();
     if (gHost_backend == eHost_backend_sdl)
         HostSdlPumpEvents();
     else
         HostScriptPump();
-    if (HostTakeQueuedEvent(event)) return 1;
+    if (TakeEvent(event)) return 1;
     // A loop polling an empty queue is a busy wait too.
     HostNullCountIdleRead();
     return 0;
@@ -64,7 +77,7 @@ int HostWaitEvent(tHost_event* event) {
             HostSdlPumpEvents();
         else
             HostScriptPump();
-        if (HostTakeQueuedEvent(event)) return 1;
+        if (TakeEvent(event)) return 1;
         if (gHost_backend == eHost_backend_sdl) {
             if (!HostSdlWaitEvent()) return 0;
         } else {

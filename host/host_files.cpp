@@ -30,9 +30,23 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+// The folder above path; a relative path climbs with "..".
 void DropLastComponent(std::string* path) {
+    if (*path == "/") return;
+    if (path->empty() || (*path)[0] != '/') {
+        size_t slash = path->rfind('/');
+        std::string last = slash == std::string::npos ? *path : path->substr(slash + 1);
+        if (last == "." || last == "..") {
+            *path = *path == "." ? ".." : *path + "/..";
+        } else if (slash == std::string::npos) {
+            *path = ".";
+        } else {
+            path->erase(slash);
+        }
+        return;
+    }
     size_t slash = path->rfind('/');
-    if (slash == std::string::npos || slash == 0) {
+    if (slash == 0) {
         *path = "/";
     } else {
         path->erase(slash);
@@ -74,10 +88,17 @@ bool Resolve(const char* path, std::string* out) {
         result = "/";
     } else {
         char* cwd = getcwd(nullptr, 0);
-        if (!cwd) return false;
-        result = cwd;
+        if (cwd && cwd[0] == '/') {
+            result = cwd;
+        } else if (!cwd && errno == ENAMETOOLONG) {
+            // A folder deeper than the system can name: the path stays
+            // relative to it.
+            result = ".";
+        } else {
+            free(cwd);
+            return false;
+        }
         free(cwd);
-        if (result.empty() || result[0] != '/') return false;
     }
 
     std::vector<std::string> components;
@@ -379,10 +400,12 @@ bool HostHasLineBreak(const char* text) { return strchr(text, '\n') || strchr(te
 
 int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_size) {
     contents->clear();
-    int fd = open(linux_path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    // Only a regular file: a FIFO or a device would block or never end.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (stat(linux_path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    int fd = open(linux_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return 0;
     }

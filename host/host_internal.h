@@ -17,6 +17,8 @@ void HostEnsureInit();
 
 // ---- process (host_process.cpp): clears the exit hook
 void HostProcessReset();
+// The quit signal received since the last call (cleared), or 0.
+int HostTakeQuitSignal();
 
 // ---- window (host_window.cpp): puts the window state back as at start
 void HostWindowReset();

@@ -21,7 +21,9 @@ namespace {
 
 tHost_exit_hook gExit_hook;
 volatile sig_atomic_t gIn_signal_handler;
+volatile sig_atomic_t gQuit_signal;
 tHost_signal_handler gSignal_handler;
+int gFault_code = 1;
 
 int gLock_fd = -1;
 pid_t gLock_owner;
@@ -39,7 +41,7 @@ void HostThrowingExitHook(int code) { throw tHost_exit_record{code}; }
 namespace {
 
 // A process ending from a fault signal never reports success.
-int SignalSafeCode(int code) { return (gIn_signal_handler && (code & 0xFF) == 0) ? 700 : code; }
+int SignalSafeCode(int code) { return (gIn_signal_handler && (code & 0xFF) == 0) ? gFault_code : code; }
 
 }  // namespace
 
@@ -55,22 +57,36 @@ void HostExitNow(int code) { _exit(SignalSafeCode(code)); }
 
 namespace {
 
-const int kFault_signals[] = {SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGBUS};
+const int kFault_signals[] = {SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGBUS};
+const int kQuit_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void SignalEntry(int signal_number) {
+void FaultEntry(int signal_number) {
     gIn_signal_handler = 1;
     tHost_signal_handler handler = gSignal_handler;
     if (handler) handler(signal_number);
-    // The game's handler ends the process; one that returns still must not
-    // end it as a success.
-    _exit(700);
+    // The handler ends the process; one that returns still must not end it
+    // as a success.
+    _exit(gFault_code);
+}
+
+// Only noted here: the next look at the events takes it as a quit.
+void QuitEntry(int signal_number) { gQuit_signal = signal_number; }
+
+void SetAction(int signal_number, void (*entry)(int), int flags) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = entry;
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
-void HostInstallSignalHandler(tHost_signal_handler handler) {
+void HostInstallSignalHandler(tHost_signal_handler handler, int fault_code) {
     static char* alternate_stack;
     gSignal_handler = handler;
+    gFault_code = fault_code;
     if (handler && !alternate_stack) {
         // A stack overflow still reaches the handler.
         size_t size = 64 * 1024;
@@ -83,19 +99,18 @@ void HostInstallSignalHandler(tHost_signal_handler handler) {
             sigaltstack(&stack, nullptr);
         }
     }
-    for (int signal_number : kFault_signals) {
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        sigemptyset(&action.sa_mask);
-        if (handler) {
-            action.sa_handler = SignalEntry;
-            // A fault inside the handler calls it again (the game exits 701).
-            action.sa_flags = SA_NODEFER | SA_ONSTACK;
-        } else {
-            action.sa_handler = SIG_DFL;
-        }
-        sigaction(signal_number, &action, nullptr);
-    }
+    // A fault inside the handler calls it again (the game tells it apart).
+    for (int signal_number : kFault_signals)
+        SetAction(signal_number, handler ? FaultEntry : SIG_DFL, handler ? SA_NODEFER | SA_ONSTACK : 0);
+    // Interrupted system calls go on; the flag is seen at the next event.
+    for (int signal_number : kQuit_signals) SetAction(signal_number, handler ? QuitEntry : SIG_DFL, SA_RESTART);
+    gQuit_signal = 0;
+}
+
+int HostTakeQuitSignal() {
+    int signal_number = gQuit_signal;
+    if (signal_number) gQuit_signal = 0;
+    return signal_number;
 }
 
 const char* HostSignalName(int signal_number) {
@@ -105,6 +120,9 @@ const char* HostSignalName(int signal_number) {
     case SIGSEGV: return "SIGSEGV";
     case SIGTERM: return "SIGTERM";
     case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
     default: return "";
     }
 }
@@ -140,10 +158,15 @@ int HostAcquireInstanceLock(const char* class_name) {
         close(gLock_fd);
         gLock_fd = -1;
     }
-    char* folder = realpath(".", nullptr);
-    std::string key = folder ? folder : ".";
-    free(folder);
-    key += '\n';
+    // The folder is known by its device and inode: its path may be longer
+    // than the system can name.
+    struct stat folder;
+    if (stat(".", &folder) != 0) {
+        fprintf(stderr, "host: cannot look at the current folder: %s\n", strerror(errno));
+        return 1;
+    }
+    std::string key = std::to_string(static_cast<unsigned long long>(folder.st_dev)) + ':' +
+                      std::to_string(static_cast<unsigned long long>(folder.st_ino)) + '\n';
     key += class_name ? class_name : "";
     char name[128];
     snprintf(name, sizeof name, "/ruckstorm-%lu-%016llx.lock", static_cast<unsigned long>(getuid()),

@@ -1,6 +1,9 @@
 // Scripted input for the null backend: timed events fed into the same
 // queues and key state the real keyboard and mouse fill.
+#include "host/host_files.h"
 #include "host/host_internal.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -320,27 +323,20 @@ void HostScriptClear() {
 int HostScriptLoadFromEnvironment() {
     const char* path = getenv("RUCKSTORM_INPUT_SCRIPT");
     if (!path || !*path) return 1;
-    FILE* file = fopen(path, "rb");
-    if (!file) {
+    // Anything but a regular file (a FIFO would block for ever) is refused
+    // before it is opened.
+    struct stat st;
+    if (stat(path, &st) != 0) {
         fprintf(stderr, "input script %s: %s\n", path, strerror(errno));
         return 0;
     }
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > kLongest_script) {
-            fclose(file);
-            fprintf(stderr, "input script %s: longer than %zu bytes\n", path, kLongest_script);
-            return 0;
-        }
+    if (!S_ISREG(st.st_mode)) {
+        fprintf(stderr, "input script %s: not a regular file\n", path);
+        return 0;
     }
-    // A folder opens on Linux but does not read.
-    int failed = ferror(file);
-    fclose(file);
-    if (failed) {
-        fprintf(stderr, "input script %s: cannot be read\n", path);
+    std::string text;
+    if (!HostReadWholeFile(path, &text, kLongest_script)) {
+        fprintf(stderr, "input script %s: cannot be read, or longer than %zu bytes\n", path, kLongest_script);
         return 0;
     }
     if (text.find('\0') != std::string::npos) {

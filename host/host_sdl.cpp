@@ -333,9 +333,9 @@ void HostSdlPumpEvents() {
 }
 
 int HostSdlWaitEvent() {
+    // Bounded, so that a quit signal is seen while nothing else comes.
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) return 0;
-    Translate(event);
+    if (SDL_WaitEventTimeout(&event, 100)) Translate(event);
     return 1;
 }
 

@@ -321,7 +321,7 @@ TEST(Win32MainDeathTest, RepeatedSignalEndsWith701) {
 TEST(Win32MainDeathTest, RaisedSignalReachesTheHandler) {
     EXPECT_EXIT(
         {
-            HostInstallSignalHandler(PDSignalHandler);
+            HostInstallSignalHandler(PDSignalHandler, kExit_fatal_error);
             std::raise(SIGILL);
         },
         ::testing::ExitedWithCode(700 & 0xFF), "SIGNAL RECEIVED: SIGILL");
