@@ -165,8 +165,10 @@ void HostGetTimeString(char* buffer, size_t size);
 // ---------------------------------------------------------------- files
 // Turns a Windows path into the Linux path of an existing entry (each
 // component matched case-insensitively, exact match first) or, for a new
-// entry, the spelling given under the resolved folder. 1 on success, 0 when
-// out is too small or a folder on the way does not exist.
+// entry, the spelling given under the resolved folder. A relative path is
+// made absolute from the current folder, unless that might pass the system's
+// path limit: then it stays relative ("./..."). 1 on success, 0 when out is
+// too small or a folder on the way does not exist.
 int HostResolvePath(const char* path, char* out, size_t out_size);
 
 // fopen with Windows C-library semantics: "t" (default) translates CRLF to

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,15 +88,15 @@ bool Resolve(const char* path, std::string* out) {
     if (IsSeparator(path[0])) {
         result = "/";
     } else {
+        // Made absolute from the current folder, unless the result might not
+        // fit the system's path limit (a folder deeper than it can name):
+        // then it stays relative to the current folder.
         char* cwd = getcwd(nullptr, 0);
-        if (cwd && cwd[0] == '/') {
+        if (cwd && cwd[0] == '/' && strlen(cwd) + strlen(path) + 2 < PATH_MAX) {
             result = cwd;
-        } else if (!cwd && errno == ENAMETOOLONG) {
-            // A folder deeper than the system can name: the path stays
-            // relative to it.
+        } else if (cwd || errno == ENAMETOOLONG) {
             result = ".";
         } else {
-            free(cwd);
             return false;
         }
         free(cwd);
@@ -396,6 +397,17 @@ std::string HostTrimBlanks(const std::string& text) {
     return text.substr(start, end - start + 1);
 }
 
+bool HostLooksUtf16(const std::string& contents) {
+    if (contents.size() >= 2) {
+        unsigned char a = static_cast<unsigned char>(contents[0]);
+        unsigned char b = static_cast<unsigned char>(contents[1]);
+        if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return true;
+        // Without a mark: text starting with a character and a zero byte.
+        if ((a == 0) != (b == 0)) return true;
+    }
+    return false;
+}
+
 bool HostHasLineBreak(const char* text) { return strchr(text, '\n') || strchr(text, '\r'); }
 
 int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_size) {
@@ -433,9 +445,22 @@ int HostWriteFileAtomic(const char* linux_path, const std::string& contents) {
     std::string path = linux_path;
     mode_t mode = 0666 & ~CurrentUmask();
     struct stat st;
-    if (stat(linux_path, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return 0;
+    if (lstat(linux_path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Through a link to its target: the link stays. A link to nothing
+        // is not followed into making a file somewhere else.
+        char* target = realpath(linux_path, nullptr);
+        if (!target) return 0;
+        path = target;
+        free(target);
+    }
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || IsReadOnlyMode(st.st_mode)) {
+            errno = EACCES;
+            return 0;
+        }
         mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return 0;
     }
     std::string temp = path + ".tmpXXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
@@ -446,7 +471,7 @@ int HostWriteFileAtomic(const char* linux_path, const std::string& contents) {
     ok = ok && fchmod(fd, mode) == 0;
     ok = ok && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
-    if (ok && rename(name.data(), linux_path) != 0) ok = false;
+    if (ok && rename(name.data(), path.c_str()) != 0) ok = false;
     if (!ok) unlink(name.data());
     return ok ? 1 : 0;
 }

@@ -12,7 +12,9 @@ int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_
 
 // Replaces a file (Linux path) with contents through a temporary file in the
 // same folder and a rename. Keeps the permission bits of the file it
-// replaces. 1 on success.
+// replaces; a link is written through to its target (a dangling one is
+// refused), a read-only file or anything but a regular file is refused.
+// 1 on success; a failure leaves the old file as it was.
 int HostWriteFileAtomic(const char* linux_path, const std::string& contents);
 
 // Creates a folder and the folders above it (Linux path). 1 when it exists
@@ -26,6 +28,10 @@ std::vector<std::string> HostSplitLines(const std::string& contents, bool* crlf)
 
 // Text without its leading and trailing blanks and tabs.
 std::string HostTrimBlanks(const std::string& text);
+// Whether a file's contents are UTF-16 (a byte-order mark, or a first
+// character with a zero byte beside it):
+// text that a byte-wise writer must not change.
+bool HostLooksUtf16(const std::string& contents);
 // Whether text holds a line break (it could not be stored on one line).
 bool HostHasLineBreak(const char* text);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -529,6 +530,50 @@ TEST_F(HostFilesTest, FindOrderAndData) {
     EXPECT_EQ(HostFindFirst(std::string(5000, '*').c_str(), &data), nullptr);
     EXPECT_EQ(HostFindNext(nullptr, &data), 0);
     HostFindClose(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A working folder deeper than the system's path limit: relative paths
+// resolve from it all the same.
+TEST(HostFilesDeep, RelativePathsWorkBelowThePathLimit) {
+    TempFolder folder("host_files_deep");
+    int deep = MakeDeepFolder(folder.path(), 24);
+    ASSERT_GE(deep, 0);
+    int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(fchdir(deep), 0);
+    ASSERT_EQ(mkdir("Sub", 0700), 0);
+    FILE* file = HostFopen("sub\\Data.txt", "w");
+    ASSERT_NE(file, nullptr);
+    fputs("deep\n", file);
+    fclose(file);
+    EXPECT_EQ(ReadWholeFile("Sub/Data.txt"), "deep\r\n");
+    EXPECT_EQ(HostGetFileAttributes("SUB\\DATA.TXT"), kHost_attr_normal);
+    EXPECT_EQ(HostGetFileAttributes("sub\\..\\Sub"), kHost_attr_directory);
+    tHost_find_data data;
+    tHost_find* find = HostFindFirst("sub\\*.TXT", &data);
+    ASSERT_NE(find, nullptr);
+    EXPECT_STREQ(data.name, "Data.txt");
+    HostFindClose(find);
+    EXPECT_EQ(HostRemoveFile("Sub\\data.txt"), 1);
+    EXPECT_EQ(fchdir(back), 0);
+    close(back);
+    close(deep);
+    EXPECT_EQ(std::system(("rm -rf '" + folder.path() + "'").c_str()), 0);
+}
+
+TEST(HostFilesSpecial, FifosAreNotReadWhole) {
+    TempFolder folder("host_files_fifo");
+    std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HostRegSetFile(fifo.c_str());
+    char out[16];
+    EXPECT_EQ(HostRegGetString("HKEY_LOCAL_MACHINE\\X", "A", out, sizeof out), 0);
+    EXPECT_EQ(HostRegSetString("HKEY_LOCAL_MACHINE\\X", "A", "1"), 0);
+    HostRegSetFile(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,7 +138,10 @@ int HostIniGetInt(const char* ini_path, const char* section, const char* key, in
 // A null value removes the key, a null key the whole section, as Windows does.
 int HostIniSetString(const char* ini_path, const char* section, const char* key, const char* value) {
     if (!ini_path || !section || !Clean(section) || strchr(section, ']') || Trim(section).empty()) return 0;
-    if (key && (!Clean(key) || strchr(key, '=') || Trim(key).empty())) return 0;
+    // A key that would read back as a comment or a section is refused.
+    if (key && (!Clean(key) || strchr(key, '=') || strchr(key, ']') || Trim(key).empty() || Trim(key)[0] == ';' ||
+                Trim(key)[0] == '['))
+        return 0;
     if (value && !Clean(value)) return 0;
     char path[4096];
     if (!HostResolvePath(ini_path, path, sizeof(path))) return 0;
@@ -149,6 +153,10 @@ int HostIniSetString(const char* ini_path, const char* section, const char* key,
         if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 0;
         std::string contents;
         if (!HostReadWholeFile(path, &contents, kMax_ini_size)) return 0;
+        if (HostLooksUtf16(contents)) {
+            fprintf(stderr, "host: %s is UTF-16; it is not written\n", path);
+            return 0;
+        }
         SplitLines(contents, &file);
     } else if (errno != ENOENT) {
         return 0;

@@ -143,8 +143,9 @@ void SplitLines(const std::string& contents, tRegistry* registry) {
     }
 }
 
-// 1 read, 0 missing (an empty registry), -1 present but unreadable.
-int Load(const std::string& path, tRegistry* registry) {
+// 1 read, 0 missing (an empty registry), -1 present but unreadable. refusal
+// (may be null) says why the file must not be written, or stays empty.
+int Load(const std::string& path, tRegistry* registry, std::string* refusal = nullptr) {
     registry->lines.clear();
     registry->crlf = false;
     if (path.empty()) return -1;
@@ -153,7 +154,14 @@ int Load(const std::string& path, tRegistry* registry) {
         struct stat st;
         return (stat(path.c_str(), &st) != 0 && errno == ENOENT) ? 0 : -1;
     }
+    if (refusal && HostLooksUtf16(contents)) {
+        *refusal = "is UTF-16";
+    }
     SplitLines(contents, registry);
+    if (refusal && refusal->empty() && !registry->lines.empty() &&
+        Trim(registry->lines[0].text).rfind("Windows Registry Editor", 0) == 0) {
+        *refusal = "is in the REGEDIT5 format";
+    }
     return 1;
 }
 
@@ -191,8 +199,14 @@ int SetValue(const char* key, const char* value_name, const std::string& data) {
 
     const std::string path = RegistryPath();
     tRegistry registry;
-    int loaded = Load(path, &registry);
+    std::string refusal;
+    int loaded = Load(path, &registry, &refusal);
     if (loaded < 0) return 0;
+    if (!refusal.empty()) {
+        // Another format: rewriting it line by line as REGEDIT4 would mix two.
+        fprintf(stderr, "host: the registry %s %s; it is not written\n", path.c_str(), refusal.c_str());
+        return 0;
+    }
 
     tLine line;
     line.text = (name.empty() ? std::string("@") : Quote(name)) + "=" + data;
