@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,8 @@ class KitdumpTool : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     ToolRun Dump(const std::vector<std::string> &files) {
-        std::string cmd = "'" + kKitdump + "'";
+        // A run that blocks is cut short (and shows as a failure).
+        std::string cmd = "timeout 20 '" + kKitdump + "'";
         for (const std::string &f : files) cmd += " '" + f + "'";
         std::string err_file = (dir_ / "stderr").string();
         cmd += " 2>'" + err_file + "'";
@@ -128,6 +131,62 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
     ToolRun both = Dump({kFixtures + "cube.dat", Path("missing.dat")});
     EXPECT_NE(both.code, 0);
     EXPECT_EQ(both.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
+}
+
+// A material file naming 40,000 distinct colour maps lists in time linear
+// in its size (it took quadratic time through the registry's find).
+TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
+    const int kCount = 40000;
+    std::vector<br_pixelmap *> maps;
+    std::vector<br_material *> materials;
+    for (int i = 0; i < kCount; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "map%05d", i);
+        br_pixelmap *map = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
+        map->identifier = BrResStrDup(map, name);
+        std::snprintf(name, sizeof name, "m%05d", i);
+        br_material *material = BrMaterialAllocate(name);
+        material->colour_map = map;
+        maps.push_back(map);
+        materials.push_back(material);
+    }
+    std::string file = Path("many.mat");
+    ASSERT_EQ(BrMaterialSaveMany(file.c_str(), materials.data(), kCount), (br_uint32)kCount);
+    for (br_material *m : materials) {
+        m->colour_map = nullptr;
+        BrMaterialFree(m);
+    }
+    for (br_pixelmap *pm : maps) BrPixelmapFree(pm);
+    EXPECT_GT(std::filesystem::file_size(file), 1000000u);
+
+    auto start = std::chrono::steady_clock::now();
+    ToolRun r = Dump({file});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), (size_t)kCount);
+    EXPECT_EQ(r.out[12345], "material m12345 colour_map=map12345");
+#if defined(__SANITIZE_ADDRESS__)
+    const double kLimit = 5.0;  // the sanitizers slow every step
+#else
+    const double kLimit = 1.0;
+#endif
+    EXPECT_LT(seconds, kLimit);
+}
+
+TEST_F(KitdumpTool, SpecialFilesAreRefusedBeforeOpening) {
+    std::string fifo = Path("pipe.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, Path("link.dat"));
+    std::filesystem::create_symlink(Path("none.dat"), Path("dangling.dat"));
+    std::filesystem::create_symlink(kFixtures + "cube.dat", Path("cube.dat"));
+    ToolRun r = Dump({fifo, dir_.string(), Path("link.dat"), Path("dangling.dat"), Path("cube.dat")});
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+    EXPECT_NE(r.err.find("pipe.dat: not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("link.dat: not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dangling.dat: cannot open"), std::string::npos) << r.err;
+    // A link to a datafile is read as the file.
+    EXPECT_EQ(r.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
 }
 
 }  // namespace
