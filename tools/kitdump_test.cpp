@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "testdata/testdata_path.h"
 
 namespace {
 
-const std::string kFixtures = std::string(RUCKSTORM_TESTDATA_DIR) + "/kit/";
+// A kit fixture file; a missing one fails the test with its name.
+std::string Fixture(const std::string &name) { return TestdataPath("kit/" + name); }
 const std::string kKitdump = std::string(RUCKSTORM_BUILD_DIR) + "/kitdump";
 
 struct ToolRun {
@@ -71,15 +73,15 @@ TEST_F(KitdumpTool, ListsFixtureFiles) {
         {"tri.dat", {"model Triangle vertices=3 faces=1"}},
     };
     for (const Case &c : cases) {
-        ToolRun r = Dump({kFixtures + c.file});
+        ToolRun r = Dump({Fixture(c.file)});
         EXPECT_EQ(r.code, 0) << c.file << ": " << r.err;
         EXPECT_EQ(r.out, c.lines) << c.file;
     }
-    ToolRun robo = Dump({kFixtures + "robo.act"});
+    ToolRun robo = Dump({Fixture("robo.act")});
     EXPECT_EQ(robo.code, 0) << robo.err;
     ASSERT_FALSE(robo.out.empty());
     EXPECT_EQ(robo.out[0].rfind("actor \"\" type=0 children=", 0), 0u) << robo.out[0];
-    ToolRun many = Dump({kFixtures + "robo.dat"});
+    ToolRun many = Dump({Fixture("robo.dat")});
     EXPECT_EQ(many.code, 0);
     EXPECT_GT(many.out.size(), 10u);
     EXPECT_EQ(many.out[0].rfind("model r wrist vertices=", 0), 0u) << many.out[0];
@@ -107,7 +109,7 @@ TEST_F(KitdumpTool, IndentsChildrenTwoSpacesPerLevel) {
 TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
     std::string cut = Path("cut.dat");
     {
-        std::ifstream in(kFixtures + "torus.dat", std::ios::binary);
+        std::ifstream in(Fixture("torus.dat"), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream out(cut, std::ios::binary);
         out.write(bytes.data(), (std::streamsize)(bytes.size() / 2));
@@ -117,7 +119,7 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
         const char *reason;
     };
     const Case cases[] = {
-        {kFixtures + "std.mat", "material script"},
+        {Fixture("std.mat"), "material script"},
         {cut, "truncated"},
         {Path("missing.dat"), "cannot open"},
     };
@@ -128,7 +130,7 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     // A good file listed beside a bad one is still listed.
-    ToolRun both = Dump({kFixtures + "cube.dat", Path("missing.dat")});
+    ToolRun both = Dump({Fixture("cube.dat"), Path("missing.dat")});
     EXPECT_NE(both.code, 0);
     EXPECT_EQ(both.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
 }
@@ -178,7 +180,7 @@ TEST_F(KitdumpTool, SpecialFilesAreRefusedBeforeOpening) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink(fifo, Path("link.dat"));
     std::filesystem::create_symlink(Path("none.dat"), Path("dangling.dat"));
-    std::filesystem::create_symlink(kFixtures + "cube.dat", Path("cube.dat"));
+    std::filesystem::create_symlink(Fixture("cube.dat"), Path("cube.dat"));
     ToolRun r = Dump({fifo, dir_.string(), Path("link.dat"), Path("dangling.dat"), Path("cube.dat")});
     EXPECT_NE(r.code, 0);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
@@ -187,6 +189,22 @@ TEST_F(KitdumpTool, SpecialFilesAreRefusedBeforeOpening) {
     EXPECT_NE(r.err.find("dangling.dat: cannot open"), std::string::npos) << r.err;
     // A link to a datafile is read as the file.
     EXPECT_EQ(r.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
+}
+
+}  // namespace
+
+namespace {
+
+// A fixture missing from testdata/ fails the test at once, naming the file.
+TEST(KitdumpFixtures, MissingFixtureFailsNamingTheFile) {
+    EXPECT_NO_THROW(Fixture("cube.dat"));
+    try {
+        Fixture("no_such_fixture.dat");
+        ADD_FAILURE() << "no error for a missing fixture";
+    } catch (const std::runtime_error &error) {
+        EXPECT_NE(std::string(error.what()).find("testdata/kit/no_such_fixture.dat"), std::string::npos)
+            << error.what();
+    }
 }
 
 }  // namespace
