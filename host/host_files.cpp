@@ -441,39 +441,66 @@ int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_
     return 1;
 }
 
-int HostWriteFileAtomic(const char* linux_path, const std::string& contents) {
-    std::string path = linux_path;
-    mode_t mode = 0666 & ~CurrentUmask();
+namespace {
+
+// A file that replaces linux_path once whole: made beside the file it
+// replaces (beside a link's target, so that the link stays; a link to
+// nothing is refused rather than followed into making a file elsewhere).
+// An existing read-only file or anything but a regular file is refused.
+struct tReplacement {
+    std::string path;  // what is replaced
+    std::string temp;  // the file being written
+    mode_t mode;       // the permission bits of what is replaced
+    int fd = -1;
+};
+
+bool StartReplacement(const char* linux_path, tReplacement* r) {
+    r->path = linux_path;
+    r->mode = 0666 & ~CurrentUmask();
     struct stat st;
     if (lstat(linux_path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Through a link to its target: the link stays. A link to nothing
-        // is not followed into making a file somewhere else.
         char* target = realpath(linux_path, nullptr);
-        if (!target) return 0;
-        path = target;
+        if (!target) return false;
+        r->path = target;
         free(target);
     }
-    if (stat(path.c_str(), &st) == 0) {
+    if (stat(r->path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || IsReadOnlyMode(st.st_mode)) {
             errno = EACCES;
-            return 0;
+            return false;
         }
-        mode = st.st_mode & 07777;
+        r->mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
-        return 0;
+        return false;
     }
-    std::string temp = path + ".tmpXXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return 0;
-    bool ok = WriteAll(fd, contents.data(), contents.size());
-    ok = ok && fchmod(fd, mode) == 0;
-    ok = ok && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(name.data(), path.c_str()) != 0) ok = false;
-    if (!ok) unlink(name.data());
-    return ok ? 1 : 0;
+    std::vector<char> name(r->path.begin(), r->path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof(suffix));
+    r->fd = mkstemp(name.data());
+    if (r->fd < 0) return false;
+    r->temp = name.data();
+    return true;
+}
+
+// Ends a replacement: when ok so far, gives it its mode, writes it out and
+// renames it over the old file; otherwise (or when that fails) removes it.
+bool FinishReplacement(tReplacement* r, bool ok) {
+    ok = ok && fchmod(r->fd, r->mode) == 0;
+    ok = ok && fsync(r->fd) == 0;
+    if (close(r->fd) != 0) ok = false;
+    r->fd = -1;
+    if (ok && rename(r->temp.c_str(), r->path.c_str()) != 0) ok = false;
+    if (!ok) unlink(r->temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int HostWriteFileAtomic(const char* linux_path, const std::string& contents) {
+    tReplacement replacement;
+    if (!StartReplacement(linux_path, &replacement)) return 0;
+    bool ok = WriteAll(replacement.fd, contents.data(), contents.size());
+    return FinishReplacement(&replacement, ok) ? 1 : 0;
 }
 
 int HostMakeFolders(const std::string& linux_path) {
@@ -648,7 +675,7 @@ int HostRenameFile(const char* from, const char* to) {
 int HostCopyFile(const char* from, const char* to) {
     std::string source, target;
     if (!Resolve(from, &source) || !Resolve(to, &target)) return 0;
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return 0;
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -656,16 +683,14 @@ int HostCopyFile(const char* from, const char* to) {
         return 0;
     }
     struct stat target_st;
-    if (stat(target.c_str(), &target_st) == 0) {
-        bool same = target_st.st_dev == st.st_dev && target_st.st_ino == st.st_ino;
-        if (same || !S_ISREG(target_st.st_mode) || IsReadOnlyMode(target_st.st_mode)) {
-            close(in);
-            errno = EACCES;
-            return 0;
-        }
+    if (stat(target.c_str(), &target_st) == 0 && target_st.st_dev == st.st_dev && target_st.st_ino == st.st_ino) {
+        close(in);
+        errno = EACCES;
+        return 0;
     }
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
+    // The copy replaces the target only once whole.
+    tReplacement replacement;
+    if (!StartReplacement(target.c_str(), &replacement)) {
         close(in);
         return 0;
     }
@@ -679,16 +704,15 @@ int HostCopyFile(const char* from, const char* to) {
             break;
         }
         if (n == 0) break;
-        if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
+        if (!WriteAll(replacement.fd, buffer, static_cast<size_t>(n))) {
             ok = false;
             break;
         }
     }
     close(in);
     // The copy takes the source's permission bits (and so its read-only state).
-    if (ok && fchmod(out, st.st_mode & 0777) != 0) ok = false;
-    if (close(out) != 0) ok = false;
-    return ok ? 1 : 0;
+    replacement.mode = st.st_mode & 0777;
+    return FinishReplacement(&replacement, ok) ? 1 : 0;
 }
 
 int HostCreateDirectory(const char* path) {

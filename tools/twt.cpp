@@ -84,6 +84,12 @@ bool ReadRegularFile(const fs::path& path, std::string* data) {
     return ok;
 }
 
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t written = write(fd, data, size);
@@ -161,9 +167,7 @@ bool WriteArchiveReplacing(const std::string& archive, const std::vector<tPacked
         }
         mode = st.st_mode & 07777;
     } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
+        mode &= ~CurrentUmask();
     }
     std::string temp = archive + ".tmpXXXXXX";
     int fd = mkstemp(temp.data());
@@ -315,13 +319,35 @@ bool WriteEntry(int root, const std::vector<std::string>& parts, const std::stri
         close(folder);
         return false;
     }
-    int fd = openat(folder, file, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    close(folder);
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 &&
-              WriteAll(fd, data, (size_t)size);
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (fstatat(folder, file, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if ((st.st_mode & 0222) == 0) {
+            std::fprintf(stderr, "twt: refusing to write %s: it is read-only\n", shown.c_str());
+            close(folder);
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    }
+    // Written beside its name and renamed over it once whole: a failed
+    // write leaves what stood there.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+        temp = "." + parts.back() + ".twt" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+        fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    bool ok = fd >= 0 && WriteAll(fd, data, (size_t)size) && fchmod(fd, mode) == 0;
     if (fd >= 0 && close(fd) != 0) {
         ok = false;
     }
+    ok = ok && renameat(folder, temp.c_str(), folder, file) == 0;
+    if (!ok && fd >= 0) {
+        unlinkat(folder, temp.c_str(), 0);
+    }
+    close(folder);
     if (!ok) {
         std::fprintf(stderr, "twt: cannot write %s\n", shown.c_str());
     }

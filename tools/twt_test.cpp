@@ -264,6 +264,21 @@ TEST_F(TwtTest, FailedPackLeavesTheOldArchiveAndNoTemporaryFile) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(TwtTest, FailedUnpackLeavesWhatStoodThere) {
+    Write("UP/BIG.BIN", "old");
+    std::string big(200000, 'n');
+    tPacked_archive_source entries[] = {{"BIG.BIN", big.data(), (int32_t)big.size()}};
+    ASSERT_EQ(PackedFile_WriteArchive((dir_ + "/UP.TWT").c_str(), entries, 1), 1);
+    prefix_ = "ulimit -f 64; ";
+    std::string output;
+    EXPECT_EQ(Run("unpack " + dir_ + "/UP.TWT", &output), 1);
+    prefix_.clear();
+    EXPECT_EQ(ReadFile(dir_ + "/UP/BIG.BIN"), "old");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"UP", "UP.TWT", "UP/BIG.BIN"}));
+    ASSERT_EQ(Run("unpack " + dir_ + "/UP.TWT", &output), 0) << output;
+    EXPECT_EQ(ReadFile(dir_ + "/UP/BIG.BIN"), big);
+}
+
 TEST_F(TwtTest, OutputFolderIsFoundTheWayTheArchiveIs) {
     tPacked_archive_source entries[] = {{"A.TXT", "a", 1}};
     fs::create_directories(dir_ + "/sub");
