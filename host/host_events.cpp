@@ -22,6 +22,13 @@ void HostQueueEvent(tHost_event_kind kind, int code, int button, int x, int y) {
     gEvent_queue.push_back(event);
 }
 
+void HostPumpEvents() {
+    if (gHost_backend == eHost_backend_sdl)
+        HostSdlPumpEvents();
+    else
+        HostScriptPump();
+}
+
 void HostWindowEvent(tHost_event_kind kind) {
     switch (kind) {
     case eHost_event_focus_gained: gHost_window.foreground = 1; break;
@@ -60,10 +67,7 @@ int TakeEvent(tHost_event* event) {
 
 int HostPollEvent(tHost_event* event) {
     HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl)
-        HostSdlPumpEvents();
-    else
-        HostScriptPump();
+    HostPumpEvents();
     if (TakeEvent(event)) return 1;
     // A loop polling an empty queue is a busy wait too.
     HostNullCountIdleRead();
@@ -73,10 +77,7 @@ int HostPollEvent(tHost_event* event) {
 int HostWaitEvent(tHost_event* event) {
     HostEnsureInit();
     for (;;) {
-        if (gHost_backend == eHost_backend_sdl)
-            HostSdlPumpEvents();
-        else
-            HostScriptPump();
+        HostPumpEvents();
         if (TakeEvent(event)) return 1;
         if (gHost_backend == eHost_backend_sdl) {
             if (!HostSdlWaitEvent()) return 0;

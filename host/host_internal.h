@@ -31,6 +31,9 @@ void HostMachineReset();
 
 // ---- event queue (host_events.cpp) and input state (host_keyboard.cpp)
 void HostQueueEvent(tHost_event_kind kind, int code, int button, int x, int y);
+// Moves what the backend has (sdl: the system's events; null: the scripted
+// events due) into the queue and the input state.
+void HostPumpEvents();
 // A change of the window's state from either backend: focus gained or lost,
 // minimised, restored, close, quit, paint. Updates the window state and
 // queues the event.

@@ -74,24 +74,27 @@ void HostSetWindowRect(int x, int y, int width, int height) {
     if (gHost_backend == eHost_backend_sdl) HostSdlSetWindowRect(x, y, width, height);
 }
 
-int HostWindowIsMinimised() {
+namespace {
+
+// The window's state after the events due now (a read that counts towards
+// the busy-wait step).
+const tHost_window_state& FreshWindowState() {
     HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl)
-        HostSdlPumpEvents();
-    else
-        HostScriptPump();
+    HostPumpEvents();
     HostNullCountIdleRead();
-    return gHost_window.exists && gHost_window.minimised;
+    return gHost_window;
+}
+
+}  // namespace
+
+int HostWindowIsMinimised() {
+    const tHost_window_state& window = FreshWindowState();
+    return window.exists && window.minimised;
 }
 
 int HostWindowIsForeground() {
-    HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl)
-        HostSdlPumpEvents();
-    else
-        HostScriptPump();
-    HostNullCountIdleRead();
-    return gHost_window.exists && gHost_window.foreground;
+    const tHost_window_state& window = FreshWindowState();
+    return window.exists && window.foreground;
 }
 
 void HostGetScreenSize(int* width, int* height) {
