@@ -208,23 +208,24 @@ int Pack(const std::string& given) {
     std::vector<tFile> files;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
+        if (it->is_directory(error) && !it->is_symlink(error)) {
+            continue;  // walked into
+        }
+        if (!it->is_regular_file(error)) {
+            // Special files, links to folders (not walked) and links to nothing.
+            std::fprintf(stderr, "twt: skipping %s: not a regular file\n", path.c_str());
+            error.clear();
+            continue;
+        }
         if (it->is_symlink(error)) {
             // A link is packed under its own name, and only when it leads to
             // a file inside the folder.
             fs::path target = fs::canonical(path, error);
-            if (error) {
-                std::fprintf(stderr, "twt: %s links to nothing\n", path.c_str());
-                return 1;
-            }
             auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-            if (mismatch.first != root.end()) {
+            if (error || mismatch.first != root.end()) {
                 std::fprintf(stderr, "twt: %s links to a file outside the folder\n", path.c_str());
                 return 1;
             }
-        }
-        if (!it->is_regular_file(error)) {
-            error.clear();
-            continue;  // folders are walked; links to folders and special files are not packed
         }
         std::string name = path.lexically_relative(folder).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');

@@ -227,8 +227,14 @@ TEST_F(TwtTest, PackNamesLinksAsTheyStandAndRefusesLinksOut) {
     fs::create_symlink("../one.txt", dir_ + "/IN/SUB/up.txt");
     fs::create_directory_symlink("SUB", dir_ + "/IN/LOOP");   // not walked into
     ASSERT_EQ(mkfifo((dir_ + "/IN/pipe").c_str(), 0600), 0);  // not packed, not blocking
+    fs::create_symlink(dir_ + "/nothing.txt", dir_ + "/IN/dangling.txt");
+    fs::create_directories(dir_ + "/ELSEWHERE");
+    fs::create_directory_symlink(dir_ + "/ELSEWHERE", dir_ + "/IN/AWAY");  // not walked into either
     std::string output;
     ASSERT_EQ(Run("pack " + dir_ + "/IN", &output), 0) << output;
+    for (const char* skipped : {"pipe", "dangling.txt", "LOOP", "AWAY"}) {
+        EXPECT_NE(output.find(std::string("skipping ") + dir_ + "/IN/" + skipped), std::string::npos) << output;
+    }
     ASSERT_EQ(Run("list " + dir_ + "/IN.TWT", &output), 0) << output;
     EXPECT_EQ(output,
               "         1  SUB\\two.txt\n"
