@@ -34,15 +34,19 @@ struct tHost_exit_record {
 };
 void HostThrowingExitHook(int code);
 // Ends the process at once (async-signal-safe, no hook, no clean-up).
-// Either exit call made while a fault signal is handled ends with 700 when
-// the code would show as 0.
+// Either exit call made while a fault signal is handled ends with the fault
+// code given to HostInstallSignalHandler when the code would show as 0.
 [[noreturn]] void HostExitNow(int code);
 
-// Fault signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGTERM) call handler
-// with the signal number. The handler runs on a signal-safe path.
+// Fault signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGBUS) call handler
+// with the signal number, on a signal-safe path; a handler that returns
+// ends the process with fault_code. SIGTERM, SIGINT and SIGHUP become
+// requests to quit: the next HostPollEvent or HostWaitEvent takes a quit
+// event whose code is the signal number. A null handler puts the system's
+// defaults back.
 typedef void (*tHost_signal_handler)(int signal_number);
-void HostInstallSignalHandler(tHost_signal_handler handler);
-// The names the game reports: "SIGSEGV"... or "" for others.
+void HostInstallSignalHandler(tHost_signal_handler handler, int fault_code);
+// "SIGSEGV", "SIGTERM"... or "" for a signal the host does not handle.
 const char* HostSignalName(int signal_number);
 
 // Single-instance lock scoped to the game folder (the current directory)
@@ -53,6 +57,16 @@ void HostReleaseInstanceLock();
 
 // Starts a program (path and argument text); does not wait. 1 on success.
 int HostStartProgram(const char* path, const char* arguments);
+
+// ---------------------------------------------------------------- log
+// One log file (Linux path), appended to; made when missing. Anything but a
+// regular file is refused with a message on stderr. 1 when it is open.
+int HostLogOpen(const char* linux_path);
+int HostLogIsOpen();
+void HostLogClose();
+// Write to the log (when one is open) and to stderr; async-signal-safe.
+void HostLogWrite(const char* text, size_t length);
+void HostErrorWrite(const char* text, size_t length);
 
 // ---------------------------------------------------------------- window
 // One main window. Sizes are in screen pixels. The null backend's screen is
@@ -77,7 +91,7 @@ typedef enum {
     eHost_event_minimised,
     eHost_event_restored,
     eHost_event_close,       // the window's close request (system menu)
-    eHost_event_quit,        // the process is asked to end
+    eHost_event_quit,        // the process is asked to end; code: the signal that asked, or 0
     eHost_event_char,        // a typed character: code
     eHost_event_mouse_down,  // button 0 left, 1 right; x, y
     eHost_event_mouse_up,
@@ -151,8 +165,10 @@ void HostGetTimeString(char* buffer, size_t size);
 // ---------------------------------------------------------------- files
 // Turns a Windows path into the Linux path of an existing entry (each
 // component matched case-insensitively, exact match first) or, for a new
-// entry, the spelling given under the resolved folder. 1 on success, 0 when
-// out is too small or a folder on the way does not exist.
+// entry, the spelling given under the resolved folder. A relative path is
+// made absolute from the current folder, unless that might pass the system's
+// path limit: then it stays relative ("./..."). 1 on success, 0 when out is
+// too small or a folder on the way does not exist.
 int HostResolvePath(const char* path, char* out, size_t out_size);
 
 // fopen with Windows C-library semantics: "t" (default) translates CRLF to

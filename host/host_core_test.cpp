@@ -60,29 +60,32 @@ TEST_F(HostCore, ExitPassesTheCodeToTheSystem) {
     EXPECT_EXIT(HostExitNow(702), ::testing::ExitedWithCode(702 & 0xFF), "");
 }
 
-void HandlerExiting(int signal_number) { HostExitNow(signal_number == SIGTERM ? 41 : 42); }
+void HandlerExiting(int signal_number) { HostExitNow(signal_number == SIGILL ? 41 : 42); }
 void HandlerReturning(int) {}
 
-TEST_F(HostCore, SignalsReachTheHandler) {
+TEST_F(HostCore, FaultSignalsReachTheHandler) {
     EXPECT_EXIT(
         {
-            HostInstallSignalHandler(HandlerExiting);
-            raise(SIGTERM);
+            HostInstallSignalHandler(HandlerExiting, 700);
+            raise(SIGILL);
         },
         ::testing::ExitedWithCode(41), "");
     EXPECT_EXIT(
         {
-            HostInstallSignalHandler(HandlerExiting);
+            HostInstallSignalHandler(HandlerExiting, 700);
             raise(SIGFPE);
         },
         ::testing::ExitedWithCode(42), "");
-    // A handler that returns must not let the process end as a success.
-    EXPECT_EXIT(
-        {
-            HostInstallSignalHandler(HandlerReturning);
-            raise(SIGSEGV);
-        },
-        ::testing::ExitedWithCode(700 & 0xFF), "");
+    // A handler that returns must not let the process end as a success:
+    // it ends with the fault code it was given.
+    for (int code : {700, 9}) {
+        EXPECT_EXIT(
+            {
+                HostInstallSignalHandler(HandlerReturning, code);
+                raise(SIGSEGV);
+            },
+            ::testing::ExitedWithCode(code & 0xFF), "");
+    }
 }
 
 void HandlerExitingZero(int) { HostExit(0); }
@@ -92,13 +95,13 @@ TEST_F(HostCore, SignalHandlingNeverEndsAsSuccess) {
     // Neither exit call lets a fault end with a code the system shows as 0.
     EXPECT_EXIT(
         {
-            HostInstallSignalHandler(HandlerExitingZero);
-            raise(SIGTERM);
+            HostInstallSignalHandler(HandlerExitingZero, 700);
+            raise(SIGBUS);
         },
         ::testing::ExitedWithCode(700 & 0xFF), "");
     EXPECT_EXIT(
         {
-            HostInstallSignalHandler(HandlerExitingNowZero);
+            HostInstallSignalHandler(HandlerExitingNowZero, 700);
             raise(SIGABRT);
         },
         ::testing::ExitedWithCode(700 & 0xFF), "");
@@ -106,14 +109,39 @@ TEST_F(HostCore, SignalHandlingNeverEndsAsSuccess) {
     EXPECT_EXIT(HostExitNow(256), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(HostCore, QuitSignalsBecomeOneQuitEventEach) {
+    HostInstallSignalHandler(HandlerExiting, 700);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        HostQueueEvent(eHost_event_char, 'a', 0, 0, 0);
+        ASSERT_EQ(raise(signal_number), 0);  // the process goes on
+        tHost_event event = {};
+        ASSERT_EQ(HostPollEvent(&event), 1);
+        EXPECT_EQ(event.kind, eHost_event_quit);  // before what was queued
+        EXPECT_EQ(event.code, signal_number);
+        ASSERT_EQ(HostPollEvent(&event), 1);
+        EXPECT_EQ(event.kind, eHost_event_char);
+        EXPECT_EQ(HostPollEvent(&event), 0);
+    }
+    // A wait with nothing scripted still takes it.
+    raise(SIGTERM);
+    tHost_event event = {};
+    ASSERT_EQ(HostWaitEvent(&event), 1);
+    EXPECT_EQ(event.kind, eHost_event_quit);
+    EXPECT_EQ(event.code, SIGTERM);
+    EXPECT_EQ(HostWaitEvent(&event), 0);
+    HostInstallSignalHandler(nullptr, 0);
+    EXPECT_EXIT(raise(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST_F(HostCore, SignalNames) {
-    EXPECT_STREQ(HostSignalName(SIGILL), "SIGILL");
-    EXPECT_STREQ(HostSignalName(SIGFPE), "SIGFPE");
-    EXPECT_STREQ(HostSignalName(SIGSEGV), "SIGSEGV");
-    EXPECT_STREQ(HostSignalName(SIGTERM), "SIGTERM");
-    EXPECT_STREQ(HostSignalName(SIGABRT), "SIGABRT");
-    EXPECT_STREQ(HostSignalName(SIGINT), "");
-    EXPECT_STREQ(HostSignalName(SIGBUS), "");
+    const struct {
+        int number;
+        const char* name;
+    } cases[] = {{SIGILL, "SIGILL"},   {SIGFPE, "SIGFPE"},   {SIGSEGV, "SIGSEGV"},
+                 {SIGTERM, "SIGTERM"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},
+                 {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},   {SIGUSR1, ""}};
+    for (const auto& c : cases) EXPECT_STREQ(HostSignalName(c.number), c.name) << c.number;
 }
 
 TEST_F(HostCore, VirtualClockSteps) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +31,23 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+// The folder above path; a relative path climbs with "..".
 void DropLastComponent(std::string* path) {
+    if (*path == "/") return;
+    if (path->empty() || (*path)[0] != '/') {
+        size_t slash = path->rfind('/');
+        std::string last = slash == std::string::npos ? *path : path->substr(slash + 1);
+        if (last == "." || last == "..") {
+            *path = *path == "." ? ".." : *path + "/..";
+        } else if (slash == std::string::npos) {
+            *path = ".";
+        } else {
+            path->erase(slash);
+        }
+        return;
+    }
     size_t slash = path->rfind('/');
-    if (slash == std::string::npos || slash == 0) {
+    if (slash == 0) {
         *path = "/";
     } else {
         path->erase(slash);
@@ -73,11 +88,18 @@ bool Resolve(const char* path, std::string* out) {
     if (IsSeparator(path[0])) {
         result = "/";
     } else {
+        // Made absolute from the current folder, unless the result might not
+        // fit the system's path limit (a folder deeper than it can name):
+        // then it stays relative to the current folder.
         char* cwd = getcwd(nullptr, 0);
-        if (!cwd) return false;
-        result = cwd;
+        if (cwd && cwd[0] == '/' && strlen(cwd) + strlen(path) + 2 < PATH_MAX) {
+            result = cwd;
+        } else if (cwd || errno == ENAMETOOLONG) {
+            result = ".";
+        } else {
+            return false;
+        }
         free(cwd);
-        if (result.empty() || result[0] != '/') return false;
     }
 
     std::vector<std::string> components;
@@ -353,12 +375,49 @@ bool HostNameEqual(const std::string& a, const std::string& b) {
     return true;
 }
 
+std::vector<std::string> HostSplitLines(const std::string& contents, bool* crlf) {
+    std::vector<std::string> lines;
+    if (crlf) *crlf = contents.find("\r\n") != std::string::npos;
+    size_t start = 0;
+    while (start < contents.size()) {
+        size_t end = contents.find('\n', start);
+        if (end == std::string::npos) end = contents.size();
+        std::string text = contents.substr(start, end - start);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        lines.push_back(std::move(text));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string HostTrimBlanks(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+bool HostLooksUtf16(const std::string& contents) {
+    if (contents.size() >= 2) {
+        unsigned char a = static_cast<unsigned char>(contents[0]);
+        unsigned char b = static_cast<unsigned char>(contents[1]);
+        if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return true;
+        // Without a mark: text starting with a character and a zero byte.
+        if ((a == 0) != (b == 0)) return true;
+    }
+    return false;
+}
+
+bool HostHasLineBreak(const char* text) { return strchr(text, '\n') || strchr(text, '\r'); }
+
 int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_size) {
     contents->clear();
-    int fd = open(linux_path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    // Only a regular file: a FIFO or a device would block or never end.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (stat(linux_path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    int fd = open(linux_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return 0;
     }
@@ -382,26 +441,66 @@ int HostReadWholeFile(const char* linux_path, std::string* contents, size_t max_
     return 1;
 }
 
-int HostWriteFileAtomic(const char* linux_path, const std::string& contents) {
-    std::string path = linux_path;
-    mode_t mode = 0666 & ~CurrentUmask();
+namespace {
+
+// A file that replaces linux_path once whole: made beside the file it
+// replaces (beside a link's target, so that the link stays; a link to
+// nothing is refused rather than followed into making a file elsewhere).
+// An existing read-only file or anything but a regular file is refused.
+struct tReplacement {
+    std::string path;  // what is replaced
+    std::string temp;  // the file being written
+    mode_t mode;       // the permission bits of what is replaced
+    int fd = -1;
+};
+
+bool StartReplacement(const char* linux_path, tReplacement* r) {
+    r->path = linux_path;
+    r->mode = 0666 & ~CurrentUmask();
     struct stat st;
-    if (stat(linux_path, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return 0;
-        mode = st.st_mode & 07777;
+    if (lstat(linux_path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* target = realpath(linux_path, nullptr);
+        if (!target) return false;
+        r->path = target;
+        free(target);
     }
-    std::string temp = path + ".tmpXXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return 0;
-    bool ok = WriteAll(fd, contents.data(), contents.size());
-    ok = ok && fchmod(fd, mode) == 0;
-    ok = ok && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(name.data(), linux_path) != 0) ok = false;
-    if (!ok) unlink(name.data());
-    return ok ? 1 : 0;
+    if (stat(r->path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || IsReadOnlyMode(st.st_mode)) {
+            errno = EACCES;
+            return false;
+        }
+        r->mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    std::vector<char> name(r->path.begin(), r->path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof(suffix));
+    r->fd = mkstemp(name.data());
+    if (r->fd < 0) return false;
+    r->temp = name.data();
+    return true;
+}
+
+// Ends a replacement: when ok so far, gives it its mode, writes it out and
+// renames it over the old file; otherwise (or when that fails) removes it.
+bool FinishReplacement(tReplacement* r, bool ok) {
+    ok = ok && fchmod(r->fd, r->mode) == 0;
+    ok = ok && fsync(r->fd) == 0;
+    if (close(r->fd) != 0) ok = false;
+    r->fd = -1;
+    if (ok && rename(r->temp.c_str(), r->path.c_str()) != 0) ok = false;
+    if (!ok) unlink(r->temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int HostWriteFileAtomic(const char* linux_path, const std::string& contents) {
+    tReplacement replacement;
+    if (!StartReplacement(linux_path, &replacement)) return 0;
+    bool ok = WriteAll(replacement.fd, contents.data(), contents.size());
+    return FinishReplacement(&replacement, ok) ? 1 : 0;
 }
 
 int HostMakeFolders(const std::string& linux_path) {
@@ -576,7 +675,7 @@ int HostRenameFile(const char* from, const char* to) {
 int HostCopyFile(const char* from, const char* to) {
     std::string source, target;
     if (!Resolve(from, &source) || !Resolve(to, &target)) return 0;
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return 0;
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -584,16 +683,14 @@ int HostCopyFile(const char* from, const char* to) {
         return 0;
     }
     struct stat target_st;
-    if (stat(target.c_str(), &target_st) == 0) {
-        bool same = target_st.st_dev == st.st_dev && target_st.st_ino == st.st_ino;
-        if (same || !S_ISREG(target_st.st_mode) || IsReadOnlyMode(target_st.st_mode)) {
-            close(in);
-            errno = EACCES;
-            return 0;
-        }
+    if (stat(target.c_str(), &target_st) == 0 && target_st.st_dev == st.st_dev && target_st.st_ino == st.st_ino) {
+        close(in);
+        errno = EACCES;
+        return 0;
     }
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
+    // The copy replaces the target only once whole.
+    tReplacement replacement;
+    if (!StartReplacement(target.c_str(), &replacement)) {
         close(in);
         return 0;
     }
@@ -607,16 +704,15 @@ int HostCopyFile(const char* from, const char* to) {
             break;
         }
         if (n == 0) break;
-        if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
+        if (!WriteAll(replacement.fd, buffer, static_cast<size_t>(n))) {
             ok = false;
             break;
         }
     }
     close(in);
     // The copy takes the source's permission bits (and so its read-only state).
-    if (ok && fchmod(out, st.st_mode & 0777) != 0) ok = false;
-    if (close(out) != 0) ok = false;
-    return ok ? 1 : 0;
+    replacement.mode = st.st_mode & 0777;
+    return FinishReplacement(&replacement, ok) ? 1 : 0;
 }
 
 int HostCreateDirectory(const char* path) {

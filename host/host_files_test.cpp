@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -529,6 +533,89 @@ TEST_F(HostFilesTest, FindOrderAndData) {
     EXPECT_EQ(HostFindFirst(std::string(5000, '*').c_str(), &data), nullptr);
     EXPECT_EQ(HostFindNext(nullptr, &data), 0);
     HostFindClose(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A working folder deeper than the system's path limit: relative paths
+// resolve from it all the same.
+TEST(HostFilesDeep, RelativePathsWorkBelowThePathLimit) {
+    TempFolder folder("host_files_deep");
+    int deep = MakeDeepFolder(folder.path(), 24);
+    ASSERT_GE(deep, 0);
+    int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(fchdir(deep), 0);
+    ASSERT_EQ(mkdir("Sub", 0700), 0);
+    FILE* file = HostFopen("sub\\Data.txt", "w");
+    ASSERT_NE(file, nullptr);
+    fputs("deep\n", file);
+    fclose(file);
+    EXPECT_EQ(ReadWholeFile("Sub/Data.txt"), "deep\r\n");
+    EXPECT_EQ(HostGetFileAttributes("SUB\\DATA.TXT"), kHost_attr_normal);
+    EXPECT_EQ(HostGetFileAttributes("sub\\..\\Sub"), kHost_attr_directory);
+    tHost_find_data data;
+    tHost_find* find = HostFindFirst("sub\\*.TXT", &data);
+    ASSERT_NE(find, nullptr);
+    EXPECT_STREQ(data.name, "Data.txt");
+    HostFindClose(find);
+    EXPECT_EQ(HostRemoveFile("Sub\\data.txt"), 1);
+    EXPECT_EQ(fchdir(back), 0);
+    close(back);
+    close(deep);
+    EXPECT_EQ(std::system(("rm -rf '" + folder.path() + "'").c_str()), 0);
+}
+
+TEST(HostFilesSpecial, FifosAreNotReadWhole) {
+    TempFolder folder("host_files_fifo");
+    std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HostRegSetFile(fifo.c_str());
+    char out[16];
+    EXPECT_EQ(HostRegGetString("HKEY_LOCAL_MACHINE\\X", "A", out, sizeof out), 0);
+    EXPECT_EQ(HostRegSetString("HKEY_LOCAL_MACHINE\\X", "A", "1"), 0);
+    HostRegSetFile(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A write cut short (here by a file-size limit) leaves the old file as it was
+// and nothing beside it; a whole one replaces it, through a link.
+TEST(HostFilesReplace, FailedWritesLeaveTheOldFile) {
+    TempFolder folder("host_files_replace");
+    std::string old_file = folder.Write("old.txt", "old");
+    std::string big = folder.Write("big.bin", std::string(100000, 'b'));
+    fs::create_symlink("old.txt", folder.Path("link.txt"));
+    std::string windows = folder.path() + "\\link.txt";
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int copied = HostCopyFile((folder.path() + "\\big.bin").c_str(), windows.c_str());
+    HostRegSetFile(old_file.c_str());
+    int registry = HostRegSetString("HKEY_LOCAL_MACHINE\\X", "A", std::string(8000, 'v').c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+    HostRegSetFile(nullptr);
+
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(registry, 0);
+    EXPECT_EQ(ReadWholeFile(old_file), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.bin", "link.txt", "old.txt"}));
+
+    EXPECT_EQ(HostCopyFile((folder.path() + "\\big.bin").c_str(), windows.c_str()), 1);
+    EXPECT_TRUE(fs::is_symlink(folder.Path("link.txt")));
+    EXPECT_EQ(ReadWholeFile(old_file).size(), 100000u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,12 +29,7 @@ struct tIni_file {
     bool crlf;
 };
 
-std::string Trim(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
+std::string Trim(const std::string& text) { return HostTrimBlanks(text); }
 
 void ParseLine(tIni_line* line) {
     line->kind = eIni_other;
@@ -61,16 +57,10 @@ tIni_line MakeLine(const std::string& text) {
 
 void SplitLines(const std::string& contents, tIni_file* file) {
     file->lines.clear();
-    file->crlf = contents.find('\n') == std::string::npos || contents.find("\r\n") != std::string::npos;
-    size_t start = 0;
-    while (start < contents.size()) {
-        size_t end = contents.find('\n', start);
-        if (end == std::string::npos) end = contents.size();
-        std::string text = contents.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        file->lines.push_back(MakeLine(text));
-        start = end + 1;
-    }
+    bool crlf;
+    for (const std::string& text : HostSplitLines(contents, &crlf)) file->lines.push_back(MakeLine(text));
+    // A file of one line (or none) is written with CRLF, as a new one is.
+    file->crlf = contents.find('\n') == std::string::npos || crlf;
 }
 
 // The first line of the key in the first section of that name, or -1.
@@ -114,7 +104,7 @@ int Lookup(const char* ini_path, const char* section, const char* key, std::stri
     return 1;
 }
 
-bool Clean(const char* text) { return !strchr(text, '\n') && !strchr(text, '\r'); }
+bool Clean(const char* text) { return !HostHasLineBreak(text); }
 
 }  // namespace
 
@@ -148,7 +138,10 @@ int HostIniGetInt(const char* ini_path, const char* section, const char* key, in
 // A null value removes the key, a null key the whole section, as Windows does.
 int HostIniSetString(const char* ini_path, const char* section, const char* key, const char* value) {
     if (!ini_path || !section || !Clean(section) || strchr(section, ']') || Trim(section).empty()) return 0;
-    if (key && (!Clean(key) || strchr(key, '=') || Trim(key).empty())) return 0;
+    // A key that would read back as a comment or a section is refused.
+    if (key && (!Clean(key) || strchr(key, '=') || strchr(key, ']') || Trim(key).empty() || Trim(key)[0] == ';' ||
+                Trim(key)[0] == '['))
+        return 0;
     if (value && !Clean(value)) return 0;
     char path[4096];
     if (!HostResolvePath(ini_path, path, sizeof(path))) return 0;
@@ -160,6 +153,10 @@ int HostIniSetString(const char* ini_path, const char* section, const char* key,
         if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return 0;
         std::string contents;
         if (!HostReadWholeFile(path, &contents, kMax_ini_size)) return 0;
+        if (HostLooksUtf16(contents)) {
+            fprintf(stderr, "host: %s is UTF-16; it is not written\n", path);
+            return 0;
+        }
         SplitLines(contents, &file);
     } else if (errno != ENOENT) {
         return 0;

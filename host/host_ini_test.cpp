@@ -215,3 +215,46 @@ TEST_F(HostIniTest, MalformedFileIsTolerated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostIniTest, KeysThatWouldReadBackAsSomethingElseAreRefused) {
+    Write("[A]\r\nx=1\r\n");
+    for (const char* key : {";x", " ;x", "[B", "x]", "[B]"}) {
+        EXPECT_EQ(HostIniSetString(windows_.c_str(), "A", key, "1"), 0) << key;
+    }
+    EXPECT_EQ(Read(), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(HostIniSetString(windows_.c_str(), "A", "y;z", "2"), 1);  // inside a key it is plain text
+    EXPECT_EQ(Get("A", "y;z"), "2");
+}
+
+TEST_F(HostIniTest, WritesGoThroughALinkToItsTarget) {
+    Write("[A]\r\nx=1\r\n");
+    fs::create_symlink(root_ + "/Game/NETWORK.INI", root_ + "/Game/ALIAS.INI");
+    EXPECT_EQ(HostIniSetString((root_ + "\\game\\alias.ini").c_str(), "A", "x", "2"), 1);
+    EXPECT_TRUE(fs::is_symlink(root_ + "/Game/ALIAS.INI"));
+    EXPECT_EQ(Read(), "[A]\r\nx=2\r\n");
+    // A link to nothing is not followed into making a file.
+    fs::create_symlink(root_ + "/elsewhere.ini", root_ + "/Game/DANGLING.INI");
+    EXPECT_EQ(HostIniSetString((root_ + "\\game\\dangling.ini").c_str(), "A", "x", "3"), 0);
+    EXPECT_FALSE(fs::exists(root_ + "/elsewhere.ini"));
+}
+
+TEST_F(HostIniTest, Utf16FilesAreNotWritten) {
+    const std::string utf16("\xFF\xFE[\0A\0]\0\r\0\n\0", 12);
+    Write(utf16);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostIniSetString(windows_.c_str(), "A", "x", "1"), 0);
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("UTF-16"), std::string::npos) << message;
+    EXPECT_EQ(Read(), utf16);
+}
+
+TEST_F(HostIniTest, SpecialFilesAreNeitherReadNorWritten) {
+    std::string fifo = root_ + "/Game/NETWORK.INI";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Get("A", "x"), "<default>");
+    EXPECT_EQ(HostIniSetString(windows_.c_str(), "A", "x", "1"), 0);
+}
+
+}  // namespace

@@ -10,11 +10,34 @@ enum tHost_backend { eHost_backend_null, eHost_backend_sdl };
 
 extern tHost_backend gHost_backend;
 
+inline int HostIsNull() { return gHost_backend == eHost_backend_null; }
+
 // Starts the backend when no call did yet.
 void HostEnsureInit();
 
-// ---- event queue and input state (host.cpp)
+// ---- process (host_process.cpp): clears the exit hook
+void HostProcessReset();
+// The quit signal received since the last call (cleared), or 0.
+int HostTakeQuitSignal();
+
+// ---- window (host_window.cpp): puts the window state back as at start
+void HostWindowReset();
+
+// ---- clock (host_clock.cpp): the start of HostTimeMs
+void HostClockStart();
+
+// ---- machine (host_machine.cpp): drops the memory status override
+void HostMachineReset();
+
+// ---- event queue (host_events.cpp) and input state (host_keyboard.cpp)
 void HostQueueEvent(tHost_event_kind kind, int code, int button, int x, int y);
+// Moves what the backend has (sdl: the system's events; null: the scripted
+// events due) into the queue and the input state.
+void HostPumpEvents();
+// A change of the window's state from either backend: focus gained or lost,
+// minimised, restored, close, quit, paint. Updates the window state and
+// queues the event.
+void HostWindowEvent(tHost_event_kind kind);
 int HostTakeQueuedEvent(tHost_event* event);
 int HostQueuedEventCount();
 void HostClearEventQueue();

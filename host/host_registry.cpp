@@ -46,12 +46,7 @@ std::string RegistryPath() {
     return "";
 }
 
-std::string Trim(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
+std::string Trim(const std::string& text) { return HostTrimBlanks(text); }
 
 // Key paths compare without case and without trailing backslashes.
 std::string KeyForm(const std::string& key) {
@@ -140,23 +135,17 @@ void ParseLine(tLine* line) {
 
 void SplitLines(const std::string& contents, tRegistry* registry) {
     registry->lines.clear();
-    registry->crlf = contents.find("\r\n") != std::string::npos;
-    size_t start = 0;
-    while (start < contents.size()) {
-        size_t end = contents.find('\n', start);
-        if (end == std::string::npos) end = contents.size();
-        std::string text = contents.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+    for (std::string& text : HostSplitLines(contents, &registry->crlf)) {
         tLine line;
-        line.text = text;
+        line.text = std::move(text);
         ParseLine(&line);
         registry->lines.push_back(line);
-        start = end + 1;
     }
 }
 
-// 1 read, 0 missing (an empty registry), -1 present but unreadable.
-int Load(const std::string& path, tRegistry* registry) {
+// 1 read, 0 missing (an empty registry), -1 present but unreadable. refusal
+// (may be null) says why the file must not be written, or stays empty.
+int Load(const std::string& path, tRegistry* registry, std::string* refusal = nullptr) {
     registry->lines.clear();
     registry->crlf = false;
     if (path.empty()) return -1;
@@ -165,7 +154,14 @@ int Load(const std::string& path, tRegistry* registry) {
         struct stat st;
         return (stat(path.c_str(), &st) != 0 && errno == ENOENT) ? 0 : -1;
     }
+    if (refusal && HostLooksUtf16(contents)) {
+        *refusal = "is UTF-16";
+    }
     SplitLines(contents, registry);
+    if (refusal && refusal->empty() && !registry->lines.empty() &&
+        Trim(registry->lines[0].text).rfind("Windows Registry Editor", 0) == 0) {
+        *refusal = "is in the REGEDIT5 format";
+    }
     return 1;
 }
 
@@ -184,7 +180,7 @@ int FindValue(const tRegistry& registry, const std::string& key, const std::stri
     return found;
 }
 
-bool Clean(const char* text) { return !strchr(text, '\n') && !strchr(text, '\r'); }
+bool Clean(const char* text) { return !HostHasLineBreak(text); }
 
 std::string Quote(const std::string& text) {
     std::string out = "\"";
@@ -203,8 +199,14 @@ int SetValue(const char* key, const char* value_name, const std::string& data) {
 
     const std::string path = RegistryPath();
     tRegistry registry;
-    int loaded = Load(path, &registry);
+    std::string refusal;
+    int loaded = Load(path, &registry, &refusal);
     if (loaded < 0) return 0;
+    if (!refusal.empty()) {
+        // Another format: rewriting it line by line as REGEDIT4 would mix two.
+        fprintf(stderr, "host: the registry %s %s; it is not written\n", path.c_str(), refusal.c_str());
+        return 0;
+    }
 
     tLine line;
     line.text = (name.empty() ? std::string("@") : Quote(name)) + "=" + data;

@@ -272,3 +272,55 @@ TEST_F(HostRegistryTest, FileLocationFromSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostRegistryTest, WritesGoThroughALinkToItsTarget) {
+    ASSERT_EQ(HostRegSetString(kKey, "A", "1"), 1);
+    std::string target = file_;
+    file_ = root_ + "/alias.reg";
+    fs::create_symlink(target, file_);
+    HostRegSetFile(file_.c_str());
+    ASSERT_EQ(HostRegSetString(kKey, "A", "2"), 1);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(ReadPath(target), "REGEDIT4\n\n[" + std::string(kKey) + "]\n\"A\"=\"2\"\n");
+    // A link to nothing is not followed into making a file.
+    file_ = root_ + "/dangling.reg";
+    fs::create_symlink(root_ + "/elsewhere.reg", file_);
+    HostRegSetFile(file_.c_str());
+    EXPECT_EQ(HostRegSetString(kKey, "A", "3"), 0);
+    EXPECT_FALSE(fs::exists(root_ + "/elsewhere.reg"));
+}
+
+TEST_F(HostRegistryTest, ReadOnlyFileIsNotRewritten) {
+    ASSERT_EQ(HostRegSetString(kKey, "A", "1"), 1);
+    std::string before = ReadFile();
+    fs::permissions(file_, fs::perms::owner_read);
+    EXPECT_EQ(HostRegSetString(kKey, "A", "2"), 0);  // even to root
+    EXPECT_EQ(ReadFile(), before);
+    EXPECT_EQ(GetString(kKey, "A"), "1");
+}
+
+TEST_F(HostRegistryTest, OtherFormatsAreReadButNotWritten) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"regedit5", "Windows Registry Editor Version 5.00\r\n\r\n[" + std::string(kKey) + "]\r\n\"A\"=\"1\"\r\n",
+         "REGEDIT5"},
+        {"utf16", std::string("\xFF\xFER\0E\0G\0", 8), "UTF-16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.bytes);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(HostRegSetString(kKey, "A", "2"), 0);
+        std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(), c.bytes);
+    }
+    EXPECT_EQ(GetString(kKey, "A"), "<none>");  // the UTF-16 file holds no text this reader knows
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 // Scripted input for the null backend: timed events fed into the same
 // queues and key state the real keyboard and mouse fill.
+#include "host/host_files.h"
 #include "host/host_internal.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -263,29 +266,19 @@ void Apply(const tScript_event& event) {
         HostQueueEvent(eHost_event_mouse_double, 0, event.code, window.cursor_x, window.cursor_y);
         HostQueueEvent(eHost_event_mouse_up, 0, event.code, window.cursor_x, window.cursor_y);
         break;
-    case eScript_focus_lost:
-        window.foreground = 0;
-        HostQueueEvent(eHost_event_focus_lost, 0, 0, 0, 0);
-        break;
-    case eScript_focus_gained:
-        window.foreground = 1;
-        HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
-        break;
+    case eScript_focus_lost: HostWindowEvent(eHost_event_focus_lost); break;
+    case eScript_focus_gained: HostWindowEvent(eHost_event_focus_gained); break;
     case eScript_minimise:
         // A minimised window loses the focus.
-        window.minimised = 1;
-        window.foreground = 0;
-        HostQueueEvent(eHost_event_minimised, 0, 0, 0, 0);
-        HostQueueEvent(eHost_event_focus_lost, 0, 0, 0, 0);
+        HostWindowEvent(eHost_event_minimised);
+        HostWindowEvent(eHost_event_focus_lost);
         break;
     case eScript_restore:
-        window.minimised = 0;
-        window.foreground = 1;
-        HostQueueEvent(eHost_event_restored, 0, 0, 0, 0);
-        HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
+        HostWindowEvent(eHost_event_restored);
+        HostWindowEvent(eHost_event_focus_gained);
         break;
-    case eScript_close: HostQueueEvent(eHost_event_close, 0, 0, 0, 0); break;
-    case eScript_quit: HostQueueEvent(eHost_event_quit, 0, 0, 0, 0); break;
+    case eScript_close: HostWindowEvent(eHost_event_close); break;
+    case eScript_quit: HostWindowEvent(eHost_event_quit); break;
     case eScript_capture: HostFramesRequestCapture(event.text.c_str()); break;
     }
 }
@@ -330,27 +323,20 @@ void HostScriptClear() {
 int HostScriptLoadFromEnvironment() {
     const char* path = getenv("RUCKSTORM_INPUT_SCRIPT");
     if (!path || !*path) return 1;
-    FILE* file = fopen(path, "rb");
-    if (!file) {
+    // Anything but a regular file (a FIFO would block for ever) is refused
+    // before it is opened.
+    struct stat st;
+    if (stat(path, &st) != 0) {
         fprintf(stderr, "input script %s: %s\n", path, strerror(errno));
         return 0;
     }
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-        if (text.size() > kLongest_script) {
-            fclose(file);
-            fprintf(stderr, "input script %s: longer than %zu bytes\n", path, kLongest_script);
-            return 0;
-        }
+    if (!S_ISREG(st.st_mode)) {
+        fprintf(stderr, "input script %s: not a regular file\n", path);
+        return 0;
     }
-    // A folder opens on Linux but does not read.
-    int failed = ferror(file);
-    fclose(file);
-    if (failed) {
-        fprintf(stderr, "input script %s: cannot be read\n", path);
+    std::string text;
+    if (!HostReadWholeFile(path, &text, kLongest_script)) {
+        fprintf(stderr, "input script %s: cannot be read, or longer than %zu bytes\n", path, kLongest_script);
         return 0;
     }
     if (text.find('\0') != std::string::npos) {

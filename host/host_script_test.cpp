@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -266,6 +268,15 @@ TEST_F(HostScriptFile, RefusesBadOrMissingFiles) {
     EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
     message = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("/tmp"), std::string::npos) << message;
+    // A FIFO is refused before it is opened (opening it would block).
+    std::string fifo = "/tmp/host_script_fifo_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("RUCKSTORM_INPUT_SCRIPT", fifo.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostScriptLoadFromEnvironment(), 0);
+    message = ::testing::internal::GetCapturedStderr();
+    remove(fifo.c_str());
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
     const char with_zero[] = "at 10 key down A\n\0at 20 close\n";
     char pattern[] = "/tmp/host_script_test_XXXXXX";
     int fd = mkstemp(pattern);

@@ -149,28 +149,16 @@ int MouseButton(Uint8 button) {
 void Translate(const SDL_Event& event) {
     tHost_window_state& window = gHost_window;
     switch (event.type) {
-    case SDL_QUIT: HostQueueEvent(eHost_event_quit, 0, 0, 0, 0); break;
+    case SDL_QUIT: HostWindowEvent(eHost_event_quit); break;
     case SDL_WINDOWEVENT:
         if (!gWindow || event.window.windowID != SDL_GetWindowID(gWindow)) break;
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            window.foreground = 1;
-            HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            window.foreground = 0;
-            HostQueueEvent(eHost_event_focus_lost, 0, 0, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            window.minimised = 1;
-            HostQueueEvent(eHost_event_minimised, 0, 0, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-            window.minimised = 0;
-            HostQueueEvent(eHost_event_restored, 0, 0, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_CLOSE: HostQueueEvent(eHost_event_close, 0, 0, 0, 0); break;
-        case SDL_WINDOWEVENT_EXPOSED: HostQueueEvent(eHost_event_paint, 0, 0, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: HostWindowEvent(eHost_event_focus_gained); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: HostWindowEvent(eHost_event_focus_lost); break;
+        case SDL_WINDOWEVENT_MINIMIZED: HostWindowEvent(eHost_event_minimised); break;
+        case SDL_WINDOWEVENT_RESTORED: HostWindowEvent(eHost_event_restored); break;
+        case SDL_WINDOWEVENT_CLOSE: HostWindowEvent(eHost_event_close); break;
+        case SDL_WINDOWEVENT_EXPOSED: HostWindowEvent(eHost_event_paint); break;
         case SDL_WINDOWEVENT_MOVED:
             window.x = event.window.data1;
             window.y = event.window.data2;
@@ -345,9 +333,9 @@ void HostSdlPumpEvents() {
 }
 
 int HostSdlWaitEvent() {
+    // Bounded, so that a quit signal is seen while nothing else comes.
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) return 0;
-    Translate(event);
+    if (SDL_WaitEventTimeout(&event, 100)) Translate(event);
     return 1;
 }
 

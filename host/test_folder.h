@@ -3,6 +3,10 @@
 #ifndef HOST_TEST_FOLDER_H
 #define HOST_TEST_FOLDER_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +46,21 @@ class TempFolder {
   private:
     std::string path_;
 };
+
+// Makes levels folders of 200-character names under base, one inside the
+// other (deeper than the system's path limit once levels passes 20); an open
+// descriptor of the deepest, or -1. "rm -rf" removes such a tree.
+inline int MakeDeepFolder(const std::string& base, int levels) {
+    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(200, 'd');
+    for (int level = 0; level < levels && fd >= 0; level++) {
+        mkdirat(fd, name.c_str(), 0700);
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
 
 // A file's bytes, or "<missing>" when it cannot be read.
 inline std::string ReadWholeFile(const std::string& path) {

@@ -12,15 +12,17 @@
 
 #include "kit/kit.h"
 #include "kit/kit_test_support.h"
+#include "testdata/testdata_path.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const std::string kFixtures = std::string(RUCKSTORM_TESTDATA_DIR) + "/kit/";
+// A kit fixture file; a missing one fails the test with its name.
+std::string Fixture(const std::string &name) { return TestdataPath("kit/" + name); }
 
 Bytes ReadFixture(const std::string &name) {
-    std::ifstream in(kFixtures + name, std::ios::binary);
+    std::ifstream in(Fixture(name), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -205,7 +207,7 @@ TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
         std::vector<Chunk> pixels = Only(chunks, {33});
         ASSERT_FALSE(headers.empty());
         std::vector<br_pixelmap *> got;
-        br_uint32 n = BrPixelmapLoadMany((kFixtures + file).c_str(), (got.resize(8), got.data()), 8);
+        br_uint32 n = BrPixelmapLoadMany(Fixture(file).c_str(), (got.resize(8), got.data()), 8);
         got.resize(n);
         for (br_pixelmap *p : got) Keep(p);
         ASSERT_EQ(n, Only(chunks, {0}).size());
@@ -251,15 +253,15 @@ TEST_F(KitDatafile, FixtureMaterialFindsItsColourMap) {
     const Chunk mc = Only(chunks, {62})[0];
     const Chunk ref = Only(chunks, {28})[0];
 
-    br_material *alone = Keep(BrMaterialLoad((kFixtures + "checkerboard.mat").c_str()));
+    br_material *alone = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->colour_map, nullptr);  // not registered yet
 
-    br_pixelmap *map = Keep(BrPixelmapLoad((kFixtures + "checkerboard.pix").c_str()));
+    br_pixelmap *map = Keep(BrPixelmapLoad(Fixture("checkerboard.pix").c_str()));
     ASSERT_NE(map, nullptr);
     BrMapAdd(map);
     EXPECT_EQ(map->identifier, CStr(bytes, ref.body));
-    br_material *m = Keep(BrMaterialLoad((kFixtures + "checkerboard.mat").c_str()));
+    br_material *m = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->colour_map, map);
     size_t o = mc.body;
@@ -279,7 +281,7 @@ TEST_F(KitDatafile, FixtureMaterialFindsItsColourMap) {
 
 TEST_F(KitDatafile, MaterialScriptIsRefused) {
     kit_test::DiagCapture diag;
-    EXPECT_EQ(BrMaterialLoad((kFixtures + "std.mat").c_str()), nullptr);
+    EXPECT_EQ(BrMaterialLoad(Fixture("std.mat").c_str()), nullptr);
     EXPECT_TRUE(diag.Warned("material script"));
     EXPECT_TRUE(diag.Failures().empty());
 }
@@ -302,7 +304,7 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
             }
         }
         std::vector<br_model *> got(100);
-        br_uint32 n = BrModelLoadMany((kFixtures + file).c_str(), got.data(), 100);
+        br_uint32 n = BrModelLoadMany(Fixture(file).c_str(), got.data(), 100);
         got.resize(n);
         for (br_model *m : got) Keep(m);
         std::vector<Chunk> heads = Only(chunks, {54, 64});
@@ -402,11 +404,11 @@ void CompareTree(const NameTree &want, const br_actor *a) {
 TEST_F(KitDatafile, FixtureActorTreeMatchesItsBytes) {
     kit_test::DiagCapture diag;
     std::vector<br_model *> models(100);
-    br_uint32 n = BrModelLoadMany((kFixtures + "robo.dat").c_str(), models.data(), 100);
+    br_uint32 n = BrModelLoadMany(Fixture("robo.dat").c_str(), models.data(), 100);
     models.resize(n);
     for (br_model *m : models) BrModelAdd(Keep(m));
     Bytes bytes = ReadFixture("robo.act");
-    br_actor *root = Keep(BrActorLoad((kFixtures + "robo.act").c_str()));
+    br_actor *root = Keep(BrActorLoad(Fixture("robo.act").c_str()));
     ASSERT_NE(root, nullptr);
     std::vector<Chunk> chunks = Walk(bytes);
     EXPECT_EQ(BrActorCount(root), Only(chunks, {35}).size());

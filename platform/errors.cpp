@@ -1,52 +1,38 @@
 // Numbered fatal errors and the diagnostic log.
 #include "platform/errors.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host.h"
 #include "network/network.h"
 #include "platform/win32_main.h"
 
 namespace {
 
 // The log: a file named by RUCKSTORM_LOG, opened on first use.
-int gLog_fd = -1;
 int gLog_looked_up = 0;
 
-int LogFd() {
+bool LogOpen() {
     if (!gLog_looked_up) {
         gLog_looked_up = 1;
         const char* name = std::getenv("RUCKSTORM_LOG");
         if (name != nullptr && name[0] != '\0') {
-            gLog_fd = open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            HostLogOpen(name);
         }
     }
-    return gLog_fd;
-}
-
-void WriteAll(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, text, length);
-        if (written <= 0) {
-            return;
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
+    return HostLogIsOpen() != 0;
 }
 
 void LogLine(const char* text) {
-    int fd = LogFd();
-    if (fd < 0) {
+    if (!LogOpen()) {
         return;
     }
     size_t length = std::strlen(text);
-    WriteAll(fd, text, length);
+    HostLogWrite(text, length);
     if (length == 0 || text[length - 1] != '\n') {
-        WriteAll(fd, "\n", 1);
+        HostLogWrite("\n", 1);
     }
 }
 
@@ -148,7 +134,7 @@ int ShowTimedTextScreen(int text_number) {
 }
 
 void DebugPrintf(const char* format, ...) {
-    if (LogFd() < 0 || format == nullptr) {
+    if (!LogOpen() || format == nullptr) {
         return;
     }
     char line[kFatal_message_size + 64];
@@ -164,10 +150,7 @@ void DebugLogProgress(int level, const char* text) { DebugPrintf("%d: %s", level
 void OpenDiagnostics() {}
 
 void CloseDiagnostics() {
-    if (gLog_fd >= 0) {
-        close(gLog_fd);
-    }
-    gLog_fd = -1;
+    HostLogClose();
     gLog_looked_up = 0;
 }
 
@@ -192,10 +175,8 @@ void DebugWriteSignalSafe(const char* text) {
     while (text[length] != '\0') {
         length++;
     }
-    if (gLog_fd >= 0) {
-        WriteAll(gLog_fd, text, length);
-        WriteAll(gLog_fd, "\n", 1);
-    }
-    WriteAll(2, text, length);
-    WriteAll(2, "\n", 1);
+    HostLogWrite(text, length);
+    HostLogWrite("\n", 1);
+    HostErrorWrite(text, length);
+    HostErrorWrite("\n", 1);
 }

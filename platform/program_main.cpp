@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ruckstorm: the machine layer could not start\n");
         return 1;
     }
-    HostInstallSignalHandler(PDSignalHandler);
+    HostInstallSignalHandler(PDSignalHandler, kExit_fatal_error);
     return WinMain(nullptr, nullptr, command_line.data(), 1);
 }

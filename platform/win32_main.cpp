@@ -1,7 +1,6 @@
 // The program entry, the main window and its messages, the shutdown.
 #include "platform/win32_main.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -166,6 +165,15 @@ int ServiceMessageLoop(int may_wait) {
         } else if (!HostPollEvent(&event)) {
             return 0;
         }
+        if (event.kind == eHost_event_quit && event.code != 0) {
+            // A quit signal quits in order, as the close request does; once
+            // the shutdown runs it has nothing to add.
+            if (gShutdown_entered) {
+                continue;
+            }
+            DebugPrintf("PDServiceMessages(): %s: quitting", HostSignalName(static_cast<int>(event.code)));
+            QuitGame();
+        }
         if (event.kind == eHost_event_quit) {
             if (gApp_state == 2) {
                 QuitGame();
@@ -173,17 +181,6 @@ int ServiceMessageLoop(int may_wait) {
             PDShutdownSystem();
         }
         DispatchEvent(event);
-    }
-}
-
-const char* SignalName(int signal_number) {
-    switch (signal_number) {
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGSEGV: return "SIGSEGV";
-    case SIGTERM: return "SIGTERM";
-    case SIGABRT: return "SIGABRT";
-    default: return "";
     }
 }
 
@@ -378,7 +375,7 @@ void PDSignalHandler(int signal_number) {
     // Only async-signal-safe work here: no shutdown, no allocation.
     static char text[64];
     const char* prefix = "*** SIGNAL RECEIVED: ";
-    const char* name = SignalName(signal_number);
+    const char* name = HostSignalName(signal_number);
     size_t used = 0;
     for (const char* p = prefix; *p != '\0' && used + 1 < sizeof(text); p++) {
         text[used++] = *p;

@@ -232,6 +232,33 @@ TEST_F(Win32MainTest, CloseWhileShuttingDownIsIgnored) {
     EXPECT_EQ(ExitCodeOf([] { PDWindowProc(gMain_window, kPD_msg_sys_command, kPD_sys_command_close | 3, 0); }), 0);
 }
 
+// SIGTERM, SIGINT and SIGHUP quit in order through the game's quit, in the
+// foreground and in the background alike; met during the shutdown they
+// have nothing to add.
+TEST_F(Win32MainTest, QuitSignalsQuitInOrder) {
+    HostInstallSignalHandler(PDSignalHandler, kExit_fatal_error);
+    const struct {
+        int signal_number;
+        int app_state;
+    } cases[] = {{SIGTERM, 2}, {SIGINT, 1}, {SIGHUP, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal_number);
+        PDResetForTests();
+        OpenWindow();
+        gApp_state = c.app_state;
+        ASSERT_EQ(std::raise(c.signal_number), 0);
+        EXPECT_EQ(ExitCodeOf([] { PDServiceMessages(); }), 0);
+        EXPECT_EQ(gShutdown_entered, 1);
+        EXPECT_EQ(gSignal_received, 0);  // not a fault
+        EXPECT_EQ(HostWindowExists(), 0);
+    }
+    PDResetForTests();
+    OpenWindow();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(ExitCodeOf([] { PDShutdownSystem(); }), 0);
+    HostInstallSignalHandler(nullptr, 0);
+}
+
 TEST_F(Win32MainTest, EnterDebuggerLeavesTheCursorCount) {
     int before = HostCursorDisplayCount();
     PDEnterDebugger("odd state");
@@ -321,7 +348,7 @@ TEST(Win32MainDeathTest, RepeatedSignalEndsWith701) {
 TEST(Win32MainDeathTest, RaisedSignalReachesTheHandler) {
     EXPECT_EXIT(
         {
-            HostInstallSignalHandler(PDSignalHandler);
+            HostInstallSignalHandler(PDSignalHandler, kExit_fatal_error);
             std::raise(SIGILL);
         },
         ::testing::ExitedWithCode(700 & 0xFF), "SIGNAL RECEIVED: SIGILL");

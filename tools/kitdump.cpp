@@ -1,7 +1,10 @@
 // kitdump FILE...: lists what kit datafiles hold, one line per item.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/kit.h"
@@ -9,7 +12,9 @@
 namespace {
 
 std::string gLast_warning;
-std::vector<br_pixelmap *> gPlaceholders;
+// Placeholders by name: kept out of the kit's registry, whose find is a walk
+// over every map, so that a file naming many maps lists in linear time.
+std::unordered_map<std::string, br_pixelmap *> gPlaceholders;
 
 void Warning(const char *message) { gLast_warning = message; }
 void Failure(const char *message) { gLast_warning = message; }
@@ -21,11 +26,13 @@ const char *Name(const char *s) { return s && *s ? s : "\"\""; }
 // References to maps that are not loaded still show their names.
 br_pixelmap *PlaceholderMap(const char *name) {
     if (!name) return nullptr;
+    auto found = gPlaceholders.find(name);
+    if (found != gPlaceholders.end()) return found->second;
     br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
     if (!pm) return nullptr;
     pm->identifier = BrResStrDup(pm, name);
-    gPlaceholders.push_back(pm);
-    return BrMapAdd(pm);
+    gPlaceholders.emplace(name, pm);
+    return pm;
 }
 
 void PrintPixelmap(const br_pixelmap *pm, const char *label, int indent) {
@@ -73,6 +80,13 @@ long FileType(const char *path, std::string *reason) {
 }
 
 bool Dump(const char *path) {
+    // A FIFO or a device would block the read or never end: refused before
+    // it is opened.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "kitdump: %s: not a regular file\n", path);
+        return false;
+    }
     std::string reason;
     long type = FileType(path, &reason);
     if (type < 0) {
@@ -150,7 +164,7 @@ int main(int argc, char **argv) {
     BrMapFindHook(PlaceholderMap);
     bool ok = true;
     for (int i = 1; i < argc; i++) ok = Dump(argv[i]) && ok;
-    for (br_pixelmap *pm : gPlaceholders) BrPixelmapFree(pm);
+    for (auto &placeholder : gPlaceholders) BrPixelmapFree(placeholder.second);
     BrEnd();
     std::fflush(stdout);
     return ok ? 0 : 1;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +11,12 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "testdata/testdata_path.h"
 
 namespace {
 
-const std::string kFixtures = std::string(RUCKSTORM_TESTDATA_DIR) + "/kit/";
+// A kit fixture file; a missing one fails the test with its name.
+std::string Fixture(const std::string &name) { return TestdataPath("kit/" + name); }
 const std::string kKitdump = std::string(RUCKSTORM_BUILD_DIR) + "/kitdump";
 
 struct ToolRun {
@@ -30,7 +34,8 @@ class KitdumpTool : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     ToolRun Dump(const std::vector<std::string> &files) {
-        std::string cmd = "'" + kKitdump + "'";
+        // A run that blocks is cut short (and shows as a failure).
+        std::string cmd = "timeout 20 '" + kKitdump + "'";
         for (const std::string &f : files) cmd += " '" + f + "'";
         std::string err_file = (dir_ / "stderr").string();
         cmd += " 2>'" + err_file + "'";
@@ -68,15 +73,15 @@ TEST_F(KitdumpTool, ListsFixtureFiles) {
         {"tri.dat", {"model Triangle vertices=3 faces=1"}},
     };
     for (const Case &c : cases) {
-        ToolRun r = Dump({kFixtures + c.file});
+        ToolRun r = Dump({Fixture(c.file)});
         EXPECT_EQ(r.code, 0) << c.file << ": " << r.err;
         EXPECT_EQ(r.out, c.lines) << c.file;
     }
-    ToolRun robo = Dump({kFixtures + "robo.act"});
+    ToolRun robo = Dump({Fixture("robo.act")});
     EXPECT_EQ(robo.code, 0) << robo.err;
     ASSERT_FALSE(robo.out.empty());
     EXPECT_EQ(robo.out[0].rfind("actor \"\" type=0 children=", 0), 0u) << robo.out[0];
-    ToolRun many = Dump({kFixtures + "robo.dat"});
+    ToolRun many = Dump({Fixture("robo.dat")});
     EXPECT_EQ(many.code, 0);
     EXPECT_GT(many.out.size(), 10u);
     EXPECT_EQ(many.out[0].rfind("model r wrist vertices=", 0), 0u) << many.out[0];
@@ -104,7 +109,7 @@ TEST_F(KitdumpTool, IndentsChildrenTwoSpacesPerLevel) {
 TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
     std::string cut = Path("cut.dat");
     {
-        std::ifstream in(kFixtures + "torus.dat", std::ios::binary);
+        std::ifstream in(Fixture("torus.dat"), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream out(cut, std::ios::binary);
         out.write(bytes.data(), (std::streamsize)(bytes.size() / 2));
@@ -114,7 +119,7 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
         const char *reason;
     };
     const Case cases[] = {
-        {kFixtures + "std.mat", "material script"},
+        {Fixture("std.mat"), "material script"},
         {cut, "truncated"},
         {Path("missing.dat"), "cannot open"},
     };
@@ -125,9 +130,81 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     // A good file listed beside a bad one is still listed.
-    ToolRun both = Dump({kFixtures + "cube.dat", Path("missing.dat")});
+    ToolRun both = Dump({Fixture("cube.dat"), Path("missing.dat")});
     EXPECT_NE(both.code, 0);
     EXPECT_EQ(both.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
+}
+
+// A material file naming 40,000 distinct colour maps lists in time linear
+// in its size (it took quadratic time through the registry's find).
+TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
+    const int kCount = 40000;
+    std::vector<br_pixelmap *> maps;
+    std::vector<br_material *> materials;
+    for (int i = 0; i < kCount; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "map%05d", i);
+        br_pixelmap *map = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
+        map->identifier = BrResStrDup(map, name);
+        std::snprintf(name, sizeof name, "m%05d", i);
+        br_material *material = BrMaterialAllocate(name);
+        material->colour_map = map;
+        maps.push_back(map);
+        materials.push_back(material);
+    }
+    std::string file = Path("many.mat");
+    ASSERT_EQ(BrMaterialSaveMany(file.c_str(), materials.data(), kCount), (br_uint32)kCount);
+    for (br_material *m : materials) {
+        m->colour_map = nullptr;
+        BrMaterialFree(m);
+    }
+    for (br_pixelmap *pm : maps) BrPixelmapFree(pm);
+    EXPECT_GT(std::filesystem::file_size(file), 1000000u);
+
+    auto start = std::chrono::steady_clock::now();
+    ToolRun r = Dump({file});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), (size_t)kCount);
+    EXPECT_EQ(r.out[12345], "material m12345 colour_map=map12345");
+#if defined(__SANITIZE_ADDRESS__)
+    const double kLimit = 5.0;  // the sanitizers slow every step
+#else
+    const double kLimit = 1.0;
+#endif
+    EXPECT_LT(seconds, kLimit);
+}
+
+TEST_F(KitdumpTool, SpecialFilesAreRefusedBeforeOpening) {
+    std::string fifo = Path("pipe.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, Path("link.dat"));
+    std::filesystem::create_symlink(Path("none.dat"), Path("dangling.dat"));
+    std::filesystem::create_symlink(Fixture("cube.dat"), Path("cube.dat"));
+    ToolRun r = Dump({fifo, dir_.string(), Path("link.dat"), Path("dangling.dat"), Path("cube.dat")});
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+    EXPECT_NE(r.err.find("pipe.dat: not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("link.dat: not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dangling.dat: cannot open"), std::string::npos) << r.err;
+    // A link to a datafile is read as the file.
+    EXPECT_EQ(r.out, std::vector<std::string>{"model Cube vertices=8 faces=12"});
+}
+
+}  // namespace
+
+namespace {
+
+// A fixture missing from testdata/ fails the test at once, naming the file.
+TEST(KitdumpFixtures, MissingFixtureFailsNamingTheFile) {
+    EXPECT_NO_THROW(Fixture("cube.dat"));
+    try {
+        Fixture("no_such_fixture.dat");
+        ADD_FAILURE() << "no error for a missing fixture";
+    } catch (const std::runtime_error &error) {
+        EXPECT_NE(std::string(error.what()).find("testdata/kit/no_such_fixture.dat"), std::string::npos)
+            << error.what();
+    }
 }
 
 }  // namespace

@@ -2,17 +2,25 @@
 //   twt list ARCHIVE.TWT      the entries with their sizes
 //   twt pack FOLDER           writes FOLDER.TWT beside the folder, entries sorted
 //   twt unpack ARCHIVE.TWT    into the folder the archive stands for
+// Paths are read the way the game reads them (either separator, any case),
+// for the archive and for the folder alike.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "platform/memory.h"
 #include "platform/packed_file.h"
 
 namespace {
@@ -25,6 +33,76 @@ int Usage() {
                  "       twt pack FOLDER\n"
                  "       twt unpack ARCHIVE.TWT\n");
     return 2;
+}
+
+// A name as it can be shown on a terminal: control bytes as \xNN.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+// The Linux path of a path given the game's way; empty when a folder on the
+// way is missing.
+std::string Resolve(const std::string& path) {
+    std::vector<char> out(path.size() + 4096);
+    if (!HostResolvePath(path.c_str(), out.data(), out.size())) {
+        return "";
+    }
+    return out.data();
+}
+
+// Whole-file reading and writing, without ever blocking on a special file.
+bool ReadRegularFile(const fs::path& path, std::string* data) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        data->append(buffer, (size_t)got);
+    }
+    close(fd);
+    return ok;
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= (size_t)written;
+    }
+    return true;
 }
 
 bool EndsWithTwt(const std::string& path) {
@@ -45,9 +123,18 @@ int LoadNamedArchive(const std::string& archive_path, std::string* folder) {
         return -1;
     }
     *folder = archive_path.substr(0, archive_path.size() - 4);
+    // A FIFO or a device would block the read or never end: refused before
+    // it is opened.
+    std::string found = Resolve(archive_path);
+    struct stat st;
+    if (!found.empty() && stat(found.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "twt: %s is not a regular file\n", archive_path.c_str());
+        return -1;
+    }
     int slot = PackedFile_LoadArchive(folder->c_str());
     if (slot < 0) {
-        std::fprintf(stderr, "twt: cannot read %s (missing or malformed)\n", archive_path.c_str());
+        std::fprintf(stderr, "twt: cannot read %s (missing, malformed, or too large for the memory)\n",
+                     archive_path.c_str());
     }
     return slot;
 }
@@ -62,19 +149,56 @@ int List(const std::string& archive_path) {
         const char* name;
         int32_t size;
         PackedFile_GetArchiveEntry(slot, k, &name, nullptr, &size);
-        std::printf("%10d  %s\n", (int)size, name);
+        std::printf("%10d  %s\n", (int)size, Printable(name).c_str());
     }
     PackedFile_UnloadArchive(slot);
     return 0;
 }
 
-int Pack(std::string folder) {
+// Writes the archive beside its final name and renames it over the old one
+// only once it is whole: a failure leaves the old archive as it was.
+bool WriteArchiveReplacing(const std::string& archive, const std::vector<tPacked_archive_source>& sources) {
+    mode_t mode = 0666;
+    struct stat st;
+    if (stat(archive.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "twt: %s is not a regular file\n", archive.c_str());
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    } else {
+        mode &= ~CurrentUmask();
+    }
+    std::string temp = archive + ".tmpXXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "twt: cannot write beside %s: %s\n", archive.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    close(fd);
+    ok = ok && PackedFile_WriteArchive(temp.c_str(), sources.data(), (int)sources.size());
+    ok = ok && rename(temp.c_str(), archive.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        std::fprintf(stderr, "twt: cannot write %s; it is left as it was\n", archive.c_str());
+    }
+    return ok;
+}
+
+int Pack(const std::string& given) {
+    std::string folder = Resolve(given);
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        std::fprintf(stderr, "twt: %s is not a folder\n", folder.c_str());
+    if (folder.empty() || !fs::is_directory(folder, error)) {
+        std::fprintf(stderr, "twt: %s is not a folder\n", given.c_str());
+        return 1;
+    }
+    fs::path root = fs::canonical(folder, error);
+    if (error) {
+        std::fprintf(stderr, "twt: cannot read %s: %s\n", given.c_str(), error.message().c_str());
         return 1;
     }
     struct tFile {
@@ -83,24 +207,40 @@ int Pack(std::string folder) {
     };
     std::vector<tFile> files;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& path = it->path();
+        if (it->is_directory(error) && !it->is_symlink(error)) {
+            continue;  // walked into
+        }
         if (!it->is_regular_file(error)) {
+            // Special files, links to folders (not walked) and links to nothing.
+            std::fprintf(stderr, "twt: skipping %s: not a regular file\n", path.c_str());
+            error.clear();
             continue;
         }
-        std::string name = fs::relative(it->path(), folder, error).generic_string();
+        if (it->is_symlink(error)) {
+            // A link is packed under its own name, and only when it leads to
+            // a file inside the folder.
+            fs::path target = fs::canonical(path, error);
+            auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+            if (error || mismatch.first != root.end()) {
+                std::fprintf(stderr, "twt: %s links to a file outside the folder\n", path.c_str());
+                return 1;
+            }
+        }
+        std::string name = path.lexically_relative(folder).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
         if (name.empty() || name.size() >= kArchive_entry_name_capacity) {
             std::fprintf(stderr, "twt: %s: names hold at most %d characters\n", name.c_str(),
                          kArchive_entry_name_capacity - 1);
             return 1;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            std::fprintf(stderr, "twt: cannot read %s\n", it->path().c_str());
+        std::string data;
+        if (!ReadRegularFile(path, &data)) {
+            std::fprintf(stderr, "twt: cannot read %s\n", path.c_str());
             return 1;
         }
         if (data.size() > 0x7fffffffu) {
-            std::fprintf(stderr, "twt: %s is too large\n", it->path().c_str());
+            std::fprintf(stderr, "twt: %s is too large\n", path.c_str());
             return 1;
         }
         files.push_back({name, std::move(data)});
@@ -115,18 +255,17 @@ int Pack(std::string folder) {
         sources.push_back({f.name.c_str(), f.data.data(), (int32_t)f.data.size()});
     }
     std::string archive = folder + ".TWT";
-    if (!PackedFile_WriteArchive(archive.c_str(), sources.data(), (int)sources.size())) {
-        std::fprintf(stderr, "twt: cannot write %s\n", archive.c_str());
+    if (!WriteArchiveReplacing(archive, sources)) {
         return 1;
     }
     std::printf("%s: %d files\n", archive.c_str(), (int)files.size());
     return 0;
 }
 
-// The entry name as a path under the folder, or empty when the name is
-// absolute, names a drive or climbs out of the folder.
-fs::path SafeRelativePath(const std::string& name) {
-    fs::path result;
+// The entry name as folder names and a file name under the folder; empty
+// when the name is absolute, names a drive or climbs out of the folder.
+std::vector<std::string> SafeComponents(const std::string& name) {
+    std::vector<std::string> result;
     if (name.empty() || name[0] == '\\' || name[0] == '/') {
         return {};
     }
@@ -137,18 +276,83 @@ fs::path SafeRelativePath(const std::string& name) {
             end = name.size();
         }
         std::string part = name.substr(start, end - start);
-        if (part == "..") {
-            return {};
-        }
-        if (part.find(':') != std::string::npos) {
+        if (part == ".." || part.find(':') != std::string::npos) {
             return {};
         }
         if (!part.empty() && part != ".") {
-            result /= part;
+            result.push_back(part);
         }
         start = end + 1;
     }
     return result;
+}
+
+// Writes one entry under the folder open as root. Every folder on the way is
+// opened without following a link, and the file is made without following
+// one: nothing is written outside the folder. An existing entry that is not
+// a regular file is refused. False after a message.
+bool WriteEntry(int root, const std::vector<std::string>& parts, const std::string& shown, const uint8_t* data,
+                int32_t size) {
+    int folder = dup(root);
+    for (size_t k = 0; folder >= 0 && k + 1 < parts.size(); k++) {
+        if (mkdirat(folder, parts[k].c_str(), 0777) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "twt: cannot make a folder for %s: %s\n", shown.c_str(), std::strerror(errno));
+            close(folder);
+            return false;
+        }
+        int next = openat(folder, parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        if (next < 0) {
+            std::fprintf(stderr, "twt: refusing to write %s: it leaves the folder (a link or a file on the way)\n",
+                         shown.c_str());
+            return false;
+        }
+        folder = next;
+    }
+    if (folder < 0) {
+        return false;
+    }
+    const char* file = parts.back().c_str();
+    struct stat st;
+    if (fstatat(folder, file, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "twt: refusing to write %s: %s\n", shown.c_str(),
+                     S_ISLNK(st.st_mode) ? "it is a link" : "not a regular file");
+        close(folder);
+        return false;
+    }
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (fstatat(folder, file, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if ((st.st_mode & 0222) == 0) {
+            std::fprintf(stderr, "twt: refusing to write %s: it is read-only\n", shown.c_str());
+            close(folder);
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    }
+    // Written beside its name and renamed over it once whole: a failed
+    // write leaves what stood there.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+        temp = "." + parts.back() + ".twt" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+        fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    bool ok = fd >= 0 && WriteAll(fd, data, (size_t)size) && fchmod(fd, mode) == 0;
+    if (fd >= 0 && close(fd) != 0) {
+        ok = false;
+    }
+    ok = ok && renameat(folder, temp.c_str(), folder, file) == 0;
+    if (!ok && fd >= 0) {
+        unlinkat(folder, temp.c_str(), 0);
+    }
+    close(folder);
+    if (!ok) {
+        std::fprintf(stderr, "twt: cannot write %s\n", shown.c_str());
+    }
+    return ok;
 }
 
 int Unpack(const std::string& archive_path) {
@@ -158,22 +362,26 @@ int Unpack(const std::string& archive_path) {
         return 1;
     }
     int count = PackedFile_ArchiveEntryCount(slot);
-    std::vector<fs::path> targets;
+    std::vector<std::vector<std::string>> entries;
     for (int k = 0; k < count; k++) {
         const char* name;
         PackedFile_GetArchiveEntry(slot, k, &name, nullptr, nullptr);
-        fs::path relative = SafeRelativePath(name);
-        if (relative.empty()) {
-            std::fprintf(stderr, "twt: refusing entry \"%s\": it leaves the folder\n", name);
+        std::vector<std::string> parts = SafeComponents(name);
+        if (parts.empty()) {
+            std::fprintf(stderr, "twt: refusing entry \"%s\": it leaves the folder\n", Printable(name).c_str());
             PackedFile_UnloadArchive(slot);
             return 1;
         }
-        targets.push_back(fs::path(folder) / relative);
+        entries.push_back(std::move(parts));
     }
+    // The folder is found the way the archive was.
+    std::string linux_folder = Resolve(folder);
     std::error_code error;
-    fs::create_directories(folder, error);
-    fs::path root = fs::weakly_canonical(folder, error);
-    if (error || !fs::is_directory(root, error)) {
+    if (!linux_folder.empty()) {
+        fs::create_directory(linux_folder, error);
+    }
+    int root = linux_folder.empty() ? -1 : open(linux_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
         std::fprintf(stderr, "twt: cannot make the folder %s\n", folder.c_str());
         PackedFile_UnloadArchive(slot);
         return 1;
@@ -181,26 +389,17 @@ int Unpack(const std::string& archive_path) {
     for (int k = 0; k < count; k++) {
         const uint8_t* data;
         int32_t size;
-        PackedFile_GetArchiveEntry(slot, k, nullptr, &data, &size);
-        // A link inside the folder must not carry a file (or a folder made
-        // for it) out of it: checked before anything is made.
-        fs::path real = fs::weakly_canonical(targets[k], error);
-        auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-        if (error || mismatch.first != root.end()) {
-            std::fprintf(stderr, "twt: refusing to write %s: it leaves the folder\n", targets[k].c_str());
-            PackedFile_UnloadArchive(slot);
-            return 1;
-        }
-        fs::create_directories(targets[k].parent_path(), error);
-        std::ofstream out(targets[k], std::ios::binary | std::ios::trunc);
-        out.write((const char*)data, size);
-        if (!out) {
-            std::fprintf(stderr, "twt: cannot write %s\n", targets[k].c_str());
+        const char* name;
+        PackedFile_GetArchiveEntry(slot, k, &name, &data, &size);
+        std::string shown = linux_folder + "/" + Printable(name);
+        if (!WriteEntry(root, entries[k], shown, data, size)) {
+            close(root);
             PackedFile_UnloadArchive(slot);
             return 1;
         }
     }
-    std::printf("%s: %d files\n", folder.c_str(), count);
+    close(root);
+    std::printf("%s: %d files\n", linux_folder.c_str(), count);
     PackedFile_UnloadArchive(slot);
     return 0;
 }
@@ -212,6 +411,10 @@ int main(int argc, char** argv) {
         return Usage();
     }
     PackedFile_Init();
+    // Out of memory is a plain failure here, not the game's fatal box; a
+    // file-size limit fails the write instead of ending the program.
+    TolerateAllocFailure();
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string command = argv[1];
     if (command == "list") {
         return List(argv[2]);
