@@ -1,6 +1,8 @@
 // Placeholders for game flow functions not built yet.
 #include "game/game_main.h"
+#include "game/render_detail.h"
 #include "host/host.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
@@ -22,3 +24,13 @@ void QuitGame() {
     DebugPrintf("QuitGame()");
     PDShutdownSystem();
 }
+
+// Render detail: full texturing until the options exist.
+int GetRoadTexturingLevel() { return 1; }
+int GetWallTexturingLevel() { return 2; }
+br_material* GetRoadVariantMaterial(br_model*, int) { return nullptr; }
+br_material* GetPwallVariantMaterial(br_model*, int) { return nullptr; }
+br_material* GetWallVariantMaterial(br_model*, int) { return nullptr; }
+void ApplyToModelFaceMaterials(br_model*, br_material* (*)(br_model*, int)) {}
+
+br_actor* gNon_track_actor = nullptr;

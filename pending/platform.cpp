@@ -1,5 +1,9 @@
 // Placeholders for platform functions not built yet.
 #include "platform/win32_main.h"
 
-// The back screen is never locked before the screens exist.
-int PDUnlockBackScreen() { return 0; }
+#include "platform/pixelmap_loading.h"
+#include "platform/storage.h"
+
+// The game always runs in the 640 x 480 mode.
+const char* CurrentGraphicsModeTag() { return "64X48X8"; }
+void EnableAllLights() {}
