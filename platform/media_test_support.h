@@ -4,6 +4,7 @@
 #ifndef PLATFORM_MEDIA_TEST_SUPPORT_H
 #define PLATFORM_MEDIA_TEST_SUPPORT_H
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 
