@@ -331,6 +331,13 @@ TEST_F(StorageTest, TheDemoGameFolderHoldsTheRegistries) {
     EXPECT_GE(BrModelCount("*"), 1u);
     EXPECT_GE(gNumber_of_registry_actors, 1);
     EXPECT_EQ(gNumber_of_lights, 1);
+    br_material* checker = BrMaterialFind("CHECKER.MAT");
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->colour_map, BrMapFind("CHECKER"));
+    br_model* box = BrModelFind("DEMOBOX");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->faces[0].material, checker);
+    EXPECT_EQ(gRegistry_actors[0]->model, box);
     for (int i = 0; i < gGeneral_storage.pixelmaps_count; i++) {
         EXPECT_EQ(gGeneral_storage.pixelmaps[i]->type, BR_PMT_RGB_565) << gGeneral_storage.pixelmaps[i]->identifier;
     }
