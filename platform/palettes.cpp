@@ -33,6 +33,13 @@ const uint32_t kStandard_colour_values[kStandard_colour_count] = {0x000000, 0xFF
 
 uint32_t* Entries(br_pixelmap* palette) { return static_cast<uint32_t*>(palette->pixels); }
 
+// 256 contiguous entries of 32 bits: anything else is never read as a palette.
+bool UsablePalette(const br_pixelmap* palette) {
+    return palette != nullptr && palette->pixels != nullptr && palette->type == BR_PMT_RGBX_888 &&
+           palette->width == 1 && palette->height >= kPalette_entries &&
+           palette->row_bytes == (br_int32)sizeof(uint32_t) && palette->base_x == 0 && palette->base_y == 0;
+}
+
 // A 1 x 256 palette over a new 1024-byte buffer of the game's heap.
 br_pixelmap* NewPaletteBuffer(uint32_t** pixels) {
     *pixels = static_cast<uint32_t*>(MemAllocate(kPalette_bytes, kMem_misc));
@@ -52,8 +59,7 @@ void FreePaletteBuffer(br_pixelmap** palette, uint32_t** pixels) {
 br_pixelmap* FindRequiredPalette(const char* name) {
     br_pixelmap* palette = BrTableFind(name);
     // A registered table that is not 256 entries of 32 bits cannot serve.
-    if (palette == nullptr || palette->pixels == nullptr || palette->type != BR_PMT_RGBX_888 ||
-        palette->width * palette->height < kPalette_entries) {
+    if (!UsablePalette(palette)) {
         FatalError(10);
     }
     return palette;
@@ -90,7 +96,7 @@ void InitPalettes() {
 }
 
 void SetCurrentPalette(br_pixelmap* palette) {
-    if (palette == nullptr || palette->pixels == nullptr || gCurrent_palette == nullptr) {
+    if (!UsablePalette(palette) || gCurrent_palette == nullptr) {
         return;
     }
     Entries(palette)[0] = 0;
@@ -103,7 +109,7 @@ void SetCurrentPalette(br_pixelmap* palette) {
 }
 
 void SetPaletteRange(br_pixelmap* palette, int first, int count) {
-    if (palette == nullptr || palette->pixels == nullptr || gCurrent_palette == nullptr) {
+    if (!UsablePalette(palette) || gCurrent_palette == nullptr) {
         return;
     }
     // A range reaching outside the 256 entries is cut to them.
@@ -178,7 +184,7 @@ int FadeInFromBlack() { return 0; }
 int FadeInFromBlackCopy() { return 0; }
 
 void FindStandardColours(br_pixelmap* palette) {
-    if (palette == nullptr || palette->pixels == nullptr) {
+    if (!UsablePalette(palette)) {
         return;
     }
     const uint32_t* entries = Entries(palette);

@@ -19,15 +19,19 @@ br_pixelmap* g16_bit_palette = nullptr;
 br_pixelmap* g16_bit_palette_source = nullptr;
 
 uint32_t EntryOf(br_pixelmap* palette, int index) {
-    if (palette == nullptr || palette->pixels == nullptr || index < 0 ||
+    if (palette == nullptr || palette->pixels == nullptr || palette->width == 0 || index < 0 ||
         index >= (int)palette->width * palette->height) {
         return 0;
     }
+    const void* at = BrPixelmapPixelAddress(palette, index % palette->width, index / palette->width);
     if (palette->type == BR_PMT_RGB_565) {
-        uint16_t p = static_cast<uint16_t*>(palette->pixels)[index];
+        uint16_t p = *static_cast<const uint16_t*>(at);
         return ((uint32_t)(p >> 11) << 19) | ((uint32_t)((p >> 5) & 0x3F) << 10) | ((uint32_t)(p & 0x1F) << 3);
     }
-    return static_cast<uint32_t*>(palette->pixels)[index] & 0xFFFFFF;
+    if (BrPixelmapPixelSize(palette->type) != 4) {
+        return 0;
+    }
+    return *static_cast<const uint32_t*>(at) & 0xFFFFFF;
 }
 
 uint32_t ColourToScreenPixel(uint32_t c) {
@@ -183,16 +187,17 @@ int FindNearestRenderPaletteColour(uint32_t colour) {
 }
 
 void FixPaletteBlacks(br_pixelmap* palette) {
-    if (palette == nullptr || palette->pixels == nullptr || palette->type != BR_PMT_RGBX_888) {
+    if (palette == nullptr || palette->pixels == nullptr || palette->type != BR_PMT_RGBX_888 || palette->width == 0) {
         return;
     }
-    uint32_t* entries = static_cast<uint32_t*>(palette->pixels);
     int count = palette->width * palette->height;
     bool changed = false;
     for (int i = 0; i < count && i < kPalette_entries; i++) {
-        uint32_t wanted = i == 0 ? 0 : ((entries[i] & 0xFFFFFF) == 0 ? 0x010101 : entries[i]);
-        if (entries[i] != wanted) {
-            entries[i] = wanted;
+        uint32_t* entry =
+            static_cast<uint32_t*>(BrPixelmapPixelAddress(palette, i % palette->width, i / palette->width));
+        uint32_t wanted = i == 0 ? 0 : ((*entry & 0xFFFFFF) == 0 ? 0x010101 : *entry);
+        if (*entry != wanted) {
+            *entry = wanted;
             changed = true;
         }
     }

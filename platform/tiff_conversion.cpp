@@ -76,26 +76,36 @@ br_pixelmap* Fail(br_pixelmap* pm, int* error, int code) {
     return nullptr;
 }
 
-uint32_t SafeEntry(uint32_t rgb) { return (rgb & 0xFFFFFF) == 0 ? 0x010101 : rgb; }
-
-// A palette of 256 entries from three 256-value arrays of 16-bit colours.
-br_pixelmap* PaletteFromColourMap(const uint16_t* r, const uint16_t* g, const uint16_t* b, int flags) {
-    bool entries_565 = flags & kPixelmap_palette_565;
-    br_pixelmap* palette =
-        BrPixelmapAllocate(entries_565 ? BR_PMT_RGB_565 : BR_PMT_RGBX_888, 1, kPixelmap_palette_size, nullptr, 0);
-    if (palette == nullptr) {
+// A new pixelmap of the type, each of its rows made by convert(row, reader)
+// from the TIFF's row; a row that cannot be read is error 4.
+template <typename Convert>
+br_pixelmap* ConvertRows(tTiff_reader& reader, br_uint8 type, int* error, Convert convert) {
+    br_pixelmap* pm = Allocate(type, reader, error);
+    if (pm == nullptr) {
         return nullptr;
     }
-    for (int i = 0; i < kPixelmap_palette_size; i++) {
-        if (entries_565) {
-            static_cast<uint16_t*>(palette->pixels)[i] =
-                (uint16_t)((r[i] & 0xF800) | ((g[i] >> 10) << 5) | (b[i] >> 11));
-        } else {
-            uint32_t rgb = (uint32_t)(r[i] >> 8) << 16 | (uint32_t)(g[i] >> 8) << 8 | (uint32_t)(b[i] >> 8);
-            static_cast<uint32_t*>(palette->pixels)[i] = i == 0 ? 0 : SafeEntry(rgb);
+    for (uint32_t y = 0; y < reader.height; y++) {
+        if (!reader.Read(y)) {
+            return Fail(pm, error, kPixelmap_bad_tiff);
         }
+        convert(BrPixelmapPixelAddress(pm, 0, (br_int32)y));
     }
-    return palette;
+    *error = kPixelmap_ok;
+    return pm;
+}
+
+uint32_t SafeEntry(uint32_t rgb) { return (rgb & 0xFFFFFF) == 0 ? 0x010101 : rgb; }
+
+// A palette from a TIFF colour map (three arrays of 256 16-bit values):
+// their high bytes give the entries.
+br_pixelmap* PaletteFromColourMap(const uint16_t* r, const uint16_t* g, const uint16_t* b, int flags) {
+    uint8_t rgb[3 * kPixelmap_palette_size];
+    for (int i = 0; i < kPixelmap_palette_size; i++) {
+        rgb[3 * i] = (uint8_t)(r[i] >> 8);
+        rgb[3 * i + 1] = (uint8_t)(g[i] >> 8);
+        rgb[3 * i + 2] = (uint8_t)(b[i] >> 8);
+    }
+    return MakePaletteFromRgb(rgb, flags, "palette");
 }
 
 uint32_t PaletteColour(br_pixelmap* palette, int i) {
@@ -130,7 +140,12 @@ br_pixelmap* MakePaletteFromRgb(const uint8_t* rgb, int flags, const char* name)
 }
 
 int FindNearestPaletteIndex(uint32_t colour, br_pixelmap* palette) {
-    if (palette == nullptr || palette->pixels == nullptr || palette->width * palette->height < kPixelmap_palette_size) {
+    // Only 256 contiguous entries of 32 or 16 bits serve as a palette.
+    if (palette == nullptr || palette->pixels == nullptr ||
+        (palette->type != BR_PMT_RGBX_888 && palette->type != BR_PMT_RGB_565) ||
+        palette->width * palette->height < kPixelmap_palette_size ||
+        palette->row_bytes != (br_int32)(palette->width * BrPixelmapPixelSize(palette->type)) || palette->base_x != 0 ||
+        palette->base_y != 0) {
         return 1;
     }
     int red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
@@ -155,29 +170,25 @@ br_pixelmap* ConvertTiffTo8Bit(const char* path, int flags, int* error) {
     if (!reader.Open(path, 1, error)) {
         return nullptr;
     }
-    br_pixelmap* pm = Allocate(BR_PMT_INDEX_8, reader, error);
-    if (pm == nullptr) {
-        return nullptr;
-    }
-    for (uint32_t y = 0; y < reader.height; y++) {
-        if (!reader.Read(y)) {
-            return Fail(pm, error, kPixelmap_bad_tiff);
-        }
-        uint8_t* out = static_cast<uint8_t*>(BrPixelmapPixelAddress(pm, 0, (br_int32)y));
+    br_pixelmap* pm = ConvertRows(reader, BR_PMT_INDEX_8, error, [&reader](void* row) {
+        uint8_t* out = static_cast<uint8_t*>(row);
         if (reader.samples == 1) {
             std::memcpy(out, reader.row.data(), reader.width);
-            continue;
+            return;
         }
         for (uint32_t x = 0; x < reader.width; x++) {
             const uint8_t* p = &reader.row[x * reader.samples];
             out[x] = (p[1] & 0x80) ? p[0] : 0;
         }
+    });
+    if (pm == nullptr) {
+        return nullptr;
     }
     if (flags & kPixelmap_attach_palette) {
         uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
         if (TIFFGetField(reader.tiff, TIFFTAG_COLORMAP, &r, &g, &b) && r != nullptr && g != nullptr && b != nullptr) {
             br_pixelmap* palette = PaletteFromColourMap(r, g, b, flags);
-            if (palette == nullptr || (palette->identifier = BrResStrDup(palette, "palette")) == nullptr) {
+            if (palette == nullptr || palette->identifier == nullptr) {
                 BrPixelmapFree(palette);
                 return Fail(pm, error, kPixelmap_no_memory);
             }
@@ -197,15 +208,8 @@ br_pixelmap* ConvertTiffTo16Bit(const char* path, int flags, int* error) {
     br_uint8 type = reader.samples == 3        ? BR_PMT_RGB_565
                     : (flags & kPixelmap_1555) ? BR_PMT_ARGB_1555
                                                : BR_PMT_RGBA_4444;
-    br_pixelmap* pm = Allocate(type, reader, error);
-    if (pm == nullptr) {
-        return nullptr;
-    }
-    for (uint32_t y = 0; y < reader.height; y++) {
-        if (!reader.Read(y)) {
-            return Fail(pm, error, kPixelmap_bad_tiff);
-        }
-        uint16_t* out = static_cast<uint16_t*>(BrPixelmapPixelAddress(pm, 0, (br_int32)y));
+    return ConvertRows(reader, type, error, [&reader, type](void* row) {
+        uint16_t* out = static_cast<uint16_t*>(row);
         for (uint32_t x = 0; x < reader.width; x++) {
             const uint8_t* p = &reader.row[x * reader.samples];
             uint32_t r = p[0], g = p[1], b = p[2], a = reader.samples > 3 ? p[3] : 255;
@@ -217,9 +221,7 @@ br_pixelmap* ConvertTiffTo16Bit(const char* path, int flags, int* error) {
             default: out[x] = (uint16_t)((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)); break;
             }
         }
-    }
-    *error = kPixelmap_ok;
-    return pm;
+    });
 }
 
 br_pixelmap* ConvertTiffToPalette(const char* path, br_pixelmap* palette, int* error) {
@@ -227,15 +229,8 @@ br_pixelmap* ConvertTiffToPalette(const char* path, br_pixelmap* palette, int* e
     if (!reader.Open(path, 3, error)) {
         return nullptr;
     }
-    br_pixelmap* pm = Allocate(BR_PMT_INDEX_8, reader, error);
-    if (pm == nullptr) {
-        return nullptr;
-    }
-    for (uint32_t y = 0; y < reader.height; y++) {
-        if (!reader.Read(y)) {
-            return Fail(pm, error, kPixelmap_bad_tiff);
-        }
-        uint8_t* out = static_cast<uint8_t*>(BrPixelmapPixelAddress(pm, 0, (br_int32)y));
+    return ConvertRows(reader, BR_PMT_INDEX_8, error, [&reader, palette](void* row) {
+        uint8_t* out = static_cast<uint8_t*>(row);
         for (uint32_t x = 0; x < reader.width; x++) {
             const uint8_t* p = &reader.row[x * reader.samples];
             if (reader.samples >= 4 && p[3] < 128) {
@@ -244,9 +239,7 @@ br_pixelmap* ConvertTiffToPalette(const char* path, br_pixelmap* palette, int* e
                 out[x] = (uint8_t)FindNearestPaletteIndex((uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2], palette);
             }
         }
-    }
-    *error = kPixelmap_ok;
-    return pm;
+    });
 }
 
 br_pixelmap* LoadTiffDirect(const char* path, int flags) {
