@@ -417,4 +417,34 @@ TEST_F(PixelmapLoadingTest, ScreenModeFoldersOfTheThingBeingLoaded) {
     BrPixelmapFree(found[0]);
 }
 
+TEST_F(PixelmapLoadingTest, DirectTiffLoadByPhotometricInterpretation) {
+    ASSERT_TRUE(WriteTestTiff(Data("RGB.TIF"), 1, 1, 3, {0, 255, 0}));
+    std::vector<uint16_t> map(768, 0);
+    map[2 * 1 + 512] = 0xFFFF;  // entry 2 blue
+    ASSERT_TRUE(WriteTestTiff(Data("PAL.TIF"), 1, 1, 1, {2}, &map));
+    ASSERT_TRUE(WriteTestTiff(Data("GREY.TIF"), 1, 1, 1, {2}));
+    br_pixelmap* pm = LoadTiffDirect(Game("RGB.TIF").c_str(), 0);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 0, 0), 0x07E0u);
+    BrPixelmapFree(pm);
+    pm = LoadTiffDirect(Game("PAL.TIF").c_str(), 1);
+    ASSERT_NE(pm, nullptr);
+    ASSERT_NE(pm->map, nullptr);
+    EXPECT_EQ(static_cast<uint16_t*>(pm->map->pixels)[2], 0x001Fu);
+    BrPixelmapFree(pm);
+    EXPECT_EQ(LoadTiffDirect(Game("GREY.TIF").c_str(), 0), nullptr);
+}
+
+TEST_F(PixelmapLoadingTest, RowAlignedLoadRoundsRowsUpToFourBytes) {
+    br_pixelmap* pm = MakeTestPixelmap(BR_PMT_INDEX_8, 3, 2, "odd", 4);
+    pm->origin_x = 2;
+    SavePix("ODD.PIX", pm);
+    BrPixelmapFree(pm);
+    br_pixelmap* loaded = LoadPixelmapRowAligned(Game("ODD.PIX").c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->row_bytes, 4);
+    EXPECT_EQ(loaded->origin_x, 0);
+    BrPixelmapFree(loaded);
+}
+
 }  // namespace
