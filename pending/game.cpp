@@ -1,6 +1,8 @@
 // Placeholders for game flow functions not built yet.
 #include "game/game_main.h"
+#include "game/render_detail.h"
 #include "host/host.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
@@ -44,3 +46,13 @@ const int kKey_mapping_unset = [] {
 uint32_t gFrame_start_time = 0;
 uint32_t gFrame_time = 0;
 uint32_t gRace_start_time = 0;
+
+// Render detail: full texturing until the options exist.
+int GetRoadTexturingLevel() { return 1; }
+int GetWallTexturingLevel() { return 2; }
+br_material* GetRoadVariantMaterial(br_model*, int) { return nullptr; }
+br_material* GetPwallVariantMaterial(br_model*, int) { return nullptr; }
+br_material* GetWallVariantMaterial(br_model*, int) { return nullptr; }
+void ApplyToModelFaceMaterials(br_model*, br_material* (*)(br_model*, int)) {}
+
+br_actor* gNon_track_actor = nullptr;

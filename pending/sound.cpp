@@ -2,3 +2,6 @@
 #include "sound/sound.h"
 
 void ServiceSound() {}
+void StopAllSounds() {}
+void* SonkGetSoundHeader(int) { return nullptr; }
+void SonkLoadSample(int) {}

@@ -224,10 +224,11 @@ TEST_F(ScreenshotTest, NothingIsSavedWithoutAReachableScreen) {
     SaveScreenshot();  // no back screen
     br_pixelmap* screen = MakeBackScreen(BR_PMT_RGB_565, 2, 2);
     ASSERT_NE(screen, nullptr);
-    screen->flags |= BR_PMF_NO_ACCESS;
+    void* pixels = screen->pixels;
+    screen->pixels = nullptr;  // no pixels even once locked
     SaveScreenshot();
     EXPECT_EQ(ReadWholeFile(Dump(0)), "<missing>");
-    screen->flags &= static_cast<br_uint8>(~BR_PMF_NO_ACCESS);
+    screen->pixels = pixels;
     br_pixelmap* deep = MakeBackScreen(BR_PMT_RGBX_888, 2, 2);  // not a screen type
     BrPixelmapFree(screen);
     ASSERT_NE(deep, nullptr);

@@ -1,0 +1,11 @@
+// Cars, damage and crush: the services used elsewhere.
+#ifndef CARS_CARS_H
+#define CARS_CARS_H
+
+#include "platform/storage.h"
+
+// The material ranges in gCar_storage_space of the network players' cars:
+// fills ranges (up to max) and returns how many.
+int NetCarMaterialRanges(tCar_material_range** ranges, int max);
+
+#endif

@@ -1,0 +1,437 @@
+// demobuild: makes the binary files of the demo game folder from the
+// readable recipes in demo/recipes (every *.recipe file, in name order).
+//   demobuild RECIPE_FOLDER GAME_FOLDER
+//
+// A recipe is one command a line ('#' starts a comment), paths relative to
+// the game folder, colours hex RRGGBB:
+//   palette PATH NAME                 a 256-entry palette; the ramp lines after it fill it
+//   ramp FIRST COUNT FROM TO          entries FIRST.. blending FROM to TO
+//   act PATH                          the last palette as 768 bytes of red, green, blue
+//   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
+//   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
+//                                     gradient, rings; SIZE the pattern's cell)
+//   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
+//   material PATH NAME COLOUR [map TEXTURE]      added to the material file PATH
+//   model PATH NAME box SX SY SZ MATERIAL         added to the model file PATH
+//   actor PATH NAME MODEL             an actor file of one model actor
+//   text PATH WORDS...                a one-line text file
+// New kinds of data add a command to kCommands.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game_main.h"
+#include "kit/kit.h"
+#include "platform/pixelmap_loading.h"
+#include "platform/utility.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct tRecipe_state {
+    fs::path game;
+    std::vector<uint32_t> palette = std::vector<uint32_t>(256, 0);
+    std::map<std::string, std::vector<br_material*>> materials;  // by file
+    std::map<std::string, std::vector<br_model*>> models;
+    std::string where;  // file and line, for messages
+};
+
+typedef bool tCommand_fn(tRecipe_state* state, const std::vector<std::string>& args);
+
+bool Fail(tRecipe_state* state, const std::string& message) {
+    std::fprintf(stderr, "demobuild: %s: %s\n", state->where.c_str(), message.c_str());
+    return false;
+}
+
+bool Colour(const std::string& text, uint32_t* out) {
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.c_str(), &end, 16);
+    if (text.size() != 6 || *end != 0) {
+        return false;
+    }
+    *out = (uint32_t)value;
+    return true;
+}
+
+bool Number(const std::string& text, double* out) {
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == 0;
+}
+
+// The output path of a recipe path, its folders made.
+std::string Output(tRecipe_state* state, const std::string& relative) {
+    fs::path path = state->game / relative;
+    fs::create_directories(path.parent_path());
+    return path.string();
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= (uint32_t)(ca + (cb - ca) * t + 0.5) << shift;
+    }
+    return out;
+}
+
+int Nearest(const std::vector<uint32_t>& palette, uint32_t colour) {
+    int best = 0, best_distance = 1 << 30;
+    for (int i = 0; i < 256; i++) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            int c = (int)((palette[i] >> shift) & 0xFF) - (int)((colour >> shift) & 0xFF);
+            d += c * c;
+        }
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool SavePixelmap(tRecipe_state* state, const std::string& path, br_pixelmap* pm) {
+    bool ok = BrPixelmapSave(Output(state, path).c_str(), pm) == 1;
+    BrPixelmapFree(pm);
+    return ok || Fail(state, "cannot write " + path);
+}
+
+// ---- commands
+
+std::string gPalette_path, gPalette_name;
+
+bool FlushPalette(tRecipe_state* state) {
+    if (gPalette_path.empty()) {
+        return true;
+    }
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, state->palette.data(), 0);
+    br_pixelmap* copy = BrPixelmapClone(pm);
+    BrPixelmapFree(pm);
+    copy->identifier = BrResStrDup(copy, gPalette_name.c_str());
+    std::string path = gPalette_path;
+    gPalette_path.clear();
+    return SavePixelmap(state, path, copy);
+}
+
+bool Palette(tRecipe_state* state, const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return Fail(state, "palette PATH NAME");
+    }
+    if (!FlushPalette(state)) {
+        return false;
+    }
+    std::fill(state->palette.begin(), state->palette.end(), 0);
+    gPalette_path = args[0];
+    gPalette_name = args[1];
+    return true;
+}
+
+bool Ramp(tRecipe_state* state, const std::vector<std::string>& args) {
+    double first, count;
+    uint32_t from, to;
+    if (args.size() != 4 || !Number(args[0], &first) || !Number(args[1], &count) || !Colour(args[2], &from) ||
+        !Colour(args[3], &to) || first < 0 || count < 1 || first + count > 256) {
+        return Fail(state, "ramp FIRST COUNT FROM TO");
+    }
+    for (int i = 0; i < (int)count; i++) {
+        state->palette[(int)first + i] = Mix(from, to, count > 1 ? i / (count - 1) : 0.0);
+    }
+    return true;
+}
+
+bool Act(tRecipe_state* state, const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return Fail(state, "act PATH");
+    }
+    std::string bytes;
+    for (uint32_t entry : state->palette) {
+        bytes += (char)(entry >> 16);
+        bytes += (char)(entry >> 8);
+        bytes += (char)entry;
+    }
+    std::ofstream(Output(state, args[0]), std::ios::binary) << bytes;
+    return true;
+}
+
+bool Blend(tRecipe_state* state, const std::vector<std::string>& args) {
+    double percent;
+    if (args.size() != 3 || !Number(args[2], &percent) || percent < 0 || percent > 100) {
+        return Fail(state, "blend PATH NAME PERCENT");
+    }
+    br_pixelmap* table = BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 256, nullptr, 0);
+    table->identifier = BrResStrDup(table, args[1].c_str());
+    for (int a = 0; a < 256; a++) {
+        uint8_t* row = static_cast<uint8_t*>(BrPixelmapPixelAddress(table, 0, a));
+        for (int b = 0; b < 256; b++) {
+            row[b] = (uint8_t)Nearest(state->palette, Mix(state->palette[b], state->palette[a], percent / 100.0));
+        }
+    }
+    return SavePixelmap(state, args[0], table);
+}
+
+// The colour of a pattern at (x, y): the share of c2 from 0 to 1.
+double PatternShare(const std::string& pattern, int x, int y, int w, int h, int size) {
+    if (pattern == "checker") {
+        return ((x / size) + (y / size)) % 2;
+    }
+    if (pattern == "stripes") {
+        return ((x + y) / size) % 2;
+    }
+    if (pattern == "bricks") {
+        int row = y / size;
+        int offset = (row % 2) * size;
+        bool mortar = y % size == 0 || (x + offset) % (2 * size) == 0;
+        return mortar ? 1.0 : 0.0;
+    }
+    if (pattern == "gradient") {
+        return h > 1 ? (double)y / (h - 1) : 0.0;
+    }
+    if (pattern == "rings") {
+        int dx = x - w / 2, dy = y - h / 2;
+        int r = 0;
+        while ((r + 1) * (r + 1) <= dx * dx + dy * dy) {
+            r++;
+        }
+        return (r / size) % 2;
+    }
+    return -1.0;
+}
+
+bool Texture(tRecipe_state* state, const std::vector<std::string>& args) {
+    double w, h, size;
+    uint32_t c1, c2;
+    if (args.size() != 7 || !Number(args[1], &w) || !Number(args[2], &h) || !Number(args[4], &size) ||
+        !Colour(args[5], &c1) || !Colour(args[6], &c2) || w < 1 || h < 1 || w > 1024 || h > 1024 ||
+        PatternShare(args[3], 0, 0, 1, 1, 1) < 0 || (size < 1 && args[3] != "gradient")) {
+        return Fail(state, "texture PATH W H PATTERN SIZE C1 C2");
+    }
+    int width = (int)w, height = (int)h;
+    TIFF* tiff = TIFFOpen(Output(state, args[0]).c_str(), "w");
+    if (tiff == nullptr) {
+        return Fail(state, "cannot write " + args[0]);
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, (uint32_t)width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, (uint32_t)height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, (uint16_t)3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, (uint16_t)8);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, (uint32_t)height);
+    std::vector<uint8_t> row((size_t)width * 3);
+    bool ok = true;
+    for (int y = 0; y < height && ok; y++) {
+        for (int x = 0; x < width; x++) {
+            uint32_t c = Mix(c1, c2, PatternShare(args[3], x, y, width, height, (int)size));
+            row[3 * x] = (uint8_t)(c >> 16);
+            row[3 * x + 1] = (uint8_t)(c >> 8);
+            row[3 * x + 2] = (uint8_t)c;
+        }
+        ok = TIFFWriteScanline(tiff, row.data(), (uint32_t)y, 0) >= 0;
+    }
+    TIFFClose(tiff);
+    return ok || Fail(state, "cannot write " + args[0]);
+}
+
+bool Convert(tRecipe_state* state, const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return Fail(state, "convert FOLDER");
+    }
+    std::string folder = (state->game / args[0]).string();
+    for (int flags : {(int)kPixelmap_16_bit, 0}) {
+        int error = 0;
+        if (!ConvertAllTiffsInDir(folder.c_str(), nullptr, flags, &error)) {
+            return Fail(state, "conversion error " + std::to_string(error) + " in " + args[0]);
+        }
+    }
+    return true;
+}
+
+bool Material(tRecipe_state* state, const std::vector<std::string>& args) {
+    uint32_t colour;
+    if ((args.size() != 3 && args.size() != 5) || !Colour(args[2], &colour) || (args.size() == 5 && args[3] != "map")) {
+        return Fail(state, "material PATH NAME COLOUR [map TEXTURE]");
+    }
+    br_material* m = BrMaterialAllocate(args[1].c_str());
+    m->colour = colour;
+    m->ka = 0.2f;
+    m->kd = 0.8f;
+    m->flags = BR_MATF_LIGHT | BR_MATF_SMOOTH;
+    if (args.size() == 5) {
+        // Only the name is written: the game finds the map in its registry.
+        br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 1, 1, nullptr, 0);
+        map->identifier = BrResStrDup(map, args[4].c_str());
+        BrResAdd(m, map);
+        m->colour_map = map;
+    }
+    state->materials[args[0]].push_back(m);
+    return true;
+}
+
+bool Model(tRecipe_state* state, const std::vector<std::string>& args) {
+    double s[3];
+    if (args.size() != 7 || args[2] != "box" || !Number(args[3], &s[0]) || !Number(args[4], &s[1]) ||
+        !Number(args[5], &s[2])) {
+        return Fail(state, "model PATH NAME box SX SY SZ MATERIAL");
+    }
+    br_model* model = BrModelAllocate(args[1].c_str(), 24, 12);
+    br_material* material = BrMaterialAllocate(args[6].c_str());
+    BrResAdd(model, material);
+    // Each side: four corners of its own (for the mapping), two faces.
+    for (int side = 0; side < 6; side++) {
+        int axis = side / 2;
+        float sign = side % 2 ? 1.0f : -1.0f;
+        int u_axis = (axis + 1) % 3, v_axis = (axis + 2) % 3;
+        for (int k = 0; k < 4; k++) {
+            br_vertex* v = &model->vertices[side * 4 + k];
+            float u = (k == 1 || k == 2) ? 1.0f : -1.0f;
+            float w = (k >= 2) ? 1.0f : -1.0f;
+            v->p.v[axis] = sign * (float)s[axis] / 2;
+            v->p.v[u_axis] = u * (float)s[u_axis] / 2;
+            v->p.v[v_axis] = w * (float)s[v_axis] / 2;
+            v->map.v[0] = (u + 1) / 2;
+            v->map.v[1] = (w + 1) / 2;
+            v->red = v->green = v->blue = 255;
+        }
+        int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int f = 0; f < 2; f++) {
+            br_face* face = &model->faces[side * 2 + f];
+            for (int k = 0; k < 3; k++) {
+                int corner = sign > 0 ? order[f][k] : order[f][2 - k];
+                face->vertices[k] = (br_uint16)(side * 4 + corner);
+            }
+            face->material = material;
+            face->smoothing = 1;
+        }
+    }
+    BrModelUpdate(model, BR_MODU_ALL);
+    state->models[args[0]].push_back(model);
+    return true;
+}
+
+bool Actor(tRecipe_state* state, const std::vector<std::string>& args) {
+    if (args.size() != 3) {
+        return Fail(state, "actor PATH NAME MODEL");
+    }
+    br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    actor->identifier = BrResStrDup(actor, args[1].c_str());
+    br_model* model = BrModelAllocate(args[2].c_str(), 0, 0);
+    actor->model = model;
+    bool ok = BrActorSave(Output(state, args[0]).c_str(), actor) == 1;
+    BrActorFree(actor);
+    BrModelFree(model);
+    return ok || Fail(state, "cannot write " + args[0]);
+}
+
+bool Text(tRecipe_state* state, const std::vector<std::string>& args) {
+    if (args.size() < 2) {
+        return Fail(state, "text PATH WORDS...");
+    }
+    std::ofstream out(Output(state, args[0]));
+    for (size_t i = 1; i < args.size(); i++) {
+        out << args[i] << (i + 1 < args.size() ? " " : "\r\n");
+    }
+    return true;
+}
+
+// Writes the material and model files gathered from a recipe.
+bool FlushFiles(tRecipe_state* state) {
+    bool ok = FlushPalette(state);
+    for (auto& [path, materials] : state->materials) {
+        ok = BrMaterialSaveMany(Output(state, path).c_str(), materials.data(), (br_uint32)materials.size()) ==
+                 materials.size() &&
+             ok;
+        for (br_material* m : materials) {
+            BrMaterialFree(m);
+        }
+    }
+    for (auto& [path, models] : state->models) {
+        ok = BrModelSaveMany(Output(state, path).c_str(), models.data(), (br_uint32)models.size()) == models.size() &&
+             ok;
+        for (br_model* m : models) {
+            BrModelFree(m);
+        }
+    }
+    state->materials.clear();
+    state->models.clear();
+    return ok || Fail(state, "cannot write a material or model file");
+}
+
+const struct {
+    const char* name;
+    tCommand_fn* fn;
+} kCommands[] = {
+    {"palette", Palette}, {"ramp", Ramp},         {"act", Act},     {"blend", Blend}, {"texture", Texture},
+    {"convert", Convert}, {"material", Material}, {"model", Model}, {"actor", Actor}, {"text", Text},
+};
+
+bool RunRecipe(tRecipe_state* state, const fs::path& recipe) {
+    std::ifstream in(recipe);
+    if (!in) {
+        std::fprintf(stderr, "demobuild: cannot read %s\n", recipe.string().c_str());
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    bool ok = true;
+    while (ok && std::getline(in, line)) {
+        number++;
+        state->where = recipe.filename().string() + ":" + std::to_string(number);
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> args;
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+        if (args.empty()) {
+            continue;
+        }
+        std::string command = args[0];
+        args.erase(args.begin());
+        const auto* found =
+            std::find_if(std::begin(kCommands), std::end(kCommands), [&](const auto& c) { return command == c.name; });
+        ok = found != std::end(kCommands) ? found->fn(state, args) : Fail(state, "unknown command " + command);
+    }
+    return FlushFiles(state) && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: demobuild RECIPE_FOLDER GAME_FOLDER\n");
+        return 2;
+    }
+    std::vector<fs::path> recipes;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(argv[1], error)) {
+        if (entry.path().extension() == ".recipe") {
+            recipes.push_back(entry.path());
+        }
+    }
+    if (error || recipes.empty()) {
+        std::fprintf(stderr, "demobuild: no recipes in %s\n", argv[1]);
+        return 1;
+    }
+    std::sort(recipes.begin(), recipes.end());
+    tRecipe_state state;
+    state.game = argv[2];
+    // The conversions join their paths onto the data folder.
+    std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", argv[2]);
+    TIFFSetWarningHandler(nullptr);
+    for (const fs::path& recipe : recipes) {
+        if (!RunRecipe(&state, recipe)) {
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Track world, power-ups and effects: the services used elsewhere.
+#ifndef WORLD_WORLD_H
+#define WORLD_WORLD_H
+
+#include "platform/utility.h"
+
+struct br_material;
+
+// Per-texture settings loaded with the track: a colour-map name and flags.
+enum { kMaterial_setting_no_filtering = 0x1, kMaterial_setting_offset_map = 0x8 };
+struct tMaterial_setting {
+    tNamed_record record;  // the colour map's name
+    int flags;
+};
+// The list (records chained through record.next), or null.
+extern tNamed_record* gMaterial_settings;
+
+// The folder of the track being loaded (the second place LoadActor looks).
+extern char gTrack_load_folder[kPath_capacity];
+
+// Clears every entry of the smash material list that refers to the material.
+void ForgetSmashMaterial(br_material* material);
+
+#endif
