@@ -7,8 +7,8 @@
 
 int gRace_in_progress = 0;
 char gApplication_path[kPath_capacity];
-char* gGame_texts[kGame_text_count];
 int gBRender_running = 0;
+int gStartup_archive_open = 0;
 
 // Keeps the window serviced until a quit or close request ends the program.
 void GameMain(int, char**) {

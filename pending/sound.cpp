@@ -2,3 +2,6 @@
 #include "sound/sound.h"
 
 void ServiceSound() {}
+
+// Reads nothing: no sound.
+void ReadSoundSpec(tFile_handle, tSound_spec* spec) { spec->timing_kind = -1; }

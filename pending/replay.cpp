@@ -1,0 +1,4 @@
+// Placeholders for action replay and movie export functions not built yet.
+#include "replay/replay.h"
+
+void SetMovieExportDefaults() {}
