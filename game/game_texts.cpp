@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -26,11 +27,7 @@ void SelectTextFileAlien() { gText_file_name = "ALTEXT.TXT"; }
 const char* GetTextFileName() { return gText_file_name; }
 
 void LoadMiscStrings() {
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, gText_file_name);
-    AllowOpenToFail();
-    tFile_handle file = WRfopen(path, "rt");
-    DisallowOpenToFail();
+    tFile_handle file = OpenDataFile(gText_file_name, "rt");
     if (file == 0) {
         FatalError(99);
     }

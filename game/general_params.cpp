@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cars/crush_settings.h"
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/options.h"
 #include "kit/registry.h"
@@ -153,11 +154,7 @@ int CreditPeriodMs(int seconds, float ceiling) {
 }  // namespace
 
 void LoadGeneralParameters() {
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, "GENERAL.TXT");
-    AllowOpenToFail();
-    tFile_handle file = WRfopen(path, "rt");
-    DisallowOpenToFail();
+    tFile_handle file = OpenDataFile("GENERAL.TXT", "rt");
     if (file == 0) {
         FatalError(8);
     }
@@ -266,11 +263,7 @@ void FinishLoadingGeneral() {
 void LoadKeyMapping() {
     char name[32];
     std::snprintf(name, sizeof(name), "KEYMAP_%d.TXT", gKey_map_index);
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, name);
-    AllowOpenToFail();
-    tFile_handle file = WRfopen(path, "rt");
-    DisallowOpenToFail();
+    tFile_handle file = OpenDataFile(name, "rt");
     if (file == 0) {
         FatalError(9);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/text_fields.h"
 #include "platform/data_files.h"
@@ -47,11 +48,7 @@ void ForgetOpponents() {
 }  // namespace
 
 void LoadOpponents() {
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, "OPPONENT.TXT");
-    AllowOpenToFail();
-    tFile_handle file = WRfopen(path, "rt");
-    DisallowOpenToFail();
+    tFile_handle file = OpenDataFile("OPPONENT.TXT", "rt");
     if (file == 0) {
         FatalError(54);
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend/frontend.h"
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/game_progress.h"
 #include "game/general_params.h"
@@ -141,7 +142,7 @@ const tOption kOptions[] = {
 // Read like the others, written after the network settings.
 const tOption kHeadup_detail_option = {"HeadupDetailLevel", kOption_int, &gHeadup_detail_level, nullptr};
 
-void OptionsPath(char* path) { JoinPath(path, gApplication_path, "OPTIONS.TXT"); }
+const char kOptions_file[] = "OPTIONS.TXT";
 
 void SetDefaults() {
     gMusic_volume = 200;
@@ -294,11 +295,7 @@ int LoadOptions() {
     SetDefaults();
     LoadNetworkDefaults();
     ResetMovieSettings();
-    char path[kPath_capacity];
-    OptionsPath(path);
-    AllowOpenToFail();
-    tFile_handle file = WRfopen(path, "rt");
-    DisallowOpenToFail();
+    tFile_handle file = OpenDataFile(kOptions_file, "rt");
     if (file != 0) {
         ReadOptionsFile(file);
         PackedFile_Close(file);
@@ -331,6 +328,6 @@ int SaveOptions() {
         bytes += c;
     }
     char path[kPath_capacity];
-    OptionsPath(path);
+    DataFilePath(path, kOptions_file);
     return PDReplaceFile(path, bytes.data(), bytes.size());
 }

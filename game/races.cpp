@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/game_progress.h"
 #include "game/text_fields.h"
@@ -154,11 +155,7 @@ void LoadRaces(tRace_record** races, int* count, int game_type) {
     if (!gStartup_archive_open) {
         archive = PackedFile_OpenArchive(gApplication_path);
     }
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, file_name);
-    AllowOpenToFail();
-    tFile_handle file = WRfopen(path, "rt");
-    DisallowOpenToFail();
+    tFile_handle file = OpenDataFile(file_name, "rt");
     if (file == 0) {
         PackedFile_CloseArchive(archive);
         FatalError(50);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/opponents.h"
 #include "game/text_fields.h"
@@ -21,7 +22,7 @@ tSaved_game* gSaved_games = nullptr;  // in file order
 int gSaved_game_count = 0;
 bool gSaved_games_loaded = false;
 
-void SavedGamesPath(char* path) { JoinPath(path, gApplication_path, "SAVEDGAMES.ARS"); }
+void SavedGamesPath(char* path) { DataFilePath(path, "SAVEDGAMES.ARS"); }
 
 // Little-endian fields at a moving offset.
 struct tRecord_writer {
