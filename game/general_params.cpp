@@ -11,6 +11,7 @@
 #include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/options.h"
+#include "game/whole_numbers.h"
 #include "kit/registry.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -145,10 +146,7 @@ int CreditPeriodMs(int seconds, float ceiling) {
         return 0;
     }
     double period = (double)seconds * 1000.0 / divisor;
-    if (!(period > 0.0)) {
-        return 0;
-    }
-    return period >= (double)INT_MAX ? INT_MAX : (int)period;
+    return period > 0.0 ? WholeNumber(period) : 0;
 }
 
 }  // namespace
@@ -191,7 +189,7 @@ void LoadGeneralParameters() {
     ReadLineString(file, token);                                               // 20
     ReadLineString(file, gPlayer_car_resolution_file);                         // 21
     for (int i = 0; i < 2; i++) {                                              // 22, 23
-        gOpponent_startup_values[i] = (int)ReadLineFloat(file);
+        gOpponent_startup_values[i] = WholeNumber(ReadLineFloat(file));
     }
     ReadSpecVolProps(file, &gBuilt_in_special_volume, gBuilt_in_windscreen_name, 0);  // 24
     for (int k = 0; k < 3; k++) {                                                     // 25..30
@@ -226,14 +224,14 @@ void LoadGeneralParameters() {
     for (int i = 0; i < 2; i++) {                                   // 64..67
         ReadFloatRow(file, gCar_general_rows[i]);
     }
-    ReadLineIntArray(file, 8, unused);                  // 68
-    gTinted_poly_time_ms = ReadLineInt(file) * 1000;    // 69
-    gPowerup_time_ms = ReadLineInt(file) * 1000;        // 70
-    ReadLineInt(file);                                  // 71
-    SkipCountedLines(file);                             // 72
-    gDefault_gravity_multiplier = ReadLineFloat(file);  // 73
-    unused_real = ReadLineFloat(file);                  // 74
-    unused_real = ReadLineFloat(file);                  // 75
+    ReadLineIntArray(file, 8, unused);                               // 68
+    gTinted_poly_time_ms = WholeNumber(ReadLineInt(file) * 1000.0);  // 69
+    gPowerup_time_ms = WholeNumber(ReadLineInt(file) * 1000.0);      // 70
+    ReadLineInt(file);                                               // 71
+    SkipCountedLines(file);                                          // 72
+    gDefault_gravity_multiplier = ReadLineFloat(file);               // 73
+    unused_real = ReadLineFloat(file);                               // 74
+    unused_real = ReadLineFloat(file);                               // 75
     (void)unused_real;
     gDemo_screen_time = ReadLineFloat(file);            // 76
     gDemo_nag_time = ReadLineFloat(file);               // 77

@@ -11,6 +11,7 @@
 #include "game/game_progress.h"
 #include "game/general_params.h"
 #include "game/text_fields.h"
+#include "game/whole_numbers.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/pd_file_replace.h"
@@ -180,11 +181,11 @@ void ApplyOption(const tOption& option, float number, tFile_handle file) {
     switch (option.kind) {
     case kOption_int:
     case kOption_int_i:
-    case kOption_map_mode: *static_cast<int*>(option.value) = (int)number; break;
+    case kOption_map_mode: *static_cast<int*>(option.value) = WholeNumber(number); break;
     case kOption_float: *static_cast<float*>(option.value) = number; break;
     case kOption_yon: SetYon(number); break;
     case kOption_banner:
-        *option.switch_value = (int)number;
+        *option.switch_value = WholeNumber(number);
         ReadStringLine(file, static_cast<char*>(option.value), kOption_string_capacity);
         break;
     case kOption_string: ReadStringLine(file, static_cast<char*>(option.value), kOption_string_capacity); break;
@@ -206,7 +207,7 @@ void ReadOptionsFile(tFile_handle file) {
             continue;
         }
         if (std::strcmp(key, "NETSETTINGS") == 0) {
-            int block = (int)number;
+            int block = WholeNumber(number);
             tNet_settings settings;
             ReadNetSettings(file, &settings);
             if (block >= 0 && block < kNet_settings_block_count) {

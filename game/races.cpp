@@ -10,6 +10,7 @@
 #include "game/game_main.h"
 #include "game/game_progress.h"
 #include "game/text_fields.h"
+#include "game/whole_numbers.h"
 #include "network/network.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -43,7 +44,7 @@ int ReadLineInts(tFile_handle file, int* values, int max) {
     int count = 0;
     for (char* token = std::strtok(line, kValue_delimiters); token != nullptr && count < max;
          token = std::strtok(nullptr, kValue_delimiters)) {
-        values[count++] = (int)std::strtol(token, nullptr, 10);
+        values[count++] = WholeNumber((double)std::strtol(token, nullptr, 10));
     }
     return count;
 }
@@ -198,7 +199,7 @@ void LoadRaces(tRace_record** races, int* count, int game_type) {
             race->real_value = w1 + (w2 - w1) * place;
         }
         if (race->opponent_count < 0) {
-            race->opponent_count = (int)(o1 + (o2 - o1) * place);
+            race->opponent_count = WholeNumber(o1 + (o2 - o1) * place);
         }
         if (race->opponent_count > kMax_listed_opponents) {
             DebugPrintf("%s: race %d has %d opponents; cut to %d", file_name, i, race->opponent_count,
@@ -211,7 +212,7 @@ void LoadRaces(tRace_record** races, int* count, int game_type) {
             int random_count = race->opponent_count - race->listed_count;
             for (int j = race->listed_count; j < race->opponent_count; j++) {
                 float fraction = random_count > 1 ? (float)(j - race->listed_count) / (float)(random_count - 1) : 0.0f;
-                int s = (int)std::floor(start + (end - start) * fraction + 0.5f);
+                int s = WholeNumber(std::floor(start + (end - start) * fraction + 0.5f));
                 race->listed[j] = s <= 0 ? -1 : -(s > 5 ? 5 : s);
             }
         }

@@ -6,6 +6,7 @@
 
 #include "game/game_main.h"
 #include "game/text_fields.h"
+#include "game/whole_numbers.h"
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "kit/material.h"
@@ -265,8 +266,8 @@ void ForgetSmashMaterial(br_material* material) {
 void ReadTimeRangeMs(tFile_handle file, int* range) {
     float low, high;
     ReadLineTwoFloats(file, &low, &high);
-    range[0] = (int)(low * 1000.0f);
-    range[1] = (int)(high * 1000.0f);
+    range[0] = WholeNumber(low * 1000.0);
+    range[1] = WholeNumber(high * 1000.0);
 }
 
 void ReadBoxFromCorners(tFile_handle file, float* box) {
@@ -316,7 +317,7 @@ void ReadDebrisSpecs(tFile_handle file, tDebris_list* list) {
             if (!(rates[k] > 0.0f)) {
                 PDShowFatalErrorAndExit("Smash data: an explosion's frame rate must be above 0");
             }
-            spec->frame_period_ms[k] = (int)(1000.0f / rates[k]);
+            spec->frame_period_ms[k] = WholeNumber(1000.0 / rates[k]);
         }
         ReadLineTwoFloats(file, &spec->scale[0], &spec->scale[1]);
         spec->random_rotate = ReadLineKeyword(file, kRotate_kinds, 2) == 1;
@@ -344,7 +345,7 @@ void ReadSpillSpec(tFile_handle file, tSpill_spec* spec) {
     AddSmashMaterial(spec->material);
     float delay;
     ReadLineFloatTriple(file, &delay, &spec->growth[0], &spec->growth[1]);
-    spec->delay_ms = (int)delay;
+    spec->delay_ms = WholeNumber(delay);
     ReadLineFloatTriple(file, &spec->initial_size, &spec->full_size[0], &spec->full_size[1]);
     ReadLineTwoFloats(file, &spec->skid[0], &spec->skid[1]);
     if (spec->skid[1] != 0.0f) {
