@@ -301,6 +301,11 @@ int LoadOptions() {
         ReadOptionsFile(file);
         PackedFile_Close(file);
     }
+    // The skill level picks a column of the per-skill tables.
+    if (gSkill_level < 0 || gSkill_level > 2) {
+        DebugPrintf("OPTIONS.TXT: SkillLevel %d is not 0..2; 1 is used", gSkill_level);
+        gSkill_level = 1;
+    }
     SetMovieExportDefaults();
     gMap_mode = 1;
     gMap_render_x = 80.0f;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -116,6 +117,15 @@ TEST_F(OptionsTest, MissingKeysKeepTheDefaults) {
     EXPECT_EQ(gHeadup_map_y, 150);
     EXPECT_EQ(gHeadup_map_w, 48);
     EXPECT_STREQ(gPlayer_name, kDefault_player_name);
+}
+
+TEST_F(OptionsTest, ASkillLevelOutsideTheTablesIsNotTaken) {
+    for (const char* value : {"3", "-1", "1e30"}) {
+        WriteData("OPTIONS.TXT", std::string("SkillLevel ") + value + "\nScreenSize 1e30\n");
+        LoadOptions();
+        EXPECT_EQ(gSkill_level, 1) << value;
+    }
+    EXPECT_EQ(gScreen_size, INT_MAX);  // a whole number, however large
 }
 
 TEST_F(OptionsTest, NoFileGivesTheDefaults) {
