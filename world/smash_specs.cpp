@@ -66,15 +66,20 @@ int ReadCount(tFile_handle file, int capacity, const char* what) {
 // beyond any file's reach.
 int ReadListCount(tFile_handle file, const char* what) { return ReadCount(file, 10000, what); }
 
-br_material* ReadMaterial(tFile_handle file) {
-    char name[kText_line_capacity];
-    ReadLineString(file, name);
+// A registered material, put on the smash material list.
+br_material* FindSmashMaterial(const char* name) {
     br_material* material = BrMaterialFind(name);
     if (material == nullptr) {
         FatalError(120, name);
     }
     AddSmashMaterial(material);
     return material;
+}
+
+br_material* ReadMaterial(tFile_handle file) {
+    char name[kText_line_capacity];
+    ReadLineString(file, name);
+    return FindSmashMaterial(name);
 }
 
 br_pixelmap* ReadPixelmap(tFile_handle file) {
@@ -338,11 +343,7 @@ void ReadSpillSpec(tFile_handle file, tSpill_spec* spec) {
     if (CompareNoCase(name, "none") == 0) {
         return;
     }
-    spec->material = BrMaterialFind(name);
-    if (spec->material == nullptr) {
-        FatalError(120, name);
-    }
-    AddSmashMaterial(spec->material);
+    spec->material = FindSmashMaterial(name);
     float delay;
     ReadLineFloatTriple(file, &delay, &spec->growth[0], &spec->growth[1]);
     spec->delay_ms = WholeNumber(delay);
