@@ -9,4 +9,7 @@ void SelectZombiesContent();
 void SelectBloodContent();
 void SelectAliensContent();
 
+// Clears the pursuit readiness of an entry of the opponent list.
+void ResetOpponentPursuitLevel(int opponent_index);
+
 #endif

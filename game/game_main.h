@@ -11,6 +11,8 @@ int AskQuitGame();
 extern int gRace_in_progress;
 // The game folder's path, set at start-up.
 extern char gApplication_path[];
+// Set while the start-up holds the data archive open.
+extern int gStartup_archive_open;
 // Set while the 3D kit runs (from just before the screens are opened).
 extern int gBRender_running;
 

@@ -4,6 +4,7 @@
 
 struct br_material;
 struct br_model;
+struct br_actor;
 
 // 0 untextured road faces, 1 textured.
 int GetRoadTexturingLevel();
@@ -15,5 +16,7 @@ br_material* GetPwallVariantMaterial(br_model* model, int face);
 br_material* GetWallVariantMaterial(br_model* model, int face);
 // Calls fn on each face's material; a returned material replaces the face's.
 void ApplyToModelFaceMaterials(br_model* model, br_material* (*fn)(br_model* model, int face));
+// Calls fn on every material of an actor tree.
+void ApplyToActorMaterials(br_actor* actor, void (*fn)(br_material* material));
 
 #endif

@@ -5,3 +5,4 @@ void SelectPedsContent() {}
 void SelectZombiesContent() {}
 void SelectBloodContent() {}
 void SelectAliensContent() {}
+void ResetOpponentPursuitLevel(int) {}

@@ -11,8 +11,8 @@
 
 int gRace_in_progress = 0;
 char gApplication_path[kPath_capacity];
-char* gGame_texts[kGame_text_count];
 int gBRender_running = 0;
+int gStartup_archive_open = 0;
 
 // Keeps the window serviced until a quit or close request ends the program.
 void GameMain(int, char**) {
@@ -30,18 +30,6 @@ void QuitGame() {
 // The player never confirms quitting until the quit screen exists.
 int AskQuitGame() { return 0; }
 
-// The key map loader fills this; until then every action is on key 62,
-// which no key sets.
-int32_t gKey_mapping[kKey_action_count];
-namespace {
-const int kKey_mapping_unset = [] {
-    for (int32_t& key : gKey_mapping) {
-        key = 62;
-    }
-    return 0;
-}();
-}  // namespace
-
 // The race loop's frame timing keeps these.
 uint32_t gFrame_start_time = 0;
 uint32_t gFrame_time = 0;
@@ -54,5 +42,6 @@ br_material* GetRoadVariantMaterial(br_model*, int) { return nullptr; }
 br_material* GetPwallVariantMaterial(br_model*, int) { return nullptr; }
 br_material* GetWallVariantMaterial(br_model*, int) { return nullptr; }
 void ApplyToModelFaceMaterials(br_model*, br_material* (*)(br_model*, int)) {}
+void ApplyToActorMaterials(br_actor*, void (*)(br_material*)) {}
 
 br_actor* gNon_track_actor = nullptr;

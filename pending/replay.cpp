@@ -3,3 +3,4 @@
 
 int gAction_replay_playing = 0;
 uint32_t gReplay_time = 0;
+void SetMovieExportDefaults() {}

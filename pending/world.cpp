@@ -3,5 +3,3 @@
 
 tNamed_record* gMaterial_settings = nullptr;
 char gTrack_load_folder[kPath_capacity];
-
-void ForgetSmashMaterial(br_material*) {}

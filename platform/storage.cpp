@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/win32_main.h"
 #include "sound/sound.h"
+#include "world/smash_specs.h"
 #include "world/world.h"
 
 tStorage_space gGeneral_storage;

@@ -8,5 +8,7 @@
 extern int gAction_replay_playing;
 // The replay's own clock (ms).
 extern uint32_t gReplay_time;
+// Fills the movie export settings that the options file left unset.
+void SetMovieExportDefaults();
 
 #endif

@@ -2,6 +2,10 @@
 #ifndef SOUND_SOUND_H
 #define SOUND_SOUND_H
 
+#include <cstdint>
+
+#include "platform/packed_file.h"
+
 void ServiceSound();
 // Stops the sounds of the five effect outlets.
 void StopAllSounds();
@@ -9,5 +13,19 @@ void StopAllSounds();
 void* SonkGetSoundHeader(int id);
 // Loads the sample of a sound id into the library's cache.
 void SonkLoadSample(int id);
+
+// A timed random sound (track sound generators, special volumes).
+enum { kSound_spec_sound_capacity = 5 };
+struct tSound_spec {
+    int timing_kind;  // 0 RANDOM, 1 PERIODIC, 2 CONTINUOUS, -1 none
+    int min_gap_ms;
+    int max_gap_ms;
+    int next_time;
+    int sound_count;
+    int pitch_deviation;  // 16.16
+    int16_t sounds[kSound_spec_sound_capacity];
+};
+// Reads one spec from a text data file.
+void ReadSoundSpec(tFile_handle file, tSound_spec* spec);
 
 #endif

@@ -18,7 +18,6 @@ extern tNamed_record* gMaterial_settings;
 // The folder of the track being loaded (the second place LoadActor looks).
 extern char gTrack_load_folder[kPath_capacity];
 
-// Clears every entry of the smash material list that refers to the material.
-void ForgetSmashMaterial(br_material* material);
+// ForgetSmashMaterial: world/smash_specs.h.
 
 #endif

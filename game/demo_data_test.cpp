@@ -1,0 +1,124 @@
+// The demo game's data files load through the game's own readers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/game_progress.h"
+#include "game/game_test_support.h"
+#include "game/game_texts.h"
+#include "game/general_params.h"
+#include "game/opponents.h"
+#include "game/options.h"
+#include "game/races.h"
+#include "platform/pd_input.h"
+#include "world/smash_specs.h"
+
+namespace {
+
+class DemoDataTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetPlatformForTest();
+        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        gFull_install = 1;
+        gStartup_archive_open = 1;
+        PackedFile_Init();
+        // The start-up's game-wide storage space, which GENERAL.TXT's sounds and pictures go into.
+        CreateStorageSpace(0, &gGeneral_storage, 500, 5, 500, 500, 10);
+    }
+    void TearDown() override {
+        EmptyStorageSpace(&gGeneral_storage);
+        FreeStorageSpaceArrays(&gGeneral_storage);
+        DisposeRaces(gRaces, gRace_count);
+        gRaces = nullptr;
+        gRace_count = 0;
+        gApplication_path[0] = 0;
+        gStartup_archive_open = 0;
+        EndPlatformTest();
+    }
+    std::string Data(const char* name) { return ReadWholeFile(std::string(gApplication_path) + "/" + name); }
+};
+
+TEST_F(DemoDataTest, GeneralParametersLoadWhole) {
+    LoadGeneralParameters();
+    FinishLoadingGeneral();
+    EXPECT_GT(gYon, 0.0f);
+    EXPECT_GT(gCamera_hither, 0.0f);
+    EXPECT_FLOAT_EQ(gDefault_gravity_multiplier, 1.0f);
+    EXPECT_GT(gStarting_credits[1], 0);
+    for (int k = 0; k < 3; k++) {
+        // Race levels grow from table 2 to table 3.
+        EXPECT_LT(gUpgrade_ceilings[k][1], gUpgrade_race_levels[k][1]);
+    }
+    for (int t = 0; t < 8; t++) EXPECT_GT(gNet_credit_period_ms[t], 0) << t;
+    EXPECT_FLOAT_EQ(gPowerup_real_value, 2.0f);  // the last line before the tail
+    EXPECT_EQ(gBuilt_in_smash_specs[kSmash_spec_powerup_object].effects.award_mode, kAward_none);
+}
+
+TEST_F(DemoDataTest, KeyMapsHoldAKeyForEveryAction) {
+    for (int index = 0; index < 4; index++) {
+        gKey_map_index = index;
+        LoadKeyMapping();
+        for (int a = 0; a < kGame_action_count; a++) {
+            EXPECT_GE(gKey_mapping[a], 0);
+            EXPECT_LT(gKey_mapping[a], kKey_count);
+        }
+        std::string digit = std::to_string(index);
+        EXPECT_EQ(Data(("KEYMAP_" + digit + ".TXT").c_str()), Data(("DKEYMAP" + digit + ".TXT").c_str()));
+    }
+    gKey_map_index = 0;
+    LoadKeyMapping();
+    EXPECT_EQ(gKey_mapping[49], 72);  // accelerate: up
+    EXPECT_EQ(gKey_mapping[50], 73);  // brake: down
+}
+
+TEST_F(DemoDataTest, KeyNamesNameEveryKey) {
+    std::string names = Data("KEYNAMES.TXT");
+    int lines = 0;
+    for (char c : names) lines += c == '\n';
+    EXPECT_EQ(lines, 153);
+    EXPECT_NE(names.find("SPACE\r\n"), std::string::npos);
+}
+
+TEST_F(DemoDataTest, RacesAndOpponentsFitTogether) {
+    LoadOpponents();
+    ASSERT_GE(gNumber_of_opponents, 4);
+    EXPECT_STREQ(gOpponents[0].name, "RIR ARUZAV");
+    for (int i = 0; i < gNumber_of_opponents; i++) {
+        EXPECT_NE(std::strstr(gOpponents[i].car_file_name, ".TXT"), nullptr) << i;
+        EXPECT_GE(gOpponents[i].strength_rating, 1);
+        EXPECT_LE(gOpponents[i].strength_rating, 5);
+        EXPECT_GE(gOpponents[i].network_availability, 0);
+    }
+    LoadRaces(&gRaces, &gRace_count, -1);
+    ASSERT_GE(gRace_count, 3);
+    for (int r = 0; r < gRace_count; r++) {
+        const tRace_record& race = gRaces[r];
+        EXPECT_GT(race.opponent_count, 0) << r;
+        EXPECT_GT(race.real_value, 0.0f) << r;
+        EXPECT_GT(race.lap_count, 0) << r;
+        for (int i = 0; i < race.opponent_count; i++) {
+            EXPECT_LT(race.listed[i], gNumber_of_opponents) << r;
+            EXPECT_NE(race.listed[i], 0) << r;  // never the player's own driver
+        }
+    }
+    EXPECT_GE(gRace_group_count, 2);
+    tRace_record* net = nullptr;
+    int net_count = 0;
+    LoadRaces(&net, &net_count, 0);
+    EXPECT_GE(net_count, 1);
+    DisposeRaces(net, net_count);
+}
+
+TEST_F(DemoDataTest, GameTextsAndDefaultOptions) {
+    SelectTextFilePlain();
+    LoadMiscStrings();
+    EXPECT_STREQ(GetGameText(294), ",");
+    EXPECT_STREQ(GetGameText(46), "WASTED");
+    EXPECT_STRNE(GetGameText(299), "");
+    EXPECT_EQ(LoadOptions(), 1);  // the demo has no options file yet
+    EXPECT_EQ(gSkill_level, 1);
+}
+
+}  // namespace

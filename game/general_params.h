@@ -1,0 +1,89 @@
+// GENERAL.TXT, the game-wide tuning values, and the key maps.
+//
+// GENERAL.TXT is read a data line at a time. One data line holds the
+// values of one numbered item: a per-skill item is one line of three values
+// (skill levels 0, 1, 2), a per-network-type item one line of eight (game
+// types 0 to 7); a per-skill line followed by a per-network-type line makes
+// an 11-column row (columns 0..2 the skill levels, 3..10 the game types).
+// Items given as "two reals" or "three reals" in a row are that many lines
+// of one value each; a "line of N integers" is one line. The crush settings,
+// the built-in special volume and the tail (the explosion section and the
+// built-in smash specs) are read by their own modules.
+//
+// LoadGeneralParameters reads up to the power-up values early in the
+// start-up; FinishLoadingGeneral reads the tail once the registries exist.
+// The file stays open in between.
+#ifndef GAME_GENERAL_PARAMS_H
+#define GAME_GENERAL_PARAMS_H
+
+#include "platform/keyboard.h"
+#include "platform/packed_file.h"
+
+enum {
+    kSkill_level_count = 3,
+    kGeneral_column_count = 11,  // 3 skill levels + 8 network game types
+    kLevel_factor_count = 100,
+    kGame_action_count = kKey_action_count,
+    kPlayer_car_file_capacity = 32
+};
+
+extern float gCamera_hither;        // doubled
+extern float gChase_camera_hither;  // doubled; the first when the line has one value
+extern float gYon;
+extern float gCamera_angle;  // degrees
+extern int gDim_factor;
+extern float gWheel_damage_factors[2][kSkill_level_count];
+extern int gWheel_damage_values[2][kSkill_level_count];
+extern int gCheckpoint_credits[kSkill_level_count];
+extern int gJump_start_price[kSkill_level_count];
+extern int gCredits_per_second_left[kSkill_level_count];
+extern float gPlayer_car_control_values[kSkill_level_count];
+extern char gPlayer_car_resolution_file[kPlayer_car_file_capacity];
+extern int gOpponent_startup_values[2];
+// Upgrade tables: rows armour, power, offensive.
+extern int gUpgrade_start_values[3][kGeneral_column_count];  // table 1
+extern int gUpgrade_ceilings[3][kGeneral_column_count];      // table 2
+extern int gUpgrade_race_levels[3][kGeneral_column_count];   // table 3
+extern int gUpgrade_price[kGeneral_column_count];
+// The car-recovery prices.
+struct tRecovery_prices {
+    int trade_in_value[kGeneral_column_count];
+    float recovery_cost[kGeneral_column_count];
+};
+extern tRecovery_prices gGeneral_recovery_prices;
+extern float gPowerup_general_rows[2][kGeneral_column_count];
+// Geometric tables by upgrade level.
+extern float gArmour_level_factors[kLevel_factor_count];
+extern float gPower_level_factors[kLevel_factor_count];
+extern float gOffensive_level_factors[kLevel_factor_count];
+extern int gPowerup_general_value;
+extern int gStarting_credits[kSkill_level_count];
+extern float gCredit_ceilings[kGeneral_column_count];
+extern float gCar_general_rows[2][kGeneral_column_count];
+extern int gTinted_poly_time_ms;
+extern int gPowerup_time_ms;
+extern float gDefault_gravity_multiplier;
+extern float gDemo_screen_time;
+extern float gDemo_nag_time;
+extern int gSingle_player_credit_seconds;
+extern int gNet_credit_period_ms[8];  // 0: no credits over time
+extern int gPowerup_model_value;
+extern float gPowerup_model_real;
+extern float gPed_hit_value;
+extern float gPowerup_real_value;
+
+// gKey_mapping (platform/keyboard.h) is filled by LoadKeyMapping.
+
+// Opens GENERAL.TXT (fatal error 8 when missing) and reads it up to the
+// power-up values.
+void LoadGeneralParameters();
+// Looks up the built-in special volume's windscreen texture, reads the
+// explosion section and the built-in smash specs, and closes the file.
+void FinishLoadingGeneral();
+
+// Reads KEYMAP_<KeyMapIndex>.TXT (fatal error 9 when missing): 77 key
+// codes, one per game action, separated by white space. A code outside the
+// key table, or a file that ends early, is refused with a fatal message.
+void LoadKeyMapping();
+
+#endif

@@ -1,0 +1,100 @@
+// Reading the opponent list.
+#include "game/opponents.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ai/ai.h"
+#include "game/game_data_files.h"
+#include "game/game_main.h"
+#include "game/text_fields.h"
+#include "platform/data_files.h"
+#include "platform/errors.h"
+#include "platform/memory.h"
+#include "platform/utility.h"
+#include "platform/win32_main.h"
+
+tOpponent* gOpponents = nullptr;
+int gNumber_of_opponents = 0;
+
+namespace {
+
+const char* const kAvailability[] = {"never", "eagle", "hawk", "all"};
+
+void ReadWholeLine(tFile_handle file, char* dest, size_t capacity) {
+    char line[kText_line_capacity];
+    GetNextTextLine(file, line);
+    CopyTextField(dest, capacity, line);
+}
+
+// A car file is named, never reached through a path.
+bool IsPlainFileName(const char* name) {
+    return name[0] != 0 && std::strpbrk(name, "\\/:") == nullptr && std::strstr(name, "..") == nullptr;
+}
+
+void ForgetOpponents() {
+    if (gOpponents != nullptr) {
+        MemFreeAndClear(reinterpret_cast<void**>(&gOpponents));
+    }
+    gNumber_of_opponents = 0;
+}
+
+[[noreturn]] void Mismatch(tFile_handle file) {
+    ForgetOpponents();
+    PackedFile_Close(file);
+    FatalError(55);
+}
+
+}  // namespace
+
+void LoadOpponents() {
+    tFile_handle file = OpenDataFile("OPPONENT.TXT", "rt");
+    if (file == 0) {
+        FatalError(54);
+    }
+    int count = ReadLineInt(file);
+    if (count < 0 || count > kMax_opponent_count) {
+        Mismatch(file);
+    }
+    ForgetOpponents();
+    tOpponent* list = nullptr;
+    if (count > 0) {
+        list = static_cast<tOpponent*>(MemAllocate(sizeof(tOpponent) * (uint32_t)count, kMem_oppo_array));
+        std::memset(list, 0, sizeof(tOpponent) * count);
+    }
+    // The entries are the opponent list while they are read (the pursuit
+    // reset writes into them).
+    gOpponents = list;
+    gNumber_of_opponents = count;
+    char line[kText_line_capacity];
+    for (int i = 0; i < count; i++) {
+        tOpponent* opponent = &list[i];
+        if (GetNextTextLine(file, line) == nullptr || std::strcmp(line, "END") == 0) {
+            Mismatch(file);
+        }
+        CopyTextField(opponent->name, sizeof(opponent->name), line);
+        ReadLineString(file, opponent->short_name);
+        ReadWholeLine(file, opponent->car_name, sizeof(opponent->car_name));
+        opponent->strength_rating = ReadLineInt(file);
+        opponent->second_value = ReadLineInt(file);
+        opponent->network_availability = ReadLineKeyword(file, kAvailability, 4);
+        ReadLineString(file, line, sizeof(line));
+        if (!IsPlainFileName(line) || std::strlen(line) >= sizeof(opponent->car_file_name)) {
+            ForgetOpponents();
+            PackedFile_Close(file);
+            char message[kText_line_capacity + 96];
+            std::snprintf(message, sizeof(message),
+                          "OPPONENT.TXT: opponent %d's car file '%s' is not a plain file name", i, line);
+            PDShowFatalErrorAndExit(message);
+        }
+        CopyTextField(opponent->car_file_name, sizeof(opponent->car_file_name), line);
+        for (char* text : opponent->text_lines) {
+            ReadWholeLine(file, text, kOpponent_text_capacity);
+        }
+        ResetOpponentPursuitLevel(i);
+    }
+    if (GetNextTextLine(file, line) == nullptr || std::strcmp(line, "END") != 0) {
+        Mismatch(file);
+    }
+    PackedFile_Close(file);
+}

@@ -1,0 +1,4 @@
+// Placeholders for front-end functions not built yet.
+#include "frontend/frontend.h"
+
+void LoadNetworkDefaults() {}

@@ -1,0 +1,53 @@
+// Special effects volumes: the record and the reader of one volume's
+// properties (track files, the built-in default of GENERAL.TXT).
+#ifndef WORLD_SPECIAL_VOLUME_H
+#define WORLD_SPECIAL_VOLUME_H
+
+#include "kit/maths.h"
+#include "platform/packed_file.h"
+#include "sound/sound.h"
+
+struct br_pixelmap;
+
+enum { kSpec_vol_box = 0, kSpec_vol_plane = 1, kSpec_vol_default = 2 };
+
+struct tSpecial_volume {
+    int kind;
+    br_matrix34 matrix;   // box: the unit cube to the world; plane: normal and d first
+    br_matrix34 inverse;  // box: the world to the unit cube
+    float axis_scale[3];
+    float bounds[6];  // min x, y, z, max x, y, z
+    float gravity_multiplier;
+    float viscosity_multiplier;
+    float car_zorevu_per_ms;
+    float ped_zorevu_per_ms;
+    int camera_effect_index;
+    int sky_colour;
+    int entry_sound;  // negative: none
+    int exit_sound;
+    int engine_noise_index;
+    br_pixelmap* windscreen_material;
+    int material_index;
+    int sound_type;  // -1 none, 0 SATURATED, 1 SCATTERED
+    tSound_spec sound_spec;
+};
+
+enum { kSpec_vol_name_capacity = 32 };
+
+// The built-in default volume whose properties GENERAL.TXT gives.
+extern tSpecial_volume gBuilt_in_special_volume;
+// The track's DEFAULT volume, or the built-in one.
+extern tSpecial_volume* gDefault_special_volume;
+// The windscreen pixelmap name of the built-in volume, looked up once the
+// registries are loaded (FinishLoadingGeneral).
+extern char gBuilt_in_windscreen_name[kSpec_vol_name_capacity];
+
+// Reads one volume's property lines. With name set, the windscreen
+// texture's name is stored there (kSpec_vol_name_capacity bytes) and not
+// looked up; otherwise it is looked up among the registered pixelmaps
+// (none for a name not found). The sound type line is read only with
+// with_sound.
+void ReadSpecVolProps(tFile_handle file, tSpecial_volume* volume, char* name, int with_sound);
+tSpecial_volume* GetDefaultSpecialVolume();
+
+#endif
