@@ -89,6 +89,12 @@ void ResetWorkspaceMemory();
 // The text the game shows for a physics error number (into buffer).
 const char* PhysicsErrorText(int number, char* buffer, size_t size);
 
+// The world faces near a query box from the track's column grid and its
+// accessories: the number written (at most room).
+int FindFacesInBox(tFace_query* query, tCollision_face* faces, int room, tPhysics_callbacks* table);
+// The friction of a face's material from the track's material modifiers.
+br_scalar GetMaterialFriction(const tCollision_face* face);
+
 void PRAXRaceStartHook();
 // The in-race command that would reset a body tree the library never holds: does nothing.
 void ResetPlayerPhysicsTree();
