@@ -13,7 +13,7 @@ namespace {
 
 // Radians to the kit's 16-bit angle: whole units, less than a full turn.
 br_angle TurnUnits(br_scalar radians) {
-    br_scalar units = radians * 10430.378f;
+    br_scalar units = radians * 10430.378350470453f;
     if (!(std::fabs(units) < 4.0e18f)) {
         return 0;
     }
@@ -86,6 +86,14 @@ void FollowJoints(tCollision_object* body, tCollision_object* rigid_root, tPlace
         }
         FollowJoints(child, child_root, placement);
     }
+}
+
+// The body itself, or its nearest ancestor that is not rigidly attached.
+tCollision_object* RigidRoot(tCollision_object* body) {
+    while ((body->flags & kBody_rigid_child) && body->parent != nullptr) {
+        body = body->parent;
+    }
+    return body;
 }
 
 }  // namespace
@@ -234,21 +242,9 @@ void SetTreeMotionState(tCollision_object* body, int state) {
     }
 }
 
-void PRAXUpdateObjectTree(tCollision_object* body) {
-    tCollision_object* root = body;
-    while ((root->flags & kBody_rigid_child) && root->parent != nullptr) {
-        root = root->parent;
-    }
-    FollowJoints(body, root, CommittedPlacement);
-}
+void PRAXUpdateObjectTree(tCollision_object* body) { FollowJoints(body, RigidRoot(body), CommittedPlacement); }
 
-void MoveTreeActors(tCollision_object* body) {
-    tCollision_object* root = body;
-    while ((root->flags & kBody_rigid_child) && root->parent != nullptr) {
-        root = root->parent;
-    }
-    FollowJoints(body, root, BodyActorMatrix);
-}
+void MoveTreeActors(tCollision_object* body) { FollowJoints(body, RigidRoot(body), BodyActorMatrix); }
 
 void PRAXApplyAngularImpulse(tCollision_object* body, const br_vector3* torque) {
     br_vector3 loss;

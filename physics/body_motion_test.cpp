@@ -106,7 +106,7 @@ TEST(BodyMotion, ASingleTurnMatchesItsAngle) {
     b->angular_velocity = V(0, 0, 0.05f);
     RotateBodyOnce(b.get(), 1.0f);
     // 0.05 radians in whole 16-bit units.
-    float angle = (float)(int)(0.05f * 10430.378f) / 10430.378f;
+    float angle = (float)(int)(0.05f * 10430.378350470453f) / 10430.378350470453f;
     EXPECT_NEAR(std::fabs(b.trial().m[0][1]), std::sin(angle), 1e-5f);
     tTest_body still;
     still->angular_velocity = V(0, 0, 0.00005f);
