@@ -74,6 +74,17 @@ TEST(BodyMotion, EqualInertiaKeepsTheAngularVelocity) {
     }
 }
 
+TEST(BodyMotion, AWildSpinRunsAtMost400SubstepsAndStaysARotation) {
+    tTest_body b;
+    b->inertia = V(1, 3, 7);
+    b->angular_velocity = V(1.0e6f, -3.0e5f, 2.0e5f);
+    br_vector3 before = Momentum(b.get());
+    RotateBodyByTime(b.get(), 0.04f);
+    br_vector3 after = Momentum(b.get());
+    EXPECT_NEAR(BrVector3Length(&after), BrVector3Length(&before), 1e-3f * BrVector3Length(&before));
+    ExpectOrthonormal(b.trial());
+}
+
 TEST(BodyMotion, ATinyTurnChangesNothing) {
     tTest_body b;
     b->inertia = V(1, 2, 3);
