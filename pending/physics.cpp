@@ -63,7 +63,3 @@ void PipePhysicsBodyTransform(tCollision_object*) {}
 // The network game.
 void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
 void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}
-
-// Palettes and material lighting.
-int FindNearestRenderPaletteColour(br_colour) { return 0; }
-void SetMaterialsLighting(br_material**, int, int) {}
