@@ -1,5 +1,6 @@
 // Placeholders for game flow functions not built yet.
 #include "game/game_main.h"
+#include "game/headup.h"
 #include "host/host.h"
 #include "platform/errors.h"
 #include "platform/utility.h"
@@ -22,3 +23,6 @@ void QuitGame() {
     DebugPrintf("QuitGame()");
     PDShutdownSystem();
 }
+
+// No head-up slot exists before the head-up display is built.
+int ShowHeadupMessage(int, int, int, int, const char*) { return -1; }

@@ -5,6 +5,8 @@
 
 #include "host/host.h"
 #include "platform/errors.h"
+#include "platform/joystick_config.h"
+#include "platform/joysticks.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
 
@@ -166,6 +168,10 @@ void PDInitKeyboard() {
     gDirect_input = 1;
     gKeyboard_device = 1;
     PDAcquireKeyboard();
+    if (StartJoysticks()) {
+        CreateDefaultJoystickConfigs();
+        LoadJoystickConfig();
+    }
     gJoystick_key_threshold = 8000;
 }
 
