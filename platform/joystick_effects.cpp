@@ -24,6 +24,10 @@ enum { kMax_duration_ms = 1500, kMax_direction = 360, kFull_gain = 10000, kDegre
 
 const char kProject_file[] = "FFB.IFR";
 
+// The periodic kinds, square to sawtooth down, as the host names them.
+const tHost_waveform kWaveforms[] = {eHost_wave_square, eHost_wave_sine, eHost_wave_triangle, eHost_wave_sawtooth_up,
+                                     eHost_wave_sawtooth_down};
+
 // Parameter bytes by effect kind.
 const int kParam_sizes[] = {4, 8, 16, 16, 16, 16, 16, 16, 24, 48, 24, 24, 24};
 
@@ -89,7 +93,7 @@ int ToHostEffect(const tForce_feedback_effect_desc& desc, tHost_effect* out) {
     case kEffect_kind_sawtooth_up:
     case kEffect_kind_sawtooth_down:
         out->kind = eHost_effect_periodic;
-        out->variant = eHost_wave_square + (desc.kind - kEffect_kind_square);
+        out->variant = kWaveforms[desc.kind - kEffect_kind_square];
         out->magnitude = p[0];
         out->offset = p[1];
         out->phase = static_cast<uint32_t>(p[2]);

@@ -169,7 +169,8 @@ void SelectJoystickIfEnabled() {
 }
 
 int DeselectJoystick() {
-    gRemembered_joystick = gCurrent_joystick;
+    // Deselecting twice keeps the device to come back to.
+    if (gCurrent_joystick >= 0) gRemembered_joystick = gCurrent_joystick;
     gCurrent_joystick = -1;
     gForce_feedback_active = 0;
     return gJoystick_count;
