@@ -36,6 +36,15 @@ class JoystickTest : public ::testing::Test {
     std::string DataFile(const char* name) const { return folder_.Path(name); }
     void WriteDataFile(const char* name, const std::string& text) const { folder_.Write(name, text); }
     std::string ReadDataFile(const char* name) const { return ReadWholeFile(folder_.Path(name)); }
+    // A text file as read in text mode (line ends written as CR LF).
+    std::string ReadDataText(const char* name) const {
+        std::string text = ReadDataFile(name);
+        std::string plain;
+        for (size_t i = 0; i < text.size(); i++) {
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain.push_back(text[i]);
+        }
+        return plain;
+    }
 
     // FFB.IFR with the given effects.
     void WriteProject(const std::vector<tProject_effect>& effects) const {
