@@ -1,6 +1,7 @@
 // Placeholders for game flow functions not built yet.
 #include "game/game_main.h"
 #include "game/headup.h"
+#include "game/headup_models.h"
 #include "host/host.h"
 #include "platform/errors.h"
 #include "platform/utility.h"
@@ -26,3 +27,9 @@ void QuitGame() {
 
 // No head-up slot exists before the head-up display is built.
 int ShowHeadupMessage(int, int, int, int, const char*) { return -1; }
+void SetHeadupSlotText(int, const char*) {}
+void SetHeadupSlotFont(int, int) {}
+void SetHeadupSlotCoords(int, int, int) {}
+
+// No overlay scene exists before the head-up models are built.
+br_actor* gOverlay_root = nullptr;

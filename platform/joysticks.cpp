@@ -8,6 +8,7 @@
 #include "host/host_joystick.h"
 #include "platform/errors.h"
 #include "platform/joystick_config.h"
+#include "platform/joystick_pickers.h"
 
 int gJoystick_handles[kMax_joysticks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 tJoystick_device gJoystick_devices[kMax_joysticks];
@@ -246,4 +247,5 @@ void JoystickResetForTests() {
     gForce_feedback_gain = 50;
     ForceFeedbackResetForTests();
     JoystickConfigResetForTests();
+    JoystickPickersResetForTests();
 }
