@@ -134,48 +134,42 @@ int NullUpdate(int handle, int effect_id, const tHost_effect* effect) {
     return 1;
 }
 
-int NullStart(int handle, int effect_id, int iterations) {
+// Applies change to the effect and records the call; 0 for no such effect.
+template <typename Change>
+int EffectCall(int handle, int effect_id, tHost_ff_call call, int value, Change change) {
     tNull_effect* made = EffectOf(handle, effect_id);
     if (!made) return 0;
-    made->loaded = 1;
-    made->playing = 1;
-    made->iterations = iterations < 1 ? 1 : iterations;
-    made->start_us = HostNullNowUs();
-    Record(eHost_ff_start, made->serial, effect_id, iterations, nullptr);
+    Record(call, made->serial, effect_id, value, nullptr);
+    change(*made);
     return 1;
+}
+
+int NullStart(int handle, int effect_id, int iterations) {
+    return EffectCall(handle, effect_id, eHost_ff_start, iterations, [iterations](tNull_effect& made) {
+        made.loaded = 1;
+        made.playing = 1;
+        made.iterations = iterations < 1 ? 1 : iterations;
+        made.start_us = HostNullNowUs();
+    });
 }
 
 int NullStop(int handle, int effect_id) {
-    tNull_effect* made = EffectOf(handle, effect_id);
-    if (!made) return 0;
-    made->playing = 0;
-    Record(eHost_ff_stop, made->serial, effect_id, 0, nullptr);
-    return 1;
+    return EffectCall(handle, effect_id, eHost_ff_stop, 0, [](tNull_effect& made) { made.playing = 0; });
 }
 
 int NullUnload(int handle, int effect_id) {
-    tNull_effect* made = EffectOf(handle, effect_id);
-    if (!made) return 0;
-    made->playing = 0;
-    made->loaded = 0;
-    Record(eHost_ff_unload, made->serial, effect_id, 0, nullptr);
-    return 1;
+    return EffectCall(handle, effect_id, eHost_ff_unload, 0, [](tNull_effect& made) {
+        made.playing = 0;
+        made.loaded = 0;
+    });
 }
 
 int NullDownload(int handle, int effect_id) {
-    tNull_effect* made = EffectOf(handle, effect_id);
-    if (!made) return 0;
-    made->loaded = 1;
-    Record(eHost_ff_download, made->serial, effect_id, 0, nullptr);
-    return 1;
+    return EffectCall(handle, effect_id, eHost_ff_download, 0, [](tNull_effect& made) { made.loaded = 1; });
 }
 
 int NullDestroy(int handle, int effect_id) {
-    tNull_effect* made = EffectOf(handle, effect_id);
-    if (!made) return 0;
-    Record(eHost_ff_destroy, made->serial, effect_id, 0, nullptr);
-    made->serial = -1;
-    return 1;
+    return EffectCall(handle, effect_id, eHost_ff_destroy, 0, [](tNull_effect& made) { made.serial = -1; });
 }
 
 // Applies change to every effect of the device.

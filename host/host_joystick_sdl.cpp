@@ -88,62 +88,51 @@ void Direction(const tHost_effect& effect, SDL_HapticDirection* direction) {
     direction->dir[0] = hundredths < 0 ? hundredths + 36000 : hundredths;
 }
 
-void Envelope(const tHost_effect& effect, Uint16* attack_length, Uint16* attack_level, Uint16* fade_length,
-              Uint16* fade_level) {
-    if (!effect.has_envelope) return;
-    *attack_length = Milliseconds16(effect.envelope.attack_time_us);
-    *attack_level = Unsigned(effect.envelope.attack_level, 32767);
-    *fade_length = Milliseconds16(effect.envelope.fade_time_us);
-    *fade_level = Unsigned(effect.envelope.fade_level, 32767);
+// Triggers: SDL counts buttons from 1, 0 is none.
+Uint16 TriggerButton(const tHost_effect& effect) {
+    return effect.trigger_button < 0 ? 0 : static_cast<Uint16>(effect.trigger_button + 1);
+}
+
+// The fields the constant, ramp and periodic forms share.
+template <typename Form>
+void FillShared(const tHost_effect& effect, Uint16 type, Form* form) {
+    form->type = type;
+    Direction(effect, &form->direction);
+    form->length = Length(effect.duration_us);
+    form->button = TriggerButton(effect);
+    form->interval = Milliseconds16(effect.trigger_interval_us);
+    if (effect.has_envelope) {
+        form->attack_length = Milliseconds16(effect.envelope.attack_time_us);
+        form->attack_level = Unsigned(effect.envelope.attack_level, 32767);
+        form->fade_length = Milliseconds16(effect.envelope.fade_time_us);
+        form->fade_level = Unsigned(effect.envelope.fade_level, 32767);
+    }
 }
 
 // The SDL form of an effect, and the capability bit it needs.
 unsigned int Translate(const tHost_effect& effect, SDL_HapticEffect* out) {
     memset(out, 0, sizeof *out);
-    // Triggers: SDL counts buttons from 1, 0 is none.
-    Uint16 button = effect.trigger_button < 0 ? 0 : static_cast<Uint16>(effect.trigger_button + 1);
-    Uint16 interval = Milliseconds16(effect.trigger_interval_us);
     int64_t gain = std::clamp<int64_t>(effect.gain, 0, kHost_effect_gain_max);
     switch (effect.kind) {
-    case eHost_effect_constant: {
-        SDL_HapticConstant& c = out->constant;
-        c.type = SDL_HAPTIC_CONSTANT;
-        Direction(effect, &c.direction);
-        c.length = Length(effect.duration_us);
-        c.button = button;
-        c.interval = interval;
-        c.level = Level(effect.magnitude, gain);
-        Envelope(effect, &c.attack_length, &c.attack_level, &c.fade_length, &c.fade_level);
+    case eHost_effect_constant:
+        FillShared(effect, SDL_HAPTIC_CONSTANT, &out->constant);
+        out->constant.level = Level(effect.magnitude, gain);
         return SDL_HAPTIC_CONSTANT;
-    }
-    case eHost_effect_ramp: {
-        SDL_HapticRamp& r = out->ramp;
-        r.type = SDL_HAPTIC_RAMP;
-        Direction(effect, &r.direction);
-        r.length = Length(effect.duration_us);
-        r.button = button;
-        r.interval = interval;
-        r.start = Level(effect.ramp_start, gain);
-        r.end = Level(effect.ramp_end, gain);
-        Envelope(effect, &r.attack_length, &r.attack_level, &r.fade_length, &r.fade_level);
+    case eHost_effect_ramp:
+        FillShared(effect, SDL_HAPTIC_RAMP, &out->ramp);
+        out->ramp.start = Level(effect.ramp_start, gain);
+        out->ramp.end = Level(effect.ramp_end, gain);
         return SDL_HAPTIC_RAMP;
-    }
     case eHost_effect_periodic: {
-        SDL_HapticPeriodic& p = out->periodic;
         // SDL 2 has no square wave; the sine stands in for it.
         static const Uint16 kWaves[] = {SDL_HAPTIC_SINE, SDL_HAPTIC_SINE, SDL_HAPTIC_TRIANGLE, SDL_HAPTIC_SAWTOOTHUP,
                                         SDL_HAPTIC_SAWTOOTHDOWN};
-        int wave = std::clamp(effect.variant, 0, 4);
-        p.type = kWaves[wave];
-        Direction(effect, &p.direction);
-        p.length = Length(effect.duration_us);
-        p.button = button;
-        p.interval = interval;
+        SDL_HapticPeriodic& p = out->periodic;
+        FillShared(effect, kWaves[std::clamp(effect.variant, 0, 4)], &p);
         p.period = Milliseconds16(effect.period_us);
         p.magnitude = Level(effect.magnitude, gain);
         p.offset = Level(effect.offset, gain);
         p.phase = static_cast<Uint16>(effect.phase % 36000);
-        Envelope(effect, &p.attack_length, &p.attack_level, &p.fade_length, &p.fade_level);
         return p.type;
     }
     case eHost_effect_condition: {
@@ -152,8 +141,8 @@ unsigned int Translate(const tHost_effect& effect, SDL_HapticEffect* out) {
                                              SDL_HAPTIC_FRICTION};
         c.type = kConditions[std::clamp(effect.variant, 0, 3)];
         c.length = Length(effect.duration_us);
-        c.button = button;
-        c.interval = interval;
+        c.button = TriggerButton(effect);
+        c.interval = Milliseconds16(effect.trigger_interval_us);
         for (int axis = 0; axis < 3; axis++) {
             const tHost_condition& from = effect.conditions[axis < effect.axis_count && axis < 2 ? axis : 0];
             c.right_sat[axis] = Unsigned(from.positive_saturation * gain / kHost_effect_gain_max, 65535);

@@ -7,6 +7,9 @@
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "host/host_joystick_internal.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -148,6 +151,31 @@ TEST_F(HostJoystickTest, FiniteEffectsEndOnTheVirtualClock) {
     HostNullAdvanceUs(60000);
     EXPECT_EQ(HostForceFeedbackNullIsPlaying(wheel, short_id), 0);
     EXPECT_EQ(HostForceFeedbackNullIsPlaying(wheel, endless_id), 1);
+}
+
+// The sdl half on a machine without joysticks: it starts SDL's joystick
+// subsystem itself, lists what SDL lists and refuses handles it never gave.
+TEST(HostJoystickSdl, UnknownHandlesAreRefused) {
+    const tHost_joystick_backend& sdl = kHost_joystick_sdl;
+    int count = sdl.count();
+    EXPECT_GE(count, 0);
+    tHost_joystick_info info;
+    EXPECT_EQ(sdl.get_info(count, &info), 0);
+    EXPECT_EQ(sdl.open(-1), -1);
+    EXPECT_EQ(sdl.open(count), -1);
+    tHost_joystick_state state;
+    EXPECT_EQ(sdl.read(12345, &state), 0);
+    tHost_effect effect;
+    memset(&effect, 0, sizeof effect);
+    effect.axis_count = 1;
+    EXPECT_EQ(sdl.create(12345, &effect), -1);
+    EXPECT_EQ(sdl.start(12345, 0, 1), 0);
+    EXPECT_EQ(sdl.stop_all(12345), 0);
+    EXPECT_EQ(sdl.set_gain(12345, 5000), 0);
+    // After SDL's subsystems end, the half starts them again.
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC);
+    EXPECT_EQ(sdl.count(), count);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC);
 }
 
 }  // namespace
