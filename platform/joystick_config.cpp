@@ -345,9 +345,8 @@ int LoadJoystickConfig() {
     tJoystick_lines lines;
     long size = 0;
     if (!ReadConfigLines(&lines, &size)) return 0;
-    int block = size < kJoystick_file_minimum
-                    ? -1
-                    : FindJoystickBlock(lines, gJoystick_devices[ConfiguredDevice()].product_name);
+    // A block is read however short the file: what it lacks keeps its value.
+    int block = FindJoystickBlock(lines, gJoystick_devices[ConfiguredDevice()].product_name);
     if (block >= 0) ReadJoystickBlock(lines, block, config);
     ApplyLiveSettings(config);
     if (config->enabled) {

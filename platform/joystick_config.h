@@ -12,7 +12,7 @@
 
 enum {
     kButton_action_count = 21,   // rows of the button-action table
-    kJoystick_file_minimum = 32  // a JOYSTICK.TXT shorter than this holds no block
+    kJoystick_file_minimum = 32  // a JOYSTICK.TXT shorter than this is never rewritten
 };
 
 struct tJoystick_config {

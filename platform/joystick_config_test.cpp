@@ -226,6 +226,15 @@ TEST_F(JoystickConfigTest, BadFilesLoadAsNoBlock) {
     }
 }
 
+TEST_F(JoystickConfigTest, AShortFileGivesWhatItHolds) {
+    Attach({"Pad"});
+    WriteDataFile("JOYSTICK.TXT", "&Pad\n2\n7\n");
+    ASSERT_EQ(LoadJoystickConfig(), 1);
+    tJoystick_config expected = Config("Pad");
+    expected.button_map[0] = 7;
+    EXPECT_EQ(std::memcmp(GetCurrentJoystickConfig(), &expected, sizeof expected), 0);
+}
+
 TEST_F(JoystickConfigTest, SavingKeepsOtherDevicesBlocks) {
     Attach({"Ruck Pad", "Ruck Wheel"});
     std::string others = Block("One") + Block("Ruck Pad") + Block("Two") + Block("Three");
