@@ -1,5 +1,7 @@
 // Placeholders for game flow functions not built yet.
 #include "game/game_main.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/render_detail.h"
 #include "host/host.h"
 #include "platform/actor_utilities.h"
@@ -45,3 +47,11 @@ void ApplyToModelFaceMaterials(br_model*, br_material* (*)(br_model*, int)) {}
 void ApplyToActorMaterials(br_actor*, void (*)(br_material*)) {}
 
 br_actor* gNon_track_actor = nullptr;
+// No head-up slot exists before the head-up display is built.
+int ShowHeadupMessage(int, int, int, int, const char*) { return -1; }
+void SetHeadupSlotText(int, const char*) {}
+void SetHeadupSlotFont(int, int) {}
+void SetHeadupSlotCoords(int, int, int) {}
+
+// No overlay scene exists before the head-up models are built.
+br_actor* gOverlay_root = nullptr;

@@ -5,6 +5,8 @@
 
 #include "host/host.h"
 #include "platform/errors.h"
+#include "platform/joystick_config.h"
+#include "platform/joysticks.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
@@ -168,6 +170,10 @@ void PDInitKeyboard() {
     gDirect_input = 1;
     gKeyboard_device = 1;
     PDAcquireKeyboard();
+    if (StartJoysticks()) {
+        CreateDefaultJoystickConfigs();
+        LoadJoystickConfig();
+    }
     gJoystick_key_threshold = 8000;
 }
 
@@ -292,8 +298,9 @@ int PDTakeDoubleClick(int* x, int* y) {
 
 // No joystick is read through the system's joystick service here.
 void PDJoystickRead() {}
-int PDReadJoystickX() { return -1; }
-int PDReadJoystickY() { return -1; }
+// The selected joystick's axes (-1 when none is selected).
+int PDReadJoystickX() { return ReadJoystickAxisX(); }
+int PDReadJoystickY() { return ReadJoystickAxisY(); }
 int PDReadJoystickAxis3() { return -1; }
 int PDReadJoystick2Y() { return -1; }
 int PDReadJoystickButton1() { return 0; }

@@ -1,0 +1,174 @@
+// The force-feedback effect library: reading and writing projects.
+#include "platform/ffb_project.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/errors.h"
+
+namespace {
+
+const char kProject_magic[] = "ifpr";
+
+uint32_t U32At(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int32_t I32At(const uint8_t* p) { return static_cast<int32_t>(U32At(p)); }
+
+void PutU32(std::string* out, uint32_t value) {
+    for (int i = 0; i < 4; i++) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Reads a NUL-terminated string at *at into text (at most limit characters
+// kept); 0 when the bytes end before its terminator.
+int TakeString(const uint8_t* bytes, size_t size, size_t* at, std::string* text, size_t limit) {
+    text->clear();
+    while (*at < size) {
+        uint8_t c = bytes[(*at)++];
+        if (c == 0) return 1;
+        if (text->size() < limit) text->push_back(static_cast<char>(c));
+    }
+    return 0;
+}
+
+// The effect description of a parameter block.
+tForce_feedback_effect_desc DescOfBlock(const uint8_t* block) {
+    tForce_feedback_effect_desc desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.size = 52;
+    desc.flags = 0x22;
+    desc.kind = block[0];
+    desc.param_size = ForceFeedbackParamSize(desc.kind);
+    SetForceFeedbackAxes(&desc, block[1]);
+    uint32_t duration = U32At(block + 2);
+    desc.duration = duration == 0xFFFFFFFFu ? static_cast<int64_t>(kEffect_infinite) : duration;
+    desc.gain = U32At(block + 6) > 10000 ? 10000 : U32At(block + 6);
+    int32_t trigger = I32At(block + 10);
+    desc.trigger_button = trigger >= 0 && trigger < kJoystick_buttons ? kJoystick_button_offset + trigger : -1;
+    desc.trigger_interval = U32At(block + 14);
+    desc.direction = I32At(block + 18);
+    for (int i = 0; i < kSpec_param_words; i++) desc.params[i] = I32At(block + 22 + 4 * i);
+    // The two-axis spring holds one condition per axis: both alike here.
+    for (int i = kSpec_param_words; i < kEffect_param_words; i++) desc.params[i] = desc.params[i - kSpec_param_words];
+    return desc;
+}
+
+}  // namespace
+
+struct tForce_feedback_project {
+    std::vector<std::string> names;
+    std::vector<tForce_feedback_effect_desc> descs;
+};
+
+int WalkForceFeedbackProject(const uint8_t* bytes, size_t size,
+                             const std::function<int(const char* name, const uint8_t* block)>& record) {
+    if (bytes == nullptr || size < 5 || std::memcmp(bytes, kProject_magic, 4) != 0) return 0;
+    size_t at = kProject_header_size;
+    std::string name, text;
+    while (at < size) {
+        if (!TakeString(bytes, size, &at, &name, kProject_name_limit)) {
+            return 1;  // a name cut off by the end of the file is no record
+        }
+        const uint8_t* block = nullptr;
+        if (TakeString(bytes, size, &at, &text, 0) && size - at >= kProject_block_size) {
+            block = bytes + at;
+            at += kProject_block_size;
+        } else {
+            at = size;
+        }
+        while (at < size && TakeString(bytes, size, &at, &text, 0) && !text.empty()) {
+        }
+        while (at < size && bytes[at] == 0) at++;
+        if (!record(name.c_str(), block)) return 1;
+    }
+    return 1;
+}
+
+int ReadProjectFileBytes(const char* path, uint8_t** bytes, size_t* size) {
+    FILE* file = HostFopen(path, "rb");
+    if (file == nullptr) return 0;
+    std::vector<uint8_t> read;
+    uint8_t buffer[4096];
+    size_t n;
+    while (read.size() < kProject_file_limit && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        read.insert(read.end(), buffer, buffer + n);
+    }
+    std::fclose(file);
+    if (read.size() > kProject_file_limit) read.resize(kProject_file_limit);
+    *size = read.size();
+    *bytes = static_cast<uint8_t*>(std::malloc(read.size() + 1));
+    if (*bytes == nullptr) return 0;
+    if (!read.empty()) std::memcpy(*bytes, read.data(), read.size());
+    return 1;
+}
+
+tForce_feedback_project* IFLoadProjectFile(const char* path, int) {
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (!ReadProjectFileBytes(path, &bytes, &size)) return nullptr;
+    tForce_feedback_project* project = new tForce_feedback_project;
+    int ok = WalkForceFeedbackProject(bytes, size, [project](const char* name, const uint8_t* block) {
+        if (block != nullptr && ForceFeedbackParamSize(block[0]) > 0) {
+            project->names.push_back(name);
+            project->descs.push_back(DescOfBlock(block));
+        } else {
+            DebugPrintf("Force feedback project: effect \"%s\" is incomplete", name);
+        }
+        return 1;
+    });
+    std::free(bytes);
+    if (!ok) {
+        delete project;
+        return nullptr;
+    }
+    return project;
+}
+
+tForce_feedback_effect_desc* IFCreateEffectStructs(tForce_feedback_project* project, const char* name, int* count) {
+    if (count) *count = 0;
+    if (project == nullptr || name == nullptr) return nullptr;
+    for (size_t i = 0; i < project->names.size(); i++) {
+        if (project->names[i] == name) {
+            if (count) *count = 1;
+            return &project->descs[i];
+        }
+    }
+    return nullptr;
+}
+
+void IFReleaseProject(tForce_feedback_project* project) { delete project; }
+
+int WriteForceFeedbackProject(const char* path, const tProject_effect* effects, int count) {
+    std::string out(kProject_magic, 4);
+    out.push_back(1);
+    out.append(3, '\0');
+    PutU32(&out, static_cast<uint32_t>(count));
+    for (int i = 0; i < count; i++) {
+        const tProject_effect& effect = effects[i];
+        out += std::string(effect.name ? effect.name : "").substr(0, kProject_name_limit);
+        out.push_back('\0');
+        out += effect.comment ? effect.comment : "";
+        out.push_back('\0');
+        out.push_back(static_cast<char>(effect.kind));
+        out.push_back(static_cast<char>(effect.axis_mode));
+        PutU32(&out, effect.duration_us);
+        PutU32(&out, effect.gain);
+        PutU32(&out, static_cast<uint32_t>(effect.trigger_button));
+        PutU32(&out, effect.trigger_interval_us);
+        PutU32(&out, static_cast<uint32_t>(effect.direction));
+        for (int32_t param : effect.params) PutU32(&out, static_cast<uint32_t>(param));
+        out.push_back('\0');  // reserved
+        out.push_back('\0');  // no strings
+        out.append(2, '\0');  // padding
+    }
+    FILE* file = HostFopen(path, "wb");
+    if (file == nullptr) return 0;
+    int ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return std::fclose(file) == 0 && ok;
+}
