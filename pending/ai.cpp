@@ -5,3 +5,15 @@ void SelectPedsContent() {}
 void SelectZombiesContent() {}
 void SelectBloodContent() {}
 void SelectAliensContent() {}
+
+int gPedestrian_count = 0;
+
+void LoadAIGameStuff() {}
+void InitPedestrians() {}
+void InitAIRace(tRace_info*) {}
+void LoadAIRaceStuff(tRace_info*) {}
+void InitPedProcessCache() {}
+void StaggerOpponentStarts(float) {}
+void RequestOpponentPhysicsUpdate() {}
+void DisposeAIStuff() {}
+void DisposePedestrians() {}
