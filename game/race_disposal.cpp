@@ -34,9 +34,16 @@ br_uint32 FreeCrushBlockOfModel(br_actor* actor, void*) {
     return 0;
 }
 
+// The game's allocator refuses to free null.
+void FreeBlock(void** block) {
+    if (*block != nullptr) {
+        MemFreeAndClear(block);
+    }
+}
+
 void DisposePlayerCarPictures(tCar_spec* car) {
     for (void*& picture : car->cockpit_pictures) {
-        MemFreeAndClear(&picture);
+        FreeBlock(&picture);
     }
     for (br_pixelmap*& picture : car->gauge_pictures) {
         if (picture != nullptr) {
@@ -115,7 +122,7 @@ void DisposeCar(tCar_spec* car, int owner_index) {
         DisposePlayerCarPictures(car);
     }
     for (void*& block : car->sound_blocks) {
-        MemFreeAndClear(&block);
+        FreeBlock(&block);
     }
     if (car->crush_data != nullptr) {
         RepairCarCompletely(car);

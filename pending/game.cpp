@@ -79,11 +79,8 @@ void LoadHeadupImages() {}
 void ResetHeadups() {}
 int ShowHeadupMessage(int, int, int, int, const char*) { return -1; }
 void ShowBigHeadupMessage(int) {}
-void AwardCredits(int amount) { gCredits += amount; }
-int SpendCredits(int amount) {
-    gCredits -= amount;
-    return gCredits < 0 ? gCredits : 0;
-}
+void AwardCredits(int) {}
+int SpendCredits(int) { return 0; }
 void CreateHeadupCamera() {}
 void CreateLineModel() {}
 void CreateHeadupModels() {}

@@ -300,7 +300,8 @@ TEST_F(Win32MainTest, LongCurrentDirectoryLeavesTheIniPathEmpty) {
     ASSERT_EQ(HostLoadInputScript("at 50 close"), 1);
     int code = RunEntryIn(deep, "");
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(code, 0);
+    // The game cannot start there: its application path is too long.
+    EXPECT_EQ(code, kExit_fatal_error);
     EXPECT_EQ(gNetwork_ini_path_valid, 0);
     EXPECT_STREQ(gNetwork_ini_path, "");
 }
