@@ -161,6 +161,8 @@ void ResetCameraMatrices() {
     }
 }
 
+void ClearFontTexturePages() { std::memset(gFont_texture_pages, 0, sizeof(gFont_texture_pages)); }
+
 void ClearPowerupTables() {
     std::memset(gPowerup_slots, 0, sizeof(gPowerup_slots));
     std::memset(gPowerup_gift_slots, 0, sizeof(gPowerup_gift_slots));
@@ -281,11 +283,11 @@ void InitialiseApplication(int, char**) {
     int archive = -1;
     STARTUP(PDInitKeyboard());
     STARTUP(InitMovieExport());
-    STARTUP(std::memset(gFont_texture_pages, 0, sizeof(gFont_texture_pages)));
+    STARTUP(ClearFontTexturePages());
     STARTUP(PackedFile_Init());
     STARTUP(SeedRandom(static_cast<uint32_t>(std::time(nullptr))));
-    BrBeginHookSet(PDAddStaticRenderDriver);
-    BrEndHookSet(PDBRenderEndHook);
+    STARTUP(BrBeginHookSet(PDAddStaticRenderDriver));
+    STARTUP(BrEndHookSet(PDBRenderEndHook));
     STARTUP(BrBegin());
     STARTUP(RegisterMemoryClasses());
     STARTUP(PDInstallBRenderDiagHandler());
@@ -301,7 +303,7 @@ void InitialiseApplication(int, char**) {
     STARTUP(LoadKeyMapping());
     STARTUP(ChooseGraphicsMode());
     STARTUP(SelectGraphicsMode());
-    gBRender_running = 1;
+    STARTUP(gBRender_running = 1);
     STARTUP(SetUpRenderBuffers(0, 0, 0, 0));
     STARTUP(CreateWorldRoots());
     STARTUP(CreateRootActors());
@@ -336,7 +338,7 @@ void InitialiseApplication(int, char**) {
     STARTUP(LoadAIGameStuff());
     STARTUP(LoadPowerups());
     STARTUP(LoadRaces(gRaces, &gRace_count, -1));
-    gPalette_changed = 0;
+    STARTUP(gPalette_changed = 0);
     STARTUP(CreatePickCamera());
     STARTUP(InitDepthEffects());
     STARTUP(InitDebrisPool());
@@ -350,7 +352,7 @@ void InitialiseApplication(int, char**) {
     STARTUP(ClearEntireScreen());
     STARTUP(InitSkids());
     STARTUP(InitPedestrians());
-    gPedestrian_count = 0;
+    STARTUP(gPedestrian_count = 0);
     STARTUP(LoadHeadupImages());
     STARTUP(PrepareNewGame(gFrontend_start_race));
     STARTUP(ResetCameraMatrices());
