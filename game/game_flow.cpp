@@ -140,6 +140,16 @@ void FillTheRaceInfo() {
 
 }  // namespace
 
+int SkillIndex() { return gSkill_level < 0 || gSkill_level > 2 ? 1 : gSkill_level; }
+
+int GeneralColumn() {
+    if (gNet_mode != 0 && gNet_current_game != nullptr && gNet_current_game->type >= 0 &&
+        gNet_current_game->type < kGeneral_columns - 3) {
+        return 3 + gNet_current_game->type;
+    }
+    return SkillIndex();
+}
+
 void ShowRaceFlowMessage(const char* text, int duration_ms) {
     ShowHeadupMessage(kHeadup_kind_message, 0, duration_ms, kHeadup_message_font, text);
 }
@@ -335,7 +345,7 @@ void PassCheckpoint() {
         return;
     }
     ShowCheckpointMessage(!last_lap_sound);
-    int credits = gCheckpoint_credits[gSkill_level];
+    int credits = gCheckpoint_credits[SkillIndex()];
     if (credits != 0) {
         AwardCredits(credits);
     }
@@ -406,8 +416,7 @@ void BuyUpgrade(int category, char* message, size_t size) {
     if (gPlayer_upgrade_level[category] >= gPlayer_upgrade_ceiling[category]) {
         std::snprintf(message, size, "%s", GetGameText(174));
     } else {
-        int column = network_type >= 0 ? 3 + network_type : gSkill_level;
-        int price = gUpgrade_price[column];
+        int price = gUpgrade_price[GeneralColumn()];
         if (gCredits < price) {
             char text[kText_capacity];
             std::snprintf(text, sizeof(text), "%s", GetGameText(179));
@@ -455,7 +464,7 @@ void NoteUpgradeBought(tNet_player* player, int category) {
 }
 
 void JumpTheStart() {
-    int price = gJump_start_price[gSkill_level];
+    int price = gJump_start_price[SkillIndex()];
     if (gNet_mode != 0 && gCredits < price) {
         return;
     }
@@ -595,12 +604,12 @@ void RepairPlayerCarCommand() {
 }
 
 void PassAllCheckpoints() {
-    // Bounded by the checkpoints left in the lap: a race that ends or stops
-    // counting checkpoints ends the loop too.
+    // Up to the lap's last checkpoint: bounded by the checkpoint count, and a
+    // race that ends or stops counting ends it too.
     for (int guard = 0; guard <= gCheckpoint_count; guard++) {
         int lap = gLap;
         PassCheckpoint();
-        if (gLap != lap || gRace_over_time != 0 || !CheckpointsCount() || gCheckpoint >= gCheckpoint_count) {
+        if (gLap != lap || gRace_over_time != 0 || !CheckpointsCount()) {
             break;
         }
     }

@@ -78,6 +78,11 @@ int PickNextRace(int current_race, int random_choice);
 void RepairPlayerCarCommand();
 void PassAllCheckpoints();
 
+// The skill level as an index of the general tables (0..2), and the
+// column of the game being played (3 + the network game type).
+int SkillIndex();
+int GeneralColumn();
+
 // The kind-4 head-up message of the race flow: text, ms.
 void ShowRaceFlowMessage(const char* text, int duration_ms);
 

@@ -8,6 +8,7 @@
 #include "host/test_folder.h"
 #include "platform/data_files.h"
 #include "platform/pd_services.h"
+#include "platform/platform_test_support.h"
 #include "platform/utility.h"
 
 namespace {
@@ -61,6 +62,21 @@ TEST_F(InstallPathsTest, OnlyAThirdLineOfExactlyFullIsFull) {
 TEST_F(InstallPathsTest, AVeryLongLineCountsAsOneLine) {
     std::string text = std::string(1000, 'x') + "\n" + std::string(300, 'y') + "\nFull\n";
     EXPECT_EQ(FullWith(text.c_str()), 1);
+}
+
+TEST(QuitGameTest, AQuitDuringTheShutdownEndsWith702) {
+    ResetPlatformForTest();
+    // The quit request waits in the queue: the shutdown's message drain
+    // takes it and quits again.
+    HostPostQuit();
+    EXPECT_EQ(ExitCodeOf([] { QuitGame(); }), kExit_shutdown_reentered);
+    EndPlatformTest();
+}
+
+TEST(QuitGameTest, AnOrderlyQuitEndsWithZero) {
+    ResetPlatformForTest();
+    EXPECT_EQ(ExitCodeOf([] { QuitGame(); }), 0);
+    EndPlatformTest();
 }
 
 }  // namespace

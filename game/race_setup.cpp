@@ -28,13 +28,7 @@ namespace {
 
 enum { kHeadup_font = -6, kNet_status_in_menus = 2 };
 
-int NetworkGameType() { return gNet_mode != 0 && gNet_current_game != nullptr ? gNet_current_game->type : -1; }
-
-// The column of the general tables for the game being played.
-int GeneralColumn() {
-    int type = NetworkGameType();
-    return type >= 0 ? 3 + type : gSkill_level;
-}
+int NetworkGameType() { return GeneralColumn() >= 3 ? GeneralColumn() - 3 : -1; }
 
 int NewHeadupSlot(int kind, int font) { return ShowHeadupMessage(kind, 0, 0, font, ""); }
 
@@ -63,7 +57,7 @@ void SetRaceStartUpgradeLevels() {
             gRace_start_upgrade_level[k] = gUpgrade_race_values[k][3 + type];
         } else {
             gRace_start_upgrade_level[k] =
-                RaceStartUpgradeLevel(gUpgrade_ceiling_values[k][gSkill_level], gUpgrade_race_values[k][gSkill_level],
+                RaceStartUpgradeLevel(gUpgrade_ceiling_values[k][SkillIndex()], gUpgrade_race_values[k][SkillIndex()],
                                       gCurrent_race, gRace_count);
         }
     }
@@ -106,7 +100,7 @@ int RaceStartUpgradeLevel(int lo, int hi, int race_index, int race_count) {
 
 void ApplySkillLevelStartValues() {
     int column = GeneralColumn();
-    gCredits = gStarting_credits[gSkill_level < 0 || gSkill_level > 2 ? 1 : gSkill_level];
+    gCredits = gStarting_credits[SkillIndex()];
     for (int k = 0; k < kUpgrade_category_count; k++) {
         gPlayer_upgrade_level[k] = gUpgrade_start_values[k][column];
         gPlayer_upgrade_ceiling[k] = gUpgrade_ceiling_values[k][column];
@@ -142,6 +136,7 @@ void InitRace() {
     ClearMapMarkers();
     ClearRaceVariables();
     PRAXReset();
+    PRAXRaceStartHook();
     ResetSmashState();
     ResetTextureRestores();
     ResetExplosions();
@@ -173,8 +168,7 @@ void InitRace() {
 
     gCountdown = 7;
     gLap = 1;
-    int skill = gSkill_level < 0 || gSkill_level > 2 ? 1 : gSkill_level;
-    gRace_time_left = gRace_info.start_times[skill] * 1000;
+    gRace_time_left = gRace_info.start_times[SkillIndex()] * 1000;
     int type = NetworkGameType();
     gTotal_laps = type == 5 ? gNet_current_game->lap_count : gRace_info.lap_count;
     gCheckpoint = 1;

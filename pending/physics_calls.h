@@ -13,6 +13,7 @@ struct tCollision_object {
 void PRAXInitialise();
 void PRAXDisable();
 int PRAXReset();
+void PRAXRaceStartHook();
 int PRAXRemoveActiveObject(tCollision_object* body);
 void PRAXFreeShapeList(tCollision_shape* shape);
 void PRAXFreeShape(tCollision_shape* shape);
