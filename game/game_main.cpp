@@ -253,11 +253,11 @@ void CreateRootActors() {
 
 void CreateCameras() {
     for (br_actor*& camera : gCamera_list) {
-        camera = NewCamera(gCamera_yon);
+        camera = NewCamera(gYon);
     }
     gCamera = gCamera_list[1];
     BrActorAdd(gRoot_actor, gCamera);
-    gRearview_camera = NewCamera(gCamera_yon / 2.0f);
+    gRearview_camera = NewCamera(gYon / 2.0f);
     BrActorAdd(gRoot_actor, gRearview_camera);
 }
 

@@ -14,7 +14,7 @@ int gCredits = 0;
 int gSkill_level = 1;
 int gCurrent_race = 0;
 float gCamera_hither = 0.1f;
-float gCamera_yon = 100.0f;
+float gYon = 100.0f;
 float gCamera_angle = 60.0f;
 int gCheckpoint_credits[3];
 int gJump_start_price[3];

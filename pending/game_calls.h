@@ -27,7 +27,7 @@ extern int gCurrent_race;  // index in the races list
 // ---- general parameters (GENERAL.TXT)
 enum { kGeneral_columns = 11 };  // three skill levels, then eight network game types
 extern float gCamera_hither;
-extern float gCamera_yon;    // gYon
+extern float gYon;           // the far distance
 extern float gCamera_angle;  // degrees
 extern int gCheckpoint_credits[3];
 extern int gJump_start_price[3];
