@@ -11,5 +11,22 @@ void SelectAliensContent();
 
 // Clears the pursuit readiness of an entry of the opponent list.
 void ResetOpponentPursuitLevel(int opponent_index);
+struct tRace_info;
+
+// Game start-up: the opponents and the drones' game data; the pedestrians.
+void LoadAIGameStuff();
+void InitPedestrians();
+// Number of pedestrians of the current race.
+extern int gPedestrian_count;
+// Race start: the AI timing, opponents and drones; the opponents' cars.
+void InitAIRace(tRace_info* race_info);
+void LoadAIRaceStuff(tRace_info* race_info);
+void InitPedProcessCache();
+// Gives every opponent a random start delay of at most seconds.
+void StaggerOpponentStarts(float seconds);
+void RequestOpponentPhysicsUpdate();
+// Race disposal.
+void DisposeAIStuff();
+void DisposePedestrians();
 
 #endif

@@ -2,18 +2,60 @@
 #ifndef GAME_GAME_MAIN_H
 #define GAME_GAME_MAIN_H
 
-void GameMain(int argc, char** argv);
+#include "kit/maths.h"
+#include "pending/game_calls.h"
+#include "pending/platform_calls.h"
+
+struct br_actor;
+struct br_material;
+
+// Fixes the data directory, starts every subsystem, runs the game state loop
+// and shuts down in order; never returns.
+[[noreturn]] void GameMain(int argc, char** argv);
+// Starts every subsystem in its fixed order.
+void InitialiseApplication(int argc, char** argv);
 // The orderly quit from anywhere: saves, shuts down, never returns.
 [[noreturn]] void QuitGame();
-// Asks whether to quit the game: non-zero when the player confirms.
-int AskQuitGame();
+// One service step for screens outside the race, and one inside it.
+void ServiceGameInMenus();
+void ServiceGameInRace();
+// Runs the quit confirmation; non-zero when the player confirms.
+int AskQuitGame(int context);
+// Hangs the game's lights under the world root and switches them on.
+void AttachGameLights();
+void CreateRootActors();
+void CreateCameras();
+// Reads the data folder's PATHS.TXT: a third line of exactly "Full", or no
+// file at all, makes the installation full.
+void ReadInstallPaths();
 
 extern int gRace_in_progress;
-// The game folder's path, set at start-up.
+// The data directory: the application path followed by "DATA".
 extern char gApplication_path[];
-// Set while the start-up holds the data archive open.
-extern int gStartup_archive_open;
 // Set while the 3D kit runs (from just before the screens are opened).
 extern int gBRender_running;
+// 1 while the start-up holds the data archive open.
+extern int gStartup_archive_open;
+
+// The scene's roots, the player's car root and the cameras.
+extern br_actor* gRoot_actor;
+extern br_actor* gNon_track_actor;
+extern br_actor* gEffects_actor;
+enum { kSelf_child_count = 4, kCamera_count = 2 };
+extern br_actor* gSelf;
+extern br_actor* gSelf_children[kSelf_child_count];
+extern br_actor* gCamera_list[kCamera_count];
+extern br_actor* gCamera;  // the race camera, gCamera_list[1]
+extern br_actor* gRearview_camera;
+extern br_matrix34 gCamera_to_world;
+extern br_material* gDefault_track_material;
+// The two full-screen tinted overlays that pausing a race hides.
+extern int gFull_screen_tints[2];
+
+// The storage spaces made at start-up.
+extern tStorage_space gOur_car_storage_space;
+extern tStorage_space gTheir_cars_storage_space;
+extern tStorage_space gDrone_storage_space;
+extern tStorage_space gPedestrians_storage_space;
 
 #endif

@@ -70,7 +70,8 @@ struct tRace_group {
 };
 
 struct tRace_opponent {
-    int index;  // into gOpponents; negative: a random one of that strength
+    int index;       // into gOpponents; negative: a random one of that strength
+    int grid_order;  // listed entries -1, -2, ...; random picks 0..99
     tCar_spec* car;
 };
 

@@ -1,5 +1,6 @@
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "host/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,39 @@ TEST_F(HostCore, InstanceLockAcrossProcesses) {
     ASSERT_EQ(chdir(previous), 0);
     RemoveTree(game);
     RemoveTree(other);
+}
+
+// Deeper than the system's path limit, each folder keeps a lock of its own.
+TEST_F(HostCore, InstanceLockInFoldersDeeperThanThePathLimit) {
+    std::string base = MakeTempDir();
+    ASSERT_FALSE(base.empty());
+    ASSERT_EQ(mkdir((base + "/a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((base + "/b").c_str(), 0700), 0);
+    int deep_a = MakeDeepFolder(base + "/a", 24);
+    int deep_b = MakeDeepFolder(base + "/b", 24);
+    ASSERT_GE(deep_a, 0);
+    ASSERT_GE(deep_b, 0);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    auto lock_in_child = [](int folder) {
+        pid_t child = fork();
+        if (child == 0) {
+            if (fchdir(folder) != 0) _exit(99);
+            _exit(HostAcquireInstanceLock("Ruck2MainWndClass"));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(fchdir(deep_a), 0);
+    ASSERT_EQ(HostAcquireInstanceLock("Ruck2MainWndClass"), 1);
+    EXPECT_EQ(lock_in_child(deep_b), 1) << "another deep folder";
+    EXPECT_EQ(lock_in_child(deep_a), 0) << "the same deep folder";
+    HostReleaseInstanceLock();
+    ASSERT_EQ(chdir(previous), 0);
+    close(deep_a);
+    close(deep_b);
+    EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
 }
 
 int WaitForFile(const std::string& path) {

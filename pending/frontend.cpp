@@ -2,3 +2,36 @@
 #include "frontend/frontend.h"
 
 void LoadNetworkDefaults() {}
+#include "game/game_main.h"
+#include "pending/frontend_calls.h"
+#include "pending/placeholder_screen.h"
+#include "pending/platform_calls.h"
+
+int gFrontend_start_race = 0;
+tInterface_spec* gQuit_interface_spec = nullptr;
+
+// The main menus: a menu picture until Return starts a race (1) or Escape
+// quits (0). Other entries return 0 at once.
+int FRONTEND_RunMenus(int entry_kind) {
+    if (entry_kind != kFrontend_main_menus) {
+        return 0;
+    }
+    tPlaceholder_key start = {kPlaceholder_key_return, 0};
+    tPlaceholder_key quit = {kPlaceholder_key_escape, 0};
+    for (int frame = 0;; frame++) {
+        ServiceGameInMenus();
+        PlaceholderPresentMenu(frame);
+        if (PlaceholderKeyPressed(&start)) {
+            return 1;
+        }
+        if (PlaceholderKeyPressed(&quit)) {
+            return 0;
+        }
+    }
+}
+int DoInterfaceScreen(tInterface_spec*, int) { return 0; }
+void DoPostRaceMenus(int, int) {}
+void SaveRaceStartChoices() {}
+void SortRaceGrid() {}
+int UpdateRaceProgress(int) { return 0; }
+void ApplyPendingSavedGame() {}

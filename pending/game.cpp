@@ -1,36 +1,35 @@
 // Placeholders for game flow functions not built yet.
+#include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
 #include "game/render_detail.h"
 #include "host/host.h"
+#include "pending/game_calls.h"
+#include "pending/placeholder_screen.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
+#include "platform/pd_services.h"
 #include "platform/utility.h"
-#include "platform/win32_main.h"
 
-int gRace_in_progress = 0;
-char gApplication_path[kPath_capacity];
-int gBRender_running = 0;
-int gStartup_archive_open = 0;
-
-// Keeps the window serviced until a quit or close request ends the program.
-void GameMain(int, char**) {
-    for (;;) {
-        PDServiceMessages();
-        HostSleep(10);
+// ---- race main loop: presents a race view until Escape or an exit request,
+// then returns "left on request".
+uint32_t gRace_frozen_until = 0;
+int RaceMainLoop() {
+    tPlaceholder_key escape = {kPlaceholder_key_escape, 0};
+    gRace_in_progress = 1;
+    for (int frame = 0;; frame++) {
+        ServiceGameInRace();
+        PlaceholderPresentRace(frame);
+        if (gRace_exit_request || PlaceholderKeyPressed(&escape)) {
+            break;
+        }
     }
+    gRace_in_progress = 0;
+    return eRace_left;
 }
-
-void QuitGame() {
-    DebugPrintf("QuitGame()");
-    PDShutdownSystem();
-}
-
-// The player never confirms quitting until the quit screen exists.
-int AskQuitGame() { return 0; }
 
 // The race loop's frame timing keeps these.
 uint32_t gFrame_start_time = 0;
@@ -46,7 +45,6 @@ br_material* GetWallVariantMaterial(br_model*, int) { return nullptr; }
 void ApplyToModelFaceMaterials(br_model*, br_material* (*)(br_model*, int)) {}
 void ApplyToActorMaterials(br_actor*, void (*)(br_material*)) {}
 
-br_actor* gNon_track_actor = nullptr;
 // No head-up slot exists before the head-up display is built.
 int ShowHeadupMessage(int, int, int, int, const char*) { return -1; }
 void SetHeadupSlotText(int, const char*) {}
@@ -55,3 +53,26 @@ void SetHeadupSlotCoords(int, int, int) {}
 
 // No overlay scene exists before the head-up models are built.
 br_actor* gOverlay_root = nullptr;
+// ---- camera, race view, depth effects
+void SetCameraMode(int) {}
+void InitGraphicsFrameTables() {}
+// Opens the screens, which the frames need.
+void SetUpRenderBuffers(int, int, int, int) { PDAllocateScreenAndBack(); }
+void CreatePickCamera() {}
+void ResetScreenShake() {}
+void ApplyRenderScreenSize() {}
+void InitDepthEffects() {}
+
+// ---- head-up display, map and status displays
+void InitHeadups() {}
+void LoadHeadupImages() {}
+void ResetHeadups() {}
+void ShowBigHeadupMessage(int) {}
+void AwardCredits(int) {}
+int SpendCredits(int) { return 0; }
+void CreateHeadupCamera() {}
+void CreateLineModel() {}
+void CreateHeadupModels() {}
+void LoadStatusDisplays() {}
+void ClearMapMarkers() {}
+void SetDefaultHeadupMapSize() {}

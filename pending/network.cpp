@@ -7,3 +7,17 @@ void NetService(int) {}
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
 void NetFullScreenMessage(int, int) {}
+
+tNet_game_details* gNet_current_game = nullptr;
+tNet_player gNet_players[kNet_player_capacity];
+int gNet_player_count = 0;
+int gNet_special_player = -1;
+int gThis_net_player_index = 0;
+int gNet_game_over = 0;
+int gNet_cars_loaded = 0;
+
+void NetLeaveGame(tNet_game_details*) {}
+void NetShutdown() {}
+void NetSendRaceOver(tNet_game_details*, int) {}
+void NetInitRaceState() {}
+void NetSetMyStatus(int) {}

@@ -62,7 +62,7 @@ int CheckQuitKeys() {
     }
     gQuit_question_showing = 1;
     WaitForInputRelease();
-    if (AskQuitGame()) {
+    if (AskQuitGame(0)) {
         QuitGame();
     }
     gQuit_question_showing = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <png.h>
 
 #include "host/test_folder.h"
 
@@ -114,12 +117,178 @@ bool WaitForInstanceLock(pid_t pid) {
     return false;
 }
 
+// Reads a log FIFO to its end: lets a program blocked on its log go on.
+std::string DrainFifo(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    std::string text;
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+// Switches for what other modules bring: the options writer (OPTIONS.TXT
+// after a run) and the general-parameters reader (the fatal error of an
+// empty folder). Both are placeholders until those modules are merged in.
+// A copy of the built demo game folder.
+void CopyDemoGame(const TempFolder& folder) {
+    std::error_code ignored;
+    fs::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), fs::copy_options::recursive, ignored);
+}
+
+// The calls a run noted under phase ("startup" or "shutdown"), in order:
+// each the text of the call up to its argument list.
+std::vector<std::string> NotedCalls(const std::string& log, const std::string& phase) {
+    std::vector<std::string> calls;
+    std::istringstream lines(log);
+    std::string line;
+    std::string prefix = phase + " ";
+    while (std::getline(lines, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            std::string call = line.substr(prefix.size());
+            calls.push_back(call.substr(0, call.find_first_of("( ")));
+        }
+    }
+    return calls;
+}
+
+// The pixels of a PNG file (RGBA), empty when it cannot be read.
+std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return pixels;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        pixels.clear();
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return pixels;
+}
+
+// Distinct colours in a picture (counting stops at limit).
+size_t ColourCount(const std::vector<uint8_t>& pixels, size_t limit) {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i + 3 < pixels.size() && seen.size() < limit; i += 4) {
+        uint32_t colour = pixels[i] | (pixels[i + 1] << 8) | (pixels[i + 2] << 16);
+        if (std::find(seen.begin(), seen.end(), colour) == seen.end()) {
+            seen.push_back(colour);
+        }
+    }
+    return seen.size();
+}
+
+const char kDemo_script[] = RUCKSTORM_SOURCE_DIR "/demo/run.script";
+
+TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
+    TempFolder folder("ruckstorm_flow");
+    CopyDemoGame(folder);
+    std::string captures = folder.path() + "/captures";
+    fs::create_directories(captures);
+    std::string log = folder.path() + "/run.log";
+    std::string output = folder.path() + "/run.out";
+    int code = RunProgram(
+        folder.path(), {"-nocutscenes"},
+        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}},
+        output);
+    ASSERT_EQ(code, 0) << ReadFile(output);
+    std::string text = ReadFile(log);
+
+    // The states walk 0, 1, 2, 4, 5 and back to 2.
+    std::vector<int> states;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("game state ", 0) == 0) {
+            states.push_back(std::atoi(line.c_str() + 11));
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 4, 5, 2})) << text;
+    EXPECT_NE(text.find("race result 1"), std::string::npos) << text;
+    size_t quit = text.find("QuitGame()");
+    ASSERT_NE(quit, std::string::npos) << text;
+    EXPECT_LT(quit, text.find("shutdown SaveOptions()"));
+    EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(folder.path() + "/DATA/OPTIONS.TXT"));
+
+    for (const char* name : {"1-menu", "2-race-start", "3-racing", "4-menu-after-race"}) {
+        SCOPED_TRACE(name);
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> pixels = ReadPng(captures + "/" + name + ".png", &width, &height);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        EXPECT_GE(ColourCount(pixels, 8), 3u);
+    }
+}
+
+TEST(GameFlowEndToEnd, StartUpAndShutdownCallInTheirOrder) {
+    TempFolder folder("ruckstorm_flow");
+    CopyDemoGame(folder);
+    std::string script = folder.Write("quit.script", "at 300 quit\n");
+    std::string log = folder.path() + "/run.log";
+    std::string output = folder.path() + "/run.out";
+    ASSERT_EQ(RunProgram(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}, {"RUCKSTORM_LOG", log}}, output), 0)
+        << ReadFile(output);
+    std::string text = ReadFile(log);
+    const std::vector<std::string> startup = {
+        // 1-7: keyboard, movie export, font pages, archives, random, kit, hook-ups
+        "PDInitKeyboard", "InitMovieExport", "ClearFontTexturePages", "PackedFile_Init", "SeedRandom", "BrBeginHookSet",
+        "BrEndHookSet", "BrBegin", "RegisterMemoryClasses", "PDInstallBRenderDiagHandler", "InstallGameAllocator",
+        "InstallGameFilesystem",
+        // 8-13: the archive, the clock, general parameters, options, keys
+        "OpenStartupArchive", "ResetSmashMaterialList", "PDInitTimers", "InitGraphicsFrameTables",
+        "LoadGeneralParameters", "SetDefaultPlayerName", "LoadOptions", "LoadKeyMapping",
+        // 14-15: the graphics mode, the screens, roots and cameras
+        "ChooseGraphicsMode", "SelectGraphicsMode", "gBRender_running", "SetUpRenderBuffers", "CreateWorldRoots",
+        "CreateRootActors", "CreateCameras",
+        // 16-19: fonts, texts, the general storage, the head-up models, tints
+        "InitFontTable", "LoadBRenderFont", "LoadBRenderFont", "LoadBRenderFont", "InitExplosions", "LoadMiscStrings",
+        "CreateStorageSpace", "LoadInRegistries", "LoadStatusDisplays", "CreateHeadupCamera", "CreateLineModel",
+        "InitSmoke", "CreateHeadupModels", "InitTintedPolys", "MakeFullScreenTints",
+        // 20-24
+        "LoadFlicTranslations", "PRAXInitialise", "InitCrush", "InitFlicPalette", "ResetMousePointer", "InitSound",
+        "InitHeadups", "MakeDefaultTrackMaterial", "LoadPowerupModels", "InitShadows", "ClearFlicTable",
+        "AttachGameLights",
+        // 25-29
+        "LoadAIGameStuff", "LoadPowerups", "LoadRaces", "gPalette_changed", "CreatePickCamera", "InitDepthEffects",
+        "InitDebrisPool", "CreateStorageSpace", "CreateStorageSpace", "CreateStorageSpace", "CreateStorageSpace",
+        "CreateStorageSpace", "FinishLoadingGeneral",
+        // 30-36
+        "InitOilSpills", "ClearEntireScreen", "InitSkids", "InitPedestrians", "gPedestrian_count", "LoadHeadupImages",
+        "PrepareNewGame", "ResetCameraMatrices", "ClearPowerupTables", "CloseStartupArchive"};
+    EXPECT_EQ(NotedCalls(text, "startup"), startup) << text;
+    // No race ran and sound is off: no accessory save, no sound shutdown.
+    const std::vector<std::string> shutdown = {
+        "SaveOptions", "FinishMovieExport",      "PRAXDisable",     "SaveOptions", "NetShutdown", "ClearEntireScreen",
+        "StopMusic",   "ShutdownBRenderDevices", "PDShutdownSystem"};
+    EXPECT_EQ(NotedCalls(text, "shutdown"), shutdown) << text;
+    EXPECT_LT(text.find("startup CloseStartupArchive"), text.find("game state 0"));
+    EXPECT_LT(text.find("QuitGame()"), text.find("shutdown SaveOptions"));
+}
+
+TEST(GameFlowEndToEnd, AnEmptyFolderEndsAtOnceWithTheFirstMissingFile) {
+    TempFolder folder("ruckstorm_flow");
+    std::string output = folder.path() + "/run.out";
+    int code = Wait(Start(folder.path(), {}, {}, output), 10);
+    EXPECT_EQ(code, 700 & 0xFF) << ReadFile(output);
+    EXPECT_NE(ReadFile(output).find("Couldn't open General Settings file"), std::string::npos) << ReadFile(output);
+}
+
 TEST(ProgramRun, CloseRequestEndsThroughTheOrderlyQuit) {
     TempFolder folder("ruckstorm_run");
-    std::error_code ignored;
-    if (fs::is_directory(RUCKSTORM_BUILD_DIR "/game")) {
-        fs::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), fs::copy_options::recursive, ignored);
-    }
+    CopyDemoGame(folder);
     std::string script = folder.Write("close.script", "at 300 close\n");
     std::string log = folder.path() + "/run.log";
     std::string output = folder.path() + "/run.out";
@@ -135,15 +304,9 @@ TEST(ProgramRun, CloseRequestEndsThroughTheOrderlyQuit) {
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
 }
 
-TEST(ProgramRun, QuitInAnEmptyFolderEndsWithZero) {
-    TempFolder folder("ruckstorm_run");
-    std::string script = folder.Write("quit.script", "at 50 quit\n");
-    std::string output = folder.path() + "/run.out";
-    EXPECT_EQ(RunProgram(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, output), 0) << ReadFile(output);
-}
-
 TEST(ProgramRun, SecondInstanceEndsWith703AndTheFirstRunsOn) {
     TempFolder folder("ruckstorm_run");
+    CopyDemoGame(folder);
     std::string log = folder.path() + "/first.log";
     // Without a script the first runs until it is asked to quit.
     pid_t first = Start(folder.path(), {}, {{"RUCKSTORM_LOG", log}}, folder.path() + "/first.out");
@@ -163,33 +326,24 @@ TEST(ProgramRun, SecondInstanceEndsWith703AndTheFirstRunsOn) {
     EXPECT_EQ(RunProgram(folder.path(), {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.path() + "/third.out"), 0);
 }
 
-// Deeper than the system's path limit, two folders still hold a lock each.
-TEST(ProgramRun, InstancesInTwoDeepFoldersRunSideBySide) {
+// A folder deeper than the system's path limit cannot hold the data folder's
+// paths: the start-up ends at once with its fatal error, never a hang.
+TEST(ProgramRun, AFolderDeeperThanThePathLimitEndsWithAFatalError) {
     TempFolder folder("ruckstorm_run");
     fs::create_directories(folder.Path("a"));
-    fs::create_directories(folder.Path("b"));
-    int deep_a = MakeDeepFolder(folder.Path("a"), 24);
-    int deep_b = MakeDeepFolder(folder.Path("b"), 24);
-    ASSERT_GE(deep_a, 0);
-    ASSERT_GE(deep_b, 0);
-    pid_t first = Start("", {}, {}, folder.Path("first.out"), deep_a);
-    ASSERT_TRUE(WaitForInstanceLock(first)) << ReadFile(folder.Path("first.out"));
-    std::string script = folder.Write("quit.script", "at 50 quit\n");
-    EXPECT_EQ(Wait(Start("", {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.Path("second.out"), deep_b)), 0)
-        << ReadFile(folder.Path("second.out"));
-    EXPECT_EQ(Wait(Start("", {}, {{"RUCKSTORM_INPUT_SCRIPT", script}}, folder.Path("third.out"), deep_a)), 703 & 0xFF)
-        << ReadFile(folder.Path("third.out"));
-    kill(first, SIGTERM);
-    EXPECT_EQ(Wait(first), 0) << ReadFile(folder.Path("first.out"));
-    close(deep_a);
-    close(deep_b);
-    EXPECT_EQ(std::system(("rm -rf '" + folder.path() + "/a' '" + folder.path() + "/b'").c_str()), 0);
+    int deep = MakeDeepFolder(folder.Path("a"), 24);
+    ASSERT_GE(deep, 0);
+    EXPECT_EQ(Wait(Start("", {}, {}, folder.Path("run.out"), deep), 10), 700 & 0xFF)
+        << ReadFile(folder.Path("run.out"));
+    close(deep);
+    EXPECT_EQ(std::system(("rm -rf '" + folder.path() + "/a'").c_str()), 0);
 }
 
 TEST(ProgramRun, QuitSignalsEndThroughTheOrderlyQuit) {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal_number);
         TempFolder folder("ruckstorm_run");
+        CopyDemoGame(folder);
         std::string log = folder.path() + "/run.log";
         std::string output = folder.path() + "/run.out";
         pid_t pid = Start(folder.path(), {}, {{"RUCKSTORM_LOG", log}}, output);
@@ -206,6 +360,7 @@ TEST(ProgramRun, QuitSignalsEndThroughTheOrderlyQuit) {
 
 TEST(ProgramRun, FaultSignalEndsWith700) {
     TempFolder folder("ruckstorm_run");
+    CopyDemoGame(folder);
     std::string output = folder.path() + "/run.out";
     pid_t pid = Start(folder.path(), {}, {}, output);
     ASSERT_TRUE(WaitForInstanceLock(pid));
@@ -218,6 +373,7 @@ TEST(ProgramRun, FaultSignalEndsWith700) {
 // are refused with a message and the program runs on.
 TEST(ProgramRun, SpecialFilesAsLogOrScriptAreRefused) {
     TempFolder folder("ruckstorm_run");
+    CopyDemoGame(folder);
     std::string fifo = folder.path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string script = folder.Write("quit.script", "at 50 quit\n");

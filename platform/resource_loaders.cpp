@@ -18,8 +18,8 @@
 #include "world/world.h"
 
 tTrack_lighting gTrack_lighting = {255, 255, 255, {{0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}}};
-br_actor* gLight_array[kLight_capacity];
-int gNumber_of_lights = 0;
+br_actor* gLights[kLight_capacity];
+int gLight_count = 0;
 br_actor* gRegistry_actors[kRegistry_actor_capacity];
 int gNumber_of_registry_actors = 0;
 
@@ -175,7 +175,7 @@ void RegActors(const char* path) {
 }
 
 void RegLight(const char* path) {
-    if (gNumber_of_lights >= kLight_capacity) {
+    if (gLight_count >= kLight_capacity) {
         DebugPrintf("Light list full: %s", path);
         return;
     }
@@ -191,7 +191,7 @@ void RegLight(const char* path) {
     actor->t.type = BR_TRANSFORM_MATRIX34;
     BrMatrix34RotateX(&actor->t.t.mat, 54616);
     BrMatrix34PostRotateY(&actor->t.t.mat, 5460);
-    gLight_array[gNumber_of_lights++] = actor;
+    gLights[gLight_count++] = actor;
     EnableAllLights();
 }
 
@@ -465,10 +465,10 @@ void ResetRegistriesForTests() {
         gRegistry_actors[i] = nullptr;
     }
     gNumber_of_registry_actors = 0;
-    for (int i = 0; i < gNumber_of_lights; i++) {
-        BrActorFree(gLight_array[i]);
-        gLight_array[i] = nullptr;
+    for (int i = 0; i < gLight_count; i++) {
+        BrActorFree(gLights[i]);
+        gLights[i] = nullptr;
     }
-    gNumber_of_lights = 0;
+    gLight_count = 0;
     gTrack_lighting = {255, 255, 255, {{0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}}};
 }

@@ -54,9 +54,9 @@ extern tTrack_lighting gTrack_lighting;
 
 // Light actors made from the LIGHTS registry folder (for EnableAllLights).
 enum { kLight_capacity = 16 };
-extern br_actor* gLight_array[kLight_capacity];
-extern int gNumber_of_lights;
-// Switches every light of gLight_array on (the 2D drawing module).
+extern br_actor* gLights[kLight_capacity];
+extern int gLight_count;
+// Switches every light of gLights on (the 2D drawing module).
 void EnableAllLights();
 // Actors of the ACTORS registry folder.
 enum { kRegistry_actor_capacity = 500 };

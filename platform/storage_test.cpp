@@ -304,8 +304,8 @@ TEST_F(StorageTest, RegistriesLoadEveryFolder) {
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->flags, BR_MODF_UPDATEABLE);
     EXPECT_EQ(gNumber_of_registry_actors, 1);
-    ASSERT_EQ(gNumber_of_lights, 1);
-    br_light* light = static_cast<br_light*>(gLight_array[0]->type_data);
+    ASSERT_EQ(gLight_count, 1);
+    br_light* light = static_cast<br_light*>(gLights[0]->type_data);
     EXPECT_EQ(light->type, BR_LIGHT_DIRECT);
     EXPECT_EQ(light->colour, 0x12FFFFu);
     EXPECT_FLOAT_EQ(light->attenuation_c, 1.0f);
@@ -330,7 +330,7 @@ TEST_F(StorageTest, TheDemoGameFolderHoldsTheRegistries) {
     EXPECT_GE(BrMaterialCount("*"), 1u);
     EXPECT_GE(BrModelCount("*"), 1u);
     EXPECT_GE(gNumber_of_registry_actors, 1);
-    EXPECT_EQ(gNumber_of_lights, 1);
+    EXPECT_EQ(gLight_count, 1);
     br_material* checker = BrMaterialFind("CHECKER.MAT");
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->colour_map, BrMapFind("CHECKER"));

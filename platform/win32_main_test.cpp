@@ -299,7 +299,9 @@ TEST_F(Win32MainTest, EntryOpensTheWindowAndRecordsTheIniPath) {
     ASSERT_FALSE(folder.empty());
     ASSERT_EQ(HostLoadInputScript("at 100 close"), 1);
     gAfe_mode = 1;
-    EXPECT_EQ(RunEntryIn(folder, "-d3d -oldmouse"), 0);
+    // An empty folder has no game data: the game itself ends with its
+    // missing-file error once the entry has done its part.
+    EXPECT_EQ(RunEntryIn(folder, "-d3d -oldmouse"), kExit_fatal_error);
     std::filesystem::remove_all(folder);
     EXPECT_STREQ(gRenderer_name, "D3D");
     EXPECT_EQ(gScaled_mouse, 0);
@@ -327,7 +329,8 @@ TEST_F(Win32MainTest, LongCurrentDirectoryLeavesTheIniPathEmpty) {
     ASSERT_EQ(HostLoadInputScript("at 50 close"), 1);
     int code = RunEntryIn(deep, "");
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(code, 0);
+    // The game cannot start there: its application path is too long.
+    EXPECT_EQ(code, kExit_fatal_error);
     EXPECT_EQ(gNetwork_ini_path_valid, 0);
     EXPECT_STREQ(gNetwork_ini_path, "");
 }

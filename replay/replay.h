@@ -11,4 +11,10 @@ extern uint32_t gReplay_time;
 // Fills the movie export settings that the options file left unset.
 void SetMovieExportDefaults();
 
+// Movie export start-up and close, replay disposal and the cars' replay ids.
+void InitMovieExport();
+void FinishMovieExport();
+void DisposeActionReplay();
+void InitCarReplayIds();
+
 #endif

@@ -1,0 +1,89 @@
+// The game state loop and the race flow: race ends, checkpoints and laps,
+// in-race purchases, the start, pausing, the choice of opponents and races.
+#ifndef GAME_GAME_FLOW_H
+#define GAME_GAME_FLOW_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pending/game_calls.h"
+
+struct tNet_player;
+
+enum tGame_state {
+    eGame_intro = 0,
+    eGame_after_intro = 1,
+    eGame_main_menus = 2,
+    eGame_intro_again = 3,
+    eGame_start_race = 4,
+    eGame_race = 5,
+    eGame_quit = 6
+};
+enum tRace_result { eRace_abandoned = 0, eRace_left = 1, eRace_lost = 2, eRace_won = 3 };
+enum { kUpgrade_armour = 0, kUpgrade_power = 1, kUpgrade_offensive = 2 };
+
+extern int gGame_state;
+extern int gRace_outcome;       // -1 while the race runs
+extern int gRace_over_time;     // the end-of-race countdown, ms; 0 when none
+extern int gRace_exit_request;  // 1 makes the race loop return 1
+extern int gRaces_need_loading;
+extern int gFirst_menu_visit;
+extern int gPlayer_upgrade_level[kUpgrade_category_count];
+extern int gPlayer_upgrade_ceiling[kUpgrade_category_count];
+extern uint32_t gCheckpoint_warning_time;
+extern int gLast_wrong_checkpoint;
+extern uint32_t gLast_checkpoint_time;
+extern int gRace_paused;
+extern int gTimer_frozen;
+extern int gPrepared_net_mode;  // the network mode the game was prepared for
+// The per-race counts: the player's checkpoint and lap, and the race's.
+extern int gCheckpoint;
+extern int gCheckpoint_count;
+extern int gLap;
+extern int gTotal_laps;
+
+// Runs until gGame_state is 6.
+void DoGame();
+// The main-menu state: music, the front end's main entry, the next state.
+void DoMainMenus();
+// State 4: loads, runs and takes apart one race.
+void RunRace();
+// Starts the end of the race (outcome 0..9); returns the countdown length.
+int DeclareRaceOver(int outcome);
+// The race loop's result for an outcome: 5, 6 and 7 lose, others win.
+int RaceResultForOutcome(int outcome);
+// The big head-up image and the sound (0 none) of an outcome.
+int RaceOverImage(int outcome, int alternative_ending);
+int RaceOverSound(int outcome);
+
+void PassCheckpoint();
+void WarnWrongCheckpoint(int checkpoint_index);
+void ShowCheckpointMessage(int with_sound);
+int CountRemainingOpponents();
+void BuyArmour();
+void BuyPower();
+void BuyOffensive();
+// One purchase of a category: the head-up text it shows goes to message.
+void BuyUpgrade(int category, char* message, size_t size);
+void ResetUpgradeLevels();
+void NoteUpgradeBought(tNet_player* player, int category);
+void JumpTheStart();
+void PauseRace();
+void ResumeRace();
+void ChooseRaceOpponents(tRace_info* race_info);
+// The index of an opponent chosen at random for strength (0 any), marked as
+// picked; -1 when no opponent is left to choose.
+int PickRandomOpponent(int strength);
+int PickNextRace(int current_race, int random_choice);
+void RepairPlayerCarCommand();
+void PassAllCheckpoints();
+
+// The skill level as an index of the general tables (0..2), and the
+// column of the game being played (3 + the network game type).
+int SkillIndex();
+int GeneralColumn();
+
+// The kind-4 head-up message of the race flow: text, ms.
+void ShowRaceFlowMessage(const char* text, int duration_ms);
+
+#endif

@@ -1,0 +1,185 @@
+// Taking a race apart after the race loop, disposing of cars and bodies.
+#include "game/race_disposal.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "ai/ai.h"
+#include "game/game_flow.h"
+#include "game/game_main.h"
+#include "kit/kit.h"
+#include "network/network.h"
+#include "pending/cars_calls.h"
+#include "pending/commands_calls.h"
+#include "pending/frontend_calls.h"
+#include "pending/physics_calls.h"
+#include "pending/platform_calls.h"
+#include "pending/world_calls.h"
+#include "platform/data_files.h"
+#include "platform/memory.h"
+#include "replay/replay.h"
+#include "sound/sound.h"
+
+// The screen set-up always makes the 3D-card kind of screen.
+int gTextures_power_of_two = 1;
+
+namespace {
+
+br_uint32 FreeCrushBlockOfModel(br_actor* actor, void*) {
+    // A model's crush block hangs on its user word.
+    if (actor->model != nullptr && actor->model->user != nullptr) {
+        DisposeCrushBlock(actor->model->user);
+        actor->model->user = nullptr;
+    }
+    return 0;
+}
+
+// The game's allocator refuses to free null.
+void FreeBlock(void** block) {
+    if (*block != nullptr) {
+        MemFreeAndClear(block);
+    }
+}
+
+void DisposePlayerCarPictures(tCar_spec* car) {
+    for (void*& picture : car->cockpit_pictures) {
+        FreeBlock(&picture);
+    }
+    for (br_pixelmap*& picture : car->gauge_pictures) {
+        if (picture != nullptr) {
+            BrPixelmapFree(picture);
+            picture = nullptr;
+        }
+    }
+}
+
+int PowerOfTwoAtLeast(int size) {
+    int power = 1;
+    while (power < size && power < (1 << 30)) {
+        power <<= 1;
+    }
+    return power;
+}
+
+}  // namespace
+
+void DisposeRace() {
+    DisposePowerupObjects();
+    ServiceGameWhileLoading();
+    DisposeSmashedActors();
+    ServiceGameWhileLoading();
+    DisposeActionReplay();
+    ServiceGameWhileLoading();
+    CancelAllPowerups();
+    ServiceGameWhileLoading();
+    if (GetFlicTextOverlayCount() == 0) {
+        DisposeFont(1);
+        DisposeFont(2);
+    }
+    for (int kind : {6, 7, 8, 3, 4, 5}) {
+        DisposeFont(kind);
+    }
+    ServiceGameWhileLoading();
+    StopSoundSources();
+    ServiceGameWhileLoading();
+    PratcamRaceEnd();
+    DisposeAIStuff();
+    ServiceGameWhileLoading();
+    DisposePedestrians();
+    ServiceGameWhileLoading();
+}
+
+void DisposeRaceCars(tRace_info* race_info) {
+    for (int k = 0; k < kUpgrade_category_count; k++) {
+        gProgress.upgrade_levels[k] = gPlayer_upgrade_level[k];
+        gProgress.upgrade_ceilings[k] = gPlayer_upgrade_ceiling[k];
+    }
+    DisposeCar(gSelf_car_spec, 0);
+    if (race_info != nullptr) {
+        for (int i = 0; i < race_info->opponent_count && i < kMax_listed_opponents; i++) {
+            tCar_spec*& car = race_info->opponents[i].car;
+            if (car != nullptr) {
+                DisposeCar(car, i + 1);
+                MemFree(car);
+                car = nullptr;
+            }
+        }
+    }
+    EmptyStorageSpace(&gOur_car_storage_space);
+    EmptyStorageSpace(&gTheir_cars_storage_space);
+}
+
+void DisposeCar(tCar_spec* car, int owner_index) {
+    if (car == nullptr || !car->loaded) {
+        return;
+    }
+    if (car->car_slot >= 0 && car->car_slot < kLoaded_car_slot_count) {
+        gLoaded_cars[car->car_slot] = nullptr;
+    }
+    car->car_slot = -1;
+    car->loaded = 0;
+    if (car->driver == kDriver_player) {
+        DisposePlayerCarPictures(car);
+    }
+    for (void*& block : car->sound_blocks) {
+        FreeBlock(&block);
+    }
+    if (car->crush_data != nullptr) {
+        RepairCarCompletely(car);
+        DisposeCarCrushData(car->crush_data, car);
+        car->crush_data = nullptr;
+    }
+    if (car->car_master_actor != nullptr) {
+        BrActorWalk(car->car_master_actor, FreeCrushBlockOfModel, nullptr);
+        if (car->car_master_actor->parent != nullptr) {
+            BrActorRemove(car->car_master_actor);
+        }
+        BrActorFree(car->car_master_actor);
+        car->car_master_actor = nullptr;
+    }
+    DisposeFunks(owner_index);
+    DisposeGrooves(owner_index);
+    DisposePhysicsObject(car->collision_object);
+    car->collision_object = nullptr;
+    if (gNet_mode != 0) {
+        RemoveStoredMaterials(&gCar_storage_space, car->first_material_index, car->end_material_index);
+    } else {
+        RequestOpponentPhysicsUpdate();
+    }
+}
+
+void DisposePhysicsObject(tCollision_object* body) {
+    if (body == nullptr) {
+        return;
+    }
+    PRAXRemoveActiveObject(body);
+    PRAXFreeShapeList(body->shapes);
+    body->shapes = nullptr;
+    MemFree(body);
+}
+
+void ResetAfterNetworkGame() {
+    if (gNet_mode != 0) {
+        NetLeaveGame(gNet_current_game);
+    }
+    if (gNet_cars_loaded) {
+        for (int i = 0; i < gNet_player_count; i++) {
+            DisposeCar(gNet_players[i].car, gNet_players[i].car_index);
+        }
+        LoadRaces(&gRaces, &gRace_count, -1);
+        FreeStorageSpaceArrays(&gCar_storage_space);
+        gNet_cars_loaded = 0;
+    }
+    NetShutdown();
+}
+
+void DisposeCurrentTrack() { DisposeTrack(&gTrack_spec); }
+
+int RoundTextureSizeForRenderer(int size) {
+    if (!gTextures_power_of_two) {
+        return size;
+    }
+    return size <= 1 ? 1 : PowerOfTwoAtLeast(size);
+}
+
+int RoundTextureHeightForRenderer(int height) { return RoundTextureSizeForRenderer(height); }

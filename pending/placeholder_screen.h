@@ -1,0 +1,24 @@
+// What the placeholder menus and race loop share until the front end and
+// the race loop are built: a key press seen once, and a plain picture
+// presented as the frame.
+#ifndef PENDING_PLACEHOLDER_SCREEN_H
+#define PENDING_PLACEHOLDER_SCREEN_H
+
+#include <cstdint>
+
+enum { kPlaceholder_key_return = 51, kPlaceholder_key_escape = 63 };
+
+// Tracks one key: a press counts once it has been seen up.
+struct tPlaceholder_key {
+    int key_code;
+    int seen_up;
+};
+// Reads the keyboard: 1 when the key went down after having been up.
+int PlaceholderKeyPressed(tPlaceholder_key* key);
+// Draws a menu (a column of bars, the first lit) or a race view (sky,
+// ground, a road and a car that moves with the frame number) into the back
+// screen and presents it.
+void PlaceholderPresentMenu(int frame);
+void PlaceholderPresentRace(int frame);
+
+#endif
