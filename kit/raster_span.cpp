@@ -4,6 +4,7 @@
 // differ by a visible fraction of a texel).
 #include "kit/raster_internal.h"
 #include "kit/raster_pixel.h"
+#include "kit/raster_rows.h"
 
 namespace raster {
 
@@ -245,126 +246,6 @@ int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, i
     return written;
 }
 
-// RowsFixed for the commonest state (depth-tested, fast-path texture, no
-// shading or effects), with every row invariant in a local and the edge
-// stepping done on local copies. LW, LH > 0: the map is 2^LW x 2^LH texels
-// with rows of 2^LW texels, so its masks and stride are constants (three
-// registers fewer in the pixel loop).
-template <int LW, int LH, bool Clip>
-int RowsDepthTexture(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
-    const Common& k = *t.k;
-    const Hot h = HotOf(k);
-    Edge left = left_edge, right = right_edge;
-    const int64_t width = k.width;
-    const int64_t ox = left.q - t.rx, oy = ja - t.ry;
-    Walk wz;
-    WalkUV wu, wv;
-    wz.Init(t.fz, left, ox, oy);
-    wu.Init(t.ur, t.udx, t.udy, left, ox, oy);
-    wv.Init(t.vr, t.vdx, t.vdy, left, ox, oy);
-    const bool zsafe = t.zsafe;
-    const int64_t zdx = t.fz.dx, zhi = 65535 * 32768LL;
-    const uint32_t udx = t.udx, vdx = t.vdx;
-    const int ushr = LW ? 16 - LW : h.ushr, vshr = LH ? 16 - LH : h.vshr;
-    const uint64_t duv = PackStep(udx >> ushr, vdx >> vshr);
-    const uint8_t* const tex = h.tex;
-    const std::ptrdiff_t ts = LW ? (std::ptrdiff_t)2 << LW : h.tstride;
-    const uint32_t um = LW ? (1u << LW) - 1 : h.umask, vm = LH ? (1u << LH) - 1 : h.vmask;
-    const std::ptrdiff_t cstride = k.cstride, dstride = k.dstride;
-    uint8_t* crow = k.colour + (std::ptrdiff_t)ja * cstride;
-    uint8_t* zrow = k.depth + (std::ptrdiff_t)ja * dstride;
-    int written = 0;
-    // Stepping the walks and the left edge together: one branch a row.
-    const int64_t zs0 = wz.step, zs1 = wz.step + wz.carry;
-    const uint32_t us0 = wu.step, us1 = wu.step + wu.carry, vs0 = wv.step, vs1 = wv.step + wv.carry;
-    int64_t zw = wz.a;
-    uint32_t uw = wu.a, vw = wv.a;
-    for (int64_t j = ja; j < jb; ++j) {
-        int64_t xl = left.q, xr = right.q;
-        int64_t za = zw;
-        uint32_t ua = uw, va = vw;
-        if constexpr (Clip) {
-            if (xr > width) xr = width;
-            if (xl < 0) {
-                za += zdx * -xl;
-                ua += udx * (uint32_t)-xl;
-                va += vdx * (uint32_t)-xl;
-                xl = 0;
-            }
-        }
-        if (xl < xr) {
-            const int n = (int)(xr - xl);
-            int32_t z, dz;
-            FixedStart(za, zdx, 0, n, zsafe, 2, zhi, &z, &dz);
-            uint64_t uv = PackUV(ua >> ushr, va >> vshr);
-            uint16_t* const c = reinterpret_cast<uint16_t*>(crow) + xl;
-            uint16_t* const zp = reinterpret_cast<uint16_t*>(zrow) + xl;
-            for (int i = 0; i < n; ++i, uv += duv, z = Add32(z, dz)) {
-                const uint32_t zi = (uint32_t)z >> 15;
-                if (zi >= zp[i]) continue;
-                uint16_t out;
-                if constexpr (LW != 0 && LH != 0) {
-                    // Byte offsets of the column and the row straight from the packed values.
-                    const uint32_t col = (uint32_t)(uv >> 47) & (um << 1);
-                    const uint32_t row = ((uint32_t)uv >> (15 - LW)) & (vm << (LW + 1));
-                    std::memcpy(&out, tex + (col + row), 2);
-                } else {
-                    const uint32_t tx = (uint32_t)(uv >> 48) & um, ty = ((uint32_t)uv >> 16) & vm;
-                    std::memcpy(&out, tex + (std::ptrdiff_t)ty * ts + 2 * tx, 2);
-                }
-                if (out == 0) continue;
-                zp[i] = (uint16_t)zi;
-                c[i] = out;
-                ++written;
-            }
-        }
-        right.Step();
-        left.q += left.sq;
-        left.r -= left.sr;
-        if (left.r < 0) {
-            left.r += left.d;
-            ++left.q;
-            zw += zs1;
-            uw += us1;
-            vw += vs1;
-        } else {
-            zw += zs0;
-            uw += us0;
-            vw += vs0;
-        }
-        crow += cstride;
-        zrow += dstride;
-    }
-    // Only the position and remainder change from row to row.
-    left_edge.q = left.q;
-    left_edge.r = left.r;
-    right_edge.q = right.q;
-    right_edge.r = right.r;
-    return written;
-}
-
-// RowsDepthTexture for a state's map, with constants for the usual map
-// sizes (64 to 256 texels a side, rows not padded). Clip: spans may reach
-// past the target's sides.
-template <bool Clip>
-RowsFn* RowsDepthTextureFor(const Common& k) {
-    if ((std::ptrdiff_t)k.tw * 2 == k.tstride) {
-        switch ((k.tw << 16) | k.th) {
-        case (64u << 16) | 64: return &RowsDepthTexture<6, 6, Clip>;
-        case (64u << 16) | 128: return &RowsDepthTexture<6, 7, Clip>;
-        case (64u << 16) | 256: return &RowsDepthTexture<6, 8, Clip>;
-        case (128u << 16) | 64: return &RowsDepthTexture<7, 6, Clip>;
-        case (128u << 16) | 128: return &RowsDepthTexture<7, 7, Clip>;
-        case (128u << 16) | 256: return &RowsDepthTexture<7, 8, Clip>;
-        case (256u << 16) | 64: return &RowsDepthTexture<8, 6, Clip>;
-        case (256u << 16) | 128: return &RowsDepthTexture<8, 7, Clip>;
-        case (256u << 16) | 256: return &RowsDepthTexture<8, 8, Clip>;
-        default: break;
-        }
-    }
-    return &RowsDepthTexture<0, 0, Clip>;
-}
-
 // The rows ja .. jb - 1 between two edges.
 template <bool Z, bool Tex, bool Persp, bool Shade, bool Extra>
 int Rows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
@@ -406,7 +287,8 @@ constexpr RowsFn* const kRows[32] = {
 RowsFn* SpanRows(int index) { return kRows[index & 31]; }
 
 RowsFn* DepthTextureRows(const Common& k, bool clip) {
-    return clip ? RowsDepthTextureFor<true>(k) : RowsDepthTextureFor<false>(k);
+    return clip ? DepthTextureRowsFor<true, PlainDepthTextureSpans, true>(k)
+                : DepthTextureRowsFor<false, PlainDepthTextureSpans, true>(k);
 }
 
 }  // namespace raster
