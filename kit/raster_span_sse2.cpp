@@ -16,8 +16,11 @@ namespace raster {
 
 namespace {
 
-// Pixels written under a mask of 16-bit lanes.
-inline int Count(int bits) { return __builtin_popcount((unsigned)bits) >> 1; }
+// The lanes set in a mask of 16-bit lanes.
+inline int Count(__m128i m) {
+    const __m128i sums = _mm_sad_epu8(_mm_and_si128(m, _mm_set1_epi16(1)), _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
+}
 
 // The low 16 bits of each 32-bit lane of a and b, as 8 lanes.
 inline __m128i Low16(__m128i a, __m128i b) {
@@ -98,7 +101,7 @@ struct Group {
                          _mm_or_si128(_mm_and_si128(m, new_z), _mm_andnot_si128(m, old_z)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(c),
                          _mm_or_si128(_mm_and_si128(m, texels), _mm_andnot_si128(m, old_c)));
-        return Count(bits);
+        return Count(m);
     }
 };
 
