@@ -127,11 +127,20 @@ int main(int argc, char** argv) {
         double t1 = Now();
         if (frame > 0) render_ms.push_back(t1 - t0);
     }
+    // Pixels covered, and a digest of the frame's colour and depth (the
+    // same for any change that keeps the pixels).
     long covered = 0;
+    uint32_t digest = 2166136261u;
     for (int y = 0; y < kHeight; ++y) {
         const uint16_t* row =
             reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(colour->pixels) + y * colour->row_bytes);
-        for (int x = 0; x < kWidth; ++x) covered += row[x] != 0;
+        const uint16_t* zrow =
+            reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(depth->pixels) + y * depth->row_bytes);
+        for (int x = 0; x < kWidth; ++x) {
+            covered += row[x] != 0;
+            digest = (digest ^ row[x]) * 16777619u;
+            digest = (digest ^ zrow[x]) * 16777619u;
+        }
     }
     BrRendererEnd();
 
@@ -165,8 +174,11 @@ int main(int argc, char** argv) {
     }
 
     double r = Best(render_ms), f = Best(fill_ms);
-    std::fprintf(stderr, "triangles=%d covered=%ld of %d median render_ms=%.3f fill_ms=%.3f store_loop_ms=%.3f (%u)\n",
-                 triangles, covered, kWidth * kHeight, Median(render_ms), Median(fill_ms), Best(store_ms), sum & 1);
+    std::fprintf(stderr,
+                 "triangles=%d covered=%ld of %d digest=%08x median render_ms=%.3f fill_ms=%.3f store_loop_ms=%.3f "
+                 "(%u)\n",
+                 triangles, covered, kWidth * kHeight, digest, Median(render_ms), Median(fill_ms), Best(store_ms),
+                 sum & 1);
     std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
 
     BrActorFree(root);

@@ -24,10 +24,15 @@ inline double Max3(double a, double b, double c) {
     return m > c ? m : c;
 }
 
-// Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
+// Exact floor(n / d) for d > 0 from an estimate of 1 / d: the floor of
+// n / d estimated is at most one off (corrected without branches) unless
+// |n / d| is near 2^51.
 inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
-    int64_t q = (int64_t)((double)n * inv);
+    int64_t q = Floor64((double)n * inv);
     int64_t r = n - q * d;
+    const int64_t under = r < 0, over = r >= d;
+    q += over - under;
+    r += (under - over) * d;
     while (r < 0) {
         --q;
         r += d;
@@ -181,7 +186,7 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
             w[i] = v[i]->v - ov;
             if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
         }
-        if (k.persp) {
+        if (k.persp && !(a->q == b->q && a->q == c->q && a->q > 0.0f)) {
             // Perspective only where it shows: the mapping differs from the
             // affine one by about (qmax / qmin - 1) / 4 of the texels spanned.
             double qmin = a->q, qmax = a->q;
