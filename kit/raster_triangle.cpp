@@ -24,11 +24,11 @@ inline double Max3(double a, double b, double c) {
     return m > c ? m : c;
 }
 
-// Exact floor(n / d) for d > 0 from an estimate of 1 / d: the floor of
-// n / d estimated is at most one off (corrected without branches) unless
-// |n / d| is near 2^51.
+// Exact floor(n / d) for d > 0 from an estimate of 1 / d: the quotient
+// estimated and truncated is at most one off (corrected without branches)
+// unless |n / d| is near 2^51.
 inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
-    int64_t q = Floor64((double)n * inv);
+    int64_t q = (int64_t)((double)n * inv);
     int64_t r = n - q * d;
     const int64_t under = r < 0, over = r >= d;
     q += over - under;
@@ -43,6 +43,22 @@ inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
     }
     return q;
 }
+
+}  // namespace
+
+inline void Edge::Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row) {
+    int64_t dx = x1 - x0, dy = y1 - y0;  // dy > 0
+    d = 256 * dy;
+    const double inv = 1.0 / (double)d;
+    int64_t n = (x0 - 128) * dy + (row * 256 + 128 - y0) * dx;
+    q = -FloorDivBy(-n, d, inv);
+    r = q * d - n;
+    int64_t s = 256 * dx;
+    sq = FloorDivBy(s, d, inv);
+    sr = s - sq * d;
+}
+
+namespace {
 
 inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit,
                                                      FixedPlane* out) {
@@ -113,10 +129,16 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        // Nearest 1/256 pixel; the offset keeps the value positive so that
-        // truncation is floor.
-        X[i] = (int64_t)((double)v[i]->x * 256.0 + (0.5 + 536870912.0)) - 536870912;
-        Y[i] = (int64_t)((double)v[i]->y * 256.0 + (0.5 + 536870912.0)) - 536870912;
+        // Nearest 1/256 pixel, x and y together; the offset keeps the value
+        // positive (and below 2^31) so that truncation is floor.
+        typedef float F2 __attribute__((vector_size(8)));
+        typedef double D2 __attribute__((vector_size(16)));
+        typedef int32_t I2 __attribute__((vector_size(8)));
+        F2 p;
+        std::memcpy(&p, &v[i]->x, sizeof p);
+        const I2 s = __builtin_convertvector(__builtin_convertvector(p, D2) * 256.0 + (0.5 + 536870912.0), I2);
+        X[i] = (int64_t)s[0] - 536870912;
+        Y[i] = (int64_t)s[1] - 536870912;
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return 0;
@@ -297,18 +319,6 @@ inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_ras
 }
 
 }  // namespace
-
-void Edge::Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row) {
-    int64_t dx = x1 - x0, dy = y1 - y0;  // dy > 0
-    d = 256 * dy;
-    const double inv = 1.0 / (double)d;
-    int64_t n = (x0 - 128) * dy + (row * 256 + 128 - y0) * dx;
-    q = -FloorDivBy(-n, d, inv);
-    r = q * d - n;
-    int64_t s = 256 * dx;
-    sq = FloorDivBy(s, d, inv);
-    sr = s - sq * d;
-}
 
 }  // namespace raster
 
