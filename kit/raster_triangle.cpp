@@ -115,6 +115,18 @@ inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0,
     return p;
 }
 
+// Two planes at once (u and v), lane by lane the same sums as MakePlane.
+typedef double D2 __attribute__((vector_size(16)));
+
+inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 a1, D2 a2, Plane* p0, Plane* p1) {
+    const D2 d1 = a1 - a0, d2 = a2 - a0;
+    const D2 dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
+    const D2 dy = (d2 * f.e1x - d1 * f.e2x) * f.inv;
+    const D2 c = a0 + dx * f.ox + dy * f.oy;
+    *p0 = Plane{c[0], dx[0], dy[0]};
+    *p1 = Plane{c[1], dx[1], dy[1]};
+}
+
 inline int32_t Step(double d, double scale) {
     double s = d * scale;
     if (!(s > -2147483647.0 && s < 2147483647.0)) return 0;
@@ -180,32 +192,25 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     fr.inv = 65536.0 / (double)area;
     fr.ox = 0.5 - X[0] / 256.0;
     fr.oy = 0.5 - Y[0] / 256.0;
-    if constexpr (Z) {
-        t.z = MakePlane(fr, a->z, b->z, c->z);
-        t.dz = Step(t.z.dx, 32768.0);
-    }
+    if constexpr (Z) t.z = MakePlane(fr, a->z, b->z, c->z);
     if constexpr (Shade) {
         const double s = Tex ? 256.0 / 255.0 : 1.0;
         t.r = MakePlane(fr, a->r * s, b->r * s, c->r * s);
         t.g = MakePlane(fr, a->g * s, b->g * s, c->g * s);
         t.b = MakePlane(fr, a->b * s, b->b * s, c->b * s);
-        t.dr = Step(t.r.dx, 65536.0);
-        t.dg = Step(t.g.dx, 65536.0);
-        t.db = Step(t.b.dx, 65536.0);
     }
-    if constexpr (Fog) {
-        t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
-        t.df = Step(t.f.dx, 65536.0);
-    }
+    if constexpr (Fog) t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
     bool persp = false;
     if constexpr (Tex) {
         // Whole turns of the texture change nothing: move u and v near 0.
         if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
-        const double ou = (double)Floor64(a->u), ov = (double)Floor64(a->v);
+        const D2 o = {(double)Floor64(a->u), (double)Floor64(a->v)};
+        D2 uv[3];
         double u[3], w[3];
         for (int i = 0; i < 3; ++i) {
-            u[i] = v[i]->u - ou;
-            w[i] = v[i]->v - ov;
+            uv[i] = D2{v[i]->u, v[i]->v} - o;
+            u[i] = uv[i][0];
+            w[i] = uv[i][1];
             if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
         }
         if (k.persp && !(a->q == b->q && a->q == c->q && a->q > 0.0f)) {
@@ -223,13 +228,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         }
         if (persp) {
             t.q = MakePlane(fr, a->q, b->q, c->q);
-            t.u = MakePlane(fr, u[0] * a->q, u[1] * b->q, u[2] * c->q);
-            t.v = MakePlane(fr, w[0] * a->q, w[1] * b->q, w[2] * c->q);
+            MakePlanes(fr, uv[0] * (double)a->q, uv[1] * (double)b->q, uv[2] * (double)c->q, &t.u, &t.v);
         } else {
-            t.u = MakePlane(fr, u[0], u[1], u[2]);
-            t.v = MakePlane(fr, w[0], w[1], w[2]);
-            t.u.c -= k.ubias;
-            t.v.c -= k.vbias;
+            MakePlanes(fr, uv[0], uv[1], uv[2], &t.u, &t.v);
+            if (k.bilinear) {
+                t.u.c -= k.ubias;
+                t.v.c -= k.vbias;
+            }
             t.du = FracSafe(t.u.dx);
             t.dv = FracSafe(t.v.dx);
         }
@@ -276,6 +281,16 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         const double chi = Tex ? 255.0 : 254.0;  // in 0..255 vertex units (x 256/255 under a texture)
         t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
                   inside(a->b, b->b, c->b, 1.0, chi);
+    }
+    if (!t.fixed) {
+        // Steps of the spans whose values come from the planes.
+        if constexpr (Z) t.dz = Step(t.z.dx, 32768.0);
+        if constexpr (Shade) {
+            t.dr = Step(t.r.dx, 65536.0);
+            t.dg = Step(t.g.dx, 65536.0);
+            t.db = Step(t.b.dx, 65536.0);
+        }
+        if constexpr (Fog) t.df = Step(t.f.dx, 65536.0);
     }
     RowsFn* rows = SpanRows(k.index | (persp ? 4 : 0));
     if constexpr (Z && Tex && !Shade && !Fog) {
