@@ -113,20 +113,19 @@ struct Sse2DepthTextureSpans {
                                                          int x, int n, int width, int32_t z, int32_t dz, uint64_t uv,
                                                          uint64_t duv) {
         static_assert(LW > 0 && LH > 0, "constant maps only");
+        if (n < 8) return PlainDepthTextureSpans::Run<LW, LH>(map, crow, zrow, x, n, width, z, dz, uv, duv);
         int written = 0;
+        Group g;
+        g.Start(z, dz, uv, duv);
+        const __m128i dz8 = _mm_set1_epi32(Mul32(dz, 8)), duv8 = _mm_set1_epi64x((long long)(duv * 8));
         int i = 0;
-        if (n >= 8) {
-            Group g;
-            g.Start(z, dz, uv, duv);
-            const __m128i dz8 = _mm_set1_epi32(Mul32(dz, 8)), duv8 = _mm_set1_epi64x((long long)(duv * 8));
-            for (; i + 8 <= n; i += 8) {
-                written += g.Draw<LW, LH>(map.tex, crow + x + i, zrow + x + i);
-                g.Next(dz8, duv8);
-            }
+        for (; i + 8 <= n; i += 8) {
+            written += g.Draw<LW, LH>(map.tex, crow + x + i, zrow + x + i);
+            g.Next(dz8, duv8);
+            z = Add32(z, Mul32(dz, 8));
+            uv += duv * 8;
         }
-        if (i < n)
-            written += PlainDepthTextureSpans::Run<LW, LH>(map, crow, zrow, x + i, n - i, width, Add32(z, Mul32(dz, i)),
-                                                           dz, uv + duv * (uint64_t)i, duv);
+        if (i < n) written += PlainDepthTextureSpans::Run<LW, LH>(map, crow, zrow, x + i, n - i, width, z, dz, uv, duv);
         return written;
     }
 };
