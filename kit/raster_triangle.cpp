@@ -144,7 +144,6 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // Nearest 1/256 pixel, x and y together; the offset keeps the value
         // positive (and below 2^31) so that truncation is floor.
         typedef float F2 __attribute__((vector_size(8)));
-        typedef double D2 __attribute__((vector_size(16)));
         typedef int32_t I2 __attribute__((vector_size(8)));
         F2 p;
         std::memcpy(&p, &v[i]->x, sizeof p);
@@ -204,11 +203,11 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     if constexpr (Tex) {
         // Whole turns of the texture change nothing: move u and v near 0.
         if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
-        const D2 o = {(double)Floor64(a->u), (double)Floor64(a->v)};
+        const D2 turns = {(double)Floor64(a->u), (double)Floor64(a->v)};
         D2 uv[3];
         double u[3], w[3];
         for (int i = 0; i < 3; ++i) {
-            uv[i] = D2{v[i]->u, v[i]->v} - o;
+            uv[i] = D2{v[i]->u, v[i]->v} - turns;
             u[i] = uv[i][0];
             w[i] = uv[i][1];
             if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
