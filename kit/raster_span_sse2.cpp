@@ -3,6 +3,9 @@
 // baseline: depths compared 8 at a time, groups that all fail skipped,
 // colour and depth written through masks. The same pixels as the plain
 // loops: the same wrapping fixed-point sums, the texels fetched one by one.
+// The last pixels of a span (fewer than 8) take the plain loop: a part
+// group would read and write back pixels a neighbouring triangle has just
+// written, and that stall costs more than the group saves.
 #include "kit/raster_internal.h"
 #include "kit/raster_rows.h"
 
