@@ -24,15 +24,10 @@ inline double Max3(double a, double b, double c) {
     return m > c ? m : c;
 }
 
-// Exact floor(n / d) for d > 0 from an estimate of 1 / d: the quotient
-// estimated and truncated is at most one off (corrected without branches)
-// unless |n / d| is near 2^51.
+// Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
 inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
     int64_t q = (int64_t)((double)n * inv);
     int64_t r = n - q * d;
-    const int64_t under = r < 0, over = r >= d;
-    q += over - under;
-    r += (under - over) * d;
     while (r < 0) {
         --q;
         r += d;
