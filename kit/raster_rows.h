@@ -35,6 +35,7 @@ struct PlainDepthTextureSpans {
         uint16_t* const c = crow + x;
         uint16_t* const zp = zrow + x;
         int written = 0;
+#pragma GCC unroll 4
         for (int i = 0; i < n; ++i, uv += duv, z = Add32(z, dz)) {
             const uint32_t zi = (uint32_t)z >> 15;
             if (zi >= zp[i]) continue;
