@@ -1,12 +1,14 @@
-// Whole-frame benchmark of the kit's renderer: a fixed scene of about 20,000
-// textured (perspective-correct material), depth-tested triangles covering a
-// 640 x 480 RGB 565 frame about three times, against a plain fill of the
-// same number of colour and depth pixels with the kit's pixelmap fill (three
-// fills of the colour and of the depth pixelmap). Prints the medians over
-// repeated frames:
+// Whole-frame benchmark of the kit's renderer: textured (perspective-correct
+// material), depth-tested layers covering a 640 x 480 RGB 565 frame three
+// times, against a plain fill of the same number of colour and depth pixels
+// with the kit's pixelmap fill (three fills of the colour and of the depth
+// pixelmap). The standard scene splits each layer into about 6,700
+// triangles (20,000 in all); `--scene big` draws each layer as two, so that
+// the cost of the pixels is seen apart from that of the triangles. Prints
+// the best of repeated frames:
 //   render_ms=... fill_ms=... ratio=...
-// and, on stderr, the scene's size and a bare store loop over the same
-// pixels for comparison.
+// and, on stderr, the scene's size, the medians and a bare store loop over
+// the same pixels for comparison.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,7 +23,7 @@
 namespace {
 
 const int kWidth = 640, kHeight = 480;
-const int kGrid = 58;  // quads per side of each layer
+const int kGrid = 58;  // quads per side of each layer in the standard scene
 const int kFrames = 41;
 
 double Median(std::vector<double> v) {
@@ -29,26 +31,28 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A layer of kGrid x kGrid quads facing the camera at distance d, just
+// A layer of grid x grid quads facing the camera at distance d, just
 // covering a 60 degree, 4:3 view, its texture repeated four times across.
-br_model* Layer(float d) {
-    const int n = kGrid + 1;
-    br_model* m = BrModelAllocate("layer", n * n, kGrid * kGrid * 2);
+br_model* Layer(float d, int grid) {
+    const int n = grid + 1;
+    br_model* m = BrModelAllocate("layer", n * n, grid * grid * 2);
     const float hw = 0.7698f * d * 1.01f, hh = 0.5774f * d * 1.01f;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             br_vertex& v = m->vertices[j * n + i];
-            BrVector3Set(&v.p, -hw + 2 * hw * i / kGrid, -hh + 2 * hh * j / kGrid, -d);
-            BrVector2Set(&v.map, 4.0f * i / kGrid, 4.0f * j / kGrid);
+            BrVector3Set(&v.p, -hw + 2 * hw * i / grid, -hh + 2 * hh * j / grid, -d);
+            BrVector2Set(&v.map, 4.0f * i / grid, 4.0f * j / grid);
             v.red = v.green = v.blue = 255;
         }
     int f = 0;
-    for (int j = 0; j < kGrid; ++j)
-        for (int i = 0; i < kGrid; ++i) {
+    for (int j = 0; j < grid; ++j)
+        for (int i = 0; i < grid; ++i) {
             br_uint16 a = (br_uint16)(j * n + i), b = (br_uint16)(a + 1), c = (br_uint16)(a + n + 1),
                       e = (br_uint16)(a + n);
             const br_uint16 t[2][3] = {{a, b, c}, {a, c, e}};
@@ -61,7 +65,20 @@ br_model* Layer(float d) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int grid = kGrid;
+    for (int i = 1; i < argc; ++i) {
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--scene") == 0 && has_value && std::strcmp(argv[i + 1], "standard") == 0) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--scene") == 0 && has_value && std::strcmp(argv[i + 1], "big") == 0) {
+            grid = 1;
+            ++i;
+        } else {
+            std::fprintf(stderr, "usage: %s [--scene standard|big]\n", argv[0]);
+            return 2;
+        }
+    }
     BrBegin();
     br_pixelmap* colour = BrPixelmapAllocate(BR_PMT_RGB_565, kWidth, kHeight, nullptr, 0);
     colour->origin_x = kWidth / 2;
@@ -92,7 +109,7 @@ int main() {
     br_model* layers[3];
     int triangles = 0;
     for (int i = 0; i < 3; ++i) {
-        layers[i] = Layer(distances[i]);
+        layers[i] = Layer(distances[i], grid);
         triangles += layers[i]->nfaces;
         br_actor* a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
         a->model = layers[i];
@@ -110,11 +127,20 @@ int main() {
         double t1 = Now();
         if (frame > 0) render_ms.push_back(t1 - t0);
     }
+    // Pixels covered, and a digest of the frame's colour and depth (the
+    // same for any change that keeps the pixels).
     long covered = 0;
+    uint32_t digest = 2166136261u;
     for (int y = 0; y < kHeight; ++y) {
         const uint16_t* row =
             reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(colour->pixels) + y * colour->row_bytes);
-        for (int x = 0; x < kWidth; ++x) covered += row[x] != 0;
+        const uint16_t* zrow =
+            reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(depth->pixels) + y * depth->row_bytes);
+        for (int x = 0; x < kWidth; ++x) {
+            covered += row[x] != 0;
+            digest = (digest ^ row[x]) * 16777619u;
+            digest = (digest ^ zrow[x]) * 16777619u;
+        }
     }
     BrRendererEnd();
 
@@ -147,9 +173,12 @@ int main() {
         if (frame > 0) store_ms.push_back(t1 - t0);
     }
 
-    double r = Median(render_ms), f = Median(fill_ms);
-    std::fprintf(stderr, "triangles=%d covered=%ld of %d store_loop_ms=%.3f (%u)\n", triangles, covered,
-                 kWidth * kHeight, Median(store_ms), sum & 1);
+    double r = Best(render_ms), f = Best(fill_ms);
+    std::fprintf(stderr,
+                 "triangles=%d covered=%ld of %d digest=%08x median render_ms=%.3f fill_ms=%.3f store_loop_ms=%.3f "
+                 "(%u)\n",
+                 triangles, covered, kWidth * kHeight, digest, Median(render_ms), Median(fill_ms), Best(store_ms),
+                 sum & 1);
     std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
 
     BrActorFree(root);

@@ -1,4 +1,5 @@
 #include "kit/raster.h"
+#include "kit/raster_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,64 @@ TEST(Raster, DepthTexturedTilingAtTheSidesMatchesTheGeneralPath) {
         for (int x = 0; x < w; ++x)
             differ += fast.C(x, y) != general.C(x, y) || fast.Z(x, y) != general.Z(x, y) || fast.C(x, y) == 0;
     EXPECT_EQ(differ, 0);
+}
+
+// The SSE2 spans and the plain ones give the same pixels, depths and
+// counts: layers of big and small triangles crossing in depth (groups that
+// all pass, all fail or part pass), colour-keyed texels, spans cut at both
+// sides, depths at the ends of the range, maps of every listed size and one
+// that is not listed.
+TEST(Raster, SimdSpansMatchThePlainSpans) {
+    struct Map {
+        int w, h;
+    };
+    const Map maps[] = {{64, 64}, {128, 256}, {256, 64}, {256, 256}, {32, 32}};
+    uint32_t seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto unit = [&next]() { return (float)(next() % 10000) / 10000.0f; };
+    for (const Map& map : maps) {
+        std::vector<uint16_t> texels((size_t)map.w * map.h);
+        for (uint16_t& t : texels) t = (next() % 5 == 0) ? 0 : (uint16_t)(1 + next() % 65535);
+        br_raster_state s = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = map.w * 2;
+        s.texture.width = map.w;
+        s.texture.height = map.h;
+        s.texture.kind = kBr_texels_16;
+        // The same triangles for both passes.
+        std::vector<br_raster_vertex> tris;
+        for (int i = 0; i < 60; ++i) {
+            const float size = i % 3 == 0 ? 90.0f : 14.0f;
+            const float cx = -10.0f + 103.0f * unit(), cy = -8.0f + 77.0f * unit();
+            const float zc = i % 7 == 0 ? 0.5f : i % 11 == 0 ? 65535.0f : 65535.0f * unit();
+            for (int k = 0; k < 3; ++k) {
+                const float z = k == 0 ? zc : 65535.0f * unit();
+                tris.push_back(VT(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f), 6.0f * unit() - 3.0f,
+                                  6.0f * unit() - 3.0f, z));
+            }
+        }
+        Buffers plain(83, 61), simd(83, 61);
+        int totals[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            Buffers& buf = pass == 0 ? plain : simd;
+            if (!raster::UseSimdSpans(pass == 1) && pass == 1) GTEST_SKIP() << "no SIMD spans built for this machine";
+            br_raster_setup setup;
+            ASSERT_TRUE(BrRasterSetUp(&setup, &buf.target, &s));
+            for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                totals[pass] += BrRasterTriangleSetUp(&setup, &tris[i], &tris[i + 1], &tris[i + 2]);
+            ASSERT_TRUE(buf.GuardsIntact()) << map.w << "x" << map.h;
+        }
+        raster::UseSimdSpans(true);
+        EXPECT_EQ(totals[0], totals[1]) << map.w << "x" << map.h;
+        EXPECT_GT(totals[0], 2000) << map.w << "x" << map.h;
+        int differ = 0;
+        for (int y = 0; y < plain.h; ++y)
+            for (int x = 0; x < plain.w; ++x) differ += plain.C(x, y) != simd.C(x, y) || plain.Z(x, y) != simd.Z(x, y);
+        EXPECT_EQ(differ, 0) << map.w << "x" << map.h;
+    }
 }
 
 TEST(Raster, PerspectiveMappingFollowsOneOverW) {

@@ -1,0 +1,355 @@
+// Triangle set-up: vertices snapped to 1/256 pixel, exact integer edges,
+// attribute planes in double precision, and the span kind that draws the
+// rows.
+#include <new>
+
+#include "kit/raster_internal.h"
+
+namespace raster {
+
+namespace {
+
+// floor for |v| well inside the int64 range.
+inline int64_t Floor64(double v) {
+    int64_t t = (int64_t)v;
+    return (double)t > v ? t - 1 : t;
+}
+
+inline double Min3(double a, double b, double c) {
+    double m = a < b ? a : b;
+    return m < c ? m : c;
+}
+inline double Max3(double a, double b, double c) {
+    double m = a > b ? a : b;
+    return m > c ? m : c;
+}
+
+// Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
+inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
+    int64_t q = (int64_t)((double)n * inv);
+    int64_t r = n - q * d;
+    while (r < 0) {
+        --q;
+        r += d;
+    }
+    while (r >= d) {
+        ++q;
+        r -= d;
+    }
+    return q;
+}
+
+}  // namespace
+
+inline void Edge::Init(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t row) {
+    int64_t dx = x1 - x0, dy = y1 - y0;  // dy > 0
+    d = 256 * dy;
+    const double inv = 1.0 / (double)d;
+    int64_t n = (x0 - 128) * dy + (row * 256 + 128 - y0) * dx;
+    q = -FloorDivBy(-n, d, inv);
+    r = q * d - n;
+    int64_t s = 256 * dx;
+    sq = FloorDivBy(s, d, inv);
+    sr = s - sq * d;
+}
+
+namespace {
+
+inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int ry, double scale, double limit,
+                                                     FixedPlane* out) {
+    const double v = p.At(rx, ry) * scale, dx = p.dx * scale, dy = p.dy * scale;
+    if (!(std::fabs(v) < limit && std::fabs(dx) < 2147483647.0 && std::fabs(dy) < 2147483647.0)) return false;
+    out->r = Floor64(v + 0.5);
+    out->dx = Floor64(dx + 0.5);
+    out->dy = Floor64(dy + 0.5);
+    return true;
+}
+
+// The same for the fields a triangle of the state reads, for three vertices.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+    // Four fields at a time: x, y, z, q and u, v, r, g. A field is bad when
+    // its magnitude is not below its limit (2^20 for x and y, infinity for
+    // the rest), which also takes in every NaN; only the fields read count.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef int32_t I4 __attribute__((vector_size(16)));
+    static_assert(offsetof(br_raster_vertex, q) == 12 && offsetof(br_raster_vertex, u) == 16 &&
+                      offsetof(br_raster_vertex, g) == 28,
+                  "vertex layout");
+    const float inf = __builtin_inff(), lim = (float)kCoordLimit;
+    const F4 lim0 = {lim, lim, inf, inf}, lim1 = {inf, inf, inf, inf};
+    const I4 m0 = {-1, -1, Z ? -1 : 0, Tex ? -1 : 0}, m1 = {Tex ? -1 : 0, Tex ? -1 : 0, Shade ? -1 : 0, Shade ? -1 : 0};
+    const I4 abs = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const br_raster_vertex* v[3] = {a, b, c};
+    I4 bad = {0, 0, 0, 0};
+    float tail = 0.0f;
+    for (const br_raster_vertex* p : v) {
+        F4 f0, f1;
+        std::memcpy(&f0, &p->x, sizeof f0);
+        std::memcpy(&f1, &p->u, sizeof f1);
+        const F4 a0 = (F4)((I4)f0 & abs), a1 = (F4)((I4)f1 & abs);
+        bad |= (~(I4)(a0 < lim0) & m0) | (~(I4)(a1 < lim1) & m1);
+        if constexpr (Shade) tail += p->b - p->b;
+        if constexpr (Fog) tail += p->fog - p->fog;
+    }
+    return ((bad[0] | bad[1]) | (bad[2] | bad[3])) == 0 && tail == 0.0f;
+}
+
+// The triangle's frame for attribute planes: edge vectors from vertex 0,
+// the reciprocal of twice the area, and the first pixel centre's offset.
+struct Frame {
+    double e1x, e1y, e2x, e2y, inv, ox, oy;
+};
+
+inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0, double a1, double a2) {
+    Plane p;
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    p.dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
+    p.dy = (d2 * f.e1x - d1 * f.e2x) * f.inv;
+    p.c = a0 + p.dx * f.ox + p.dy * f.oy;
+    return p;
+}
+
+// Two planes at once (u and v), lane by lane the same sums as MakePlane.
+typedef double D2 __attribute__((vector_size(16)));
+
+inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 a1, D2 a2, Plane* p0, Plane* p1) {
+    const D2 d1 = a1 - a0, d2 = a2 - a0;
+    const D2 dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
+    const D2 dy = (d2 * f.e1x - d1 * f.e2x) * f.inv;
+    const D2 c = a0 + dx * f.ox + dy * f.oy;
+    *p0 = Plane{c[0], dx[0], dy[0]};
+    *p1 = Plane{c[1], dx[1], dy[1]};
+}
+
+inline int32_t Step(double d, double scale) {
+    double s = d * scale;
+    if (!(s > -2147483647.0 && s < 2147483647.0)) return 0;
+    return (int32_t)s;
+}
+
+// A triangle, with the state's depth, texture, shading and fog choices
+// known at compile time.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+    const br_raster_vertex* v[3] = {a, b, c};
+    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        // Nearest 1/256 pixel, x and y together; the offset keeps the value
+        // positive (and below 2^31) so that truncation is floor.
+        typedef float F2 __attribute__((vector_size(8)));
+        typedef int32_t I2 __attribute__((vector_size(8)));
+        F2 p;
+        std::memcpy(&p, &v[i]->x, sizeof p);
+        const I2 s = __builtin_convertvector(__builtin_convertvector(p, D2) * 256.0 + (0.5 + 536870912.0), I2);
+        X[i] = (int64_t)s[0] - 536870912;
+        Y[i] = (int64_t)s[1] - 536870912;
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return 0;
+    // Order top, middle, bottom (by y, then x).
+    int o[3] = {0, 1, 2};
+    auto above = [&](int i, int j) { return Y[i] < Y[j] || (Y[i] == Y[j] && X[i] < X[j]); };
+    if (above(o[1], o[0])) {
+        int t = o[0];
+        o[0] = o[1];
+        o[1] = t;
+    }
+    if (above(o[2], o[1])) {
+        int t = o[1];
+        o[1] = o[2];
+        o[2] = t;
+    }
+    if (above(o[1], o[0])) {
+        int t = o[0];
+        o[0] = o[1];
+        o[1] = t;
+    }
+    const int T = o[0], M = o[1], B = o[2];
+    // First row whose centre is at or below y: ceil((y - 128) / 256).
+    auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
+    const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
+    const int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
+    if (top >= bottom) return 0;
+    // The middle vertex lies left of the long edge when cross < 0.
+    const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
+    if (cross == 0) return 0;
+
+    Tri t;
+    t.k = &k;
+    Frame fr;
+    fr.e1x = (X[1] - X[0]) / 256.0;
+    fr.e1y = (Y[1] - Y[0]) / 256.0;
+    fr.e2x = (X[2] - X[0]) / 256.0;
+    fr.e2y = (Y[2] - Y[0]) / 256.0;
+    fr.inv = 65536.0 / (double)area;
+    fr.ox = 0.5 - X[0] / 256.0;
+    fr.oy = 0.5 - Y[0] / 256.0;
+    if constexpr (Z) t.z = MakePlane(fr, a->z, b->z, c->z);
+    if constexpr (Shade) {
+        const double s = Tex ? 256.0 / 255.0 : 1.0;
+        t.r = MakePlane(fr, a->r * s, b->r * s, c->r * s);
+        t.g = MakePlane(fr, a->g * s, b->g * s, c->g * s);
+        t.b = MakePlane(fr, a->b * s, b->b * s, c->b * s);
+    }
+    if constexpr (Fog) t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
+    bool persp = false;
+    if constexpr (Tex) {
+        // Whole turns of the texture change nothing: move u and v near 0.
+        if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
+        const D2 turns = {(double)Floor64(a->u), (double)Floor64(a->v)};
+        D2 uv[3];
+        double u[3], w[3];
+        for (int i = 0; i < 3; ++i) {
+            uv[i] = D2{v[i]->u, v[i]->v} - turns;
+            u[i] = uv[i][0];
+            w[i] = uv[i][1];
+            if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
+        }
+        if (k.persp && !(a->q == b->q && a->q == c->q && a->q > 0.0f)) {
+            // Perspective only where it shows: the mapping differs from the
+            // affine one by about (qmax / qmin - 1) / 4 of the texels spanned.
+            double qmin = a->q, qmax = a->q;
+            for (int i = 1; i < 3; ++i) {
+                if (v[i]->q < qmin) qmin = v[i]->q;
+                if (v[i]->q > qmax) qmax = v[i]->q;
+            }
+            double su = (Max3(u[0], u[1], u[2]) - Min3(u[0], u[1], u[2])) * k.tw;
+            double sv = (Max3(w[0], w[1], w[2]) - Min3(w[0], w[1], w[2])) * k.th;
+            double span = su > sv ? su : sv;
+            persp = !(qmin > 0.0 && (qmax - qmin) * span < 0.5 * qmin);
+        }
+        if (persp) {
+            t.q = MakePlane(fr, a->q, b->q, c->q);
+            MakePlanes(fr, uv[0] * (double)a->q, uv[1] * (double)b->q, uv[2] * (double)c->q, &t.u, &t.v);
+        } else {
+            MakePlanes(fr, uv[0], uv[1], uv[2], &t.u, &t.v);
+            if (k.bilinear) {
+                t.u.c -= k.ubias;
+                t.v.c -= k.vbias;
+            }
+            t.du = FracSafe(t.u.dx);
+            t.dv = FracSafe(t.v.dx);
+        }
+    }
+    // Fixed-point planes from a pixel at vertex 0, when they all fit.
+    t.fixed = false;
+    if (!persp) {
+        t.rx = (int)(X[0] >> 8);
+        t.ry = (int)(Y[0] >> 8);
+        bool ok = true;
+        if (Z) ok = ok && MakeFixed(t.z, t.rx, t.ry, 32768.0, 70368744177664.0, &t.fz);
+        if constexpr (Shade) {
+            ok = ok && MakeFixed(t.r, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fr);
+            ok = ok && MakeFixed(t.g, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fg);
+            ok = ok && MakeFixed(t.b, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb);
+        }
+        if (Fog) ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
+        if (ok && Tex) {
+            const double ur = t.u.At(t.rx, t.ry), vr = t.v.At(t.rx, t.ry);
+            ok = std::fabs(ur) < kTexLimit && std::fabs(vr) < kTexLimit;
+            t.ur = ok ? Frac(ur) : 0;
+            t.vr = ok ? Frac(vr) : 0;
+            t.udx = t.du;
+            t.vdx = t.dv;
+            t.udy = FracSafe(t.u.dy);
+            t.vdy = FracSafe(t.v.dy);
+        }
+        t.fixed = ok;
+        // Vertex values well inside the ranges keep every pixel inside them.
+        auto inside = [](double v0, double v1, double v2, double lo, double hi) {
+            return v0 >= lo && v0 <= hi && v1 >= lo && v1 <= hi && v2 >= lo && v2 <= hi;
+        };
+        // (The fixed planes drift from the exact ones by at most half a unit
+        // per pixel of distance: under half a depth or colour step within
+        // 16384 pixels.)
+        int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
+        xmin = X[2] < xmin ? X[2] : xmin;
+        xmax = X[2] > xmax ? X[2] : xmax;
+        const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
+        const bool small = ext < 16384;
+        // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
+        t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
+        t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
+        const double chi = Tex ? 255.0 : 254.0;  // in 0..255 vertex units (x 256/255 under a texture)
+        t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
+                  inside(a->b, b->b, c->b, 1.0, chi);
+    }
+    if (!t.fixed) {
+        // Steps of the spans whose values come from the planes.
+        if constexpr (Z) t.dz = Step(t.z.dx, 32768.0);
+        if constexpr (Shade) {
+            t.dr = Step(t.r.dx, 65536.0);
+            t.dg = Step(t.g.dx, 65536.0);
+            t.db = Step(t.b.dx, 65536.0);
+        }
+        if constexpr (Fog) t.df = Step(t.f.dx, 65536.0);
+    }
+    RowsFn* rows = SpanRows(k.index | (persp ? 4 : 0));
+    if constexpr (Z && Tex && !Shade && !Fog) {
+        if (t.fixed && k.depth_texture[0]) rows = k.depth_texture[t.inside ? 1 : 0];
+    }
+
+    const bool mid_left = cross < 0;
+    int written = 0;
+    Edge longe;
+    longe.Init(X[T], Y[T], X[B], Y[B], top);
+    for (int part = 0; part < 2; ++part) {
+        int64_t ja = part == 0 ? j0 : j1, jb = part == 0 ? j1 : j2;
+        if (ja < top) ja = top;
+        if (jb > bottom) jb = bottom;
+        if (ja >= jb) continue;
+        Edge shorte;
+        if (part == 0)
+            shorte.Init(X[T], Y[T], X[M], Y[M], ja);
+        else
+            shorte.Init(X[M], Y[M], X[B], Y[B], ja);
+        written += mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
+    }
+    return written;
+}
+
+typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
+
+template <int I>
+constexpr DrawFn* DrawAt() {
+    return &DrawTriangleT<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+}
+
+constexpr DrawFn* const kDraw[16] = {
+    DrawAt<0>(), DrawAt<1>(), DrawAt<2>(),  DrawAt<3>(),  DrawAt<4>(),  DrawAt<5>(),  DrawAt<6>(),  DrawAt<7>(),
+    DrawAt<8>(), DrawAt<9>(), DrawAt<10>(), DrawAt<11>(), DrawAt<12>(), DrawAt<13>(), DrawAt<14>(), DrawAt<15>(),
+};
+
+inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
+                        const br_raster_vertex* c) {
+    return kDraw[(k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0)](k, a, b, c);
+}
+
+}  // namespace
+
+}  // namespace raster
+
+using raster::Common;
+
+bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state) {
+    if (!setup) return false;
+    Common* k = new (setup->storage) Common;
+    return raster::SetUp(*k, target, state, true);
+}
+
+int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
+                          const br_raster_vertex* c) {
+    if (!setup || !a || !b || !c) return 0;
+    const Common* k = std::launder(reinterpret_cast<const Common*>(setup->storage));
+    if (!k->ok) return 0;
+    return raster::DrawTriangle(*k, a, b, c);
+}
+
+int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,
+                     const br_raster_vertex* b, const br_raster_vertex* c) {
+    Common k;
+    if (!a || !b || !c || !raster::SetUp(k, target, s, true)) return 0;
+    return raster::DrawTriangle(k, a, b, c);
+}
