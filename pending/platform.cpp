@@ -2,18 +2,9 @@
 #include "platform/joysticks.h"
 #include "platform/palettes.h"
 #include "platform/pixelmap_loading.h"
-#include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
 
-// The screen-mode table of the 2D drawing; the game runs in mode 1.
-tGraphics_mode gGraphics_modes[kGraphics_mode_count] = {{320, 200}, {640, 480}};
-int gGraphics_mode_index = 1;
-
 // No DirectInput joystick is selected until the joysticks are started.
 void ApplyJoystickButtons(int32_t*) {}
-
-// The game always runs in the 640 x 480 mode.
-const char* CurrentGraphicsModeTag() { return "64X48X8"; }
-void EnableAllLights() {}
