@@ -38,5 +38,7 @@ extern int gScreen_layout_index;
 void SelectGraphicsMode();
 // The current graphics mode (mode 1 when the index is out of range).
 const tGraphics_mode* CurrentGraphicsMode();
+// Its resolution tag (also declared beside the pixelmap loaders).
+const char* CurrentGraphicsModeTag();
 
 #endif
