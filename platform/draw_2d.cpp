@@ -18,6 +18,7 @@
 br_pixelmap* gDim_shade_table = nullptr;
 int gDim_shade_row = 0;
 br_pixelmap* gSaved_screen_picture = nullptr;
+br_pixelmap* gMap_blend_tables[3] = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -310,6 +311,89 @@ void DrawMapLine(br_pixelmap* pm, int x1, int y1, int x2, int y2, int colour, in
     int ox = flat ? 0 : 1, oy = flat ? 1 : 0;
     KitLine(pm, x1 - ox, y1 - oy, x2 - ox, y2 - oy, pixel);
     KitLine(pm, x1 + ox, y1 + oy, x2 + ox, y2 + oy, pixel);
+}
+
+// ---------------------------------------------------------------- the rotated map
+
+namespace {
+
+enum { kBlend_outer, kBlend_middle, kBlend_inner };
+
+// Entry [m][n] of a blend table; m itself when the table is missing.
+uint8_t Blend(int table, uint8_t m, uint8_t n) {
+    const br_pixelmap* t = gMap_blend_tables[table];
+    if (t == nullptr || t->width < 256 || t->height < 256 || BrPixelmapPixelSize(t->type) != 1) {
+        return m;
+    }
+    const uint8_t* row = static_cast<const uint8_t*>(BrPixelmapPixelAddress(t, 0, m));
+    return row != nullptr ? row[n] : m;
+}
+
+// The dithered edge: which table (or -1 for the map pixel itself, -2 to
+// leave the screen pixel) at offset (j, i) from the view's centre.
+int EdgeBand(int j, int i, uint8_t m, uint8_t n, int width, int height) {
+    int o = j + (m & 1) - (n & 1);
+    int p = i + ((m >> 1) & 1) - ((n >> 1) & 1);
+    int hw = width / 2, hh = height / 2;
+    if (o < -hw || o > hw || p < -hh || p > hh) {
+        return -2;
+    }
+    int ao = std::abs(o), ap = std::abs(p);
+    if (ao > hw - width / 24 || ap > hh - height / 24) {
+        return kBlend_outer;
+    }
+    if (ao > hw - width / 12 || ap > hh - height / 12) {
+        return kBlend_middle;
+    }
+    if (ao <= hw - width / 8 && ap <= hh - height / 8) {
+        return -1;
+    }
+    return kBlend_inner;
+}
+
+}  // namespace
+
+void DrawRotatedMapView(const br_matrix23* matrix, br_pixelmap* dest, int x, int y, const br_pixelmap* map, int cx,
+                        int cy, int width, int height, int whole_translucent) {
+    if (matrix == nullptr || dest == nullptr || map == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    br_uint32 size = BrPixelmapPixelSize(dest->type);
+    if (size == 0 || size > 2 || BrPixelmapPixelSize(map->type) != size) {
+        return;
+    }
+    const float m00 = matrix->m[0][0], m01 = matrix->m[0][1], m10 = matrix->m[1][0], m11 = matrix->m[1][1];
+    tDirect_access access(dest);
+    for (int i = -height / 2; i < height / 2; i++) {
+        int dy = y + i + height / 2;
+        uint8_t* out = static_cast<uint8_t*>(BrPixelmapPixelAddress(dest, 0, dy));
+        if (out == nullptr) {
+            continue;
+        }
+        // The map position of the row's first pixel, then one step a pixel.
+        float col = (float)(cx + width / 2) + (float)(-width / 2) * m00 - (float)i * m01;
+        float row = (float)(cy + height / 2) + (float)i * m11 - (float)(-width / 2) * m10;
+        for (int j = -width / 2; j < width / 2; j++, col += m00, row -= m10) {
+            int dx = x + j + width / 2;
+            int mc = (int)col, mr = (int)row;
+            // Nothing is read outside the map or written outside the screen.
+            if (dx < 0 || dx >= dest->width || mc < 0 || mr < 0 || mc >= map->width || mr >= map->height) {
+                continue;
+            }
+            const uint8_t* in = static_cast<const uint8_t*>(BrPixelmapPixelAddress(map, mc, mr));
+            if (size == 2) {
+                reinterpret_cast<uint16_t*>(out)[dx] = *reinterpret_cast<const uint16_t*>(in);
+                continue;
+            }
+            uint8_t m = *in, n = out[dx];
+            int band = whole_translucent ? kBlend_middle : EdgeBand(j, i, m, n, width, height);
+            if (band >= 0) {
+                out[dx] = Blend(band, m, n);
+            } else if (band == -1) {
+                out[dx] = m;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- sliding wipes

@@ -27,6 +27,10 @@ extern br_actor* g2d_camera;        // the parallel camera of single quads
 extern br_pixelmap* gDim_shade_table;
 extern int gDim_shade_row;
 
+// The map display's blend tables (256 x 256, entry [map pixel][screen
+// pixel]) of the rotated map's edge: outer, middle and inner band.
+extern br_pixelmap* gMap_blend_tables[3];
+
 // The full-screen picture held, null when none.
 extern br_pixelmap* gSaved_screen_picture;
 
@@ -64,6 +68,13 @@ void DimRectangle(br_pixelmap* pm, int left, int top, int right, int bottom, int
 void DimRectangleClipped(br_pixelmap* pm, int left, int top, int right, int bottom, int rounded);
 // Three pixels thick on 8-bit pixelmaps, one elsewhere.
 void DrawMapLine(br_pixelmap* pm, int x1, int y1, int x2, int y2, int colour, int period);
+
+// ---- the rotated map: a width x height view at (x, y) of dest, centred on
+// map pixel (cx + width / 2, cy + height / 2), turned by the 2 x 2 part of
+// matrix; on 8-bit screens its edge (or, with whole_translucent, all of it)
+// blended through gMap_blend_tables.
+void DrawRotatedMapView(const br_matrix23* matrix, br_pixelmap* dest, int x, int y, const br_pixelmap* map, int cx,
+                        int cy, int width, int height, int whole_translucent);
 
 // ---- sliding wipes of a pixelmap over the band [top, bottom) of the back
 // screen, each for kSlide_duration_ms

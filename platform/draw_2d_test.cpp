@@ -282,6 +282,55 @@ TEST_F(Draw2dTest, AFullScreenPictureIsShownOnceAndLetGo) {
     EXPECT_EQ(gSaved_screen_picture, nullptr);
 }
 
+// The rotated map: straight on, its edge dithered through the three blend
+// tables; turned, each screen pixel samples the map where the turn says.
+TEST_F(Draw2dTest, TheRotatedMapBlendsItsEdgeBands) {
+    br_pixelmap* tables[3];
+    for (int t = 0; t < 3; t++) {
+        tables[t] = Make(BR_PMT_INDEX_8, 256, 256, (uint32_t)(t + 1));
+        gMap_blend_tables[t] = tables[t];
+    }
+    br_pixelmap* map = Make(BR_PMT_INDEX_8, 64, 64, 4);  // bits 0 and 1 clear: no dither offset
+    br_pixelmap* screen = Make(BR_PMT_INDEX_8, 60, 60, 8);
+    br_matrix23 identity = {{{1, 0}, {0, 1}, {0, 0}}};
+    DrawRotatedMapView(&identity, screen, 5, 5, map, 8, 8, 48, 48, 0);
+    std::vector<uint32_t> row;
+    for (int x = 5; x < 53; x++) {
+        row.push_back(BrPixelmapPixelGet(screen, x, 5 + 24));
+    }
+    std::vector<uint32_t> want = {1, 1, 2, 2, 3, 3};
+    want.resize(6 + 37, 4);
+    for (uint32_t v : {3, 3, 2, 2, 1}) {
+        want.push_back(v);
+    }
+    EXPECT_EQ(row, want);
+    EXPECT_EQ(BrPixelmapPixelGet(screen, 4, 29), 8u);  // outside the view
+    DrawRotatedMapView(&identity, screen, 5, 5, map, 8, 8, 48, 48, 1);
+    EXPECT_EQ(BrPixelmapPixelGet(screen, 29, 29), 2u);
+    EXPECT_EQ(BrPixelmapPixelGet(screen, 5, 5), 2u);
+    for (br_pixelmap*& table : gMap_blend_tables) {
+        table = nullptr;
+    }
+
+    br_pixelmap* map16 = Make(BR_PMT_RGB_565, 16, 16, 0);
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            BrPixelmapPixelSet(map16, x, y, (uint32_t)(1000 + 64 * y + x));
+        }
+    }
+    br_pixelmap* screen16 = Make(BR_PMT_RGB_565, 12, 12, 7);
+    br_matrix23 turn = {{{0, 1}, {-1, 0}, {0, 0}}};
+    DrawRotatedMapView(&turn, screen16, 0, 0, map16, 2, 2, 8, 8, 0);
+    // Offset (j 3, i -2): map column 2 + 4 + 2, row 2 + 4 + 3.
+    EXPECT_EQ(BrPixelmapPixelGet(screen16, 3 + 4, -2 + 4), (uint32_t)(1000 + 64 * 9 + 8));
+    EXPECT_EQ(BrPixelmapPixelGet(screen16, 8, 3), 7u);  // beyond the view
+    // A view reaching past the map leaves those screen pixels alone.
+    BrPixelmapFill(screen16, 7);
+    DrawRotatedMapView(&identity, screen16, 0, 0, map16, 12, 12, 8, 8, 0);
+    EXPECT_EQ(BrPixelmapPixelGet(screen16, 3, 3), (uint32_t)(1000 + 64 * 15 + 15));
+    EXPECT_EQ(BrPixelmapPixelGet(screen16, 4, 4), 7u);
+}
+
 TEST_F(Draw2dTest, LightsSwitchAndPlaneDistances) {
     br_actor* light = BrActorAllocate(BR_ACTOR_LIGHT, nullptr);
     gLight_array[0] = light;

@@ -33,14 +33,6 @@ const struct {
 
 bool ValidKind(int kind) { return kind >= 0 && kind < kPixelmap_font_count; }
 
-std::string FontsPath(const char* name) {
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, CurrentGraphicsModeTag());
-    JoinPath(path, path, "FONTS");
-    JoinPath(path, path, name);
-    return path;
-}
-
 uint32_t BigEndian(const uint8_t* p, int bytes) {
     uint32_t value = 0;
     for (int i = 0; i < bytes; i++) {
@@ -72,10 +64,11 @@ void LoadFont(int kind) {
         return;
     }
     tPixelmap_font& font = gPixelmap_fonts[kind];
-    std::string path = FontsPath((std::string(kPixelmap_font_kinds[kind].name) + ".TXT").c_str());
+    char path[kPath_capacity];
+    FontsPath(path, (std::string(kPixelmap_font_kinds[kind].name) + ".TXT").c_str());
     int allowed = gAllow_open_to_fail;
     gAllow_open_to_fail = 1;
-    tFile_handle file = WRfopen(path.c_str(), "rt");
+    tFile_handle file = WRfopen(path, "rt");
     gAllow_open_to_fail = allowed;
     if (!file) {
         FatalError(21, kPixelmap_font_kinds[kind].name);
@@ -221,13 +214,14 @@ tBr_font* ParseBRenderFont(const uint8_t* data, size_t size) {
 }
 
 tBr_font* LoadBRenderFont(const char* file_name) {
-    std::string path = FontsPath(file_name);
+    char path[kPath_capacity];
+    FontsPath(path, file_name);
     int allowed = gAllow_open_to_fail;
     gAllow_open_to_fail = 1;
-    tFile_handle file = WRfopen(path.c_str(), "rb");
+    tFile_handle file = WRfopen(path, "rb");
     gAllow_open_to_fail = allowed;
     if (!file) {
-        DebugPrintf("LoadBRenderFont: cannot open %s", path.c_str());
+        DebugPrintf("LoadBRenderFont: cannot open %s", path);
         return nullptr;
     }
     std::vector<uint8_t> bytes;
@@ -243,7 +237,7 @@ tBr_font* LoadBRenderFont(const char* file_name) {
     PackedFile_Close(file);
     tBr_font* font = ParseBRenderFont(bytes.data(), bytes.size());
     if (font == nullptr) {
-        DebugPrintf("LoadBRenderFont: %s is not a whole font", path.c_str());
+        DebugPrintf("LoadBRenderFont: %s is not a whole font", path);
     }
     return font;
 }

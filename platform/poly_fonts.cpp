@@ -109,14 +109,6 @@ void FreePages(int first, int end) {
     }
 }
 
-std::string FontFolder(const char* name) {
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, CurrentGraphicsModeTag());
-    JoinPath(path, path, "FONTS");
-    JoinPath(path, path, name);
-    return path;
-}
-
 std::string InFolder(const std::string& folder, const char* name) {
     char path[kPath_capacity];
     JoinPath(path, folder.c_str(), name);
@@ -373,6 +365,12 @@ void WrapText(int slot, const char* text, int left, int top, int right, int alig
 
 // ---------------------------------------------------------------- loading
 
+void FontsPath(char* dest, const char* name) {
+    JoinPath(dest, gApplication_path, CurrentGraphicsModeTag());
+    JoinPath(dest, dest, "FONTS");
+    JoinPath(dest, dest, name);
+}
+
 int GlyphPictureWidth(const br_pixelmap* pm) {
     if (pm == nullptr || BrPixelmapPixelSize(pm->type) != 2) {
         return 1;
@@ -443,7 +441,9 @@ int LoadPolyFont(const char* name, int size, int slot) {
         return gFont_page_count;
     }
     tPoly_font* font = &gPoly_fonts[slot];
-    std::string folder = FontFolder(name);
+    char folder_path[kPath_capacity];
+    FontsPath(folder_path, name);
+    std::string folder = folder_path;
     int archive = PackedFile_OpenArchive(folder.c_str());
     tFile_handle file = PackedFile_Open(InFolder(folder, "FONT.TXT").c_str(), "rt");
     if (!file) {

@@ -83,6 +83,8 @@ void DisposePolyFontPages();
 // Loads data\<tag>\FONTS\<name> into a slot with the given cell size;
 // returns the next page index.
 int LoadPolyFont(const char* name, int size, int slot);
+// The path of name in data\<tag>\FONTS into dest (256 bytes).
+void FontsPath(char* dest, const char* name);
 // Reads FONTCOL.TXT of the data folder into gFont_colours.
 void ReadFontColours();
 // The quad "String Model" of a glyph cell at (u, v) pixels of its page.
