@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/render.h"
 #include "platform/media_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/screen_modes.h"
@@ -329,6 +331,75 @@ TEST_F(Draw2dTest, TheRotatedMapBlendsItsEdgeBands) {
     DrawRotatedMapView(&identity, screen16, 0, 0, map16, 12, 12, 8, 8, 0);
     EXPECT_EQ(BrPixelmapPixelGet(screen16, 3, 3), (uint32_t)(1000 + 64 * 15 + 15));
     EXPECT_EQ(BrPixelmapPixelGet(screen16, 4, 4), 7u);
+}
+
+// 16-bit dimming draws the head-up set-up's half-opaque black quad over the
+// rectangle (here a quad and a 2D camera like the game's).
+TEST_F(Draw2dTest, TrueColourDimmingRendersTheDimQuadOverTheRectangle) {
+    static unsigned char work[65536];
+    ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
+    MakeBackScreen(16, 12, 0xFFFF);
+    br_pixelmap* depth = BrPixelmapMatch(gBack_screen, BR_PMMATCH_DEPTH_16);
+    BrPixelmapFill(depth, 0xFFFF);
+    gDepth_buffer = depth;
+    br_model* quad = BrModelAllocate("gDim_model", 4, 2);
+    quad->flags |= BR_MODF_UPDATEABLE;
+    const br_uint16 faces[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    for (int f = 0; f < 2; f++) {
+        std::copy(faces[f], faces[f] + 3, quad->faces[f].vertices);
+    }
+    for (int k = 0; k < 4; k++) {
+        quad->vertices[k].p.v[2] = -2.0f;
+    }
+    BrModelUpdate(quad, BR_MODU_ALL);
+    br_material* material = BrMaterialAllocate("gDim_material");
+    material->colour = 0;
+    material->flags = 0x2800;
+    br_token_value blend[] = {{BRT_BLEND_B, 1}, {BRT_OPACITY_X, 128u << 16}, {BRT_NONE, 0}};
+    material->extra_prim = blend;
+    BrMaterialUpdate(material, BR_MATU_ALL);
+    gOverlay_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    gDim_actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    gDim_actor->model = quad;
+    gDim_actor->material = material;
+    gDim_model = quad;
+    g2d_camera = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
+    br_camera* camera = static_cast<br_camera*>(g2d_camera->type_data);
+    camera->type = BR_CAMERA_PARALLEL;
+    camera->width = 16;
+    camera->height = 12;
+    camera->hither_z = 1.0f;
+    camera->yon_z = 3.0f;
+
+    DimRectangle(gBack_screen, 3, 2, 9, 7, 0);
+    int dimmed = 0, wrong = 0;
+    for (int y = 0; y < 12; y++) {
+        for (int x = 0; x < 16; x++) {
+            uint32_t p = BrPixelmapPixelGet(gBack_screen, x, y);
+            bool inside = x >= 3 && x < 9 && y >= 2 && y < 7;
+            if (inside && p != 0xFFFF && p != 0) {
+                dimmed++;
+            } else if (inside || p != 0xFFFF) {
+                wrong++;
+            }
+        }
+    }
+    EXPECT_EQ(dimmed, 6 * 5);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(gDim_actor->parent, nullptr);
+    EXPECT_EQ(gDim_actor->render_style, BR_RSTYLE_NONE);
+
+    material->extra_prim = nullptr;
+    BrActorFree(gDim_actor);
+    BrActorFree(gOverlay_root);
+    BrActorFree(g2d_camera);
+    BrModelFree(quad);
+    BrMaterialFree(material);
+    BrPixelmapFree(depth);
+    gDim_actor = gOverlay_root = g2d_camera = nullptr;
+    gDim_model = nullptr;
+    gDepth_buffer = nullptr;
+    BrRendererEnd();
 }
 
 TEST_F(Draw2dTest, LightsSwitchAndPlaneDistances) {

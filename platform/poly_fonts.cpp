@@ -450,6 +450,7 @@ int LoadPolyFont(const char* name, int size, int slot) {
         PackedFile_CloseArchive(archive);
         FatalError(21, name);
     }
+    FreeSlotCharacters(font);  // a slot loaded again lets its old characters go
     ClearSlot(font, size);
     std::snprintf(font->name, sizeof font->name, "%s", name);
     font->glyph_count = ReadLineInt(file);
