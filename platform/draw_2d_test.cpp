@@ -9,6 +9,7 @@
 
 #include "kit/kit.h"
 #include "kit/render.h"
+#include "platform/draw_test_support.h"
 #include "platform/media_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/screen_modes.h"
@@ -363,13 +364,7 @@ TEST_F(Draw2dTest, TrueColourDimmingRendersTheDimQuadOverTheRectangle) {
     gDim_actor->model = quad;
     gDim_actor->material = material;
     gDim_model = quad;
-    g2d_camera = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
-    br_camera* camera = static_cast<br_camera*>(g2d_camera->type_data);
-    camera->type = BR_CAMERA_PARALLEL;
-    camera->width = 16;
-    camera->height = 12;
-    camera->hither_z = 1.0f;
-    camera->yon_z = 3.0f;
+    g2d_camera = MakeScreenCamera(16, 12);
 
     DimRectangle(gBack_screen, 3, 2, 9, 7, 0);
     int dimmed = 0, wrong = 0;

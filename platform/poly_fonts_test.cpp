@@ -10,6 +10,7 @@
 #include "kit/kit.h"
 #include "kit/render.h"
 #include "platform/draw_2d.h"
+#include "platform/draw_test_support.h"
 #include "platform/media_test_support.h"
 #include "platform/memory.h"
 #include "platform/pixelmap_fonts.h"
@@ -160,13 +161,7 @@ class DemoFontTest : public MediaTest {
         gDepth_buffer = BrPixelmapMatch(gBack_screen, BR_PMMATCH_DEPTH_16);
         BrPixelmapFill(gDepth_buffer, 0xFFFF);
         gHUD_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        gHUD_camera = BrActorAdd(gHUD_root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
-        br_camera* camera = static_cast<br_camera*>(gHUD_camera->type_data);
-        camera->type = BR_CAMERA_PARALLEL;
-        camera->width = 640;
-        camera->height = 480;
-        camera->hither_z = 1.0f;
-        camera->yon_z = 3.0f;
+        gHUD_camera = BrActorAdd(gHUD_root, MakeScreenCamera(640, 480));
         ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work_, sizeof work_), (br_error)BRE_OK);
     }
     // The x of each character actor drawn (not yet rendered).
