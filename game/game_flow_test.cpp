@@ -36,6 +36,8 @@ class RaceFlowTest : public ::testing::Test {
         std::memset(gCheckpoint_credits, 0, sizeof(gCheckpoint_credits));
         saved_texts_.assign(gGame_texts, gGame_texts + kGame_text_count);
         SeedRandom(7);
+        // A race set-up loads its fonts from the demo data folder.
+        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
     }
     void TearDown() override {
         std::copy(saved_texts_.begin(), saved_texts_.end(), gGame_texts);
@@ -47,6 +49,7 @@ class RaceFlowTest : public ::testing::Test {
         gNet_mode = 0;
         gNet_current_game = nullptr;
         gRace_over_time = 0;
+        gApplication_path[0] = 0;
     }
     void SetText(int n, const char* text) {
         texts_.emplace_back(text);

@@ -5,13 +5,16 @@
 #include "game/headup_models.h"
 #include "game/render_detail.h"
 #include "host/host.h"
+#include "kit/kit.h"
 #include "pending/game_calls.h"
 #include "pending/placeholder_screen.h"
 #include "platform/actor_utilities.h"
+#include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
+#include "platform/poly_fonts.h"
 #include "platform/utility.h"
 
 // ---- race main loop: presents a race view until Escape or an exit request,
@@ -76,3 +79,26 @@ void CreateHeadupModels() {}
 void LoadStatusDisplays() {}
 void ClearMapMarkers() {}
 void SetDefaultHeadupMapSize() {}
+
+// The race view's render buffers and the head-up scene: none until the
+// race view and the head-up set-up make them (2D dimming and text then
+// draw nothing on 16-bit screens).
+br_pixelmap* gDepth_buffer = nullptr;
+br_model* gDim_model = nullptr;
+br_actor* gDim_actor = nullptr;
+br_actor* g2d_camera = nullptr;
+br_actor* gHUD_root = nullptr;
+br_actor* gHUD_camera = nullptr;
+void MakeCarIconMaterials() {}
+
+// The frame renderer's clean-up of the characters of polygon-font text.
+int RemoveTemporaryActors() {
+    int count = gTemporary_actor_count;
+    for (int i = 0; i < count && i < kTemporary_actor_capacity; i++) {
+        if (gTemporary_actors[i] != nullptr && gTemporary_actors[i]->parent != nullptr) {
+            BrActorRemove(gTemporary_actors[i]);
+        }
+    }
+    gTemporary_actor_count = 0;
+    return count;
+}

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "platform/draw_2d.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
 #include "platform/palettes.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "platform/storage.h"
@@ -15,19 +18,7 @@
 struct br_actor;
 struct br_pixelmap;
 
-// ---- 2D drawing and screen modes
 enum { kDefault_graphics_mode = 1 };
-extern int gScreen_layout_index;
-void SelectGraphicsMode();
-void ClearEntireScreen();
-
-// ---- fonts
-enum { kFont_texture_page_capacity = 1024 };
-extern br_pixelmap* gFont_texture_pages[kFont_texture_page_capacity];
-void InitFontTable();
-void LoadBRenderFont(const char* file_name);
-void LoadFont(int kind);
-void DisposeFont(int kind);
 
 // ---- flics, cut-scenes, the mouse pointer
 void LoadFlicTranslations();

@@ -85,4 +85,40 @@ TEST_F(DemobuildTest, UnknownCommandsAndMissingRecipesFail) {
     EXPECT_NE(output.find("unknown command sculpt"), std::string::npos) << output;
 }
 
+TEST_F(DemobuildTest, FontsAreBlockLettersInGlyphPicturesAndFntFiles) {
+    folder_.Write("recipes/f.recipe",
+                  "font DATA/FONTS/SMALL 16 2 17 FFFFFF\n"
+                  "fnt DATA/FONTS/SMALL.FNT 2\n");
+    std::string output;
+    ASSERT_EQ(Run(&output), 0) << output;
+    EXPECT_NE(ReadWholeFile(folder_.Path("game/DATA/FONTS/SMALL/FONT.TXT")).find("@\r\n64\r\n2\r\n32\r\n17\r\n6"),
+              std::string::npos);
+    // 'I': a bar of three grid pixels over a column; a grid pixel is 2 x 2,
+    // one grid row of margin above.
+    br_pixelmap* pm = BrPixelmapLoad(folder_.Path("game/DATA/FONTS/SMALL/PIX16/73.PIX").c_str());
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->type, BR_PMT_RGB_565);
+    EXPECT_EQ(pm->width, 16);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 0, 1), 0u);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 0, 2), 0xFFFFu);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 9, 3), 0xFFFFu);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 10, 3), 0u);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 0, 4), 0u);
+    EXPECT_EQ(BrPixelmapPixelGet(pm, 4, 4), 0xFFFFu);
+    BrPixelmapFree(pm);
+    EXPECT_TRUE(fs::exists(folder_.Path("game/DATA/FONTS/SMALL/PIX16/BLANK.PIX")));
+    EXPECT_FALSE(fs::exists(folder_.Path("game/DATA/FONTS/SMALL/PIX16/32.PIX")));
+    std::string fnt = ReadWholeFile(folder_.Path("game/DATA/FONTS/SMALL.FNT"));
+    ASSERT_GT(fnt.size(), 796u);
+    EXPECT_EQ((uint8_t)fnt[5], 10);  // glyph width 5 x 2
+    EXPECT_EQ((uint8_t)fnt[7], 14);
+    EXPECT_EQ((uint8_t)fnt[24 + 'A'], 10);
+    uint32_t size = (uint8_t)fnt[792] << 24 | (uint8_t)fnt[793] << 16 | (uint8_t)fnt[794] << 8 | (uint8_t)fnt[795];
+    EXPECT_EQ(fnt.size(), 796u + size);
+    EXPECT_EQ(size, 63u * 14 * 2);
+    folder_.Write("recipes/f.recipe", "font DATA/FONTS/BAD 12 2 17 FFFFFF\n");
+    EXPECT_EQ(Run(&output), 1);
+    EXPECT_NE(output.find("f.recipe:1"), std::string::npos) << output;
+}
+
 }  // namespace
