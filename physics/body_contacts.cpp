@@ -9,10 +9,7 @@ using namespace collision;
 
 namespace {
 
-enum {
-    kSlice_room = 4,
-    kInside_mark = 255,
-};
+enum { kInside_mark = 255 };
 
 bool HullShape(const tCollision_shape* shape) {
     return shape->type == kShape_polyhedron || shape->type == kShape_polygon;
@@ -307,21 +304,10 @@ bool NormalsAgree(const tContact& first, const tContact& other) {
 int AddBodyContact(tContact* slice, const br_vector3* point_a, br_scalar sort_value, const br_vector3* point_b,
                    const br_vector3* world_normal, int n, tCollision_object* a, tCollision_object* b, int kind,
                    br_scalar aux) {
-    if (n < kSlice_room) {
-        slice[n].time = 2.0f;
-        n++;
-    }
-    int place = 0;
-    while (place < n && !(slice[place].time > sort_value)) {
-        place++;
-    }
-    if (place == n) {
+    tContact* c = TakeSortedPlace(slice, &n, sort_value);
+    if (c == nullptr) {
         return n;
     }
-    for (int i = n - 1; i > place; i--) {
-        slice[i] = slice[i - 1];
-    }
-    tContact* c = &slice[place];
     c->time = sort_value;
     c->body_a = a;
     c->body_b = b;

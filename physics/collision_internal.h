@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kit/maths.h"
+#include "physics/prax.h"
 
 namespace collision {
 
@@ -72,6 +73,11 @@ inline br_matrix34 MulRigidInverse(const br_matrix34& a, const br_matrix34& b) {
 // The inside test of a point on a face's plane: the two ratios of the point
 // along the triangle's sides, worked on the two axes away from the normal's
 // largest. bound limits the ratios' magnitudes, low each ratio, high their sum.
+// Makes room in a sorted slice of at most four contacts for one of the
+// sort value (a new place takes 2.0 first, the last drops out when full):
+// the place to fill, or null when the value sorts behind all four.
+tContact* TakeSortedPlace(tContact* slice, int* n, br_scalar sort_value);
+
 bool PointInFace(const br_vector3& normal, const br_vector3 corners[3], const br_vector3& point, br_scalar bound,
                  br_scalar low, br_scalar high);
 

@@ -255,6 +255,35 @@ TEST(SegmentTests, SpheresAgreeWithSampling) {
     EXPECT_GT(hits, 30);
 }
 
+// Whatever the segment, a touch or a hit of a polyhedron comes with a unit normal.
+TEST(SegmentTests, PolyhedronTouchNormalsAreUnit) {
+    SeedRandom(4242);
+    tCollision_shape* cube = CubePolyhedron(Box(-1, -0.5f, -2, 1, 0.5f, 2));
+    const tConvex_hull* hull = &((tCollision_shape_polyhedron*)cube)->hull;
+    int touches = 0;
+    for (int n = 0; n < 2000; n++) {
+        br_vector3 s, e, point, normal;
+        for (int a = 0; a < 3; a++) {
+            s.v[a] = RandomFloatInRange(-3, 3);
+            e.v[a] = RandomFloatInRange(-3, 3);
+        }
+        if (n % 2 == 0) {
+            // Ends near a face, an edge or a corner.
+            int a = n % 3;
+            e.v[a] = RandomIntInRange(0, 1) ? cube->box.max.v[a] + RandomFloatInRange(0, 0.006f)
+                                            : cube->box.min.v[a] - RandomFloatInRange(0, 0.006f);
+        }
+        float t;
+        int code = LinePolyhedronTouch(&s, &e, hull, &point, &normal, &t);
+        if (code != 0) {
+            EXPECT_NEAR(BrVector3Length(&normal), 1.0f, 1e-5f) << n;
+            touches += code == kTouch_at_end;
+        }
+    }
+    EXPECT_GT(touches, 10);
+    PRAXFreeShape(cube);
+}
+
 TEST(SweptSphereSphere, TheShellOutsideTheCombinedRadius) {
     tCollision_shape_sphere a{};
     a.radius = 1.0f;

@@ -27,6 +27,23 @@ bool Finite(br_scalar value) {
 
 bool InnerEdge(const tCollision_face* face, int k) { return (face->flags & (1u << k)) != 0; }
 
+// Calls visit (face, k) for edge k of every unmarked cached face that is not an inner edge.
+template <typename F>
+void ForOuterEdges(tCollision_object* body, F visit) {
+    tCollision_face* faces = BodyFaces(body);
+    for (int f = 0; f < BodyFaceCount(body); f++) {
+        tCollision_face* face = &faces[f];
+        if ((face->flags & kFace_skip_mark) != 0) {
+            continue;
+        }
+        for (int k = 0; k < 3; k++) {
+            if (!InnerEdge(face, k)) {
+                visit(face, k);
+            }
+        }
+    }
+}
+
 // The facing value of a hit: its normal against the way to the centre of mass.
 br_scalar Facing(const br_vector3& normal, const br_vector3& centre, const br_vector3& hit) {
     return Dot(normal, UnitOr(Sub(centre, hit)));
@@ -42,6 +59,28 @@ int LeadingRun(const tContact* slice, int n) {
 }
 
 }  // namespace
+
+namespace collision {
+
+tContact* TakeSortedPlace(tContact* slice, int* n, br_scalar sort_value) {
+    if (*n < kSlice_room) {
+        slice[*n].time = 2.0f;
+        (*n)++;
+    }
+    int place = 0;
+    while (place < *n && !(slice[place].time > sort_value)) {
+        place++;
+    }
+    if (place == *n) {
+        return nullptr;
+    }
+    for (int i = *n - 1; i > place; i--) {
+        slice[i] = slice[i - 1];
+    }
+    return &slice[place];
+}
+
+}  // namespace collision
 
 void WorldToLocalPoint(br_vector3* out, const br_vector3* point, const br_matrix34* matrix) {
     *out = TApplyV(Sub(*point, Row(*matrix, 3)), *matrix);
@@ -94,21 +133,10 @@ int AddWorldContact(tContact* slice, const br_vector3* point, br_scalar sort_val
             }
         }
     }
-    if (n < kSlice_room) {
-        slice[n].time = 2.0f;
-        n++;
-    }
-    int place = 0;
-    while (place < n && !(slice[place].time > sort_value)) {
-        place++;
-    }
-    if (place == n) {
+    tContact* c = TakeSortedPlace(slice, &n, sort_value);
+    if (c == nullptr) {
         return n;
     }
-    for (int i = n - 1; i > place; i--) {
-        slice[i] = slice[i - 1];
-    }
-    tContact* c = &slice[place];
     c->time = sort_value;
     c->body_a = body;
     c->body_b = nullptr;
@@ -181,30 +209,20 @@ int CullShapeFaces(tCollision_object* body, tCollision_shape* shape, const br_ma
 int AddSphereEdgeContacts(tCollision_object* body, const tCollision_shape_sphere* sphere, tContact* slice, int n,
                           const tShape_points* points) {
     const br_matrix34& end = *BodyActorMatrix(body);
-    tCollision_face* faces = BodyFaces(body);
-    for (int f = 0; f < BodyFaceCount(body); f++) {
-        tCollision_face* face = &faces[f];
-        if ((face->flags & kFace_skip_mark) != 0) {
-            continue;
+    ForOuterEdges(body, [&](tCollision_face* face, int k) {
+        br_vector3 point, m;
+        br_scalar t;
+        SweptSphereEdgeHit(&face->vertices[k], &face->vertices[(k + 1) % 3], &points->start[0], &points->end[0], sphere,
+                           &point, &m, &t, 0, 0);
+        if (t <= 1.0f) {
+            br_vector3 m0 = TApplyV(m, body->matrix);
+            br_vector3 m1 = TApplyV(m, end);
+            br_vector3 w = UnitOr(Blend(m0, m1, t));
+            br_vector3 contact = AddScaled(sphere->centre, w, sphere->radius);
+            br_vector3 normal = Neg(m0);
+            n = AddWorldContact(slice, &contact, t, &normal, n, body, kContact_sphere_edge, face, nullptr);
         }
-        for (int k = 0; k < 3; k++) {
-            if (InnerEdge(face, k)) {
-                continue;
-            }
-            br_vector3 point, m;
-            br_scalar t;
-            SweptSphereEdgeHit(&face->vertices[k], &face->vertices[(k + 1) % 3], &points->start[0], &points->end[0],
-                               sphere, &point, &m, &t, 0, 0);
-            if (t <= 1.0f) {
-                br_vector3 m0 = TApplyV(m, body->matrix);
-                br_vector3 m1 = TApplyV(m, end);
-                br_vector3 w = UnitOr(Blend(m0, m1, t));
-                br_vector3 contact = AddScaled(sphere->centre, w, sphere->radius);
-                br_vector3 normal = Neg(m0);
-                n = AddWorldContact(slice, &contact, t, &normal, n, body, kContact_sphere_edge, face, nullptr);
-            }
-        }
-    }
+    });
     return n;
 }
 
@@ -356,19 +374,9 @@ int AddFaceEdgeContacts(tCollision_object* body, tCollision_shape* shape, tConta
     br_vector3 shift = TApplyV(Row(end, 3), end);
     shape->work_box.min = Add(shape->work_box.min, shift);
     shape->work_box.max = Add(shape->work_box.max, shift);
-    tCollision_face* faces = BodyFaces(body);
-    for (int f = 0; f < BodyFaceCount(body); f++) {
-        tCollision_face* face = &faces[f];
-        if ((face->flags & kFace_skip_mark) != 0) {
-            continue;
-        }
-        for (int k = 0; k < 3; k++) {
-            if (!InnerEdge(face, k)) {
-                n = AddWorldEdgeContacts(body, shape, slice, n, points, face, &face->vertices[k],
-                                         &face->vertices[(k + 1) % 3]);
-            }
-        }
-    }
+    ForOuterEdges(body, [&](tCollision_face* face, int k) {
+        n = AddWorldEdgeContacts(body, shape, slice, n, points, face, &face->vertices[k], &face->vertices[(k + 1) % 3]);
+    });
     return n;
 }
 

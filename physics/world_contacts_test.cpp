@@ -103,6 +103,68 @@ TEST_F(WorldContactsTest, WaterAndHiddenFacesGiveNoContact) {
     }
 }
 
+TEST_F(WorldContactsTest, QueryMarkedFacesKeepOnlyTheirEdges) {
+    // "?" faces: no point contact while the switch is on, none for a sphere
+    // ever; their edges still meet the shape's edges.
+    char name[] = "?FENCE";
+    br_material fence{};
+    fence.identifier = name;
+    tCollision_face ground[2];
+    GroundFaces(ground, 5, 0);
+    ground[0].material = ground[1].material = &fence;
+    {
+        tShape_body box(BoxShape(kCube));
+        box.Place(Vec(0, 0.501f, 0), Vec(0, 0.495f, 0));
+        GiveFaces(box.get(), ground, 2);
+        EXPECT_EQ(FindBodyWorldContacts(box.get(), buffer_, 0), 0);
+        HeedMarkedMaterialFaces();
+        EXPECT_EQ(FindBodyWorldContacts(box.get(), buffer_, 0), 4);
+        IgnoreMarkedMaterialFaces();
+    }
+    {
+        tShape_body ball(SphereShape(Vec(0, 0, 0), 0.5f));
+        ball.Place(Vec(0, 0.6f, 0), Vec(0, 0.3f, 0));
+        GiveFaces(ball.get(), ground, 2);
+        HeedMarkedMaterialFaces();
+        EXPECT_EQ(FindBodyWorldContacts(ball.get(), buffer_, 0), 0);
+        IgnoreMarkedMaterialFaces();
+    }
+    {
+        // A box edge coming down across the face's outer edge at x = 0.
+        tCollision_face strip = Face(Vec(0, 0, -5), Vec(0, 0, 5), Vec(5, 0, 0), 0, &fence);
+        tShape_body box(BoxShape(kCube));
+        box.Place(Vec(0, 0.501f, 0), Vec(0, 0.495f, 0));
+        GiveFaces(box.get(), &strip, 1);
+        int n = FindBodyWorldContacts(box.get(), buffer_, 0);
+        ASSERT_GE(n, 1);
+        EXPECT_EQ(buffer_[0].kind, kContact_edge_edge);
+    }
+}
+
+TEST_F(WorldContactsTest, EveryShapePairIsTriedForATouch) {
+    // Two shapes each: only the second of each overlaps.
+    tCollision_shape* a_first = BoxShape(Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
+    a_first->next = BoxShape(Box(1.5f, -0.5f, -0.5f, 2.5f, 0.5f, 0.5f));
+    tCollision_shape* b_first = BoxShape(Box(-10.5f, -0.5f, -0.5f, -9.5f, 0.5f, 0.5f));
+    b_first->next = BoxShape(Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
+    tShape_body a(a_first), b(b_first);
+    a.Place(Vec(0, 0, 0), Vec(0, 0, 0));
+    b.Place(Vec(2.9f, 0, 0), Vec(2.9f, 0, 0));
+    TransformBoundingBox(&a->swept_box, &a->bounds, &a->matrix);
+    TransformBoundingBox(&b->swept_box, &b->bounds, &b->matrix);
+    EXPECT_EQ(BodiesTouch(a.get(), b.get()), 1);
+    b.Place(Vec(3.1f, 0, 0), Vec(3.1f, 0, 0));
+    TransformBoundingBox(&b->swept_box, &b->bounds, &b->matrix);
+    EXPECT_EQ(BodiesTouch(a.get(), b.get()), 0);
+    // A tree: the touching body found below another's children.
+    tTest_body holder;
+    holder->first_child = b.get();
+    b.Place(Vec(2.9f, 0, 0), Vec(2.9f, 0, 0));
+    TransformBoundingBox(&b->swept_box, &b->bounds, &b->matrix);
+    EXPECT_EQ(BodyTreeTouches(a.get(), holder.get()), 1);
+    holder->first_child = nullptr;
+}
+
 TEST_F(WorldContactsTest, ASphereCountsOneContact) {
     // Falling onto a face beside one of its outer edges: face and edge
     // both touch, the one with the smaller fraction is counted.

@@ -115,6 +115,19 @@ void WriteFace(tCollision_face* out, br_actor* actor, br_material* material, con
     }
 }
 
+// The material rules of the face casts, and a segment parallel to the face.
+bool SegmentSkipsFace(const tCollision_face* face, br_scalar den) {
+    if (face->material != nullptr) {
+        if (den > 0.0f && !TwoSided(face->material)) {
+            return true;
+        }
+        if (gMarked_material_skip && MaterialNameMarked(face->material, kSkipped_marks)) {
+            return true;
+        }
+    }
+    return std::fabs(den) < kParallel;
+}
+
 br_matrix34 ActorMatrix(const br_actor* actor) {
     br_matrix34 m;
     BrTransformToMatrix34(&m, &actor->t);
@@ -356,15 +369,7 @@ void LineFaceIntersect(const tCollision_face* face, const br_vector3* start, con
                        br_vector3* normal, br_scalar* t, br_vector3* point) {
     *t = 100.0f;
     br_scalar den = Dot(face->normal, *vector);
-    if (face->material != nullptr) {
-        if (den > 0.0f && !TwoSided(face->material)) {
-            return;
-        }
-        if (gMarked_material_skip && MaterialNameMarked(face->material, kSkipped_marks)) {
-            return;
-        }
-    }
-    if (std::fabs(den) < kParallel) {
+    if (SegmentSkipsFace(face, den)) {
         return;
     }
     br_scalar num = Dot(Sub(*start, face->vertices[0]), face->normal);
@@ -395,15 +400,7 @@ void RaysAgainstFace(int count, const tCollision_face* face, const br_vector3* s
         t[i] = 100.0f;
     }
     br_scalar den = Dot(face->normal, *vector);
-    if (face->material != nullptr) {
-        if (den > 0.0f && !TwoSided(face->material)) {
-            return;
-        }
-        if (gMarked_material_skip && MaterialNameMarked(face->material, kSkipped_marks)) {
-            return;
-        }
-    }
-    if (std::fabs(den) < kParallel) {
+    if (SegmentSkipsFace(face, den)) {
         return;
     }
     for (int i = 0; i < count; i++) {
