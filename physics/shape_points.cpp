@@ -16,7 +16,7 @@ void TakePoints(tShape_points* points, const br_vector3* source, int count, cons
     // Hulls built from models may hold more points than the tests work on.
     if (count < 0 || count > kMax_shape_points || edge_count < 0 || (count > 0 && source == nullptr) ||
         (edge_count > 0 && edges == nullptr)) {
-        PRAXFatalError(kPhysics_error_shape_points, "Shape has too many points");
+        PRAXFatalError(kPhysics_error_shape_points, "Shape has more points than collisions can test");
     }
     for (int e = 0; e < edge_count; e++) {
         if (edges[e].v[0] >= count || edges[e].v[1] >= count) {

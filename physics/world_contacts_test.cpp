@@ -344,6 +344,9 @@ TEST_F(WorldContactsTest, ShapesWithTooManyPointsAreRefused) {
     wire->edges[0] = tHull_edge{{0, 1}};
     BuildShapePoints(shape, &points);
     EXPECT_EQ(points.count, 2);
+    char text[32];
+    EXPECT_STREQ(PhysicsErrorText(kPhysics_error_shape_points, text, sizeof(text)),
+                 "Shape has more points than collisions can test");
     shape->type = 9;
     EXPECT_EQ(PhysicsErrorOf([&] { BuildShapePoints(shape, &points); }), kPhysics_error_shape_type);
     PRAXFreeShape(shape);
