@@ -54,6 +54,7 @@ const char* PhysicsErrorText(int number, char* buffer, size_t size) {
     case kPhysics_error_polyhedron_points: return "Polyhedron shape has no points";
     case kPhysics_error_hinge_type: return "Unknown hinge type";
     case kPhysics_error_list_queue_full: return "Too many list changes during a collision pass";
+    case kPhysics_error_shape_points: return "Shape has more points than collisions can test";
     default: std::snprintf(buffer, size, "%d ", number); return buffer;
     }
 }

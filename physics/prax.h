@@ -18,6 +18,7 @@ struct tPhysics_active_slot;
 struct tPhysics_callbacks;
 struct tSpecial_volume;
 struct tContact;
+struct tCollision_face;
 
 // ---------------------------------------------------------------- shapes
 enum {
@@ -208,6 +209,42 @@ struct tCollision_object {
 // The marker a paired hinge leaves in `constraint_row` while its pair forms.
 #define kConstraint_row_forming ((void*)(intptr_t)-1)
 
+// ---------------------------------------------------------------- contacts
+// Contact kinds.
+enum {
+    kContact_edge_edge = 0,     // a shape edge against a world face edge
+    kContact_point_face = 1,    // a shape point (or crossing edge) against a world face
+    kContact_vertex_shape = 2,  // a world face vertex against the shape (also a slab limit)
+    kContact_sphere_face = 3,
+    kContact_sphere_edge = 4,
+    kContact_body_point = 5,
+    kContact_body_edge = 6,
+    kContact_body_spheres = 7,
+    kContact_body_sphere_shape = 8,
+    kContact_zero_impulse = 9,
+    kContact_joint_point = 10,
+    kContact_joint_axis = 11,
+    kContact_breakable = 14,
+};
+
+// One contact of body A with body B, or with the world (B null).
+struct tContact {
+    br_scalar time;  // the sort value: the fraction of the step it happens at
+    tCollision_object* body_a;
+    tCollision_object* body_b;
+    tCollision_face* face;  // the cached world face met, or null
+    br_scalar aux;
+    br_vector3 point_a;   // from A's centre of mass, A's frame
+    br_vector3 point_b;   // from B's centre of mass, B's frame
+    br_vector3 normal_a;  // the push on A, A's frame
+    br_vector3 normal_b;  // B's frame (a world contact: world axes)
+    br_vector3 friction_a;
+    br_vector3 friction_b;
+    int32_t kind;
+};
+
+enum { kMax_iteration_contacts = 40 };
+
 // ---------------------------------------------------------------- active list
 enum {
     kMax_active_objects = 100,
@@ -347,6 +384,7 @@ enum {
     kPhysics_error_no_attachment = 11,
     kPhysics_error_workspace_small = 12,
     kPhysics_error_list_queue_full = 13,
+    kPhysics_error_shape_points = 14,  // a shape with more points than the tests hold, or a bad edge
 };
 
 // ---------------------------------------------------------------- active list
