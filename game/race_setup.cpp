@@ -155,7 +155,7 @@ void InitRace() {
     ApplyRenderScreenSize();
     ServiceGameWhileLoading();
 
-    LoadTrack(gRace_info.race != nullptr ? gRace_info.race->name : "", &gTrack_spec, &gRace_info);
+    LoadTrack(gRace_info.race != nullptr ? gRace_info.race->name_tokens[1] : "", &gTrack_spec, &gRace_info);
     ServiceGameWhileLoading();
     ResetCrushForRace();
     LoadAIRaceStuff(&gRace_info);

@@ -76,3 +76,9 @@ void CreateHeadupModels() {}
 void LoadStatusDisplays() {}
 void ClearMapMarkers() {}
 void SetDefaultHeadupMapSize() {}
+
+// ---- track set-up
+void* SetAccessoryActorStyle(br_actor*, void*) { return nullptr; }
+void RestoreDepthEffectSettings() {}
+void UpdateSkyModel() {}
+void RestoreTrackMaterials() {}
