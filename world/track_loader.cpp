@@ -667,7 +667,9 @@ void DisposeTrack(tTrack_spec* spec) {
         }
         DisposePhysicsObject(record->body);
     }
-    MemFree(gNon_car_specs);
+    if (gNon_car_specs != nullptr) {
+        MemFree(gNon_car_specs);
+    }
     gNon_car_specs = nullptr;
     gNum_non_car_specs = 0;
     spec->sky_texture = nullptr;
