@@ -1,0 +1,269 @@
+// Track loading on the demo track, the column grid against a brute-force
+// assignment, and refused track files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/game_test_support.h"
+#include "game/races.h"
+#include "kit/actor.h"
+#include "kit/kit.h"
+#include "kit/kit_memory.h"
+#include "kit/registry.h"
+#include "physics/non_car_spec.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrackTest : public GameDataTest {
+  protected:
+    void SetUp() override {
+        GameDataTest::SetUp();
+        ASSERT_EQ(BrBegin(), BRE_OK);
+        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
+        gTrack_spec = tTrack_spec{};
+        info_ = new tRace_info{};
+    }
+    void TearDown() override {
+        delete info_;
+        FreeStorageSpaceArrays(&gTrack_storage_space);
+        BrEnd();
+        GameDataTest::TearDown();
+    }
+    // The demo game's track folders and non-car specs copied into the test's data folder.
+    void CopyDemoTrack() {
+        std::string demo = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/";
+        for (const char* sub : {"RACES", "NONCARS"}) {
+            fs::copy(demo + sub, DataPath(sub), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+    }
+    std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
+    void WriteTrackText(const std::string& text) { WriteData("RACES/DUSTBOWL/DUSTBOWL.TXT", text); }
+    tRace_info* info_ = nullptr;
+};
+
+TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
+    CopyDemoTrack();
+    LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+    EXPECT_EQ(gTrack_version, 1);
+    EXPECT_FLOAT_EQ(info_->initial_position.v[2], -6.0f);
+    ASSERT_EQ(info_->checkpoint_count, 4);
+    // One quad: the centre is the mean of its corners; the normal (p1 - p0) x (p2 - p0).
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[1], 1.5f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[2], -20.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].normals[0].v[2], 21.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 25.0f);
+    // Three modifiers from the file, defaults up to 9, the fixed entry 10.
+    EXPECT_FLOAT_EQ(info_->material_modifiers[2].contact_friction, 0.6f);
+    EXPECT_EQ(info_->material_modifiers[2].dust_index, 1);
+    EXPECT_FLOAT_EQ(info_->material_modifiers[9].spark_factor, 1.0f);
+    EXPECT_EQ(info_->material_modifiers[9].tyre_sound, 0);
+    EXPECT_FLOAT_EQ(info_->material_modifiers[10].downforce_factor, 0.0f);
+    EXPECT_EQ(info_->material_modifiers[10].tyre_sound, -1);
+    EXPECT_EQ(info_->net_start_count, 6);
+    EXPECT_FLOAT_EQ(info_->net_start_points[5].direction, 90.0f);
+    EXPECT_EQ(gTrack_spec.depth_cue_mode, kDepth_cue_fog);
+    EXPECT_EQ(gTrack_spec.depth_cue_colour[2], 200);
+    EXPECT_NE(gTrack_spec.sky_texture, nullptr);
+    EXPECT_EQ(gSky_repeat_angle, 65536 / 4);
+    EXPECT_NE(info_->map_image, nullptr);
+    EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 300.0f);
+    EXPECT_FLOAT_EQ(gCamera_yon_multiplier, 1.0f);
+    // The grid and its loose cones, each bound to the cone spec's body.
+    EXPECT_EQ(gTrack_spec.columns_x, 6);
+    EXPECT_EQ(gTrack_spec.columns_z, 6);
+    ASSERT_EQ(gTrack_spec.non_car_count, 4);
+    EXPECT_EQ(gNum_non_car_specs, 41);
+    EXPECT_EQ(gNon_car_spec_by_number[1], 1);
+    EXPECT_EQ(gNon_car_specs[40].body->actor, gTrack_spec.non_car_actors[0]);
+    int pieces = 0;
+    for (int z = 0; z < 6; z++) {
+        for (int x = 0; x < 6; x++) {
+            pieces += gTrack_spec.columns[z][x].track_piece != nullptr;
+        }
+    }
+    EXPECT_EQ(pieces, 36);
+    DisposeTrack(&gTrack_spec);
+}
+
+TEST_F(TrackTest, LoadingAndDisposingTwentyTimesLeavesNothingBehind) {
+    CopyDemoTrack();
+    br_uint32 blocks = BrMemBlockCount();
+    br_uint32 maps = BrMapCount("*"), models = BrModelCount("*"), materials = BrMaterialCount("*");
+    for (int i = 0; i < 20; i++) {
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        ASSERT_GT(gTrack_storage_space.models_count, 0);
+        DisposeTrack(&gTrack_spec);
+        ASSERT_EQ(gTrack_storage_space.models_count + gTrack_storage_space.materials_count +
+                      gTrack_storage_space.pixelmaps_count + gTrack_storage_space.shade_tables_count,
+                  0);
+        ASSERT_EQ(BrMemBlockCount(), blocks) << "after load " << i;
+    }
+    EXPECT_EQ(BrMapCount("*"), maps);
+    EXPECT_EQ(BrModelCount("*"), models);
+    EXPECT_EQ(BrMaterialCount("*"), materials);
+    EXPECT_EQ(gNon_car_specs, nullptr);
+    EXPECT_EQ(gTrack_actor, nullptr);
+}
+
+TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
+    CopyDemoTrack();
+    std::string text = TrackText();
+    struct {
+        std::string from, to, message;
+    } cases[] = {
+        {"\n4\n// 1: the start straight", "\n11\n// 1: the start straight", "DUSTBOWL.TXT: 11 checkpoints"},
+        {"\n6\n0.5, 0, -6\n0\n-0.5", "\n25\n0.5, 0, -6\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
+        {"\n3\n// 0: the road", "\n11\n// 0: the road", "DUSTBOWL.TXT: 11 material modifiers"},
+        {"\n1\n-3.5, 0, -20", "\n5\n-3.5, 0, -20", "DUSTBOWL.TXT: 5 quads"},
+        {"\nDUSTBOWL.TXT\n", "\nOTHER.TXT\n", "File DUSTBOWL.TXT is corrupted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string changed = text;
+        size_t at = changed.rfind(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, c.from.size(), c.to);
+        WriteTrackText(changed);
+        std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EmptyStorageSpace(&gTrack_storage_space);
+    }
+}
+
+// ---- the column grid
+
+struct tFace_place {
+    const br_model* model;
+    int face;
+    bool operator<(const tFace_place& o) const { return model != o.model ? model < o.model : face < o.face; }
+};
+
+br_model* FlatModel(const char* name, const std::vector<std::pair<float, float>>& centres) {
+    br_model* model = BrModelAllocate(name, (int)centres.size() * 3, (int)centres.size());
+    for (size_t i = 0; i < centres.size(); i++) {
+        float x = centres[i].first, z = centres[i].second;
+        model->vertices[i * 3].p = {{x - 0.1f, 0.0f, z - 0.1f}};
+        model->vertices[i * 3 + 1].p = {{x + 0.1f, 0.0f, z - 0.1f}};
+        model->vertices[i * 3 + 2].p = {{x, 0.0f, z + 0.1f}};
+        for (int k = 0; k < 3; k++) {
+            model->faces[i].vertices[k] = (br_uint16)(i * 3 + k);
+        }
+    }
+    BrModelUpdate(model, BR_MODU_ALL);
+    return model;
+}
+
+br_actor* Named(br_uint8 type, const char* name, br_model* model) {
+    br_actor* actor = BrActorAllocate(type, nullptr);
+    actor->identifier = BrResStrDup(actor, name);
+    actor->model = model;
+    return actor;
+}
+
+void CollectFaces(br_actor* actor, std::map<tFace_place, int>* seen) {
+    if (actor->model != nullptr) {
+        for (int f = 0; f < actor->model->nfaces; f++) {
+            (*seen)[{actor->model, f}]++;
+        }
+    }
+    for (br_actor* child = actor->children; child != nullptr; child = child->next) {
+        CollectFaces(child, seen);
+    }
+}
+
+TEST_F(TrackTest, TheGridHoldsEveryFaceOnceInTheCellItLiesIn) {
+    // A 3 x 2 grid over x 0..30, z 0..20 (the corner pieces set the box).
+    br_actor* track = Named(BR_ACTOR_NONE, "PPT1 3 2 0 0", nullptr);
+    std::vector<br_model*> models;
+    struct {
+        const char* name;
+        std::vector<std::pair<float, float>> centres;
+    } pieces[] = {
+        {"0 0 a", {{0.1f, 0.1f}, {5, 5}}},
+        {"2 1 b", {{29.9f, 19.9f}, {25, 15}}},
+        {"1 0 c", {{15, 5}, {12, 8}}},
+        {"1 1 d", {{15, 15}}},
+        {"2 0 e", {{25, 2}}},
+    };
+    for (const auto& piece : pieces) {
+        models.push_back(FlatModel(piece.name, piece.centres));
+        BrActorAdd(track, Named(BR_ACTOR_MODEL, piece.name, models.back()));
+    }
+    // Brute force: each face's cell from its centroid against the box.
+    std::map<tFace_place, std::pair<int, int>> expected;
+    for (br_model* model : models) {
+        for (int f = 0; f < model->nfaces; f++) {
+            float x = 0, z = 0;
+            for (int k = 0; k < 3; k++) {
+                x += model->vertices[model->faces[f].vertices[k]].p.v[0] / 3;
+                z += model->vertices[model->faces[f].vertices[k]].p.v[2] / 3;
+            }
+            int cx = 0, cz = 0;
+            while (cx < 2 && x >= (cx + 1) * 10.0f) cx++;
+            while (cz < 1 && z >= (cz + 1) * 10.0f) cz++;
+            expected[{model, f}] = {cx, cz};
+        }
+    }
+    gTrack_spec.track_actor = track;
+    ExtractColumns(&gTrack_spec);
+    EXPECT_NEAR(gTrack_spec.origin_x, 0.0f, 1e-4f);
+    EXPECT_NEAR(gTrack_spec.column_size_z, 10.0f, 1e-4f);
+    std::map<tFace_place, int> seen;
+    for (int z = 0; z < gTrack_spec.columns_z; z++) {
+        for (int x = 0; x < gTrack_spec.columns_x; x++) {
+            std::map<tFace_place, int> cell;
+            if (gTrack_spec.columns[z][x].column_actor != nullptr) {
+                CollectFaces(gTrack_spec.columns[z][x].column_actor, &cell);
+            }
+            for (const auto& [place, count] : cell) {
+                seen[place] += count;
+                EXPECT_EQ(expected[place], std::make_pair(x, z)) << place.face;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), expected.size());
+    for (const auto& [place, count] : seen) {
+        EXPECT_EQ(count, 1);
+    }
+    int cx, cz;
+    XZToColumnXZ(&cx, &cz, -50.0f, 99.0f, &gTrack_spec);
+    EXPECT_EQ(std::make_pair(cx, cz), std::make_pair(0, 1));
+    DisposeColumns(&gTrack_spec);
+    BrActorFree(track);
+    for (br_model* model : models) {
+        BrModelFree(model);
+    }
+}
+
+TEST_F(TrackTest, ATrackNameWithoutNumbersOrWithZeroColumnsIsOneCell) {
+    for (const char* name : {"plain track", "PPT1 0 0 0 0"}) {
+        SCOPED_TRACE(name);
+        br_actor* track = Named(BR_ACTOR_NONE, name, nullptr);
+        gTrack_spec = tTrack_spec{};
+        gTrack_spec.track_actor = track;
+        ExtractColumns(&gTrack_spec);
+        EXPECT_EQ(gTrack_spec.columns_x, 1);
+        EXPECT_EQ(gTrack_spec.columns_z, 1);
+        int cx = -1, cz = -1;
+        XZToColumnXZ(&cx, &cz, 5.0f, 5.0f, &gTrack_spec);
+        EXPECT_EQ(cx + cz, 0);
+        DisposeColumns(&gTrack_spec);
+        BrActorFree(track);
+    }
+}
+
+TEST(SkyAngles, ZeroRepetitionsAndNoSkyDoNotDivideByZero) {
+    SetSkyAngles(0, 90.0f, 50, 0);
+    EXPECT_EQ(gSky_repeat_angle, 65536);
+    EXPECT_EQ(gSky_height_angle, (int)(90.0f * 182.04444f));
+    EXPECT_EQ(gSky_horizon_angle, 50 * gSky_height_angle / 100);
+}
+
+}  // namespace
