@@ -22,6 +22,7 @@
 //   bend RADIUS DEGREES BANK          a bend, the outside raised by BANK degrees
 //   loose X Z NUMBER                  a loose cone, non-car object NUMBER
 //   endcircuit                        writes the pieces, one per grid cell, and the actor tree
+//   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
 // New kinds of data add a command to kCommands.
 #include <tiffio.h>
 
@@ -641,6 +642,25 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
     return ok || Fail(state, "cannot write " + gCircuit.actor);
 }
 
+bool Accessory(tRecipe_state* state, const std::vector<std::string>& args) {
+    double p[3];
+    if (args.size() != 6 || !Number(args[3], &p[0]) || !Number(args[4], &p[1]) || !Number(args[5], &p[2])) {
+        return Fail(state, "accessory PATH NAME MODEL X Y Z");
+    }
+    br_actor* root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_model* model = BrModelAllocate(args[2].c_str(), 0, 0);
+    br_actor* actor = BrActorAdd(root, ModelActor(args[1], model));
+    actor->t.type = BR_TRANSFORM_MATRIX34;
+    BrMatrix34Identity(&actor->t.t.mat);
+    for (int a = 0; a < 3; a++) {
+        actor->t.t.mat.m[3][a] = (float)p[a];
+    }
+    bool ok = BrActorSave(Output(state, args[0]).c_str(), root) == 1;
+    BrActorFree(root);
+    BrModelFree(model);
+    return ok || Fail(state, "cannot write " + args[0]);
+}
+
 // Writes the material and model files gathered from a recipe.
 bool FlushFiles(tRecipe_state* state) {
     bool ok = FlushPalette(state);
@@ -664,27 +684,18 @@ bool FlushFiles(tRecipe_state* state) {
     return ok || Fail(state, "cannot write a material or model file");
 }
 
+// clang-format off
 const struct {
     const char* name;
     tCommand_fn* fn;
 } kCommands[] = {
-    {"palette", Palette},
-    {"ramp", Ramp},
-    {"act", Act},
-    {"blend", Blend},
-    {"texture", Texture},
-    {"convert", Convert},
-    {"material", Material},
-    {"model", Model},
-    {"actor", Actor},
-    {"text", Text},
-    // track circuits
-    {"circuit", Circuit},
-    {"straight", Straight},
-    {"bend", Bend},
-    {"loose", Loose},
-    {"endcircuit", EndCircuit},
+    {"palette", Palette}, {"ramp", Ramp},         {"act", Act},     {"blend", Blend}, {"texture", Texture},
+    {"convert", Convert}, {"material", Material}, {"model", Model}, {"actor", Actor}, {"text", Text},
+    // track circuits and accessories
+    {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit},
+    {"accessory", Accessory},
 };
+// clang-format on
 
 bool RunRecipe(tRecipe_state* state, const fs::path& recipe) {
     std::ifstream in(recipe);

@@ -122,10 +122,11 @@ bool MoveFace(br_model* source, int f, br_model* target) {
     return true;
 }
 
-void SetUpChildren(br_actor* actor, tTrack_spec* spec) {
+// fn for each child of actor; a child may be moved elsewhere by fn.
+void ForEachChild(br_actor* actor, int (*fn)(br_actor*, tTrack_spec*), tTrack_spec* spec) {
     for (br_actor* child = actor->children; child != nullptr;) {
         br_actor* next = child->next;
-        SetUpAccessoryActor(child, spec);
+        fn(child, spec);
         child = next;
     }
 }
@@ -268,7 +269,7 @@ int SetUpAccessoryActor(br_actor* actor, tTrack_spec* spec) {
             CreatePowerupPickup(actor);
         }
     }
-    SetUpChildren(actor, spec);
+    ForEachChild(actor, SetUpAccessoryActor, spec);
     return 0;
 }
 
@@ -297,7 +298,7 @@ int SortActorIntoColumn(br_actor* actor, tTrack_spec* spec) {
             }
         }
         gSmash_faces_actor = nullptr;
-        SetUpChildren(actor, spec);
+        ForEachChild(actor, SetUpAccessoryActor, spec);
         if (smash_faces != nullptr) {
             BrActorAdd(column, smash_faces);
             br_model* model = smash_faces->model;
@@ -322,11 +323,7 @@ int SortActorIntoColumn(br_actor* actor, tTrack_spec* spec) {
             cell->smash_faces = smash_faces;
         }
     } else {
-        for (br_actor* child = actor->children; child != nullptr;) {
-            br_actor* next = child->next;
-            SortActorIntoColumn(child, spec);
-            child = next;
-        }
+        ForEachChild(actor, SortActorIntoColumn, spec);
     }
     RenameSmashActor(actor);
     return 0;
@@ -393,11 +390,7 @@ void ExtractColumns(tTrack_spec* spec) {
     if (single) {
         spec->columns[0][0].track_piece = track;
     } else {
-        for (br_actor* child = track->children; child != nullptr;) {
-            br_actor* next = child->next;
-            SortActorIntoColumn(child, spec);
-            child = next;
-        }
+        ForEachChild(track, SortActorIntoColumn, spec);
     }
     CompactNonCarList(spec);
     gNum_track_non_cars = spec->non_car_count;
