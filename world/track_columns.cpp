@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ai/ai.h"
 #include "game/game_main.h"
+#include "game/options.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "kit/registry.h"
+#include "kit/render.h"
 #include "pending/world_calls.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
@@ -424,4 +427,73 @@ void DisposeColumns(tTrack_spec* spec) {
     }
     spec->non_car_count = 0;
     spec->columns_x = spec->columns_z = 0;
+}
+
+int VisibleColumns(const tTrack_spec* spec, const br_actor* camera_actor, const br_matrix34* m, tTrack_column** out,
+                   int room) {
+    if (spec->columns == nullptr) {
+        return 0;
+    }
+    const br_camera* camera = static_cast<const br_camera*>(camera_actor->type_data);
+    float t = std::tan((float)camera->field_of_view * (float)BR_PI / 65536.0f);
+    float far = camera->yon_z * gYon_factor;
+    float half_height = t * far, half_width = camera->aspect * t * far;
+    br_vector3 points[5] = {{{m->m[3][0], m->m[3][1], m->m[3][2]}}};
+    const float signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int i = 0; i < 4; i++) {
+        br_vector3 corner = {{signs[i][0] * half_width, signs[i][1] * half_height, -far}};
+        BrMatrix34ApplyP(&points[i + 1], &corner, m);
+    }
+    int lo[2] = {spec->columns_x, spec->columns_z}, hi[2] = {-1, -1};
+    for (const br_vector3& p : points) {
+        int cell[2];
+        XZToColumnXZ(&cell[0], &cell[1], p.v[0], p.v[2], spec);
+        for (int a = 0; a < 2; a++) {
+            lo[a] = cell[a] < lo[a] ? cell[a] : lo[a];
+            hi[a] = cell[a] > hi[a] ? cell[a] : hi[a];
+        }
+    }
+    int counts[2] = {spec->columns_x, spec->columns_z};
+    for (int a = 0; a < 2; a++) {
+        lo[a] = lo[a] > 0 ? lo[a] - 1 : 0;
+        hi[a] = hi[a] < counts[a] - 1 ? hi[a] + 1 : counts[a] - 1;
+    }
+    // Back to front: the camera looks along minus its z axis.
+    const float* z_axis = m->m[2];
+    bool z_outer = std::fabs(z_axis[2]) >= std::fabs(z_axis[0]);
+    int steps[2] = {z_axis[0] > 0.0f ? 1 : -1, z_axis[2] > 0.0f ? 1 : -1};
+    int outer = z_outer ? 1 : 0, inner = 1 - outer;
+    int written = 0;
+    for (int i = 0; i <= hi[outer] - lo[outer]; i++) {
+        int o = steps[outer] > 0 ? lo[outer] + i : hi[outer] - i;
+        for (int j = 0; j <= hi[inner] - lo[inner]; j++) {
+            int n = steps[inner] > 0 ? lo[inner] + j : hi[inner] - j;
+            int x = z_outer ? n : o, z = z_outer ? o : n;
+            tTrack_column* cell = &spec->columns[z][x];
+            if (cell->column_actor != nullptr && written < room) {
+                out[written++] = cell;
+            }
+        }
+    }
+    return written;
+}
+
+void CullTrackColumns(br_actor* world, tTrack_spec* spec, br_actor* camera, const br_matrix34* camera_to_world) {
+    if (spec->columns == nullptr) {
+        BrSceneRenderTree(world);
+        return;
+    }
+    int room = spec->columns_x * spec->columns_z;
+    std::vector<tTrack_column*> cells((size_t)room);
+    int count = VisibleColumns(spec, camera, camera_to_world, cells.data(), room);
+    for (int i = 0; i < count; i++) {
+        BrSceneRenderTree(gDraw_whole_columns ? cells[i]->column_actor : cells[i]->track_piece);
+    }
+}
+
+void DrawTrackColumns(br_actor* world, tTrack_spec* spec, br_actor* camera, const br_matrix34* camera_to_world) {
+    CullTrackColumns(world, spec, camera, camera_to_world);
+    if (gTrack_accessories_actor != nullptr) {
+        BrSceneRenderTree(gTrack_accessories_actor);
+    }
 }

@@ -37,6 +37,14 @@ int SetUpAccessoryActor(br_actor* actor, tTrack_spec* track_spec);
 br_actor* SeparateSmashableFaces(br_actor* actor, br_model* model);
 // The cell of a world position, each index clamped into the grid.
 void XZToColumnXZ(int* x_index, int* z_index, float x, float z, const tTrack_spec* track_spec);
+// The cells a camera may see (its far view shortened by gYon_factor),
+// widened by one cell, back to front; the number written (at most room).
+int VisibleColumns(const tTrack_spec* track_spec, const br_actor* camera, const br_matrix34* camera_to_world,
+                   tTrack_column** out, int room);
+// Draws into the current scene the visible columns (the whole world when
+// there is no grid); DrawTrackColumns then the track's accessories.
+void CullTrackColumns(br_actor* world, tTrack_spec* track_spec, br_actor* camera, const br_matrix34* camera_to_world);
+void DrawTrackColumns(br_actor* world, tTrack_spec* track_spec, br_actor* camera, const br_matrix34* camera_to_world);
 // Moves an actor under a new parent keeping its place in the world; null
 // when the parent already is its parent.
 br_actor* ReparentActor(br_actor* parent, br_actor* actor);

@@ -2,6 +2,7 @@
 // assignment, and refused track files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "physics/non_car_spec.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 
@@ -264,6 +266,119 @@ TEST(SkyAngles, ZeroRepetitionsAndNoSkyDoNotDivideByZero) {
     EXPECT_EQ(gSky_repeat_angle, 65536);
     EXPECT_EQ(gSky_height_angle, (int)(90.0f * 182.04444f));
     EXPECT_EQ(gSky_horizon_angle, 50 * gSky_height_angle / 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackTest, ACameraInsideTheGridSeesItsCellAndItsNeighboursBackToFront) {
+    br_actor* track = Named(BR_ACTOR_NONE, "PPT1 5 5 0 0", nullptr);
+    std::vector<br_model*> models;
+    for (int z = 0; z < 5; z++) {
+        for (int x = 0; x < 5; x++) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "%d %d", x, z);
+            models.push_back(FlatModel(name, {{x * 10.0f + 5, z * 10.0f + 5}}));
+            BrActorAdd(track, Named(BR_ACTOR_MODEL, name, models.back()));
+        }
+    }
+    // Corner faces stretch the box to 0..50.
+    models.push_back(FlatModel("0 0 corners", {{0.1f, 0.1f}, {49.9f, 49.9f}}));
+    BrActorAdd(track, Named(BR_ACTOR_MODEL, "0 0 corners", models.back()));
+    gTrack_spec = tTrack_spec{};
+    gTrack_spec.track_actor = track;
+    ExtractColumns(&gTrack_spec);
+    br_actor* camera = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
+    static_cast<br_camera*>(camera->type_data)->yon_z = 10.0f;
+    float saved = gYon_factor;
+    gYon_factor = 0.25f;
+    br_matrix34 m;
+    BrMatrix34Identity(&m);
+    m.m[3][0] = 25.0f;
+    m.m[3][2] = 25.0f;
+    tTrack_column* cells[25];
+    int count = VisibleColumns(&gTrack_spec, camera, &m, cells, 25);
+    gYon_factor = saved;
+    ASSERT_EQ(count, 9);
+    std::vector<std::pair<int, int>> order;
+    for (int i = 0; i < count; i++) {
+        unsigned x, z;
+        ASSERT_EQ(std::sscanf(cells[i]->track_piece->identifier, "%u%u", &x, &z), 2);
+        order.emplace_back((int)x, (int)z);
+    }
+    // Looking along -z: the far row (low z) first.
+    EXPECT_EQ(order.front().second, 1);
+    EXPECT_EQ(order.back().second, 3);
+    EXPECT_NE(std::find(order.begin(), order.end(), std::make_pair(2, 2)), order.end());
+    BrActorFree(camera);
+    DisposeColumns(&gTrack_spec);
+    BrActorFree(track);
+    for (br_model* model : models) {
+        BrModelFree(model);
+    }
+}
+
+TEST_F(TrackTest, ANonCarActorScaledDownMovesAwayAndOneScaledUpLosesItsScale) {
+    br_actor* track = Named(BR_ACTOR_NONE, "PPT1 1 1 0 2", nullptr);
+    br_model* ground = FlatModel("0 0 ground", {{0, 0}, {10, 10}});
+    br_actor* piece = BrActorAdd(track, Named(BR_ACTOR_MODEL, "0 0 ground", ground));
+    br_model* box = FlatModel("box", {{0, 0}});
+    float scales[2] = {0.5f, 2.0f};
+    br_actor* cones[2];
+    for (int i = 0; i < 2; i++) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "&01A%04d", i);
+        cones[i] = BrActorAdd(piece, Named(BR_ACTOR_MODEL, name, box));
+        cones[i]->t.type = BR_TRANSFORM_MATRIX34;
+        BrMatrix34Scale(&cones[i]->t.t.mat, scales[i], scales[i], scales[i]);
+        cones[i]->t.t.mat.m[3][0] = 3.0f;
+    }
+    gTrack_spec = tTrack_spec{};
+    gTrack_spec.track_actor = track;
+    ExtractColumns(&gTrack_spec);
+    ASSERT_EQ(gTrack_spec.non_car_count, 2);
+    EXPECT_FLOAT_EQ(cones[0]->t.t.mat.m[3][0], 2003.0f);
+    EXPECT_FLOAT_EQ(cones[1]->t.t.mat.m[3][0], 3.0f);
+    EXPECT_FLOAT_EQ(cones[1]->t.t.mat.m[0][0], 1.0f);
+    DisposeColumns(&gTrack_spec);
+    BrActorFree(track);
+    BrModelFree(ground);
+    BrModelFree(box);
+}
+
+TEST_F(TrackTest, TheVersionLineAndTheTextureSettingsAreRead) {
+    CopyDemoTrack();
+    std::string text = TrackText();
+    std::string lighting = "255, 250, 235\n0.2, 0.8\n0.2, 0.8\n0.35, 0.7\n";
+    ASSERT_NE(text.find(lighting), std::string::npos);
+    for (const char* first : {"VERSION 8", "NOT A VERSION LINE"}) {
+        SCOPED_TRACE(first);
+        std::string changed = text;
+        changed.replace(changed.find(lighting), lighting.size(), "");
+        changed.replace(changed.find("VERSION 1"), 9, first);
+        WriteTrackText(changed);
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        EXPECT_EQ(gTrack_version, 0);
+        EXPECT_EQ(info_->checkpoint_count, 4);
+        EXPECT_EQ(gMaterial_settings, nullptr);
+        DisposeTrack(&gTrack_spec);
+    }
+    WriteTrackText(text);
+    struct {
+        const char* voodoo;
+        const char* message;
+    } cases[] = {
+        {"@\nVERSION 2\nend\n", "Can't cope with version 2"},
+        {"@\nSKY wrap\nend\n", "must start with \"VERSION\""},
+        {"@\nVERSION 1\nSKY wrap shiny\nend\n", "Mysterious \"shiny\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voodoo);
+        WriteData("RACES/VOODOO.TXT", c.voodoo);
+        std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
 }
 
 }  // namespace
