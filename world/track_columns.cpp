@@ -497,3 +497,58 @@ void DrawTrackColumns(br_actor* world, tTrack_spec* spec, br_actor* camera, cons
         BrSceneRenderTree(gTrack_accessories_actor);
     }
 }
+
+namespace {
+
+bool NameCharacterMatches(const char* name, int position, char character) {
+    int length = (int)std::strlen(name);
+    int at = position >= 0 ? position : length + position;
+    return at >= 0 && at < length && name[at] == character;
+}
+
+int OfferNearby(br_actor* actor, tNearby_filter* filter) {
+    bool offered = true;
+    if (filter->kind == 1) {
+        offered = actor->model != nullptr && actor->model->identifier != nullptr &&
+                  NameCharacterMatches(actor->model->identifier, filter->position, filter->character);
+    } else if (filter->kind == 2) {
+        offered = NameCharacterMatches(Name(actor), filter->position, filter->character);
+    }
+    if (offered) {
+        int result = filter->callback(actor, filter);
+        if (result != 0) {
+            return result;
+        }
+    }
+    for (br_actor* child = actor->children; child != nullptr; child = child->next) {
+        int result = OfferNearby(child, filter);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int FindNearbyActors(const tTrack_spec* spec, const br_vector3* point, float radius, tNearby_filter* filter) {
+    if (spec->columns == nullptr || filter->callback == nullptr) {
+        return 0;
+    }
+    filter->half_size = radius;
+    filter->radius_squared = radius * radius;
+    filter->point = *point;
+    int x0, z0, x1, z1;
+    XZToColumnXZ(&x0, &z0, point->v[0] - radius, point->v[2] - radius, spec);
+    XZToColumnXZ(&x1, &z1, point->v[0] + radius, point->v[2] + radius, spec);
+    for (int z = z0; z <= z1; z++) {
+        for (int x = x0; x <= x1; x++) {
+            br_actor* column = spec->columns[z][x].column_actor;
+            int result = column != nullptr ? OfferNearby(column, filter) : 0;
+            if (result != 0) {
+                return result;
+            }
+        }
+    }
+    return 0;
+}

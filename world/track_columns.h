@@ -10,6 +10,8 @@
 #ifndef WORLD_TRACK_COLUMNS_H
 #define WORLD_TRACK_COLUMNS_H
 
+#include <cstdint>
+
 #include "kit/maths.h"
 #include "world/track.h"
 
@@ -45,6 +47,26 @@ int VisibleColumns(const tTrack_spec* track_spec, const br_actor* camera, const 
 // there is no grid); DrawTrackColumns then the track's accessories.
 void CullTrackColumns(br_actor* world, tTrack_spec* track_spec, br_actor* camera, const br_matrix34* camera_to_world);
 void DrawTrackColumns(br_actor* world, tTrack_spec* track_spec, br_actor* camera, const br_matrix34* camera_to_world);
+// A search of the actors near a point. kind 1 tests a character of the
+// actor's model's name, 2 of the actor's own name, anything else none;
+// position counts from the start (0 up) or from the end (negative).
+struct tNearby_filter;
+typedef int tNearby_callback(br_actor* actor, tNearby_filter* filter);
+struct tNearby_filter {
+    int kind;
+    char character;
+    int position;
+    uint8_t flags[2];  // the callback's
+    float half_size;
+    float radius_squared;
+    br_vector3 point;
+    tNearby_callback* callback;
+    void* data;
+};
+// Offers the callback every actor (passing the name test) of the cells a
+// square of half-size radius around the point touches; its first non-zero
+// result, or 0.
+int FindNearbyActors(const tTrack_spec* track_spec, const br_vector3* point, float radius, tNearby_filter* filter);
 // Moves an actor under a new parent keeping its place in the world; null
 // when the parent already is its parent.
 br_actor* ReparentActor(br_actor* parent, br_actor* actor);

@@ -548,6 +548,8 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
         FatalError(50);
     }
     gTrack_version = ReadVersion(file);
+    // A track without lighting lines gets the defaults, not the last track's.
+    gTrack_lighting = {255, 255, 255, {{0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}}};
     if (gTrack_version > 0) {
         ReadLightingParameters(file);
     }

@@ -54,6 +54,8 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     CopyDemoTrack();
     LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
     EXPECT_EQ(gTrack_version, 1);
+    EXPECT_EQ(gTrack_lighting.green, 250);
+    EXPECT_FLOAT_EQ(gTrack_lighting.pairs[0][0], 0.35f);
     EXPECT_FLOAT_EQ(info_->initial_position.v[2], -6.0f);
     ASSERT_EQ(info_->checkpoint_count, 4);
     // One quad: the centre is the mean of its corners; the normal (p1 - p0) x (p2 - p0).
@@ -237,6 +239,24 @@ TEST_F(TrackTest, TheGridHoldsEveryFaceOnceInTheCellItLiesIn) {
     int cx, cz;
     XZToColumnXZ(&cx, &cz, -50.0f, 99.0f, &gTrack_spec);
     EXPECT_EQ(std::make_pair(cx, cz), std::make_pair(0, 1));
+    // Near (22, 0, 6): cells 1 0 and 2 0; only one of their pieces ends in 'e'.
+    tNearby_filter filter = {};
+    filter.kind = 2;
+    filter.character = 'e';
+    filter.position = -1;
+    std::vector<std::string> offered;
+    filter.data = &offered;
+    filter.callback = [](br_actor* actor, tNearby_filter* f) {
+        static_cast<std::vector<std::string>*>(f->data)->push_back(actor->identifier);
+        return 0;
+    };
+    br_vector3 point = {{22.0f, 0.0f, 6.0f}};
+    EXPECT_EQ(FindNearbyActors(&gTrack_spec, &point, 3.0f, &filter), 0);
+    EXPECT_EQ(offered, std::vector<std::string>{"2 0 e"});
+    EXPECT_FLOAT_EQ(filter.radius_squared, 9.0f);
+    filter.kind = 0;
+    filter.callback = [](br_actor* actor, tNearby_filter*) { return actor->model != nullptr ? 7 : 0; };
+    EXPECT_EQ(FindNearbyActors(&gTrack_spec, &point, 3.0f, &filter), 7);
     DisposeColumns(&gTrack_spec);
     BrActorFree(track);
     for (br_model* model : models) {
@@ -360,6 +380,7 @@ TEST_F(TrackTest, TheVersionLineAndTheTextureSettingsAreRead) {
         WriteTrackText(changed);
         LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
         EXPECT_EQ(gTrack_version, 0);
+        EXPECT_EQ(gTrack_lighting.green, 255);
         EXPECT_EQ(info_->checkpoint_count, 4);
         EXPECT_EQ(gMaterial_settings, nullptr);
         DisposeTrack(&gTrack_spec);
@@ -379,6 +400,25 @@ TEST_F(TrackTest, TheVersionLineAndTheTextureSettingsAreRead) {
         std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaterialModifierIndex, ALeadingDigitSelectsItsEntryAnythingElseEntryZero) {
+    ASSERT_EQ(BrBegin(), BRE_OK);
+    struct {
+        const char* name;
+        int index;
+    } cases[] = {{"0ROAD.MAT", 0}, {"1KERB.MAT", 1}, {"9ICE.MAT", 9}, {":ODD.MAT", 0}, {"ROAD.MAT", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        br_material* m = BrMaterialAllocate(c.name);
+        EXPECT_EQ(MaterialModifierIndex(m), c.index) << c.name;
+        BrMaterialFree(m);
+    }
+    EXPECT_EQ(MaterialModifierIndex(nullptr), 0);
+    BrEnd();
 }
 
 }  // namespace
