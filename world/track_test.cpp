@@ -422,3 +422,34 @@ TEST(MaterialModifierIndex, ALeadingDigitSelectsItsEntryAnythingElseEntryZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackTest, MissingFilesAndTrackNamesOutOfRangeAreRefused) {
+    EXPECT_NE(FatalText([&] { LoadTrack("NOWHERE.TXT", &gTrack_spec, info_); }).find("Can't open races file"),
+              std::string::npos);
+    CopyDemoTrack();
+    fs::remove(DataPath("RACES/DUSTBOWL/DUSTBOWL.ACT"));
+    EXPECT_NE(FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); }).find("DUSTBOWL.ACT"),
+              std::string::npos);
+    EmptyStorageSpace(&gTrack_storage_space);
+    struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"PPT1 300 2 0 0", "the x column count 300"},        {"PPT1 2 256 0 0", "the z column count 256"},
+        {"PPT1 2 2 0 10000", "the non-car count 10000"},     {"PPT1 2 2 0 -1", "the non-car count -1"},
+        {"PPT2 2 2 0 0", "Wrong format of track!!! 'PPT2'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        br_actor* track = Named(BR_ACTOR_NONE, c.name, nullptr);
+        gTrack_spec = tTrack_spec{};
+        gTrack_spec.track_actor = track;
+        std::string message = FatalText([&] { ExtractColumns(&gTrack_spec); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        BrActorFree(track);
+    }
+}
+
+}  // namespace
