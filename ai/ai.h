@@ -2,6 +2,8 @@
 #ifndef AI_AI_H
 #define AI_AI_H
 
+#include "platform/packed_file.h"
+
 // The content sets: the pedestrian folder and the variants of the game's
 // texts, sounds, pixelmaps and power-up file.
 void SelectPedsContent();
@@ -28,5 +30,16 @@ void RequestOpponentPhysicsUpdate();
 // Race disposal.
 void DisposeAIStuff();
 void DisposePedestrians();
+
+// Track loading: the pedestrian spawn materials section, each track face
+// offered while the column grid is built, and the array trimmed after it;
+// the opponent and drone paths of the track file.
+struct br_face;
+struct br_model;
+void LoadPedSpawnMaterials(tFile_handle file);
+void CreatePedestrian(br_face* face, br_model* model);
+void TrimPedestrianArray();
+void LoadAITrackPaths(tFile_handle file);
+void DisposeOpponentPaths();
 
 #endif

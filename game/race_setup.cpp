@@ -155,7 +155,10 @@ void InitRace() {
     ApplyRenderScreenSize();
     ServiceGameWhileLoading();
 
-    LoadTrack(gRace_info.race != nullptr ? gRace_info.race->name : "", &gTrack_spec, &gRace_info);
+    // The race record's second name token is its track file.
+    if (gRace_info.race != nullptr && gRace_info.race->name_tokens[1][0] != 0) {
+        LoadTrack(gRace_info.race->name_tokens[1], &gTrack_spec, &gRace_info);
+    }
     ServiceGameWhileLoading();
     ResetCrushForRace();
     LoadAIRaceStuff(&gRace_info);

@@ -16,6 +16,7 @@
 #define GAME_RACES_H
 
 #include "kit/maths.h"
+#include "world/track.h"
 
 struct br_pixelmap;
 struct tCar_spec;
@@ -89,12 +90,15 @@ struct tRace_info {
     int opponent_count;
     tRace_opponent opponents[kMax_listed_opponents];
     tRace_record* race;
+    // ---- the track part, filled by the track loader
+    tCheckpoint checkpoints[kMax_checkpoints];
     br_vector3 initial_position;
     float initial_yaw;
     br_matrix34 map_transform;
     br_pixelmap* map_image;
     int net_start_count;
     tNet_start_point net_start_points[kMax_net_start_points];
+    tMaterial_modifiers material_modifiers[kMaterial_modifier_count];
 };
 
 extern tRace_record* gRaces;  // kMem_misc

@@ -1,6 +1,10 @@
 // Placeholders for opponent, drone and pedestrian functions not built yet.
 #include "ai/ai.h"
 
+#include <cstring>
+
+#include "platform/data_files.h"
+
 void SelectPedsContent() {}
 void SelectZombiesContent() {}
 void SelectBloodContent() {}
@@ -18,3 +22,30 @@ void StaggerOpponentStarts(float) {}
 void RequestOpponentPhysicsUpdate() {}
 void DisposeAIStuff() {}
 void DisposePedestrians() {}
+
+// The spawn materials read and dropped.
+void LoadPedSpawnMaterials(tFile_handle file) {
+    int count = ReadLineInt(file);
+    for (int i = 0; i < count; i++) {
+        for (int k = 0; k < 4; k++) {
+            ReadLineInt(file);
+        }
+        int barriers = ReadLineInt(file);
+        for (int k = 0; k < 2 * barriers; k++) {
+            ReadLineInt(file);
+        }
+        int passes = ReadLineInt(file);
+        for (int k = 0; k < passes; k++) {
+            ReadLineInt(file);
+        }
+    }
+}
+void CreatePedestrian(br_face*, br_model*) {}
+void TrimPedestrianArray() {}
+// The opponent and drone path blocks read and dropped.
+void LoadAITrackPaths(tFile_handle file) {
+    char line[kText_line_capacity];
+    while (GetNextTextLine(file, line) != nullptr && std::strcmp(line, "END OF DRONE PATHS") != 0) {
+    }
+}
+void DisposeOpponentPaths() {}

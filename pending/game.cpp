@@ -102,3 +102,9 @@ int RemoveTemporaryActors() {
     gTemporary_actor_count = 0;
     return count;
 }
+
+// ---- track set-up
+void* SetAccessoryActorStyle(br_actor*, void*) { return nullptr; }
+void RestoreDepthEffectSettings() {}
+void UpdateSkyModel() {}
+void RestoreTrackMaterials() {}

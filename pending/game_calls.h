@@ -45,4 +45,12 @@ void LoadStatusDisplays();
 void ClearMapMarkers();
 void SetDefaultHeadupMapSize();
 
+// ---- track set-up
+struct br_actor;
+// Walk callback: actors named with '&' get the given render style.
+void* SetAccessoryActorStyle(br_actor* actor, void* style);
+void RestoreDepthEffectSettings();
+void UpdateSkyModel();
+void RestoreTrackMaterials();
+
 #endif

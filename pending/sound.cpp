@@ -1,6 +1,8 @@
 // Placeholders for sound functions not built yet.
 #include "sound/sound.h"
 
+#include "platform/data_files.h"
+
 void ServiceSound() {}
 void StopAllSounds() {}
 void* SonkGetSoundHeader(int) { return nullptr; }
@@ -22,3 +24,6 @@ int StartSound(tSonk_outlet*, int) { return 0; }
 void StopOutletSounds(tSonk_outlet*) {}
 void StartSoundSources() {}
 void StopSoundSources() {}
+// Only an empty generator list (its count line) is read until the
+// generators are built.
+void LoadSoundGenerators(tFile_handle file, tTrack_spec*) { ReadLineInt(file); }

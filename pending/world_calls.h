@@ -5,20 +5,33 @@
 
 #include <cstdint>
 
+#include "platform/packed_file.h"
 #include "world/smash_specs.h"
+#include "world/track.h"
 
 struct br_actor;
+struct br_face;
+struct br_material;
+struct br_model;
 struct tRace_info;
 
-// The current track's record.
-struct tTrack_spec {
-    int loaded;
-};
-extern tTrack_spec gTrack_spec;
-extern br_actor* gTrack_accessories_actor;
-
-void LoadTrack(const char* track_file, tTrack_spec* track_spec, tRace_info* race_info);
-void DisposeTrack(tTrack_spec* track_spec);
+// ---- sections of the track file and track set-up owned by other modules;
+// the placeholders consume their sections' lines
+void LoadSmashableEnvironment(tFile_handle file, const char* track_path);
+void DisposeSmashables();
+void RenameSmashMaterials();
+void RenameSmashActor(br_actor* actor);
+int IsSmashChangedMaterial(br_material* material);
+void EstimateSmashSplitRoom(br_model* model, int* extra_vertices, int* extra_faces);
+void FreeNonCarNameList();
+void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
+void AddFunks(tFile_handle file, int owner, int count, void* car);
+void AddGrooves(tFile_handle file, int owner, br_actor* actor_tree, int count, int flags);
+void LoadTrackDustColours(tFile_handle file);
+void InitTrackEffects(tFile_handle track_file);
+void DisposeTrackEffects();
+void InitPowerupPickupActor(br_actor* actor, int kind);
+void CreatePowerupPickup(br_actor* actor);
 
 void FlushSmashMaterials(int flag);
 void EnableSmashMaterialFlush();

@@ -44,5 +44,8 @@ int StartSound(tSonk_outlet* outlet, int sound_id);
 void StopOutletSounds(tSonk_outlet* outlet);
 void StartSoundSources();
 void StopSoundSources();
+// The track file's sound generator section.
+struct tTrack_spec;
+void LoadSoundGenerators(tFile_handle file, tTrack_spec* track_spec);
 
 #endif

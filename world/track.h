@@ -1,0 +1,147 @@
+// The track: its record, the track file loader and its disposal, the
+// checkpoints and the per-surface material modifiers of the race
+// information.
+//
+// The track file is read once from top to bottom; the sections other
+// modules own are handed to their readers, each consuming its own lines.
+#ifndef WORLD_TRACK_H
+#define WORLD_TRACK_H
+
+#include <cstdint>
+
+#include "kit/maths.h"
+#include "platform/packed_file.h"
+
+struct br_actor;
+struct br_material;
+struct br_model;
+struct br_pixelmap;
+struct tNon_car_spec;
+struct tRace_info;
+struct tSpecial_volume;
+
+enum {
+    kMax_checkpoints = 10,
+    kMax_checkpoint_quads = 4,
+    // Entries 0..9 come from the track file; entry 10 holds fixed values
+    // (the built-in default special volume's surface).
+    kMaterial_modifier_file_count = 10,
+    kFixed_material_modifier = 10,
+    kMaterial_modifier_count = 11,
+    kMax_non_car_types = 40,
+    kReserved_non_car_specs = 40,
+    kNon_car_number_count = 100,
+    kMax_accessory_models = 1000,
+    kTrack_named_pixelmap_count = 3,
+    kMax_special_screens = 1000
+};
+
+enum { kDepth_cue_dark = 0, kDepth_cue_fog = 1, kDepth_cue_colour = 2 };
+
+struct tCheckpoint {
+    int checkpoint_values[3];
+    int quad_count;                              // 1..4
+    br_vector3 quads[kMax_checkpoint_quads][4];  // corners p0..p3
+    br_vector3 normals[kMax_checkpoint_quads];   // (p1 - p0) x (p2 - p0)
+    br_vector3 centre;                           // of every corner
+    br_vector2 map_position;                     // the race view's
+};
+
+struct tMaterial_modifiers {
+    float contact_friction;
+    float tyre_grip;
+    float downforce_factor;
+    float bump_factor;
+    int tyre_sound;  // sound id, -1 none
+    int impact_sound;
+    int scrape_sound;
+    float spark_factor;
+    int dust_index;
+    br_material* skid_material;  // or null
+};
+
+// The material-modifier entry of a surface material: a name beginning with
+// a digit d selects entry d, anything else (or no material) entry 0.
+int MaterialModifierIndex(const br_material* material);
+
+// One cell of the column grid.
+struct tTrack_column {
+    br_actor* column_actor;  // a dummy made for the cell
+    br_actor* track_piece;   // the actor named for the cell
+    br_actor* smash_faces;   // the cell's smashable faces, or null
+};
+
+// A material a camera's view may be shown on, and four values.
+struct tSpecial_screen {
+    br_material* material;
+    float values[4];
+};
+
+// The depth effect of a view: mode, start, end, colour and sky.
+struct tDepth_effect {
+    int mode;
+    int start;
+    int end;
+    int colour[3];
+    br_pixelmap* sky_texture;
+};
+
+struct tTrack_spec {
+    // ---- the column grid
+    uint8_t columns_x;
+    uint8_t columns_z;
+    float column_size_x;
+    float column_size_z;
+    float origin_x;
+    float origin_z;
+    br_actor* track_actor;
+    tTrack_column** columns;  // columns_z rows of columns_x cells
+    int non_car_count;
+    br_actor** non_car_actors;
+    // ---- the track's own depth effect and sky
+    int depth_cue_mode;
+    int depth_cue_start;
+    int depth_cue_end;
+    int depth_cue_colour[3];
+    br_pixelmap* sky_texture;
+    tDepth_effect current_depth_effect;
+    // ---- volumes, sounds, screens
+    int special_volume_count;
+    tSpecial_volume* special_volumes;
+    int sound_generator_count;
+    void* sound_generators;
+    br_pixelmap* named_pixelmaps[kTrack_named_pixelmap_count];
+    int special_screen_count;
+    tSpecial_screen* special_screens;
+};
+
+extern tTrack_spec gTrack_spec;
+extern int gTrack_version;
+extern br_actor* gTrack_actor;
+extern br_actor* gTrack_accessories_actor;
+extern br_model* gAccessory_models[kMax_accessory_models];
+extern int gNum_accessory_models;
+// 16-bit angles (65536 a turn).
+extern int gSky_repeat_angle;
+extern int gSky_height_angle;
+extern int gSky_horizon_angle;
+extern tNon_car_spec* gNon_car_specs;
+extern int gNum_non_car_specs;
+// Object number 0..99 to 1 + its place in the file's non-car list; 0 none.
+extern uint8_t gNon_car_spec_by_number[kNon_car_number_count];
+extern float gCamera_yon_multiplier;
+
+// Loads the track of a track file name ("NAME.TXT": its folder is
+// data\RACES\NAME) into the record and the race information. Every failure
+// is fatal.
+void LoadTrack(const char* file_name, tTrack_spec* track_spec, tRace_info* race_info);
+// Frees everything LoadTrack made.
+void DisposeTrack(tTrack_spec* track_spec);
+
+// The sky's angles from its repetitions, height in degrees and horizon row
+// (a repetition count below 1 counts as 1; a sky height of 0 as 100 rows).
+void SetSkyAngles(int repetitions, float height_degrees, int horizon_row, int sky_height);
+// Reads the material modifiers section into the race information's table.
+void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info* race_info);
+
+#endif

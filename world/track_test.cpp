@@ -1,0 +1,455 @@
+// Track loading on the demo track, the column grid against a brute-force
+// assignment, and refused track files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/game_test_support.h"
+#include "game/races.h"
+#include "kit/actor.h"
+#include "kit/kit.h"
+#include "kit/kit_memory.h"
+#include "kit/registry.h"
+#include "physics/non_car_spec.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrackTest : public GameDataTest {
+  protected:
+    void SetUp() override {
+        GameDataTest::SetUp();
+        ASSERT_EQ(BrBegin(), BRE_OK);
+        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
+        gTrack_spec = tTrack_spec{};
+        info_ = new tRace_info{};
+    }
+    void TearDown() override {
+        delete info_;
+        FreeStorageSpaceArrays(&gTrack_storage_space);
+        BrEnd();
+        GameDataTest::TearDown();
+    }
+    // The demo game's track folders and non-car specs copied into the test's data folder.
+    void CopyDemoTrack() {
+        std::string demo = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/";
+        for (const char* sub : {"RACES", "NONCARS"}) {
+            fs::copy(demo + sub, DataPath(sub), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+    }
+    std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
+    void WriteTrackText(const std::string& text) { WriteData("RACES/DUSTBOWL/DUSTBOWL.TXT", text); }
+    tRace_info* info_ = nullptr;
+};
+
+TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
+    CopyDemoTrack();
+    LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+    EXPECT_EQ(gTrack_version, 1);
+    EXPECT_EQ(gTrack_lighting.green, 250);
+    EXPECT_FLOAT_EQ(gTrack_lighting.pairs[0][0], 0.35f);
+    EXPECT_FLOAT_EQ(info_->initial_position.v[2], -6.0f);
+    ASSERT_EQ(info_->checkpoint_count, 4);
+    // One quad: the centre is the mean of its corners; the normal (p1 - p0) x (p2 - p0).
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[1], 1.5f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[2], -20.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].normals[0].v[2], 21.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 25.0f);
+    // Three modifiers from the file, defaults up to 9, the fixed entry 10.
+    EXPECT_FLOAT_EQ(info_->material_modifiers[2].contact_friction, 0.6f);
+    EXPECT_EQ(info_->material_modifiers[2].dust_index, 1);
+    EXPECT_FLOAT_EQ(info_->material_modifiers[9].spark_factor, 1.0f);
+    EXPECT_EQ(info_->material_modifiers[9].tyre_sound, 0);
+    EXPECT_FLOAT_EQ(info_->material_modifiers[10].downforce_factor, 0.0f);
+    EXPECT_EQ(info_->material_modifiers[10].tyre_sound, -1);
+    EXPECT_EQ(info_->net_start_count, 6);
+    EXPECT_FLOAT_EQ(info_->net_start_points[5].direction, 90.0f);
+    EXPECT_EQ(gTrack_spec.depth_cue_mode, kDepth_cue_fog);
+    EXPECT_EQ(gTrack_spec.depth_cue_colour[2], 200);
+    EXPECT_NE(gTrack_spec.sky_texture, nullptr);
+    EXPECT_EQ(gSky_repeat_angle, 65536 / 4);
+    EXPECT_NE(info_->map_image, nullptr);
+    EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 300.0f);
+    EXPECT_FLOAT_EQ(gCamera_yon_multiplier, 1.0f);
+    // The grid and its loose cones, each bound to the cone spec's body.
+    EXPECT_EQ(gTrack_spec.columns_x, 6);
+    EXPECT_EQ(gTrack_spec.columns_z, 6);
+    ASSERT_EQ(gTrack_spec.non_car_count, 4);
+    EXPECT_EQ(gNum_non_car_specs, 41);
+    EXPECT_EQ(gNon_car_spec_by_number[1], 1);
+    EXPECT_EQ(gNon_car_specs[40].body->actor, gTrack_spec.non_car_actors[0]);
+    int pieces = 0;
+    for (int z = 0; z < 6; z++) {
+        for (int x = 0; x < 6; x++) {
+            pieces += gTrack_spec.columns[z][x].track_piece != nullptr;
+        }
+    }
+    EXPECT_EQ(pieces, 36);
+    DisposeTrack(&gTrack_spec);
+}
+
+TEST_F(TrackTest, LoadingAndDisposingTwentyTimesLeavesNothingBehind) {
+    CopyDemoTrack();
+    br_uint32 blocks = BrMemBlockCount();
+    br_uint32 maps = BrMapCount("*"), models = BrModelCount("*"), materials = BrMaterialCount("*");
+    for (int i = 0; i < 20; i++) {
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        ASSERT_GT(gTrack_storage_space.models_count, 0);
+        DisposeTrack(&gTrack_spec);
+        ASSERT_EQ(gTrack_storage_space.models_count + gTrack_storage_space.materials_count +
+                      gTrack_storage_space.pixelmaps_count + gTrack_storage_space.shade_tables_count,
+                  0);
+        ASSERT_EQ(BrMemBlockCount(), blocks) << "after load " << i;
+    }
+    EXPECT_EQ(BrMapCount("*"), maps);
+    EXPECT_EQ(BrModelCount("*"), models);
+    EXPECT_EQ(BrMaterialCount("*"), materials);
+    EXPECT_EQ(gNon_car_specs, nullptr);
+    EXPECT_EQ(gTrack_actor, nullptr);
+}
+
+TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
+    CopyDemoTrack();
+    std::string text = TrackText();
+    struct {
+        std::string from, to, message;
+    } cases[] = {
+        {"\n4\n// 1: the start straight", "\n11\n// 1: the start straight", "DUSTBOWL.TXT: 11 checkpoints"},
+        {"\n6\n0.5, 0, -6\n0\n-0.5", "\n25\n0.5, 0, -6\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
+        {"\n3\n// 0: the road", "\n11\n// 0: the road", "DUSTBOWL.TXT: 11 material modifiers"},
+        {"\n1\n-3.5, 0, -20", "\n5\n-3.5, 0, -20", "DUSTBOWL.TXT: 5 quads"},
+        {"\nDUSTBOWL.TXT\n", "\nOTHER.TXT\n", "File DUSTBOWL.TXT is corrupted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string changed = text;
+        size_t at = changed.rfind(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, c.from.size(), c.to);
+        WriteTrackText(changed);
+        std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EmptyStorageSpace(&gTrack_storage_space);
+    }
+}
+
+// ---- the column grid
+
+struct tFace_place {
+    const br_model* model;
+    int face;
+    bool operator<(const tFace_place& o) const { return model != o.model ? model < o.model : face < o.face; }
+};
+
+br_model* FlatModel(const char* name, const std::vector<std::pair<float, float>>& centres) {
+    br_model* model = BrModelAllocate(name, (int)centres.size() * 3, (int)centres.size());
+    for (size_t i = 0; i < centres.size(); i++) {
+        float x = centres[i].first, z = centres[i].second;
+        model->vertices[i * 3].p = {{x - 0.1f, 0.0f, z - 0.1f}};
+        model->vertices[i * 3 + 1].p = {{x + 0.1f, 0.0f, z - 0.1f}};
+        model->vertices[i * 3 + 2].p = {{x, 0.0f, z + 0.1f}};
+        for (int k = 0; k < 3; k++) {
+            model->faces[i].vertices[k] = (br_uint16)(i * 3 + k);
+        }
+    }
+    BrModelUpdate(model, BR_MODU_ALL);
+    return model;
+}
+
+br_actor* Named(br_uint8 type, const char* name, br_model* model) {
+    br_actor* actor = BrActorAllocate(type, nullptr);
+    actor->identifier = BrResStrDup(actor, name);
+    actor->model = model;
+    return actor;
+}
+
+void CollectFaces(br_actor* actor, std::map<tFace_place, int>* seen) {
+    if (actor->model != nullptr) {
+        for (int f = 0; f < actor->model->nfaces; f++) {
+            (*seen)[{actor->model, f}]++;
+        }
+    }
+    for (br_actor* child = actor->children; child != nullptr; child = child->next) {
+        CollectFaces(child, seen);
+    }
+}
+
+TEST_F(TrackTest, TheGridHoldsEveryFaceOnceInTheCellItLiesIn) {
+    // A 3 x 2 grid over x 0..30, z 0..20 (the corner pieces set the box).
+    br_actor* track = Named(BR_ACTOR_NONE, "PPT1 3 2 0 0", nullptr);
+    std::vector<br_model*> models;
+    struct {
+        const char* name;
+        std::vector<std::pair<float, float>> centres;
+    } pieces[] = {
+        {"0 0 a", {{0.1f, 0.1f}, {5, 5}}},
+        {"2 1 b", {{29.9f, 19.9f}, {25, 15}}},
+        {"1 0 c", {{15, 5}, {12, 8}}},
+        {"1 1 d", {{15, 15}}},
+        {"2 0 e", {{25, 2}}},
+    };
+    for (const auto& piece : pieces) {
+        models.push_back(FlatModel(piece.name, piece.centres));
+        BrActorAdd(track, Named(BR_ACTOR_MODEL, piece.name, models.back()));
+    }
+    // Brute force: each face's cell from its centroid against the box.
+    std::map<tFace_place, std::pair<int, int>> expected;
+    for (br_model* model : models) {
+        for (int f = 0; f < model->nfaces; f++) {
+            float x = 0, z = 0;
+            for (int k = 0; k < 3; k++) {
+                x += model->vertices[model->faces[f].vertices[k]].p.v[0] / 3;
+                z += model->vertices[model->faces[f].vertices[k]].p.v[2] / 3;
+            }
+            int cx = 0, cz = 0;
+            while (cx < 2 && x >= (cx + 1) * 10.0f) cx++;
+            while (cz < 1 && z >= (cz + 1) * 10.0f) cz++;
+            expected[{model, f}] = {cx, cz};
+        }
+    }
+    gTrack_spec.track_actor = track;
+    ExtractColumns(&gTrack_spec);
+    EXPECT_NEAR(gTrack_spec.origin_x, 0.0f, 1e-4f);
+    EXPECT_NEAR(gTrack_spec.column_size_z, 10.0f, 1e-4f);
+    std::map<tFace_place, int> seen;
+    for (int z = 0; z < gTrack_spec.columns_z; z++) {
+        for (int x = 0; x < gTrack_spec.columns_x; x++) {
+            std::map<tFace_place, int> cell;
+            if (gTrack_spec.columns[z][x].column_actor != nullptr) {
+                CollectFaces(gTrack_spec.columns[z][x].column_actor, &cell);
+            }
+            for (const auto& [place, count] : cell) {
+                seen[place] += count;
+                EXPECT_EQ(expected[place], std::make_pair(x, z)) << place.face;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), expected.size());
+    for (const auto& [place, count] : seen) {
+        EXPECT_EQ(count, 1);
+    }
+    int cx, cz;
+    XZToColumnXZ(&cx, &cz, -50.0f, 99.0f, &gTrack_spec);
+    EXPECT_EQ(std::make_pair(cx, cz), std::make_pair(0, 1));
+    // Near (22, 0, 6): cells 1 0 and 2 0; only one of their pieces ends in 'e'.
+    tNearby_filter filter = {};
+    filter.kind = 2;
+    filter.character = 'e';
+    filter.position = -1;
+    std::vector<std::string> offered;
+    filter.data = &offered;
+    filter.callback = [](br_actor* actor, tNearby_filter* f) {
+        static_cast<std::vector<std::string>*>(f->data)->push_back(actor->identifier);
+        return 0;
+    };
+    br_vector3 point = {{22.0f, 0.0f, 6.0f}};
+    EXPECT_EQ(FindNearbyActors(&gTrack_spec, &point, 3.0f, &filter), 0);
+    EXPECT_EQ(offered, std::vector<std::string>{"2 0 e"});
+    EXPECT_FLOAT_EQ(filter.radius_squared, 9.0f);
+    filter.kind = 0;
+    filter.callback = [](br_actor* actor, tNearby_filter*) { return actor->model != nullptr ? 7 : 0; };
+    EXPECT_EQ(FindNearbyActors(&gTrack_spec, &point, 3.0f, &filter), 7);
+    DisposeColumns(&gTrack_spec);
+    BrActorFree(track);
+    for (br_model* model : models) {
+        BrModelFree(model);
+    }
+}
+
+TEST_F(TrackTest, ATrackNameWithoutNumbersOrWithZeroColumnsIsOneCell) {
+    for (const char* name : {"plain track", "PPT1 0 0 0 0"}) {
+        SCOPED_TRACE(name);
+        br_actor* track = Named(BR_ACTOR_NONE, name, nullptr);
+        gTrack_spec = tTrack_spec{};
+        gTrack_spec.track_actor = track;
+        ExtractColumns(&gTrack_spec);
+        EXPECT_EQ(gTrack_spec.columns_x, 1);
+        EXPECT_EQ(gTrack_spec.columns_z, 1);
+        int cx = -1, cz = -1;
+        XZToColumnXZ(&cx, &cz, 5.0f, 5.0f, &gTrack_spec);
+        EXPECT_EQ(cx + cz, 0);
+        DisposeColumns(&gTrack_spec);
+        BrActorFree(track);
+    }
+}
+
+TEST(SkyAngles, ZeroRepetitionsAndNoSkyDoNotDivideByZero) {
+    SetSkyAngles(0, 90.0f, 50, 0);
+    EXPECT_EQ(gSky_repeat_angle, 65536);
+    EXPECT_EQ(gSky_height_angle, (int)(90.0f * 182.04444f));
+    EXPECT_EQ(gSky_horizon_angle, 50 * gSky_height_angle / 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackTest, ACameraInsideTheGridSeesItsCellAndItsNeighboursBackToFront) {
+    br_actor* track = Named(BR_ACTOR_NONE, "PPT1 5 5 0 0", nullptr);
+    std::vector<br_model*> models;
+    for (int z = 0; z < 5; z++) {
+        for (int x = 0; x < 5; x++) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "%d %d", x, z);
+            models.push_back(FlatModel(name, {{x * 10.0f + 5, z * 10.0f + 5}}));
+            BrActorAdd(track, Named(BR_ACTOR_MODEL, name, models.back()));
+        }
+    }
+    // Corner faces stretch the box to 0..50.
+    models.push_back(FlatModel("0 0 corners", {{0.1f, 0.1f}, {49.9f, 49.9f}}));
+    BrActorAdd(track, Named(BR_ACTOR_MODEL, "0 0 corners", models.back()));
+    gTrack_spec = tTrack_spec{};
+    gTrack_spec.track_actor = track;
+    ExtractColumns(&gTrack_spec);
+    br_actor* camera = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
+    static_cast<br_camera*>(camera->type_data)->yon_z = 10.0f;
+    float saved = gYon_factor;
+    gYon_factor = 0.25f;
+    br_matrix34 m;
+    BrMatrix34Identity(&m);
+    m.m[3][0] = 25.0f;
+    m.m[3][2] = 25.0f;
+    tTrack_column* cells[25];
+    int count = VisibleColumns(&gTrack_spec, camera, &m, cells, 25);
+    gYon_factor = saved;
+    ASSERT_EQ(count, 9);
+    std::vector<std::pair<int, int>> order;
+    for (int i = 0; i < count; i++) {
+        unsigned x, z;
+        ASSERT_EQ(std::sscanf(cells[i]->track_piece->identifier, "%u%u", &x, &z), 2);
+        order.emplace_back((int)x, (int)z);
+    }
+    // Looking along -z: the far row (low z) first.
+    EXPECT_EQ(order.front().second, 1);
+    EXPECT_EQ(order.back().second, 3);
+    EXPECT_NE(std::find(order.begin(), order.end(), std::make_pair(2, 2)), order.end());
+    BrActorFree(camera);
+    DisposeColumns(&gTrack_spec);
+    BrActorFree(track);
+    for (br_model* model : models) {
+        BrModelFree(model);
+    }
+}
+
+TEST_F(TrackTest, ANonCarActorScaledDownMovesAwayAndOneScaledUpLosesItsScale) {
+    br_actor* track = Named(BR_ACTOR_NONE, "PPT1 1 1 0 2", nullptr);
+    br_model* ground = FlatModel("0 0 ground", {{0, 0}, {10, 10}});
+    br_actor* piece = BrActorAdd(track, Named(BR_ACTOR_MODEL, "0 0 ground", ground));
+    br_model* box = FlatModel("box", {{0, 0}});
+    float scales[2] = {0.5f, 2.0f};
+    br_actor* cones[2];
+    for (int i = 0; i < 2; i++) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "&01A%04d", i);
+        cones[i] = BrActorAdd(piece, Named(BR_ACTOR_MODEL, name, box));
+        cones[i]->t.type = BR_TRANSFORM_MATRIX34;
+        BrMatrix34Scale(&cones[i]->t.t.mat, scales[i], scales[i], scales[i]);
+        cones[i]->t.t.mat.m[3][0] = 3.0f;
+    }
+    gTrack_spec = tTrack_spec{};
+    gTrack_spec.track_actor = track;
+    ExtractColumns(&gTrack_spec);
+    ASSERT_EQ(gTrack_spec.non_car_count, 2);
+    EXPECT_FLOAT_EQ(cones[0]->t.t.mat.m[3][0], 2003.0f);
+    EXPECT_FLOAT_EQ(cones[1]->t.t.mat.m[3][0], 3.0f);
+    EXPECT_FLOAT_EQ(cones[1]->t.t.mat.m[0][0], 1.0f);
+    DisposeColumns(&gTrack_spec);
+    BrActorFree(track);
+    BrModelFree(ground);
+    BrModelFree(box);
+}
+
+TEST_F(TrackTest, TheVersionLineAndTheTextureSettingsAreRead) {
+    CopyDemoTrack();
+    std::string text = TrackText();
+    std::string lighting = "255, 250, 235\n0.2, 0.8\n0.2, 0.8\n0.35, 0.7\n";
+    ASSERT_NE(text.find(lighting), std::string::npos);
+    for (const char* first : {"VERSION 8", "NOT A VERSION LINE"}) {
+        SCOPED_TRACE(first);
+        std::string changed = text;
+        changed.replace(changed.find(lighting), lighting.size(), "");
+        changed.replace(changed.find("VERSION 1"), 9, first);
+        WriteTrackText(changed);
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        EXPECT_EQ(gTrack_version, 0);
+        EXPECT_EQ(gTrack_lighting.green, 255);
+        EXPECT_EQ(info_->checkpoint_count, 4);
+        EXPECT_EQ(gMaterial_settings, nullptr);
+        DisposeTrack(&gTrack_spec);
+    }
+    WriteTrackText(text);
+    struct {
+        const char* voodoo;
+        const char* message;
+    } cases[] = {
+        {"@\nVERSION 2\nend\n", "Can't cope with version 2"},
+        {"@\nSKY wrap\nend\n", "must start with \"VERSION\""},
+        {"@\nVERSION 1\nSKY wrap shiny\nend\n", "Mysterious \"shiny\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voodoo);
+        WriteData("RACES/VOODOO.TXT", c.voodoo);
+        std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaterialModifierIndex, ALeadingDigitSelectsItsEntryAnythingElseEntryZero) {
+    ASSERT_EQ(BrBegin(), BRE_OK);
+    struct {
+        const char* name;
+        int index;
+    } cases[] = {{"0ROAD.MAT", 0}, {"1KERB.MAT", 1}, {"9ICE.MAT", 9}, {":ODD.MAT", 0}, {"ROAD.MAT", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        br_material* m = BrMaterialAllocate(c.name);
+        EXPECT_EQ(MaterialModifierIndex(m), c.index) << c.name;
+        BrMaterialFree(m);
+    }
+    EXPECT_EQ(MaterialModifierIndex(nullptr), 0);
+    BrEnd();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackTest, MissingFilesAndTrackNamesOutOfRangeAreRefused) {
+    EXPECT_NE(FatalText([&] { LoadTrack("NOWHERE.TXT", &gTrack_spec, info_); }).find("Can't open races file"),
+              std::string::npos);
+    CopyDemoTrack();
+    fs::remove(DataPath("RACES/DUSTBOWL/DUSTBOWL.ACT"));
+    EXPECT_NE(FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); }).find("DUSTBOWL.ACT"),
+              std::string::npos);
+    EmptyStorageSpace(&gTrack_storage_space);
+    struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"PPT1 300 2 0 0", "the x column count 300"},        {"PPT1 2 256 0 0", "the z column count 256"},
+        {"PPT1 2 2 0 10000", "the non-car count 10000"},     {"PPT1 2 2 0 -1", "the non-car count -1"},
+        {"PPT2 2 2 0 0", "Wrong format of track!!! 'PPT2'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        br_actor* track = Named(BR_ACTOR_NONE, c.name, nullptr);
+        gTrack_spec = tTrack_spec{};
+        gTrack_spec.track_actor = track;
+        std::string message = FatalText([&] { ExtractColumns(&gTrack_spec); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        BrActorFree(track);
+    }
+}
+
+}  // namespace
