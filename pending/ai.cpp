@@ -1,5 +1,6 @@
 // Placeholders for opponent, drone and pedestrian functions not built yet.
 #include "ai/ai.h"
+#include "game/race_cars.h"
 
 void SelectPedsContent() {}
 void SelectZombiesContent() {}
@@ -12,7 +13,8 @@ int gPedestrian_count = 0;
 void LoadAIGameStuff() {}
 void InitPedestrians() {}
 void InitAIRace(tRace_info*) {}
-void LoadAIRaceStuff(tRace_info*) {}
+// The race's cars are loaded here, as the opponents' race set-up will.
+void LoadAIRaceStuff(tRace_info* race_info) { LoadOpponentsCars(race_info); }
 void InitPedProcessCache() {}
 void StaggerOpponentStarts(float) {}
 void RequestOpponentPhysicsUpdate() {}
