@@ -1,5 +1,6 @@
 // Placeholders for opponent, drone and pedestrian functions not built yet.
 #include "ai/ai.h"
+#include "game/opponents.h"
 #include "game/race_cars.h"
 
 void SelectPedsContent() {}
@@ -10,7 +11,8 @@ void ResetOpponentPursuitLevel(int) {}
 
 int gPedestrian_count = 0;
 
-void LoadAIGameStuff() {}
+// The opponents are read here, as the opponents' game start-up will.
+void LoadAIGameStuff() { LoadOpponents(); }
 void InitPedestrians() {}
 void InitAIRace(tRace_info*) {}
 // The race's cars are loaded here, as the opponents' race set-up will.
