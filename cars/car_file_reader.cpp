@@ -16,11 +16,13 @@ int LineOfLastRead(tFile_handle file) {
         return 0;
     }
     // The data line is the last line holding anything before the position:
-    // the reader has consumed the line ends (and blank lines) after it.
+    // the reader has consumed the line ends (and blank lines) after it. The
+    // position is compared rather than characters counted, as a text-mode
+    // stream hands back one character for a CR LF pair.
     PackedFile_Rewind(file);
     int line = 1, last = 0;
     bool content = false;
-    for (long i = 0; i < end; i++) {
+    while (PackedFile_Tell(file) < end) {
         int c = PackedFile_GetC(file);
         if (c == -1) {
             break;

@@ -322,7 +322,11 @@ void MarkCarMaterials(tCar_spec* car, tStorage_space* space) {
     }
 }
 
-void OpenCarFiles(const char* dir, const char* car_file_name, tFile_handle* car_file, tFile_handle* resolution) {
+// The resolution file is the car's own, else the default; *resolution_name
+// names the one opened.
+void OpenCarFiles(const char* dir, const char* car_file_name, tFile_handle* car_file, tFile_handle* resolution,
+                  const char** resolution_name) {
+    *resolution_name = car_file_name;
     char path[kPath_capacity];
     JoinPath(path, dir, car_file_name);
     *car_file = WRfopen(path, "rt");
@@ -340,6 +344,7 @@ void OpenCarFiles(const char* dir, const char* car_file_name, tFile_handle* car_
         JoinPath(folder, cars, CurrentGraphicsModeTag());
         JoinPath(path, folder, gPlayer_car_resolution_file);
         *resolution = FileExists(path) ? WRfopen(path, "rt") : 0;
+        *resolution_name = gPlayer_car_resolution_file;
     }
     if (*resolution == 0) {
         FatalError(104);
@@ -448,14 +453,15 @@ void LoadCar(const char* car_file_name, int driver, tCar_spec* car, int index, c
     car->ped_radius_squared = std::strcmp(car_file_name, "STELLA.TXT") == 0 ? 6.0f : 0.0f;
 
     tFile_handle file, resolution;
-    OpenCarFiles(dir, car_file_name, &file, &resolution);
+    const char* resolution_name;
+    OpenCarFiles(dir, car_file_name, &file, &resolution, &resolution_name);
     tCar_reader reader = {file, car_file_name};
     int version = ReadCarIdentity(&reader, car, car_file_name, driver_name);
     car->crush_term = ReadLineFloat(file);
     RequireNonZero(&reader, car->crush_term);
     SkipLine(file);
     if (driver == eDriver_local_human) {
-        tCar_reader resolution_reader = {resolution, car_file_name};
+        tCar_reader resolution_reader = {resolution, resolution_name};
         ReadCockpitBlock(&reader, &resolution_reader, car);
     } else {
         SkipPast(file, "END OF DRIVABLE STUFF");

@@ -382,6 +382,20 @@ TEST_F(CarLoaderTest, BadFilesNameTheFileAndLine) {
         }
         ClearCarLoadingSlots();
     }
+    // Lines ended by CR LF, with blank lines, are counted the same way.
+    std::string text = Replace(kFixture, "2.25", "0");
+    size_t at = text.find("\n0\n0.6, 0.4, 1.4");
+    int line = 2 + (int)std::count(text.begin(), text.begin() + (long)at, '\n') + 2;
+    std::string crlf;
+    for (char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    size_t blank = crlf.find("BOY");
+    crlf.insert(blank, "\r\n   \r\n");
+    WriteFixture(crlf);
+    tCar_spec car{};
+    std::string message = FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+    EXPECT_NE(message.find("FIXCAR.TXT (line " + std::to_string(line) + ")"), std::string::npos) << message;
 }
 
 TEST_F(CarLoaderTest, CarFileNamesThatLeaveTheFolderAreRefused) {

@@ -181,8 +181,8 @@ void PlaceCarAtGridSlot(tRace_info* race_info, int entry, int g) {
         placed = true;
     }
     if (!placed) {
-        // A negative position beyond the start points takes the grid's front.
-        int slot = g < 0 ? 0 : g;
+        // A start point the track does not have: the grid slot of that number.
+        int slot = g < 0 ? -g - 1 : g;
         br_vector3 offset, turned;
         BrVector3Set(&offset, -(float)(slot % 2), 0.0f, 2.0f * (float)(slot / 2) + 0.4f * (float)(slot % 2));
         br_matrix34 turn;

@@ -78,4 +78,23 @@ TEST_F(DemoCarTest, TheDemoPlayerCarReadsItsCockpitAndArrivesAtTheSameLines) {
     EXPECT_EQ(opponent.cockpit_images.gauges[0], nullptr);
 }
 
+TEST_F(DemoCarTest, ACockpitPictureNameThatLeavesItsFolderIsRefused) {
+    // A copy of the demo data whose resolution file names a picture outside.
+    std::string source = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA";
+    std::filesystem::create_directories(folder_.Path("DATA/CARS"));
+    std::filesystem::copy(source + "/CARS/ZIPPER", folder_.Path("DATA/CARS/ZIPPER"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(source + "/64X48X8", folder_.Path("DATA/64X48X8"), std::filesystem::copy_options::recursive);
+    std::string resolution = ReadWholeFile(source + "/CARS/64X48X8/RESDATA.TXT");
+    size_t at = resolution.find("0, 0, none");
+    ASSERT_NE(at, std::string::npos);
+    resolution.replace(at, 10, "0, 0, ..\\..\\SECRET.PIX");
+    Write("CARS/64X48X8/RESDATA.TXT", resolution);
+    std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+    static tCar_spec player;
+    std::string message = FatalText([&] { LoadCar("ZIPPER.TXT", eDriver_local_human, &player, 0, "P", &space_); });
+    EXPECT_NE(message.find("RESDATA.TXT (line "), std::string::npos) << message;
+    ClearCarLoadingSlots();
+}
+
 }  // namespace
