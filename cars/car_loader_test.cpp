@@ -398,6 +398,22 @@ TEST_F(CarLoaderTest, BadFilesNameTheFileAndLine) {
     EXPECT_NE(message.find("FIXCAR.TXT (line " + std::to_string(line) + ")"), std::string::npos) << message;
 }
 
+TEST_F(CarLoaderTest, ATruncatedFileIsAFatalErrorWhereverItEnds) {
+    std::string whole = kFixture;
+    size_t cameras = whole.find("CAMERA_POSITIONS");
+    int cuts = 0;
+    for (size_t at = whole.find('\n'); at < cameras; at = whole.find('\n', at + 1)) {
+        if (++cuts % 3 != 0) {
+            continue;
+        }
+        SCOPED_TRACE(whole.substr(0, at).substr(whole.substr(0, at).rfind('\n') + 1));
+        WriteFixture(whole.substr(0, at + 1));
+        tCar_spec car{};
+        EXPECT_NE(FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); }), "");
+        ClearCarLoadingSlots();
+    }
+}
+
 TEST_F(CarLoaderTest, CarFileNamesThatLeaveTheFolderAreRefused) {
     WriteFixture(kFixture);
     for (const char* name : {"..\\FIXCAR.TXT", "CARS\\FIXCAR.TXT", "../FIXCAR.TXT", "C:FIXCAR.TXT", ".TXT"}) {
