@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "ai/ai.h"
+#include "cars/car_loader.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "kit/kit.h"
@@ -34,22 +35,25 @@ br_uint32 FreeCrushBlockOfModel(br_actor* actor, void*) {
     return 0;
 }
 
-// The game's allocator refuses to free null.
-void FreeBlock(void** block) {
-    if (*block != nullptr) {
-        MemFreeAndClear(block);
+void FreePictures(br_pixelmap** pictures, int count) {
+    for (int i = 0; i < count; i++) {
+        if (pictures[i] != nullptr) {
+            BrPixelmapFree(pictures[i]);
+            pictures[i] = nullptr;
+        }
     }
 }
 
 void DisposePlayerCarPictures(tCar_spec* car) {
-    for (void*& picture : car->cockpit_pictures) {
-        FreeBlock(&picture);
-    }
-    for (br_pixelmap*& picture : car->gauge_pictures) {
-        if (picture != nullptr) {
-            BrPixelmapFree(picture);
-            picture = nullptr;
-        }
+    tCockpit_images* images = &car->cockpit_images;
+    FreePictures(images->view_pictures, 3);
+    FreePictures(images->overlays, 4);
+    FreePictures(images->gauges, 2);
+    FreePictures(&images->panel, 1);
+    FreePictures(images->lists, kCockpit_list_entries);
+    FreePictures(&images->backdrop, 1);
+    for (tZorevu_unit& unit : car->zorevu_units) {
+        FreePictures(&unit.images, 1);
     }
 }
 
@@ -110,20 +114,17 @@ void DisposeRaceCars(tRace_info* race_info) {
 }
 
 void DisposeCar(tCar_spec* car, int owner_index) {
-    if (car == nullptr || !car->loaded) {
+    // A loaded car has its root actor.
+    if (car == nullptr || car->car_master_actor == nullptr) {
         return;
     }
-    if (car->car_slot >= 0 && car->car_slot < kLoaded_car_slot_count) {
-        gLoaded_cars[car->car_slot] = nullptr;
+    if (car->anim_slot >= 0 && car->anim_slot < kCar_loading_slots && gLoaded_cars[car->anim_slot] == car) {
+        gLoaded_cars[car->anim_slot] = nullptr;
     }
-    car->car_slot = -1;
-    car->loaded = 0;
-    if (car->driver == kDriver_player) {
+    if (car->driver == eDriver_local_human) {
         DisposePlayerCarPictures(car);
     }
-    for (void*& block : car->sound_blocks) {
-        FreeBlock(&block);
-    }
+    DisposeCarLoadedParts(car);
     if (car->crush_data != nullptr) {
         RepairCarCompletely(car);
         DisposeCarCrushData(car->crush_data, car);
@@ -139,10 +140,10 @@ void DisposeCar(tCar_spec* car, int owner_index) {
     }
     DisposeFunks(owner_index);
     DisposeGrooves(owner_index);
-    DisposePhysicsObject(car->collision_object);
-    car->collision_object = nullptr;
+    DisposePhysicsObject(car->body);
+    car->body = nullptr;
     if (gNet_mode != 0) {
-        RemoveStoredMaterials(&gCar_storage_space, car->first_material_index, car->end_material_index);
+        RemoveStoredMaterials(&gCar_storage_space, car->first_material, car->last_material);
     } else {
         RequestOpponentPhysicsUpdate();
     }

@@ -29,37 +29,37 @@ TEST(RaceDisposalTest, TextureSizesArePowersOfTwoOnA3DCard) {
 }
 
 TEST(RaceDisposalTest, ACarIsDisposedOfOnce) {
-    tCar_spec car = {};
-    car.driver = kDriver_opponent;
-    car.loaded = 1;
-    car.car_slot = 3;
+    static tCar_spec car;
+    car = tCar_spec{};
+    car.driver = eDriver_oppo;
+    car.anim_slot = 3;
     gLoaded_cars[3] = &car;
     car.car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     ASSERT_NE(car.car_master_actor, nullptr);
     car.car_master_actor->model = nullptr;
-    car.sound_blocks[0] = MemAllocate(16, kMem_misc);
-    car.sound_blocks[5] = MemAllocate(16, kMem_misc);
+    car.zorevu_clauses[2].count = 1;
+    car.zorevu_clauses[2].clauses =
+        static_cast<tZorevu_clause*>(MemAllocate(sizeof(tZorevu_clause), kMem_zorevu_clauses));
     auto* body = static_cast<tCollision_object*>(MemAllocate(sizeof(tCollision_object), kMem_collision_object));
     *body = tCollision_object{};
-    car.collision_object = body;
+    car.body = body;
 
     DisposeCar(&car, 1);
-    EXPECT_EQ(car.loaded, 0);
     EXPECT_EQ(gLoaded_cars[3], nullptr);
-    EXPECT_EQ(car.car_slot, -1);
     EXPECT_EQ(car.car_master_actor, nullptr);
-    EXPECT_EQ(car.sound_blocks[0], nullptr);
-    EXPECT_EQ(car.sound_blocks[5], nullptr);
-    EXPECT_EQ(car.collision_object, nullptr);
+    EXPECT_EQ(car.zorevu_clauses[2].clauses, nullptr);
+    EXPECT_EQ(car.zorevu_clauses[2].count, 0);
+    EXPECT_EQ(car.body, nullptr);
 
     // Already disposed of: nothing is touched.
-    int marker = 0;
-    car.sound_blocks[0] = &marker;
+    tZorevu_clause marker = {};
+    car.zorevu_clauses[0].clauses = &marker;
     gLoaded_cars[3] = &car;
     DisposeCar(&car, 1);
-    EXPECT_EQ(car.sound_blocks[0], &marker);
+    EXPECT_EQ(car.zorevu_clauses[0].clauses, &marker);
     EXPECT_EQ(gLoaded_cars[3], &car);
     gLoaded_cars[3] = nullptr;
+    car.zorevu_clauses[0].clauses = nullptr;
     DisposeCar(nullptr, 0);
 }
 
@@ -68,8 +68,7 @@ TEST(RaceDisposalTest, DisposingOfTheRaceCarsKeepsTheUpgradeLevels) {
     race_info.opponent_count = 2;
     auto* opponent = static_cast<tCar_spec*>(MemAllocate(sizeof(tCar_spec), kMem_oppo_car_spec));
     *opponent = tCar_spec{};
-    opponent->loaded = 1;
-    opponent->car_slot = -1;
+    opponent->car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     race_info.opponents[1].car = opponent;
     for (int k = 0; k < kUpgrade_category_count; k++) {
         gPlayer_upgrade_level[k] = 1 + k;

@@ -93,7 +93,7 @@ void LoadSpecialVolumes(tFile_handle file, tTrack_spec*) {
         ReadSpecVolProps(file, &volume, name, kind == 0 || kind == 1);
     }
 }
-void AddFunks(tFile_handle file, int, int, void*) { SkipLinesThrough(file, "END OF FUNK"); }
+void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
 void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
 void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
 // The splash names read and dropped.

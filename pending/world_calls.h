@@ -14,6 +14,7 @@ struct br_face;
 struct br_material;
 struct br_model;
 struct tRace_info;
+struct tCrush_entry_list;
 
 // ---- sections of the track file and track set-up owned by other modules;
 // the placeholders consume their sections' lines
@@ -25,8 +26,10 @@ int IsSmashChangedMaterial(br_material* material);
 void EstimateSmashSplitRoom(br_model* model, int* extra_vertices, int* extra_faces);
 void FreeNonCarNameList();
 void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
-void AddFunks(tFile_handle file, int owner, int count, void* car);
-void AddGrooves(tFile_handle file, int owner, br_actor* actor_tree, int count, int flags);
+// Funk and groove lists up to "END OF FUNK" / "END OF GROOVE"; the track passes
+// owner -2 and slot base 1080, a car its index and 36 x its loading slot.
+void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries);
+void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed);
 void LoadTrackDustColours(tFile_handle file);
 void InitTrackEffects(tFile_handle track_file);
 void DisposeTrackEffects();

@@ -27,6 +27,9 @@
 //   loose X Z NUMBER                  a loose cone, non-car object NUMBER
 //   endcircuit                        writes the pieces, one per grid cell, and the actor tree
 //   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
+//   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL   a car body model
+//   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
+//   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
 // New kinds of data add a command to kCommands.
 #include <tiffio.h>
 
@@ -290,6 +293,44 @@ bool Material(tRecipe_state* state, const std::vector<std::string>& args) {
     return true;
 }
 
+// Adds a box of the given size about centre to a model, from vertex v0 and
+// face f0: each side four corners of its own (for the mapping), two faces.
+void AppendBox(br_model* model, int v0, int f0, const double centre[3], const double s[3], br_material* material) {
+    for (int side = 0; side < 6; side++) {
+        int axis = side / 2;
+        float sign = side % 2 ? 1.0f : -1.0f;
+        int u_axis = (axis + 1) % 3, v_axis = (axis + 2) % 3;
+        for (int k = 0; k < 4; k++) {
+            br_vertex* v = &model->vertices[v0 + side * 4 + k];
+            float u = (k == 1 || k == 2) ? 1.0f : -1.0f;
+            float w = (k >= 2) ? 1.0f : -1.0f;
+            v->p.v[axis] = (float)centre[axis] + sign * (float)s[axis] / 2;
+            v->p.v[u_axis] = (float)centre[u_axis] + u * (float)s[u_axis] / 2;
+            v->p.v[v_axis] = (float)centre[v_axis] + w * (float)s[v_axis] / 2;
+            v->map.v[0] = (u + 1) / 2;
+            v->map.v[1] = (w + 1) / 2;
+            v->red = v->green = v->blue = 255;
+        }
+        int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int f = 0; f < 2; f++) {
+            br_face* face = &model->faces[f0 + side * 2 + f];
+            for (int k = 0; k < 3; k++) {
+                int corner = sign > 0 ? order[f][k] : order[f][2 - k];
+                face->vertices[k] = (br_uint16)(v0 + side * 4 + corner);
+            }
+            face->material = material;
+            face->smoothing = 1;
+        }
+    }
+}
+
+// A material reference by name, owned by the model.
+br_material* NamedMaterial(br_model* model, const std::string& name) {
+    br_material* material = BrMaterialAllocate(name.c_str());
+    BrResAdd(model, material);
+    return material;
+}
+
 bool Model(tRecipe_state* state, const std::vector<std::string>& args) {
     double s[3];
     if (args.size() != 7 || args[2] != "box" || !Number(args[3], &s[0]) || !Number(args[4], &s[1]) ||
@@ -297,35 +338,8 @@ bool Model(tRecipe_state* state, const std::vector<std::string>& args) {
         return Fail(state, "model PATH NAME box SX SY SZ MATERIAL");
     }
     br_model* model = BrModelAllocate(args[1].c_str(), 24, 12);
-    br_material* material = BrMaterialAllocate(args[6].c_str());
-    BrResAdd(model, material);
-    // Each side: four corners of its own (for the mapping), two faces.
-    for (int side = 0; side < 6; side++) {
-        int axis = side / 2;
-        float sign = side % 2 ? 1.0f : -1.0f;
-        int u_axis = (axis + 1) % 3, v_axis = (axis + 2) % 3;
-        for (int k = 0; k < 4; k++) {
-            br_vertex* v = &model->vertices[side * 4 + k];
-            float u = (k == 1 || k == 2) ? 1.0f : -1.0f;
-            float w = (k >= 2) ? 1.0f : -1.0f;
-            v->p.v[axis] = sign * (float)s[axis] / 2;
-            v->p.v[u_axis] = u * (float)s[u_axis] / 2;
-            v->p.v[v_axis] = w * (float)s[v_axis] / 2;
-            v->map.v[0] = (u + 1) / 2;
-            v->map.v[1] = (w + 1) / 2;
-            v->red = v->green = v->blue = 255;
-        }
-        int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (int f = 0; f < 2; f++) {
-            br_face* face = &model->faces[side * 2 + f];
-            for (int k = 0; k < 3; k++) {
-                int corner = sign > 0 ? order[f][k] : order[f][2 - k];
-                face->vertices[k] = (br_uint16)(side * 4 + corner);
-            }
-            face->material = material;
-            face->smoothing = 1;
-        }
-    }
+    const double centre[3] = {0, 0, 0};
+    AppendBox(model, 0, 0, centre, s, NamedMaterial(model, args[6]));
     BrModelUpdate(model, BR_MODU_ALL);
     state->models[args[0]].push_back(model);
     return true;
@@ -662,12 +676,6 @@ bool Loose(tRecipe_state* state, const std::vector<std::string>& args) {
     return true;
 }
 
-br_material* NamedMaterial(br_model* model, const std::string& name) {
-    br_material* m = BrMaterialAllocate(name.c_str());
-    BrResAdd(model, m);
-    return m;
-}
-
 // Quads (corners in order) into a model, two faces each.
 br_model* QuadModel(const std::string& name, const std::vector<const tCircuit_quad*>& quads) {
     br_model* model = BrModelAllocate(name.c_str(), (int)quads.size() * 4, (int)quads.size() * 2);
@@ -824,6 +832,121 @@ bool Accessory(tRecipe_state* state, const std::vector<std::string>& args) {
     return ok || Fail(state, "cannot write " + args[0]);
 }
 
+// ---- cars: body models, wheel models and the car's actor tree
+
+// Numbers from args[first..first + count).
+bool Numbers(const std::vector<std::string>& args, size_t first, size_t count, double* out) {
+    for (size_t i = 0; i < count; i++) {
+        if (first + i >= args.size() || !Number(args[first + i], &out[i]) || out[i] < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A car body: a lower box (width x height x length, about the origin) and a
+// cabin box on top of it (cabin length x cabin height, 0.8 of the width).
+bool CarBody(tRecipe_state* state, const std::vector<std::string>& args) {
+    double d[5];
+    if (args.size() != 9 || !Numbers(args, 2, 5, d)) {
+        return Fail(state, "carbody PATH NAME WIDTH HEIGHT LENGTH CABIN_LENGTH CABIN_HEIGHT MATERIAL CABIN_MATERIAL");
+    }
+    br_model* model = BrModelAllocate(args[1].c_str(), 48, 24);
+    const double lower_centre[3] = {0, 0, 0}, lower[3] = {d[0], d[1], d[2]};
+    const double cabin_centre[3] = {0, d[1] / 2 + d[4] / 2, d[2] * 0.1}, cabin[3] = {d[0] * 0.8, d[4], d[3]};
+    AppendBox(model, 0, 0, lower_centre, lower, NamedMaterial(model, args[7]));
+    AppendBox(model, 24, 12, cabin_centre, cabin, NamedMaterial(model, args[8]));
+    BrModelUpdate(model, BR_MODU_ALL);
+    state->models[args[0]].push_back(model);
+    return true;
+}
+
+// A wheel: an eight-sided drum about the x axis, centred on the origin.
+bool Wheel(tRecipe_state* state, const std::vector<std::string>& args) {
+    double d[2];
+    if (args.size() != 5 || !Numbers(args, 2, 2, d)) {
+        return Fail(state, "wheel PATH NAME RADIUS WIDTH MATERIAL");
+    }
+    const int sides = 8;
+    br_model* model = BrModelAllocate(args[1].c_str(), 2 * sides + 2, 4 * sides);
+    br_material* material = NamedMaterial(model, args[4]);
+    for (int i = 0; i < sides; i++) {
+        double angle = 2 * 3.14159265358979 * i / sides;
+        for (int side = 0; side < 2; side++) {
+            br_vertex* v = &model->vertices[2 * i + side];
+            BrVector3Set(&v->p, (float)(side ? d[1] / 2 : -d[1] / 2), (float)(d[0] * std::cos(angle)),
+                         (float)(d[0] * std::sin(angle)));
+            v->map.v[0] = (float)i / sides;
+            v->map.v[1] = (float)side;
+            v->red = v->green = v->blue = 255;
+        }
+    }
+    for (int side = 0; side < 2; side++) {
+        br_vertex* hub = &model->vertices[2 * sides + side];
+        BrVector3Set(&hub->p, (float)(side ? d[1] / 2 : -d[1] / 2), 0, 0);
+        hub->red = hub->green = hub->blue = 255;
+    }
+    int f = 0;
+    auto face = [&](int a, int b, int c) {
+        model->faces[f].vertices[0] = (br_uint16)a;
+        model->faces[f].vertices[1] = (br_uint16)b;
+        model->faces[f].vertices[2] = (br_uint16)c;
+        model->faces[f].material = material;
+        model->faces[f].smoothing = 1;
+        f++;
+    };
+    for (int i = 0; i < sides; i++) {
+        int j = (i + 1) % sides;
+        face(2 * i, 2 * j, 2 * j + 1);
+        face(2 * i, 2 * j + 1, 2 * i + 1);
+        face(2 * sides, 2 * j, 2 * i);
+        face(2 * sides + 1, 2 * i + 1, 2 * j + 1);
+    }
+    BrModelUpdate(model, BR_MODU_ALL);
+    state->models[args[0]].push_back(model);
+    return true;
+}
+
+// The car's actor file: the body's model actor ROOT and, under it, the four
+// wheel actors FLWHEEL.ACT .. RRWHEEL.ACT (models FLWHEEL .. RRWHEEL), half
+// the track to either side, at height WHEEL_Y, FRONT ahead of the origin
+// (towards -z) and REAR behind it.
+bool CarActor(tRecipe_state* state, const std::vector<std::string>& args) {
+    double d[4];
+    if (args.size() != 7 || !Number(args[3], &d[0]) || !Number(args[4], &d[1]) || !Number(args[5], &d[2]) ||
+        !Number(args[6], &d[3])) {
+        return Fail(state, "caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR");
+    }
+    std::vector<br_model*> models;
+    auto model_actor = [&](const std::string& name, const std::string& model_name) {
+        br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+        actor->identifier = BrResStrDup(actor, name.c_str());
+        actor->model = BrModelAllocate(model_name.c_str(), 0, 0);
+        models.push_back(actor->model);
+        return actor;
+    };
+    br_actor* root = model_actor(args[1], args[2]);
+    const struct {
+        const char* name;
+        double x, z;
+    } wheels[] = {
+        {"FLWHEEL", -d[0], -d[2]}, {"FRWHEEL", d[0], -d[2]}, {"RLWHEEL", -d[0], d[3]}, {"RRWHEEL", d[0], d[3]}};
+    for (const auto& w : wheels) {
+        br_actor* wheel = model_actor(std::string(w.name) + ".ACT", w.name);
+        wheel->t.type = BR_TRANSFORM_MATRIX34;
+        BrMatrix34Translate(&wheel->t.t.mat, (float)w.x, (float)d[1], (float)w.z);
+        BrActorAdd(root, wheel);
+    }
+    bool ok = BrActorSave(Output(state, args[0]).c_str(), root) == 1;
+    BrActorFree(root);
+    for (br_model* m : models) {
+        BrModelFree(m);
+    }
+    return ok || Fail(state, "cannot write " + args[0]);
+}
+
+// ---- end of the car commands
+
 // Writes the material and model files gathered from a recipe.
 bool FlushFiles(tRecipe_state* state) {
     bool ok = FlushPalette(state);
@@ -859,6 +982,8 @@ const struct {
     // track circuits and accessories
     {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit},
     {"accessory", Accessory},
+    // cars
+    {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},
 };
 // clang-format on
 

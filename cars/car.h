@@ -1,0 +1,334 @@
+// The car record: one car of a race (the player's, an opponent's or another
+// network player's), its damage units and clauses, cockpit and head-up
+// layout, mechanics and physics body.
+#ifndef CARS_CAR_H
+#define CARS_CAR_H
+
+#include <cstdint>
+
+#include "kit/maths.h"
+
+struct br_actor;
+struct br_material;
+struct br_model;
+struct br_pixelmap;
+struct tCollision_object;
+struct tCrush_data;
+
+// Driver kinds; a value above 5 marks a car (non-car records hold 4 while
+// active, 0 while free).
+enum tDriver {
+    eDriver_non_car_unused = 0,
+    eDriver_non_car = 4,
+    eDriver_oppo = 6,
+    eDriver_net_human = 7,
+    eDriver_local_human = 8
+};
+
+enum {
+    kZorevu_unit_count = 12,
+    kZorevu_direction_count = 6,  // top, bottom, -x, +x, front, rear
+    kZorevu_flash_steps = 5,
+    kMax_clause_conditions = 2,
+    kMax_clause_effects = 4,
+    kMax_shrapnel_materials = 10,
+    kMax_anim_steer = 6,
+    kMax_detail_levels = 2,
+    kDetail_list_slots = 4,  // three detail models and the actor's groove
+    kOld_frame_matrices = 20,
+    kCar_wheel_actors = 6,
+    kCar_name_capacity = 32,
+    kCar_extra_name_capacity = 14,
+    kMax_turn_off_materials = 5,
+    kMax_turn_off_pixelmaps = 3,
+    kCar_power_up_slots = 100,
+    kUpgrade_kinds = 3,  // armour, power, offensive
+    kHeadup_layout_items = 20,
+    kCockpit_list_entries = 7,
+    kCockpit_group_entries = 4,
+    kCar_loading_slots = 30,  // 0 the player's car, 1..29 the others
+    kCar_slot_animation_span = 36
+};
+
+// Units by index; their names in car files are gZorevu_unit_names.
+enum {
+    eUnit_engine,
+    eUnit_transmission,
+    eUnit_driver,
+    eUnit_steering,
+    eUnit_lf_brake,
+    eUnit_rf_brake,
+    eUnit_lr_brake,
+    eUnit_rr_brake,
+    eUnit_lf_wheel,
+    eUnit_rf_wheel,
+    eUnit_lr_wheel,
+    eUnit_rr_wheel
+};
+extern const char* const gZorevu_unit_names[kZorevu_unit_count];
+
+struct tZorevu_unit {
+    int32_t x_coord;  // cockpit image place (player's car only)
+    int32_t y_coord;
+    int32_t zorevu_level;  // 0..99
+    int32_t last_level;
+    int32_t smoke_last_level;
+    int32_t periods[kZorevu_flash_steps];  // flash half-periods, ms
+    br_pixelmap* images;
+};
+
+struct tZorevu_condition {
+    int32_t axis;       // 0 x, 1 y, 2 z
+    int32_t operator_;  // 0 "<", 1 ">"
+    float value;        // fraction of the body box from its minimum face
+};
+
+struct tZorevu_effect {
+    int32_t unit;
+    float weight;
+};
+
+struct tZorevu_clause {
+    tZorevu_condition conditions[kMax_clause_conditions];
+    int32_t effect_count;
+    int32_t condition_count;
+    tZorevu_effect effects[kMax_clause_effects];
+};
+
+struct tZorevu_clause_list {
+    int32_t count;
+    tZorevu_clause* clauses;  // kMem_zorevu_clauses
+};
+
+// One item of a head-up layout.
+struct tHeadup_item {
+    int32_t value;
+    int32_t numbers[3];
+    int32_t justification;  // 0 left, 1 right, 2 centre
+    int32_t second_flag;    // a second letter "c"
+    int32_t slot;           // the integer after the justification
+    int32_t extras[3];
+    int32_t has_extras;  // slot was 0 or more
+};
+
+struct tHeadup_layout {
+    int32_t count;
+    tHeadup_item items[kHeadup_layout_items];
+};
+
+// A cockpit gauge: digital (kind -1) or a needle.
+struct tCockpit_gauge {
+    int32_t kind;  // -1 digital, else 0
+    int32_t x[2];  // the line fills the first element; the screen shift the second
+    int32_t y[2];
+    int32_t centre_x[2];
+    int32_t centre_y[2];
+    int32_t needle[5];
+    int32_t last_value;
+    int32_t digit_height;
+};
+
+struct tCockpit_images {
+    br_pixelmap* view_pictures[3];  // filled by the cockpit view
+    br_pixelmap* overlays[4];
+    br_pixelmap* gauges[2];
+    br_pixelmap* panel;
+    br_pixelmap* lists[kCockpit_list_entries];
+    br_pixelmap* backdrop;
+};
+
+struct tCockpit_positions {
+    int32_t left[3], top[3], right[3], bottom[3];  // the three cockpit rectangles
+    int32_t view_rectangles[2][4];                 // left, top, right, bottom
+    tCockpit_gauge gauges[2];                      // speedometer, second gauge
+    int32_t backdrop_x, backdrop_y;
+};
+
+struct tCockpit_lists {
+    int32_t x[kCockpit_list_entries], y[kCockpit_list_entries];
+    int32_t x2[kCockpit_list_entries], y2[kCockpit_list_entries];
+    int32_t list_count;
+    int32_t panel[4];
+    int32_t group_counts[2];
+    int32_t group_left[2][kCockpit_group_entries], group_top[2][kCockpit_group_entries];
+    int32_t group_right[2][kCockpit_group_entries], group_bottom[2][kCockpit_group_entries];
+};
+
+// The car file's cockpit camera lines, in the order read.
+struct tCockpit_camera {
+    float eye[3];
+    float look[2];
+    float mirror[4];
+};
+
+struct tTurn_off_material {
+    br_material* material;
+    int32_t count;
+    br_pixelmap* pixelmaps[kMax_turn_off_pixelmaps];
+};
+
+// One axle's wheel data as the car file writes it (the rear alone has Q
+// and W4).
+struct tAxle_data {
+    float w1, w2, w3, w4, w5;
+    float p, q;  // degrees
+};
+
+// The mechanics section after conversion. Lengths are physics units
+// (world units x 6.9) unless noted.
+struct tCar_mechanics {
+    float diz_curvature;  // 1 / turning circle, / 6.9
+    float brake_force_base;
+    float brake_force_rate;
+    int32_t gear_count;
+    float speed_per_rev;
+    float engine_inertia_factor;
+    float downforce_speed;          // the float after the body size
+    br_vector3 centre_of_mass;      // world units, as the file gives it
+    br_vector3 wheel_positions[4];  // rear-left, rear-right, front-left, front-right
+    float ride_height;
+    tAxle_data front;  // the flagged (steering) blocks
+    tAxle_data rear;
+    float spring_a;    // W1 of the flagged blocks
+    float spring_b;    // W1 of the others
+    float damp_scale;  // W2 of the last block
+    // Grip terms (see cars/car_loader.h for their derivation).
+    float front_grip;
+    float rear_grip;
+    float rear_grip_free;
+    float slide_factor;
+    float front_rolling_resistance;
+    float rear_rolling_resistance;
+    float rear_wheel_radius;
+    // Suspension terms (SetCarSuspensionGeometry).
+    float susp_rate_a, susp_rate_b;
+    float damping_a, damping_b;
+    float rest_a, rest_b;
+};
+
+struct tCar_frame_state {
+    br_matrix34 matrix;
+    br_vector4 direction;
+    br_vector3 velocity;
+    br_vector3 impact;
+};
+
+struct tCar_spec {
+    int32_t index;
+    int32_t hidden;
+    tCollision_object* body;
+    int32_t driver;  // tDriver
+    br_actor* car_master_actor;
+    br_matrix34 car_matrix;
+    br_vector3 pos;
+    br_vector3 cmpos;
+    int32_t shrapnel_material_count;
+    br_vector3 direction;
+    uint16_t car_ID;
+    br_material* shrapnel_materials[kMax_shrapnel_materials];
+    uint16_t smoke_points[kZorevu_unit_count];
+    // The shared head ends with the value the reset sets to -1.
+    float head_value;
+    tCar_spec* last_hit_by;
+    char name[kCar_name_capacity];
+    char driver_name[kCar_name_capacity];
+    char extra_names[3][kCar_extra_name_capacity];
+    tCockpit_images cockpit_images;
+    int32_t anim_slot;
+    int32_t race_flags[4];
+    int32_t stealworthy;
+    int32_t physics_on;
+    int32_t knocked_out;
+    int32_t knocked_out_at_frame_start;
+    tCockpit_positions cockpit_positions;
+    int32_t diz_revs;
+    tCockpit_lists cockpit_lists;
+    int32_t is_not_player;
+    int32_t anim_count;
+    int32_t anim_steer[kMax_anim_steer];
+    int32_t anim_wheel_a[4], anim_wheel_b[4];
+    int32_t anim_extra_a[2], anim_extra_b[2];
+    int32_t anim_driven_spin[4];
+    int32_t anim_free_spin[4];
+    int32_t grid_values[3];
+    tCockpit_camera cockpit_camera;
+    float anim_value_a, anim_value_b, anim_value_c, anim_value_d, anim_value_e, anim_value_f;
+    float driven_wheel_circumference;
+    float free_wheel_circumference;
+    float power_up_values[2];
+    float power_up_factors[4];
+    tZorevu_unit zorevu_units[kZorevu_unit_count];
+    int32_t last_impact_direction;
+    tZorevu_clause_list zorevu_clauses[kZorevu_direction_count];
+    tHeadup_layout headup_layouts[2];
+    br_actor* car_model_actor;
+    br_actor* car_main_model_actor;
+    int32_t detail_level_count;
+    int32_t current_detail_level;
+    float detail_distances[kMax_detail_levels];
+    br_model* shell_model;
+    br_matrix34 old_frame_matrices[kOld_frame_matrices];
+    tCar_mechanics mechanics;
+    br_actor* wheel_actors[kCar_wheel_actors];
+    br_actor* pivot_actors[kCar_wheel_actors];
+    tCar_frame_state frame_start_state;
+    uint32_t oil_spills_touched;
+    float ped_radius_squared;
+    int32_t power_up_slots[kCar_power_up_slots];
+    int32_t upgrade_levels[kUpgrade_kinds];
+    int32_t upgrade_maxima[kUpgrade_kinds];
+    int32_t driver_sex;  // 0 "BOY", 1 "GIRL"
+    float crush_term;
+    tCrush_data* crush_data;
+    br_vector3 camera_positions[2];
+    int32_t turn_off_material_count;
+    tTurn_off_material turn_off_materials[kMax_turn_off_materials];
+    uint16_t first_material, last_material;
+
+    // ---- dynamics state (the values the reset starts them from)
+    uint32_t controls;
+    int32_t analogue_steer_left, analogue_steer_right;  // -1 none
+    int32_t analogue_accelerate, analogue_brake;        // -1 none
+    int32_t step_time_override;                         // -1: the physics step's own time
+    float speed;
+    int32_t contact_this_frame;
+    float mass_multiplier;
+    float grip_multiplier;
+    float engine_power_multiplier;
+    float curvature;
+    float steering_rate;
+    float zorevu_steering_offset;
+    float suspension_length[4];
+    float suspension_change[4];
+    int32_t wheels_on_ground;
+    int32_t sliding;
+    int32_t front_off_edge;
+    float drive_torque;
+    float brake_force;
+    float engine_torque;
+    float revs;
+    float speed_revs;
+    int32_t gear;
+    int32_t clutch_locked;
+    int32_t gear_hold;
+    float impact_strength;
+    int32_t model_render_byte;
+
+    // ---- kept for the race flow
+    int32_t is_target;  // a car to kill in a race of kind 1
+};
+
+// The player's car: one record for the whole run.
+extern tCar_spec gSelf_car;
+extern tCar_spec* gSelf_car_spec;
+// The car the camera follows.
+extern tCar_spec* gViewed_car;
+// The car being loaded (null between loads).
+extern tCar_spec* gCar_being_loaded;
+// The cars by loading slot (slot 0 the player's).
+extern tCar_spec* gLoaded_cars[kCar_loading_slots];
+// The player's car's root actor and car file name.
+extern br_actor* gSelf_car_actor;
+extern char gPlayer_car_name[kCar_name_capacity];
+
+#endif

@@ -1,0 +1,191 @@
+// The player's cockpit block (read from the resolution file and the car
+// file in turn) and the head-up layouts of HEADUP.TXT.
+#include <cstdio>
+#include <cstring>
+
+#include "cars/car_file_reader.h"
+#include "cars/car_loader.h"
+#include "game/game_main.h"
+#include "kit/kit.h"
+#include "pending/cars_services_calls.h"
+#include "pending/game_calls.h"
+#include "platform/errors.h"
+#include "platform/pixelmap_loading.h"
+#include "platform/utility.h"
+
+namespace {
+
+void Skip(const tCar_reader* reader) {
+    tCar_line line;
+    ReadCarLine(reader, &line);
+}
+
+br_pixelmap* LoadNamedPixelmap(const tCar_reader* reader, const char* name) {
+    RequirePlainFileName(reader, name);
+    return LoadPixelmap(name);
+}
+
+// x, y, picture, then the needle's values (needle gauges) and, for the
+// first gauge, a last integer.
+void ReadGauge(const tCar_reader* reader, tCockpit_gauge* gauge, br_pixelmap** picture, int first) {
+    tCar_line line;
+    ReadCarLine(reader, &line);
+    gauge->x[0] = TokenAsInt(line.Token(1));
+    gauge->y[0] = TokenAsInt(line.Token(2));
+    *picture = LoadNamedPixelmap(reader, line.Token(3));
+    int next = 4;
+    if (std::strcmp(line.Token(0), "d") == 0) {
+        gauge->kind = -1;
+        if (first) {
+            if (*picture == nullptr) {
+                FatalError(35);
+            }
+            gauge->digit_height = (*picture)->height / 10;
+        }
+    } else {
+        gauge->centre_x[0] = TokenAsInt(line.Token(4));
+        gauge->centre_y[0] = TokenAsInt(line.Token(5));
+        for (int i = 0; i < 5; i++) {
+            gauge->needle[i] = TokenAsInt(line.Token(6 + i));
+        }
+        next = 11;
+    }
+    if (first) {
+        gauge->last_value = TokenAsInt(line.Token(next));
+    }
+}
+
+void ReadFourInts(const tCar_reader* reader, int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
+    int values[4];
+    ReadLineFourInts(reader->file, &values[0], &values[1], &values[2], &values[3]);
+    *a = values[0];
+    *b = values[1];
+    *c = values[2];
+    *d = values[3];
+}
+
+void ReadDamageImages(const tCar_reader* reader, tCar_spec* car) {
+    for (int u = 0; u < kZorevu_unit_count; u++) {
+        tZorevu_unit* unit = &car->zorevu_units[u];
+        unit->zorevu_level = 0;
+        if (u == eUnit_driver) {
+            unit->images = nullptr;
+            continue;
+        }
+        tCar_line line;
+        ReadCarLine(reader, &line);
+        unit->x_coord = TokenAsInt(line.Token(0));
+        unit->y_coord = TokenAsInt(line.Token(1));
+        for (int i = 0; i < kZorevu_flash_steps; i++) {
+            float rate = TokenAsFloat(line.Token(2 + i));
+            RequirePositive(reader, rate);
+            unit->periods[i] = (int32_t)(1000.0f / rate * 0.5f);
+        }
+        unit->images = LoadNamedPixelmap(reader, line.Token(7));
+        if (unit->images == nullptr) {
+            FatalError(27);
+        }
+    }
+}
+
+}  // namespace
+
+void ReadCockpitBlock(const tCar_reader* car_file, const tCar_reader* resolution, tCar_spec* car) {
+    PackedFile_SuspendArchiveMode();
+    tCockpit_positions* positions = &car->cockpit_positions;
+    tCockpit_images* images = &car->cockpit_images;
+    tCockpit_lists* lists = &car->cockpit_lists;
+    for (int k = 0; k < 3; k++) {
+        Skip(resolution);
+        ReadFourInts(resolution, &positions->left[k], &positions->top[k], &positions->right[k], &positions->bottom[k]);
+    }
+    ReadGauge(resolution, &positions->gauges[0], &images->gauges[0], 1);
+    Skip(resolution);
+    ReadGauge(resolution, &positions->gauges[1], &images->gauges[1], 0);
+    Skip(resolution);
+    tCar_line line;
+    ReadCarLine(resolution, &line);
+    positions->backdrop_x = TokenAsInt(line.Token(0));
+    positions->backdrop_y = TokenAsInt(line.Token(1));
+    images->backdrop = LoadNamedPixelmap(resolution, line.Token(2));
+    Skip(resolution);
+    lists->list_count = ReadCarCount(resolution, kCockpit_list_entries);
+    for (int i = 0; i < lists->list_count; i++) {
+        ReadCarLine(resolution, &line);
+        lists->x[i] = TokenAsInt(line.Token(0));
+        lists->y[i] = TokenAsInt(line.Token(1));
+        images->lists[i] = LoadNamedPixelmap(resolution, line.Token(2));
+        lists->x2[i] = TokenAsInt(line.Token(3));
+        lists->y2[i] = TokenAsInt(line.Token(4));
+    }
+    tCockpit_camera* camera = &car->cockpit_camera;
+    ReadLineThreeFloats(car_file->file, &camera->eye[0], &camera->eye[1], &camera->eye[2]);
+    ReadLineTwoFloats(car_file->file, &camera->look[0], &camera->look[1]);
+    ReadLineFourFloats(car_file->file, &camera->mirror[0], &camera->mirror[1], &camera->mirror[2], &camera->mirror[3]);
+    car->diz_revs = 8000;
+    for (int r = 0; r < 2; r++) {
+        int32_t* v = positions->view_rectangles[r];
+        ReadFourInts(resolution, &v[0], &v[1], &v[2], &v[3]);
+    }
+    for (br_pixelmap*& overlay : images->overlays) {
+        char name[kText_line_capacity];
+        ReadCarString(car_file, name);
+        overlay = LoadNamedPixelmap(car_file, name);
+    }
+    ReadDamageImages(resolution, car);
+    ReadCarLine(resolution, &line);
+    for (int i = 0; i < 4; i++) {
+        lists->panel[i] = TokenAsInt(line.Token(i));
+    }
+    images->panel = LoadNamedPixelmap(resolution, line.Token(4));
+    lists->group_counts[0] = ReadCarCount(resolution, kCockpit_group_entries);
+    for (int i = 0; i < lists->group_counts[0]; i++) {
+        ReadFourInts(resolution, &lists->group_left[0][i], &lists->group_top[0][i], &lists->group_right[0][i],
+                     &lists->group_bottom[0][i]);
+    }
+    lists->group_counts[1] = 0;
+
+    char folder[kPath_capacity], path[kPath_capacity];
+    JoinPath(folder, gApplication_path, CurrentGraphicsModeTag());
+    JoinPath(path, folder, "HEADUP.TXT");
+    AllowOpenToFail();
+    tFile_handle headups = FileExists(path) ? WRfopen(path, "rt") : 0;
+    if (headups == 0) {
+        FatalError(102);
+    }
+    tCar_reader headup_reader = {headups, "HEADUP.TXT"};
+    ReadHeadupLayout(&headup_reader, 0, car);
+    ReadHeadupLayout(&headup_reader, 1, car);
+    PackedFile_Close(headups);
+    PackedFile_ResumeArchiveMode();
+    ApplyRenderScreenSize();
+    SetUpMirrorView();
+    Skip(car_file);
+}
+
+void ReadHeadupLayout(const tCar_reader* reader, int layout, tCar_spec* car) {
+    tHeadup_layout* out = &car->headup_layouts[layout];
+    out->count = ReadCarCount(reader, kHeadup_layout_items);
+    for (int i = 0; i < out->count; i++) {
+        tHeadup_item* item = &out->items[i];
+        tCar_line line;
+        ReadCarLine(reader, &line);
+        item->value = TokenAsInt(line.Token(0));
+        for (int k = 0; k < 3; k++) {
+            item->numbers[k] = TokenAsInt(line.Token(1 + k));
+        }
+        const char* justification = line.Token(4);
+        switch (justification[0]) {
+        case 'l': item->justification = 0; break;
+        case 'r': item->justification = 1; break;
+        case 'c': item->justification = 2; break;
+        default: CarFileFault(reader);
+        }
+        item->second_flag = justification[1] == 'c';
+        item->slot = TokenAsInt(line.Token(5));
+        item->has_extras = item->slot >= 0;
+        for (int k = 0; k < 3 && item->has_extras; k++) {
+            item->extras[k] = TokenAsInt(line.Token(6 + k));
+        }
+    }
+}

@@ -1,0 +1,127 @@
+// Checked reading of the car's text files.
+#include "cars/car_file_reader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+
+int LineOfLastRead(tFile_handle file) {
+    long end = PackedFile_Tell(file);
+    if (end < 0) {
+        return 0;
+    }
+    // The data line is the last line holding anything before the position:
+    // the reader has consumed the line ends (and blank lines) after it. The
+    // position is compared rather than characters counted, as a text-mode
+    // stream hands back one character for a CR LF pair.
+    PackedFile_Rewind(file);
+    int line = 1, last = 0;
+    bool content = false;
+    while (PackedFile_Tell(file) < end) {
+        int c = PackedFile_GetC(file);
+        if (c == -1) {
+            break;
+        }
+        if (c == '\n') {
+            if (content) {
+                last = line;
+            }
+            line++;
+            content = false;
+        } else if (c != '\r' && c != ' ' && c != '\t') {
+            content = true;
+        }
+    }
+    return content ? line : last;
+}
+
+void CarFileFault(const tCar_reader* reader) {
+    char where[kText_line_capacity];
+    std::snprintf(where, sizeof(where), "%s (line %d)", reader->file_name, LineOfLastRead(reader->file));
+    FatalError(115, where);
+}
+
+void ReadCarLine(const tCar_reader* reader, tCar_line* line, const char* extra_delimiters) {
+    GetNextTextLine(reader->file, line->text);
+    char delimiters[16] = "\t ,/";
+    std::strncat(delimiters, extra_delimiters, sizeof(delimiters) - std::strlen(delimiters) - 1);
+    line->count = 0;
+    char* p = line->text;
+    while (line->count < kCar_line_tokens) {
+        p += std::strspn(p, delimiters);
+        if (*p == 0) {
+            break;
+        }
+        line->tokens[line->count++] = p;
+        p += std::strcspn(p, delimiters);
+        if (*p != 0) {
+            *p++ = 0;
+        }
+    }
+}
+
+int TokenAsInt(const char* token) {
+    errno = 0;
+    long value = std::strtol(token, nullptr, 10);
+    if (value > INT_MAX || (errno == ERANGE && value > 0)) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN || (errno == ERANGE && value < 0)) {
+        return INT_MIN;
+    }
+    return (int)value;
+}
+
+float TokenAsFloat(const char* token) {
+    float value = std::strtof(token, nullptr);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+void CopyCarToken(const tCar_reader* reader, char* dest, size_t capacity, const char* token) {
+    size_t length = std::strlen(token);
+    if (length >= capacity) {
+        CarFileFault(reader);
+    }
+    std::memcpy(dest, token, length + 1);
+}
+
+void ReadCarString(const tCar_reader* reader, char* dest, size_t capacity) {
+    tCar_line line;
+    ReadCarLine(reader, &line);
+    CopyCarToken(reader, dest, capacity, line.Token(0));
+}
+
+int ReadCarCount(const tCar_reader* reader, int at_most) {
+    int count = ReadLineInt(reader->file);
+    if (count < 0 || count > at_most) {
+        CarFileFault(reader);
+    }
+    return count;
+}
+
+void RequireNonZero(const tCar_reader* reader, float value) {
+    if (!(std::fabs(value) > 0.0f)) {
+        CarFileFault(reader);
+    }
+}
+
+void RequirePositive(const tCar_reader* reader, float value) {
+    if (!(value > 0.0f)) {
+        CarFileFault(reader);
+    }
+}
+
+int IsPlainFileName(const char* name) {
+    return name[0] != 0 && std::strpbrk(name, "\\/:") == nullptr && std::strstr(name, "..") == nullptr;
+}
+
+void RequirePlainFileName(const tCar_reader* reader, const char* name) {
+    if (!IsPlainFileName(name)) {
+        CarFileFault(reader);
+    }
+}

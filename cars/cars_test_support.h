@@ -1,0 +1,142 @@
+// Shared helpers of the car tests: a data folder, a root for the cars'
+// actors, a storage space, a way to catch the fatal exit, and a small car
+// made with the kit's writer.
+#ifndef CARS_CARS_TEST_SUPPORT_H
+#define CARS_CARS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cars/car_loader.h"
+#include "game/game_main.h"
+#include "game/race_disposal.h"
+#include "host/test_folder.h"
+#include "kit/kit.h"
+#include "kit/kit_test_support.h"
+#include "platform/data_files.h"
+#include "platform/pd_services.h"
+#include "platform/platform_test_support.h"
+#include "platform/storage.h"
+#include "platform/utility.h"
+#include "platform/win32_main.h"
+
+class CarTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetPlatformForTest();
+        PackedFile_Init();
+        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+        std::filesystem::create_directories(folder_.Path("DATA"));
+        gFull_install = 1;
+        gAllow_open_to_fail = 1;
+        gBack_screen_type = BR_PMT_RGB_565;
+        gNon_track_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        CreateStorageSpace(0, &space_, 100, 10, 100, 100, 0);
+        ClearCarLoadingSlots();
+    }
+    void TearDown() override {
+        for (auto& [car, index] : loaded_) {
+            DisposeCar(car, index);
+        }
+        ClearCarLoadingSlots();
+        EmptyStorageSpace(&space_);
+        FreeStorageSpaceArrays(&space_);
+        BrActorFree(gNon_track_actor);
+        gNon_track_actor = nullptr;
+        PackedFile_Init();
+        gApplication_path[0] = 0;
+        gBack_screen_type = 0;
+        EndPlatformTest();
+    }
+
+    // Loads a car and remembers it for disposal.
+    void Load(const char* file_name, int driver, tCar_spec* car, int index = 1) {
+        loaded_.push_back({car, index});
+        LoadCar(file_name, driver, car, index, "Tester", &space_);
+    }
+    // The fatal message a call ends with, "" when it returns.
+    std::string FatalText(const std::function<void()>& call) {
+        gFatal_error_text[0] = 0;
+        gShutdown_entered = 0;
+        std::string text = ExitCodeOf(call) == kExit_fatal_error ? std::string(gFatal_error_text) : "";
+        ResetPlatformForTest();
+        return text.substr(0, text.find('\n'));
+    }
+    std::string Write(const std::string& relative, const std::string& text) {
+        return folder_.Write("DATA/" + relative, text);
+    }
+
+    // A car folder CARS\<base> with a body model <base> (and <base>.1 when
+    // two levels), four wheel models and the actor file <base>.ACT.
+    void WriteCarModels(const std::string& base, bool two_levels) {
+        std::string dir = folder_.Path("DATA/CARS/" + base);
+        std::filesystem::create_directories(dir);
+        std::vector<br_model*> models;
+        models.push_back(Box(base.c_str(), 0.6f, 0.4f, 1.4f, 2));
+        if (two_levels) {
+            models.push_back(Box((base + ".1").c_str(), 0.6f, 0.4f, 1.4f, 1));
+        }
+        const char* wheels[] = {"FLWHEEL", "FRWHEEL", "RLWHEEL", "RRWHEEL"};
+        for (const char* w : wheels) {
+            models.push_back(Box(w, 0.1f, 0.2f, 0.2f, 1));
+        }
+        ASSERT_EQ(BrModelSaveMany((dir + "/" + base + ".DAT").c_str(), models.data(), (br_uint32)models.size()),
+                  models.size());
+        for (br_model* m : models) {
+            BrModelFree(m);
+        }
+        std::vector<br_model*> names;
+        auto actor = [&](const std::string& name, const char* model) {
+            br_actor* a = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+            a->identifier = BrResStrDup(a, name.c_str());
+            a->model = BrModelAllocate(model, 0, 0);
+            names.push_back(a->model);
+            return a;
+        };
+        br_actor* root = actor(base + ".ACT", base.c_str());
+        const float places[4][2] = {{-0.3f, -0.45f}, {0.3f, -0.45f}, {-0.3f, 0.45f}, {0.3f, 0.45f}};
+        for (int i = 0; i < 4; i++) {
+            br_actor* w = actor(std::string(wheels[i]) + ".ACT", wheels[i]);
+            w->t.type = BR_TRANSFORM_MATRIX34;
+            BrMatrix34Translate(&w->t.t.mat, places[i][0], -0.1f, places[i][1]);
+            BrActorAdd(root, w);
+        }
+        ASSERT_EQ(BrActorSave((dir + "/" + base + ".ACT").c_str(), root), 1u);
+        BrActorFree(root);
+        for (br_model* m : names) {
+            BrModelFree(m);
+        }
+    }
+
+    // A box model of s copies (more copies: more vertices).
+    static br_model* Box(const char* name, float x, float y, float z, int copies) {
+        br_model* model = BrModelAllocate(name, 8 * copies, 12 * copies);
+        static const int kFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                                          {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+        for (int c = 0; c < copies; c++) {
+            for (int i = 0; i < 8; i++) {
+                float grow = 1.0f + 0.01f * (float)c;
+                BrVector3Set(&model->vertices[8 * c + i].p, (i & 1 ? x : -x) / 2 * grow, (i & 2 ? y : -y) / 2 * grow,
+                             (i & 4 ? z : -z) / 2 * grow);
+            }
+            for (int f = 0; f < 12; f++) {
+                for (int k = 0; k < 3; k++) {
+                    model->faces[12 * c + f].vertices[k] = (br_uint16)(8 * c + kFaces[f][k]);
+                }
+            }
+        }
+        BrModelUpdate(model, BR_MODU_ALL);
+        return model;
+    }
+
+    TempFolder folder_{"rs_cars"};
+    tStorage_space space_{};
+    std::vector<std::pair<tCar_spec*, int>> loaded_;
+};
+
+#endif
