@@ -27,6 +27,8 @@ void InitPedProcessCache();
 // Gives every opponent a random start delay of at most seconds.
 void StaggerOpponentStarts(float seconds);
 void RequestOpponentPhysicsUpdate();
+// The drone camera: never allowed.
+int IsDroneCamAllowed();
 // Race disposal.
 void DisposeAIStuff();
 void DisposePedestrians();

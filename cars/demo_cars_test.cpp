@@ -64,7 +64,7 @@ TEST_F(DemoCarTest, TheDemoPlayerCarReadsItsCockpitAndArrivesAtTheSameLines) {
     EXPECT_NE(player.cockpit_images.gauges[0], nullptr);
     EXPECT_EQ(player.cockpit_positions.right[2], 640);
     EXPECT_EQ(player.cockpit_lists.group_counts[0], 1);
-    EXPECT_EQ(player.headup_layouts[0].count, 2);
+    EXPECT_EQ(player.headup_layouts[0].count, 20);
     EXPECT_EQ(player.headup_layouts[0].items[1].justification, 1);
     EXPECT_EQ(player.headup_layouts[0].items[1].has_extras, 1);
     EXPECT_EQ(player.headup_layouts[1].items[0].justification, 2);

@@ -42,4 +42,9 @@ void NetSendRaceOver(tNet_game_details* game, int reason);
 void NetInitRaceState();
 void NetSetMyStatus(int status);
 
+// The network game's credit multiplier (0 none).
+extern int gNet_credit_multiplier;
+// Rewrites the network score lines of the head-up display.
+void RefreshNetHeadup();
+
 #endif

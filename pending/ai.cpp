@@ -53,3 +53,4 @@ void LoadAITrackPaths(tFile_handle file) {
     }
 }
 void DisposeOpponentPaths() {}
+int IsDroneCamAllowed() { return 0; }

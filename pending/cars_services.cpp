@@ -15,7 +15,6 @@ int FindGroundFace(const br_vector3*, br_scalar, br_scalar* above, br_scalar* be
     return 0;
 }
 void SetUpMirrorView() {}
-void ResetCameraDirection() {}
 
 int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}

@@ -31,7 +31,7 @@ void UncloakCar(tCar_spec* car);
 // loaded.
 int FindGroundFace(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below);
 void SetUpMirrorView();
-void ResetCameraDirection();
+void ResetCameraDirection();  // built in game/camera.cpp
 
 // ---- network game (network/)
 // The current network game's start mode (0: start points).

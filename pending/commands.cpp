@@ -2,6 +2,8 @@
 #include "pending/commands_calls.h"
 
 int gEdit_picker_shown = 0;
+int gLook_keys = 0;
+int gCar_flying = 0;
 
 void DispatchKeyCommands(int) {}
 void CheckCheatCode() {}

@@ -6,6 +6,11 @@
 // Set while an edit-mode item picker is on screen.
 extern int gEdit_picker_shown;
 
+// The look keys of this frame (bit 0 the modifier, bits 1 to 4 the
+// key-map actions 31 to 34) and the flying cheat.
+extern int gLook_keys;
+extern int gCar_flying;
+
 void DispatchKeyCommands(int in_race);
 void CheckCheatCode();
 void SaveEditsOnExit();

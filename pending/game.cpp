@@ -48,16 +48,12 @@ br_material* GetWallVariantMaterial(br_model*, int) { return nullptr; }
 void ApplyToModelFaceMaterials(br_model*, br_material* (*)(br_model*, int)) {}
 void ApplyToActorMaterials(br_actor*, void (*)(br_material*)) {}
 
-// No head-up slot exists before the head-up display is built.
-int ShowHeadupMessage(int, int, int, int, const char*) { return -1; }
-void SetHeadupSlotText(int, const char*) {}
-void SetHeadupSlotFont(int, int) {}
-void SetHeadupSlotCoords(int, int, int) {}
-
-// No overlay scene exists before the head-up models are built.
-br_actor* gOverlay_root = nullptr;
-// ---- camera, race view, depth effects
-void SetCameraMode(int) {}
+// The race view keeps the screen shake.
+int gView_offset_x = 0;
+int gView_offset_y = 0;
+int gCockpit_on = 0;
+void StoreHUDActor(br_actor*) {}
+// ---- race view, depth effects
 void InitGraphicsFrameTables() {}
 // Opens the screens, which the frames need.
 void SetUpRenderBuffers(int, int, int, int) { PDAllocateScreenAndBack(); }
@@ -66,29 +62,10 @@ void ResetScreenShake() {}
 void ApplyRenderScreenSize() {}
 void InitDepthEffects() {}
 
-// ---- head-up display, map and status displays
-void InitHeadups() {}
-void LoadHeadupImages() {}
-void ResetHeadups() {}
-void ShowBigHeadupMessage(int) {}
-void AwardCredits(int) {}
-int SpendCredits(int) { return 0; }
-void CreateHeadupCamera() {}
-void CreateLineModel() {}
-void CreateHeadupModels() {}
-void LoadStatusDisplays() {}
-void ClearMapMarkers() {}
-void SetDefaultHeadupMapSize() {}
-
 // The race view's render buffers and the head-up scene: none until the
 // race view and the head-up set-up make them (2D dimming and text then
 // draw nothing on 16-bit screens).
 br_pixelmap* gDepth_buffer = nullptr;
-br_model* gDim_model = nullptr;
-br_actor* gDim_actor = nullptr;
-br_actor* g2d_camera = nullptr;
-br_actor* gHUD_root = nullptr;
-br_actor* gHUD_camera = nullptr;
 void MakeCarIconMaterials() {}
 
 // The frame renderer's clean-up of the characters of polygon-font text.

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 
+#include "game/camera.h"
 #include "game/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/opponents.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "game/races.h"
 #include "game/saved_games.h"
 
@@ -21,8 +25,7 @@ int RaceMainLoop();
 // While not 0 the frame is not drawn and purchases are refused.
 extern uint32_t gRace_frozen_until;
 
-// ---- camera, race view, depth effects
-void SetCameraMode(int mode);
+// ---- camera (game/camera.h), race view, depth effects
 void InitGraphicsFrameTables();
 void SetUpRenderBuffers(int x, int y, int width, int height);
 void CreatePickCamera();
@@ -31,19 +34,15 @@ void ApplyRenderScreenSize();
 void InitDepthEffects();
 
 // ---- head-up display, map and status displays
-void InitHeadups();
-void LoadHeadupImages();
-void ResetHeadups();
-int ShowHeadupMessage(int kind, int flash_rate, int duration_ms, int font, const char* text);
-void ShowBigHeadupMessage(int n);
-void AwardCredits(int amount);
-int SpendCredits(int amount);
-void CreateHeadupCamera();
-void CreateLineModel();
-void CreateHeadupModels();
-void LoadStatusDisplays();
-void ClearMapMarkers();
-void SetDefaultHeadupMapSize();
+// (game/headup.h, game/headup_models.h, game/race_map.h)
+// The frame's view offset (screen shake), kept by the race view.
+extern int gView_offset_x;
+extern int gView_offset_y;
+// Hands a head-up actor to this frame's head-up pass.
+struct br_actor;
+void StoreHUDActor(br_actor* actor);
+// Set while the cockpit view is drawn.
+extern int gCockpit_on;
 
 // ---- track set-up
 struct br_actor;

@@ -21,3 +21,6 @@ void NetShutdown() {}
 void NetSendRaceOver(tNet_game_details*, int) {}
 void NetInitRaceState() {}
 void NetSetMyStatus(int) {}
+
+int gNet_credit_multiplier = 0;
+void RefreshNetHeadup() {}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "kit/maths.h"
+
 // Non-zero while the action replay plays back.
 extern int gAction_replay_playing;
 // The replay's own clock (ms).
@@ -16,5 +18,33 @@ void InitMovieExport();
 void FinishMovieExport();
 void DisposeActionReplay();
 void InitCarReplayIds();
+
+// Replay direction and pause state, for the cameras.
+int IsReplayPaused();
+int IsReplayGoingForwards();
+int IsReplayMovingForwards();
+int GetReplayDirection();  // -1 backwards, 0 still, 1 forwards
+// A race variable (99: non-zero stops the race-over camera orbit).
+int GetRaceVariable(int index);
+
+// What an incident of the pipe is about: kind 0 a pedestrian struck (its
+// root actor and the actor of what struck it), kind 1 a car and a position.
+struct br_actor;
+struct tCar_spec;
+struct tPiped_incident_subject {
+    br_actor* pedestrian;
+    br_actor* striker;
+    tCar_spec* car;
+    br_vector3 position;
+};
+// The first incident after the replay time plus start_offset in the
+// direction of play: 1 with its kind, strength, subject and time offset.
+int GetNextPipedIncident(int start_offset, int* kind, float* strength, tPiped_incident_subject* subject,
+                         int* time_offset);
+// Where the car first lies farther than sqrt(distance_squared) from
+// reference within the window (or its last position met), and that
+// record's replay time (0 when the window holds none of the car).
+void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float distance_squared, int start_offset,
+                           int window_ms, br_vector3* position, uint32_t* replay_time);
 
 #endif

@@ -1,0 +1,40 @@
+// Keeping the camera clear of the world and the car, aiming it, and the
+// replay's tracking and incident cameras.
+#ifndef GAME_CAMERA_CLEARANCE_H
+#define GAME_CAMERA_CLEARANCE_H
+
+#include <cstdint>
+
+#include "kit/maths.h"
+
+struct br_actor;
+struct br_model;
+struct tCar_spec;
+
+extern int gCamera_blocked;
+extern br_vector3 gStart_look_point;
+// The tracking camera's near flag and hold time (replay clock ms; 0 none).
+extern int gTracking_near;
+extern uint32_t gTracking_hold_time;
+// The pedestrian of a pedestrian incident shot in progress, else null.
+extern br_actor* gIncident_pedestrian;
+
+// Moves camera out of the world, the marked scenery and the car's model
+// (none: no car), on the line from target; sets gCamera_blocked.
+void CollideCameraWithWorld(const br_vector3* target, br_vector3* camera, br_model* car_model);
+// Turns the camera actor to look at point, pitched down by scale x 0.2 of
+// the field of view.
+void AimCameraAtPoint(const br_vector3* point, float scale);
+void AimCameraAtIncident(const br_vector3* point);
+// The point looked at during the start countdown.
+void SetLookAtStartPoint();
+void UpdateTrackingCamera(tCar_spec* car);
+void PickTrackingCameraSpot(tCar_spec* car);
+// 1 while an incident is shown.
+int UpdateIncidentCamera(tCar_spec* car, uint32_t frame_time);
+
+// The track's line test: the fraction of the segment start..start+direction
+// at the first track face (above 1 when clear).
+float TrackLineFraction(const br_vector3* start, const br_vector3* direction, br_vector3* normal);
+
+#endif
