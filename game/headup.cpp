@@ -150,7 +150,16 @@ int MoveBigMessage(tHeadup_slot* slot) {
     return 1;
 }
 
+// The head-up layer never loads fonts itself (that is the start-up's and
+// the menus' work): a font not loaded yet draws nothing and measures 0.
+bool FontSlotLoaded(int slot) { return slot >= 0 && slot < kPoly_font_slot_count && gPoly_fonts[slot].loaded; }
+
 void DrawSlot(const tHeadup_slot* slot) {
+    int font_slot = slot->state == eHeadup_text_entry || slot->state == eHeadup_big ? slot->poly_font
+                                                                                    : SlotOfPixelmapFont(slot->font);
+    if (!FontSlotLoaded(font_slot)) {
+        return;
+    }
     int dx = slot->follows_view_offset ? gView_offset_x : 0;
     int dy = slot->follows_view_offset ? gView_offset_y : 0;
     switch (slot->state) {
@@ -196,18 +205,15 @@ void AnchorRaceTimeLine() {
     }
 }
 
-// The head-up layer never loads fonts itself (that is the start-up's and
-// the menus' work): text in a font not loaded yet measures 0.
 int MeasureText(const tPixelmap_font* font, const char* text, int switch_bytes) {
-    int slot = SlotOfPixelmapFont(font);
-    if (text[0] == 0 || slot < 0 || slot >= kPoly_font_slot_count || !gPoly_fonts[slot].loaded) {
+    if (text[0] == 0 || !FontSlotLoaded(SlotOfPixelmapFont(font))) {
         return 0;
     }
     return switch_bytes ? GetTextWidthWithFontSwitches(font, text) : GetTextWidthInFont(font, text);
 }
 
 int MeasurePolyText(int slot, const char* text) {
-    if (text[0] == 0 || slot < 0 || slot >= kPoly_font_slot_count || !gPoly_fonts[slot].loaded) {
+    if (text[0] == 0 || !FontSlotLoaded(slot)) {
         return 0;
     }
     return GetPolyFontTextWidth(slot, text);

@@ -360,12 +360,15 @@ void DrawZorevuHeadup(uint32_t now) {
         }
         int row = std::clamp(unit->zorevu_level * 5 / 100, 0, kZorevu_flash_steps - 1);
         int frame_height = unit->images->height / 2 / 5;
-        // A flash period of 0 in the car's data holds the first frame.
-        int period = unit->periods[row];
-        int phase = period > 0 ? static_cast<int>((now / static_cast<uint32_t>(period)) & 1) : 0;
+        int phase = ZorevuFlashPhase(now, unit->periods[row]);
         CopyTransparent(gDamage_texture, ox + unit->x_coord, oy + unit->y_coord, unit->images,
                         (row * 2 + phase) * frame_height, frame_height);
     }
+}
+
+int ZorevuFlashPhase(uint32_t now, int period) {
+    // A flash period of 0 (or less) in the car's data holds the first frame.
+    return period > 0 ? static_cast<int>((now / static_cast<uint32_t>(period)) & 1) : 0;
 }
 
 int RevPictureIndex(float revs, float max_revs, int kind) {

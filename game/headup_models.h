@@ -64,6 +64,8 @@ void DrawAPOHeadups();
 // The upgrade-bar blocks lit, green and grey for a level and ceiling (of
 // 30 blocks).
 void UpgradeBarBlocks(int level, int ceiling, int* lit, int* green, int* grey);
+// The frame (0 or 1) of a damage unit flashing with period ms.
+int ZorevuFlashPhase(uint32_t now, int period);
 // The rev picture of the revs (0..12), bounded to the table.
 int RevPictureIndex(float revs, float max_revs, int kind);
 

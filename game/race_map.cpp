@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "cars/car.h"
@@ -172,7 +173,19 @@ void LoadStatusTexts() {
         FatalError(kError_cannot_open, "STATUS.TXT");
     }
     for (int group = 0; group < kStatus_group_count; group++) {
-        int count = ReadLineInt(file);
+        for (int i = 0; i < gStatus_remark_counts[group]; i++) {
+            BrMemFree(gStatus_remarks[group][i]);
+            gStatus_remarks[group][i] = nullptr;
+        }
+        gStatus_remark_counts[group] = 0;
+    }
+    for (int group = 0; group < kStatus_group_count; group++) {
+        char count_line[kText_line_capacity];
+        if (GetNextTextLine(file, count_line) == nullptr) {
+            PackedFile_Close(file);
+            FatalError(kError_cannot_open, "STATUS.TXT (it ends before its last group)");
+        }
+        int count = std::atoi(count_line);
         // More remarks than a group holds would write past its table.
         if (count < 0 || count > kStatus_group_capacity) {
             PackedFile_Close(file);

@@ -1,0 +1,357 @@
+#include "game/camera.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cars/car.h"
+#include "game/camera_clearance.h"
+#include "game/game_flow.h"
+#include "game/game_main.h"
+#include "game/game_test_support.h"
+#include "game/general_params.h"
+#include "game/race_setup.h"
+#include "kit/kit.h"
+#include "pending/commands_calls.h"
+#include "physics/prax.h"
+#include "replay/replay.h"
+#include "world/track.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class CameraTest : public GameDataTest {
+  protected:
+    void SetUp() override {
+        GameDataTest::SetUp();
+        std::memset(&gSelf_car, 0, sizeof(gSelf_car));
+        std::memset(&body_, 0, sizeof(body_));
+        gSelf_car.car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        gSelf_car.body = &body_;
+        gSelf_car.driver = eDriver_local_human;
+        gSelf_car_spec = &gSelf_car;
+        gViewed_car = &gSelf_car;
+        camera_actor_ = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
+        static_cast<br_camera*>(camera_actor_->type_data)->hither_z = 0.1f;
+        gCamera = camera_actor_;
+        gChase_camera_hither = 0.1f;
+        gCamera_hither = 0.05f;
+        gCamera_angle = 60.0f;
+        gRace_in_progress = 1;
+        gCountdown = 0;
+        gRace_over_time = 0;
+        gAction_replay_playing = 0;
+        gLook_keys = 0;
+        gCar_flying = 0;
+        gCockpit_on = 0;
+        gTrack_actor = nullptr;
+        gChase_zoom = 0.2f;
+        gChase_yaw = 0;
+        gChase_turn_hold = 0;
+        gCamera_settings[0].in_use = 0;
+        gLast_camera_mode = -1;
+        PlaceCar(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        SetCameraMode(eCamera_chase);
+    }
+    void TearDown() override {
+        gCamera = nullptr;
+        BrActorFree(camera_actor_);
+        BrActorFree(gSelf_car.car_master_actor);
+        gSelf_car.car_master_actor = nullptr;
+        gSelf_car_spec = nullptr;
+        gViewed_car = nullptr;
+        gRace_in_progress = 0;
+        if (gTrack_actor != nullptr) {
+            BrActorFree(gTrack_actor);
+            gTrack_actor = nullptr;
+        }
+        GameDataTest::TearDown();
+    }
+    // The car at (x, y, z) heading along angle (its forward axis, -z, turned
+    // from -z towards +x), moving forwards at speed (units per ms).
+    void PlaceCar(float x, float y, float z, float heading, float speed) {
+        br_matrix34* m = &gSelf_car.car_master_actor->t.t.mat;
+        float s = std::sin(heading), c = std::cos(heading);
+        // forward f = (s, 0, -c); z axis = -f; x axis = y x z.
+        float rows[4][3] = {{c, 0.0f, s}, {0.0f, 1.0f, 0.0f}, {-s, 0.0f, c}, {x, y, z}};
+        std::memcpy(m->m, rows, sizeof(rows));
+        gSelf_car.speed = speed;
+        BrVector3Set(&body_.velocity, s * speed * 1000.0f, 0.0f, -c * speed * 1000.0f);
+    }
+    br_vector3 CameraPosition() const {
+        const br_matrix34* m = &camera_actor_->t.t.mat;
+        return {{m->m[3][0], m->m[3][1], m->m[3][2]}};
+    }
+    br_vector3 CarPosition() const {
+        const br_matrix34* m = &gSelf_car.car_master_actor->t.t.mat;
+        return {{m->m[3][0], m->m[3][1], m->m[3][2]}};
+    }
+
+    tCollision_object body_;
+    br_actor* camera_actor_ = nullptr;
+};
+
+TEST_F(CameraTest, LivePlayReachesOnlyTheChaseAndInCarModes) {
+    struct {
+        int replay;
+        int mode;
+        int usable;
+    } cases[] = {{0, 0, 1}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 1}, {0, 5, 0}, {0, 6, 0}, {0, 7, 1},
+                 {0, 8, 1}, {1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 5, 0}, {1, 6, 0}, {0, 9, 0}, {0, -1, 0}};
+    for (const auto& c : cases) {
+        gAction_replay_playing = c.replay;
+        EXPECT_EQ(CameraModeUsable(c.mode), c.usable) << c.replay << " " << c.mode;
+    }
+    gAction_replay_playing = 0;
+    int expected[] = {4, 7, 8, 0};
+    for (int mode : expected) {
+        CycleCameraMode();
+        EXPECT_EQ(gCamera_mode, mode);
+        EXPECT_EQ(gCamera_type, mode);
+    }
+}
+
+TEST_F(CameraTest, TheInCarToggleComesBackToTheOutsideMode) {
+    SetCameraMode(eCamera_swinging_chase);
+    ToggleInCarCamera();
+    EXPECT_EQ(gCamera_mode, eCamera_in_car);
+    ToggleInCarCamera();
+    EXPECT_EQ(gCamera_mode, eCamera_swinging_chase);
+}
+
+// The chase camera on a car driving a circle settles at the distance
+// sqrt(zoom) + 0.5797101 behind the car and zoom^2 + 0.3 above it, at short
+// and long frames alike.
+TEST_F(CameraTest, TheChaseCameraSettlesBehindACarDrivingACircle) {
+    for (uint32_t frame : {10u, 100u}) {
+        const float radius = 20.0f, speed = 0.01f;  // 10 units a second
+        const float omega = speed * 1000.0f / radius;
+        body_.angular_velocity = {{0.0f, -omega, 0.0f}};
+        float angle = 0.0f;
+        // Start behind the car.
+        PlaceCar(radius, 0.0f, 0.0f, 0.0f, speed);
+        ResetCameraDirection();
+        for (int i = 0; i < 400; i++) {
+            angle += omega * static_cast<float>(frame) * 0.001f;
+            // Anticlockwise seen from above: the heading turns with the angle.
+            PlaceCar(radius * std::cos(angle), 0.0f, -radius * std::sin(angle), -angle, speed);
+            UpdateCamera(&gSelf_car, frame);
+        }
+        br_vector3 camera = CameraPosition(), car = CarPosition();
+        float dx = car.v[0] - camera.v[0], dz = car.v[2] - camera.v[2];
+        float d = std::sqrt(dx * dx + dz * dz);
+        EXPECT_NEAR(d, std::sqrt(0.2f) + 0.5797101f, 1e-3f) << frame;
+        EXPECT_NEAR(camera.v[1] - car.v[1], 0.2f * 0.2f + 0.3f, 1e-3f) << frame;
+        // Behind: the camera looks along the direction of travel.
+        float fx = std::sin(-angle), fz = -std::cos(-angle);
+        float along = (dx * fx + dz * fz) / d;
+        EXPECT_GT(along, std::cos(10.0f * kPi / 180.0f)) << frame;
+        // It looks at the car.
+        const br_matrix34* m = &camera_actor_->t.t.mat;
+        float horizontal = std::sqrt(m->m[2][0] * m->m[2][0] + m->m[2][2] * m->m[2][2]);
+        float look = (-m->m[2][0] * dx - m->m[2][2] * dz) / (d * horizontal);
+        EXPECT_GT(look, 0.9f) << frame;
+    }
+}
+
+// The height base follows the car by (point t 5 + base) / (1 + t 5) a
+// frame: time constant 0.2 s at 10 ms and 100 ms frames alike.
+TEST_F(CameraTest, TheHeightLagFollowsItsTimeConstantAtShortAndLongFrames) {
+    for (uint32_t frame : {10u, 100u}) {
+        PlaceCar(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        ResetCameraDirection();
+        UpdateCamera(&gSelf_car, frame);
+        EXPECT_NEAR(gChase_height, 0.0f, 1e-6f);
+        PlaceCar(0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        int frames = 200 / static_cast<int>(frame);
+        for (int i = 0; i < frames; i++) {
+            UpdateCamera(&gSelf_car, frame);
+        }
+        float t = static_cast<float>(frame) * 0.001f;
+        float expected = 1.0f - std::pow(1.0f / (1.0f + 5.0f * t), static_cast<float>(frames));
+        EXPECT_NEAR(gChase_height, expected, 1e-4f) << frame;
+        EXPECT_NEAR(gChase_height, 1.0f - std::exp(-1.0f), 0.08f) << frame;
+        EXPECT_NEAR(CameraPosition().v[1], gChase_height + 0.2f * 0.2f + 0.3f, 1e-4f) << frame;
+    }
+}
+
+TEST_F(CameraTest, AFrameOfFiveSecondsPutsTheHeightOnTheCar) {
+    PlaceCar(0.0f, 3.0f, 0.0f, 0.0f, 0.0f);
+    UpdateCamera(&gSelf_car, 5000);
+    EXPECT_FLOAT_EQ(gChase_height, 3.0f);
+}
+
+TEST_F(CameraTest, TheZoomKeysKeepTheZoomInItsRange) {
+    struct {
+        int keys;
+        float zoom;
+        float distance;
+    } cases[] = {{kLook_up, 2.0f, 1.9939237f}, {kLook_down, 0.1f, 0.8959378f}};
+    for (const auto& c : cases) {
+        gLook_keys = c.keys;
+        for (int i = 0; i < 200; i++) {
+            UpdateCamera(&gSelf_car, 100);
+        }
+        EXPECT_FLOAT_EQ(gChase_zoom, c.zoom);
+        EXPECT_NEAR(std::sqrt(gChase_zoom) + 0.5797101f, c.distance, 1e-5f);
+    }
+}
+
+TEST_F(CameraTest, BothTurnKeysSnapTheCameraBehindUntilReleased) {
+    gLook_keys = kLook_right;
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_NE(gChase_yaw, 0);
+    gLook_keys = kLook_left | kLook_right;
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_EQ(gChase_yaw, 0);
+    gLook_keys = kLook_right;  // one key still held: the turn stays held
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_EQ(gChase_yaw, 0);
+    gLook_keys = 0;
+    UpdateCamera(&gSelf_car, 100);
+    gLook_keys = kLook_right;
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_NE(gChase_yaw, 0);
+}
+
+TEST_F(CameraTest, ACarParkedOutsideTheWorldIsNotFollowed) {
+    UpdateCamera(&gSelf_car, 100);
+    br_vector3 before = CameraPosition();
+    PlaceCar(600.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    UpdateCamera(&gSelf_car, 100);
+    br_vector3 after = CameraPosition();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(before)), 0);
+}
+
+TEST_F(CameraTest, TheCountdownStartsTheCameraTenHigher) {
+    gCountdown = 7;
+    ResetCameraDirection();
+    EXPECT_FLOAT_EQ(gChase_height, 10.0f);
+    UpdateCamera(&gSelf_car, 200);
+    EXPECT_NEAR(gChase_height, 9.0f, 1e-5f);  // 5 units a second, frames of at most 0.2 s
+    gCountdown = 0;
+}
+
+TEST_F(CameraTest, CameraSettingsAreKeptAndRestoredOnce) {
+    gChase_zoom = 0.5f;
+    gChase_yaw = 1000;
+    RecordCameraSetting(0);
+    gChase_zoom = 1.5f;
+    RecordCameraSetting(0);  // in use: kept as it was
+    gChase_yaw = 0;
+    RecallCameraSetting(0);
+    EXPECT_FLOAT_EQ(gChase_zoom, 0.5f);
+    EXPECT_EQ(gChase_yaw, 1000);
+    gChase_zoom = 1.0f;
+    RecallCameraSetting(0);  // free: nothing
+    EXPECT_FLOAT_EQ(gChase_zoom, 1.0f);
+}
+
+// A wall across the line from the car to the wanted camera point.
+class ClearanceTest : public CameraTest {
+  protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        gTrack_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        br_model* wall = BrModelAllocate("wall", 4, 2);
+        const float corners[4][3] = {{-50, -50, -5}, {50, -50, -5}, {50, 50, -5}, {-50, 50, -5}};
+        for (int i = 0; i < 4; i++) {
+            BrVector3Set(&wall->vertices[i].p, corners[i][0], corners[i][1], corners[i][2]);
+        }
+        const br_uint16 faces[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int f = 0; f < 2; f++) {
+            for (int k = 0; k < 3; k++) {
+                wall->faces[f].vertices[k] = faces[f][k];
+            }
+        }
+        BrModelUpdate(wall, BR_MODU_ALL);
+        br_actor* actor = BrActorAdd(gTrack_actor, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+        actor->model = wall;
+        wall_ = wall;
+    }
+    void TearDown() override {
+        CameraTest::TearDown();
+        BrModelFree(wall_);
+    }
+    br_model* wall_ = nullptr;
+};
+
+TEST_F(ClearanceTest, ACameraBehindAWallIsPlacedInFrontOfIt) {
+    struct {
+        float x, y, z;
+    } wanted[] = {{0.0f, 0.5f, -10.0f}, {0.0f, 0.5f, -6.0f}, {2.0f, 1.0f, -20.0f}, {0.0f, 0.0f, -4.5f}};
+    br_vector3 target = {{0.0f, 0.0f, 0.0f}};
+    for (const auto& w : wanted) {
+        br_vector3 camera = {{w.x, w.y, w.z}};
+        float length = BrVector3Length(&camera);
+        CollideCameraWithWorld(&target, &camera, nullptr);
+        EXPECT_EQ(gCamera_blocked, 1) << w.z;
+        EXPECT_GT(camera.v[2], -5.0f) << w.z;  // the target's side of the wall
+        br_vector3 offset;
+        BrVector3Sub(&offset, &camera, &target);
+        EXPECT_LE(BrVector3Length(&offset), 0.8f * 1.25f * length + 1e-4f) << w.z;
+    }
+}
+
+TEST_F(ClearanceTest, AClearCameraIsNotMoved) {
+    br_vector3 target = {{0.0f, 0.0f, 0.0f}};
+    br_vector3 camera = {{0.0f, 0.5f, 3.0f}};
+    CollideCameraWithWorld(&target, &camera, nullptr);
+    EXPECT_EQ(gCamera_blocked, 0);
+    EXPECT_FLOAT_EQ(camera.v[1], 0.5f);
+    EXPECT_FLOAT_EQ(camera.v[2], 3.0f);
+}
+
+TEST_F(ClearanceTest, TheChaseCameraOfACarFacingTheWallStaysOnItsSide) {
+    // The car drives away from the wall: the camera behind it would be past it.
+    PlaceCar(0.0f, 0.0f, -4.5f, kPi, 0.005f);
+    ResetCameraDirection();
+    for (int i = 0; i < 50; i++) {
+        UpdateCamera(&gSelf_car, 20);
+        EXPECT_EQ(gCamera_blocked, 1);
+        EXPECT_GT(CameraPosition().v[2], -5.0f);
+    }
+}
+
+TEST_F(CameraTest, AimingLooksAtThePointPitchedByTheFieldOfView) {
+    br_vector3 camera = {{0.0f, 1.0f, 5.0f}};
+    br_matrix34* m = &camera_actor_->t.t.mat;
+    m->m[3][0] = camera.v[0];
+    m->m[3][1] = camera.v[1];
+    m->m[3][2] = camera.v[2];
+    br_vector3 point = {{0.0f, 1.0f, 0.0f}};
+    AimCameraAtPoint(&point, 0.0f);
+    EXPECT_NEAR(m->m[2][2], 1.0f, 1e-5f);  // looking along -z
+    EXPECT_NEAR(m->m[1][1], 1.0f, 1e-5f);
+    AimCameraAtPoint(&point, 1.0f);
+    float pitch = std::asin(-m->m[2][1]);  // forward's height
+    float fov = BrAngleToRadian(static_cast<br_camera*>(camera_actor_->type_data)->field_of_view);
+    EXPECT_NEAR(pitch, -0.2f * fov, 1e-4f);
+}
+
+TEST_F(CameraTest, TheStartLookPointIsTheMeanOfMoreThanTwoCars) {
+    tCar_spec others[2] = {};
+    br_actor* actors[2];
+    for (int i = 0; i < 2; i++) {
+        actors[i] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        BrMatrix34Translate(&actors[i]->t.t.mat, 3.0f * (i + 1), 0.0f, 0.0f);
+        others[i].car_master_actor = actors[i];
+    }
+    tCar_spec* kept[3] = {gLoaded_cars[0], gLoaded_cars[1], gLoaded_cars[2]};
+    gLoaded_cars[0] = &gSelf_car;
+    gLoaded_cars[1] = &others[0];
+    gLoaded_cars[2] = nullptr;
+    SetLookAtStartPoint();
+    EXPECT_FLOAT_EQ(gStart_look_point.v[0], 0.0f);  // two cars: the player's
+    gLoaded_cars[2] = &others[1];
+    SetLookAtStartPoint();
+    EXPECT_FLOAT_EQ(gStart_look_point.v[0], 3.0f);
+    for (int i = 0; i < 3; i++) {
+        gLoaded_cars[i] = kept[i];
+    }
+    for (br_actor* actor : actors) {
+        BrActorFree(actor);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+#include "game/headup.h"
+
+#include <cstring>
+#include <string>
+
+#include "cars/car.h"
+#include "game/game_flow.h"
+#include "game/game_progress.h"
+#include "game/game_test_support.h"
+#include "game/options.h"
+#include "game/race_setup.h"
+#include "host/host.h"
+#include "platform/game_clock.h"
+#include "platform/memory.h"
+#include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/utility.h"
+
+namespace {
+
+class HeadupTest : public GameDataTest {
+  protected:
+    void SetUp() override {
+        GameDataTest::SetUp();
+        PDInstallBRenderDiagHandler();
+        std::memset(&gSelf_car, 0, sizeof(gSelf_car));
+        gSelf_car_spec = &gSelf_car;
+        tHeadup_item* notice = &gSelf_car.headup_layouts[0].items[4];
+        notice->numbers[0] = 320;
+        notice->numbers[1] = 120;
+        notice->justification = 2;
+        gHeadup_layout_set = 0;
+        gFrame_start_time = 10000;
+        gFrame_time = 0;
+        gRace_over_time = 0;
+        gTimer_frozen = 0;
+        gCredits = 0;
+        gMap_mode = 1;
+        ResetHeadups();
+        // Keeps the first kind-4 notice from counting as within a second of a
+        // message placed at clock 0.
+        PDInitTimers();
+        HostSleep(5000);
+    }
+    void TearDown() override {
+        ResetHeadups();
+        gSelf_car_spec = nullptr;
+        gHeadup_text_entry_count = 0;
+        GameDataTest::TearDown();
+    }
+    // Advances the platform clock and the game clock together.
+    void Advance(uint32_t ms) {
+        HostSleep(ms);
+        gFrame_start_time += ms;
+    }
+    int SlotsOfKind(int kind) {
+        int count = 0;
+        for (const tHeadup_slot& slot : gHeadup_slots) {
+            count += slot.state != eHeadup_free && slot.kind == kind;
+        }
+        return count;
+    }
+    void WriteScrollers(int count, const std::string& line) {
+        std::string text = "@ SCROLLERS\n" + std::to_string(count) + "\n";
+        for (int i = 0; i < count; i++) {
+            text += line + "\n";
+        }
+        WriteData("SCROLLERS.TXT", text);
+    }
+};
+
+TEST_F(HeadupTest, AKindFourNoticeWithinASecondIsQueuedAndShownAfterTheSpacing) {
+    EXPECT_GE(ShowHeadupMessage(4, 0, 3000, -4, "first"), 0);
+    Advance(500);
+    EXPECT_EQ(ShowHeadupMessage(4, 0, 3000, -4, "second"), -1);
+    EXPECT_EQ(gHeadup_queue_count, 1);
+    DrawHeadups(GameClockMs());
+    EXPECT_EQ(gHeadup_queue_count, 1);  // 500 ms after the first: still waiting
+    Advance(500);
+    DrawHeadups(GameClockMs());
+    EXPECT_EQ(gHeadup_queue_count, 0);
+    EXPECT_EQ(SlotsOfKind(4), 1);
+    for (const tHeadup_slot& slot : gHeadup_slots) {
+        if (slot.kind == 4 && slot.state != eHeadup_free) {
+            EXPECT_STREQ(slot.text, "second");
+            EXPECT_EQ(slot.state, eHeadup_boxed);
+        }
+    }
+}
+
+TEST_F(HeadupTest, AFullQueueDropsItsOldestEntry) {
+    ShowHeadupMessage(4, 0, 3000, -4, "shown");
+    const char* texts[5] = {"a", "b", "c", "d", "e"};
+    for (const char* text : texts) {
+        EXPECT_EQ(ShowHeadupMessage(4, 0, 3000, -4, text), -1);
+    }
+    ASSERT_EQ(gHeadup_queue_count, 4);
+    EXPECT_STREQ(gHeadup_queue[0].text, "b");
+    EXPECT_STREQ(gHeadup_queue[3].text, "e");
+}
+
+TEST_F(HeadupTest, ASecondNoticeOfAKindReplacesTheFirstInItsSlot) {
+    int first = ShowHeadupMessage(9, 0, 0, -4, "three");
+    int second = ShowHeadupMessage(9, 0, 0, -4, "two");
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(second, first);
+    EXPECT_STREQ(gHeadup_slots[first].text, "two");
+    EXPECT_EQ(SlotsOfKind(9), 1);
+}
+
+TEST_F(HeadupTest, SlotsRunOutAfterThirtySevenKinds) {
+    for (int kind = 0; kind < kHeadup_slot_count; kind++) {
+        EXPECT_GE(ShowHeadupMessage(100 + kind, 0, 0, -4, "x"), 0);
+    }
+    EXPECT_EQ(ShowHeadupMessage(200, 0, 0, -4, "none left"), -1);
+    SetHeadupSlotText(-1, "ignored");  // a refused slot is harmless
+    SetHeadupSlotFont(-1, -2);
+    SetHeadupSlotCoords(-1, 1, 1);
+}
+
+TEST_F(HeadupTest, AFlashingLineShowsFirstThenTurnsByItsPeriod) {
+    int slot = ShowHeadupMessage(9, 2, 0, -4, "flash");
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(gHeadup_slots[slot].flash_period, 500);
+    struct {
+        uint32_t advance;
+        int phase;
+    } steps[] = {{0, 1}, {400, 1}, {101, 0}, {300, 0}, {201, 1}};
+    for (const auto& step : steps) {
+        Advance(step.advance);
+        DrawHeadups(GameClockMs());
+        EXPECT_EQ(gHeadup_slots[slot].flash_phase, step.phase) << step.advance;
+    }
+}
+
+TEST_F(HeadupTest, AFlashRateOfZeroIsSteady) {
+    int slot = ShowHeadupMessage(9, 0, 0, -4, "steady");
+    EXPECT_EQ(gHeadup_slots[slot].flash_period, 0);
+}
+
+TEST_F(HeadupTest, AMessageEndsAtItsEndTime) {
+    int slot = ShowHeadupMessage(9, 0, 1000, -4, "brief");
+    Advance(999);
+    DrawHeadups(GameClockMs());
+    EXPECT_NE(gHeadup_slots[slot].state, eHeadup_free);
+    Advance(1);
+    DrawHeadups(GameClockMs());
+    EXPECT_EQ(gHeadup_slots[slot].state, eHeadup_free);
+}
+
+TEST_F(HeadupTest, ATextLongerThanItsSlotIsCutAtTheSlot) {
+    std::string longer(400, 'w');
+    int slot = ShowHeadupMessage(9, 0, 0, -4, longer.c_str());
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(std::strlen(gHeadup_slots[slot].text), static_cast<size_t>(kHeadup_text_capacity - 1));
+    SetHeadupSlotText(slot, longer.c_str());
+    EXPECT_EQ(std::strlen(gHeadup_slots[slot].text), static_cast<size_t>(kHeadup_text_capacity - 1));
+    // A queued text keeps at most 255 characters.
+    ShowHeadupMessage(4, 0, 1000, -4, "now");
+    ShowHeadupMessage(4, 0, 1000, -4, longer.c_str());
+    EXPECT_EQ(std::strlen(gHeadup_queue[0].text), static_cast<size_t>(kQueued_text_capacity - 1));
+}
+
+TEST_F(HeadupTest, SlotCoordinatesAndMovesKeepTheJustification) {
+    int slot = ShowHeadupMessage(4, 0, 0, -4, "");
+    EXPECT_EQ(gHeadup_slots[slot].base_x, 320);
+    EXPECT_EQ(gHeadup_slots[slot].justification, 2);
+    SetHeadupSlotCoords(slot, 40, 60);
+    EXPECT_EQ(gHeadup_slots[slot].x, 40);
+    EXPECT_EQ(gHeadup_slots[slot].y, 60);
+    EXPECT_EQ(gHeadup_slots[slot].justification, 0);
+    gHeadup_slots[slot].x = 30;  // x 10 left of the anchor
+    MoveHeadupSlot(slot, 100, 70);
+    EXPECT_EQ(gHeadup_slots[slot].x, 90);
+    EXPECT_EQ(gHeadup_slots[slot].base_x, 100);
+}
+
+TEST_F(HeadupTest, CreditAwardsWithinTwoSecondsShowOneTotal) {
+    gGame_texts[12] = const_cast<char*>("CREDITS");
+    gGame_texts[13] = const_cast<char*>("CREDIT");
+    gGame_texts[14] = const_cast<char*>("LOST");
+    AwardCredits(100);
+    Advance(1500);  // a second and a half: the notice waits for nothing
+    AwardCredits(50);
+    EXPECT_EQ(gCredits, 150);
+    DrawHeadups(GameClockMs());
+    bool found = false;
+    for (const tHeadup_slot& slot : gHeadup_slots) {
+        if (slot.kind == 4 && slot.state != eHeadup_free) {
+            EXPECT_STREQ(slot.text, "150 CREDITS");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    Advance(2000);
+    AwardCredits(-1);
+    DrawHeadups(GameClockMs());
+    for (const tHeadup_slot& slot : gHeadup_slots) {
+        if (slot.kind == 4 && slot.state != eHeadup_free) {
+            EXPECT_STREQ(slot.text, "LOST 1 CREDIT");
+        }
+    }
+    gGame_texts[12] = gGame_texts[13] = gGame_texts[14] = nullptr;
+}
+
+TEST_F(HeadupTest, SpendingMoreThanThereIsGivesTheShortfall) {
+    gCredits = 300;
+    EXPECT_EQ(SpendCredits(200), 0);
+    EXPECT_EQ(gCredits, 100);
+    EXPECT_EQ(SpendCredits(250), -150);
+    EXPECT_EQ(gCredits, 0);
+}
+
+TEST_F(HeadupTest, TimeAwardsAddToTheRaceTimeAndKeepAHistory) {
+    gRace_time_left = 10000;
+    AwardTime(5);
+    AwardTimeRounded(7);  // rounds to 5
+    EXPECT_EQ(gRace_time_left, 20000);
+    EXPECT_EQ(gTime_award_history[0], 5);
+    EXPECT_EQ(gTime_award_history[1], 5);
+    gTimer_frozen = 1;
+    AwardTime(5);
+    EXPECT_EQ(gRace_time_left, 20000);
+}
+
+class BigHeadupTest : public HeadupTest {
+  protected:
+    void SetUp() override {
+        HeadupTest::SetUp();
+        gSelf_car.headup_layouts[0].items[6].justification = 2;
+        WriteScrollers(46, "4, 14, BIG_NEWS");
+        LoadHeadupTextEntries();
+    }
+    int BigSlot() {
+        for (int i = 0; i < kHeadup_slot_count; i++) {
+            if (gHeadup_slots[i].state == eHeadup_big) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(BigHeadupTest, TheTextTableTurnsUnderscoresIntoBlanks) {
+    ASSERT_EQ(gHeadup_text_entry_count, 46);
+    EXPECT_STREQ(gHeadup_text_entries[0].text, "BIG NEWS");
+    EXPECT_EQ(gHeadup_text_entries[0].poly_font, 14);
+}
+
+TEST_F(BigHeadupTest, HigherNumbersWinForTwoSeconds) {
+    ShowBigHeadupMessage(5);
+    int slot = BigSlot();
+    ASSERT_GE(slot, 0);
+    Advance(1000);
+    ShowBigHeadupMessage(3);
+    EXPECT_EQ(gHeadup_slots[slot].text[0], 'B');
+    EXPECT_EQ(gHeadup_slots[slot].phase, 0);
+    Advance(1001);
+    gHeadup_slots[slot].phase = 1;
+    ShowBigHeadupMessage(3);
+    EXPECT_EQ(gHeadup_slots[slot].phase, 0);  // shown again from the start
+}
+
+TEST_F(BigHeadupTest, NoBigMessageStartsOverTheFullScreenMap) {
+    gMap_mode = 2;
+    ShowBigHeadupMessage(5);
+    EXPECT_EQ(BigSlot(), -1);
+}
+
+TEST_F(BigHeadupTest, ABigMessageSlidesInHoldsAndSlidesOut) {
+    ShowBigHeadupMessage(2);
+    int slot = BigSlot();
+    ASSERT_GE(slot, 0);
+    // Centred, its width 0 while its font is not loaded: in from 320.
+    EXPECT_EQ(gHeadup_slots[slot].slide_offset, 320);
+    EXPECT_EQ(gHeadup_slots[slot].slide_end, -320);
+    gFrame_time = 100;  // 32 pixels a frame
+    DrawHeadups(GameClockMs());
+    EXPECT_EQ(gHeadup_slots[slot].slide_offset, 288);
+    for (int i = 0; i < 9; i++) {
+        DrawHeadups(GameClockMs());
+    }
+    EXPECT_EQ(gHeadup_slots[slot].slide_offset, 0);
+    EXPECT_EQ(gHeadup_slots[slot].phase, 1);
+    Advance(1001);
+    DrawHeadups(GameClockMs());
+    EXPECT_EQ(gHeadup_slots[slot].phase, 2);
+    int frames = 0;
+    while (gHeadup_slots[slot].state == eHeadup_big && frames < 100) {
+        DrawHeadups(GameClockMs());
+        frames++;
+    }
+    EXPECT_EQ(gHeadup_slots[slot].state, eHeadup_free);
+    EXPECT_EQ(frames, 10);  // from 0 to -320 at 32 a frame
+}
+
+TEST_F(HeadupTest, BadTextTablesAreRefusedNamingTheFile) {
+    struct {
+        int count;
+        std::string line;
+        const char* expect;
+    } cases[] = {
+        {47, "4, 14, X", "Too many Headup messages"},
+        {-1, "4, 14, X", "Too many Headup messages"},
+        {3, "40, 14, X", "Bad Headup message font"},
+        {3, "4, 99, X", "Bad Headup message font"},
+    };
+    for (const auto& c : cases) {
+        WriteScrollers(c.count, c.line);
+        std::string text = FatalText([] { LoadHeadupTextEntries(); });
+        EXPECT_NE(text.find(c.expect), std::string::npos) << text;
+        EXPECT_NE(text.find("SCROLLERS.TXT"), std::string::npos) << text;
+        PDInstallBRenderDiagHandler();
+    }
+    WriteData("SCROLLERS.TXT", "@ SCROLLERS\n5\n4, 14, ONE\n");
+    std::string text = FatalText([] { LoadHeadupTextEntries(); });
+    EXPECT_NE(text.find("cut short"), std::string::npos) << text;
+}
+
+TEST_F(HeadupTest, AnEntryTextOverItsFieldIsCut) {
+    WriteScrollers(1, "4, 14, " + std::string(200, 'Q'));
+    LoadHeadupTextEntries();
+    ASSERT_EQ(gHeadup_text_entry_count, 1);
+    EXPECT_EQ(std::strlen(gHeadup_text_entries[0].text), static_cast<size_t>(kHeadup_entry_text_capacity - 1));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "game/race_map.h"
+
+#include <string>
+
+#include "game/game_test_support.h"
+#include "game/headup_models.h"
+#include "kit/kit.h"
+
+namespace {
+
+class StatusTextTest : public GameDataTest {
+  protected:
+    // Nine groups of count remarks each.
+    std::string Groups(int count, int groups = kStatus_group_count) {
+        std::string text = "@ STATUS\n";
+        for (int g = 0; g < groups; g++) {
+            text += std::to_string(count) + "\n";
+            for (int i = 0; i < count; i++) {
+                text += "Remark " + std::to_string(g) + " " + std::to_string(i) + "\n";
+            }
+        }
+        return text;
+    }
+};
+
+TEST_F(StatusTextTest, NineGroupsOfRemarksAreRead) {
+    WriteData("STATUS.TXT", Groups(3));
+    LoadStatusTexts();
+    for (int g = 0; g < kStatus_group_count; g++) {
+        ASSERT_EQ(gStatus_remark_counts[g], 3);
+    }
+    EXPECT_STREQ(gStatus_remarks[8][2], "Remark 8 2");
+}
+
+TEST_F(StatusTextTest, BadStatusFilesAreRefusedNamingTheFile) {
+    struct {
+        std::string text;
+        const char* expect;
+    } cases[] = {
+        {Groups(11), "outside 0 to 10"},
+        {"@ STATUS\n-1\n", "outside 0 to 10"},
+        {Groups(2, 4), "ends before its last group"},
+        {"@ STATUS\n3\nOne\n", "ends before"},
+    };
+    for (const auto& c : cases) {
+        WriteData("STATUS.TXT", c.text);
+        std::string text = FatalText([] { LoadStatusTexts(); });
+        EXPECT_NE(text.find("STATUS.TXT"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.expect), std::string::npos) << text;
+    }
+    std::remove(DataPath("STATUS.TXT").c_str());
+    EXPECT_NE(FatalText([] { LoadStatusTexts(); }).find("STATUS.TXT"), std::string::npos);
+}
+
+TEST(MapMarkers, TheThreeHundredAndFirstMarkerOfAFrameIsIgnored) {
+    ClearMapMarkers();
+    for (int i = 0; i < 301; i++) {
+        AddMapMarker(nullptr, nullptr, i);
+    }
+    EXPECT_EQ(gMap_marker_count, kMap_marker_capacity);
+    EXPECT_EQ(gMap_markers[299].kind, 299);
+    ClearMapMarkers();
+    EXPECT_EQ(gMap_marker_count, 0);
+}
+
+TEST(StatusPanel, TheConditionBarStopsAtItsFullLength) {
+    EXPECT_EQ(ConditionBarLength(150), 100);
+    EXPECT_EQ(ConditionBarLength(42), 42);
+    EXPECT_EQ(ConditionBarLength(-5), 0);
+}
+
+TEST(HeadupGauges, UpgradeBarsLightTheLevelAndGreenToTheCeiling) {
+    struct {
+        int level, ceiling, lit, green, grey;
+    } cases[] = {{12, 20, 12, 8, 10}, {0, 0, 0, 0, 30}, {30, 30, 30, 0, 0}, {40, 50, 30, 0, 0}, {5, 2, 5, 0, 25}};
+    for (const auto& c : cases) {
+        int lit, green, grey;
+        UpgradeBarBlocks(c.level, c.ceiling, &lit, &green, &grey);
+        EXPECT_EQ(lit, c.lit) << c.level;
+        EXPECT_EQ(green, c.green) << c.level;
+        EXPECT_EQ(grey, c.grey) << c.level;
+    }
+}
+
+TEST(HeadupGauges, RevPicturesStayInsideTheirTable) {
+    EXPECT_EQ(RevPictureIndex(5500.0f, 11000.0f, 0), 5);
+    EXPECT_EQ(RevPictureIndex(20000.0f, 11000.0f, 0), 11);
+    EXPECT_EQ(RevPictureIndex(-100.0f, 11000.0f, 0), 0);
+    EXPECT_EQ(RevPictureIndex(100.0f, 5.0f, 0), 0);  // a step of 0
+    EXPECT_EQ(RevPictureIndex(10000.0f, 0.0f, -1), kRev_picture_count - 1);
+    EXPECT_EQ(RevPictureIndex(55.0f, 0.0f, -1), 5);
+}
+
+TEST(HeadupGauges, DamageUnitsFlashByTheirPeriodAndAPeriodOfZeroHolds) {
+    EXPECT_EQ(ZorevuFlashPhase(100, 250), 0);
+    EXPECT_EQ(ZorevuFlashPhase(300, 250), 1);
+    EXPECT_EQ(ZorevuFlashPhase(500, 250), 0);
+    EXPECT_EQ(ZorevuFlashPhase(300, 0), 0);
+    EXPECT_EQ(ZorevuFlashPhase(300, -4), 0);
+}
+
+}  // namespace
