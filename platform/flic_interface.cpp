@@ -482,8 +482,10 @@ void FreeOverlays() {
     for (int i = 0; i < gOverlay_count; i++) {
         MemFree(gOverlays[i].text);
     }
-    MemFree(gOverlays);
-    gOverlays = nullptr;
+    if (gOverlays != nullptr) {
+        MemFree(gOverlays);
+        gOverlays = nullptr;
+    }
     gOverlay_count = 0;
 }
 
@@ -732,8 +734,10 @@ void DisposeFlicBuffer(int slot) {
         BrPixelmapFree(buffer->pixelmap);
         buffer->pixelmap = nullptr;
     }
-    MemFree(buffer->block);
-    buffer->block = nullptr;
+    if (buffer->block != nullptr) {
+        MemFree(buffer->block);
+        buffer->block = nullptr;
+    }
 }
 
 void RestartFlicInBuffer(int slot, int id, const uint8_t* data, uint32_t data_size) {

@@ -376,7 +376,9 @@ int LoadFlicData(const char* name, uint8_t** data, uint32_t* size) {
     long length = FileLength(file);
     uint8_t* block = length > 0 ? static_cast<uint8_t*>(MemAllocate((uint32_t)length, kMem_misc)) : nullptr;
     if (block == nullptr || PackedFile_Read(block, 1, (size_t)length, file) != (size_t)length) {
-        MemFree(block);
+        if (block != nullptr) {
+            MemFree(block);
+        }
         PackedFile_Close(file);
         return 0;
     }
