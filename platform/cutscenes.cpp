@@ -292,6 +292,7 @@ void PlaySmackerMovie(const char* name) {
         PDServiceMessages();
         // The frame stays until its time is over; any input ends the movie.
         do {
+            PollKeys();
             stopped = AnyInputPressed();
         } while (!stopped && PDGetMilliseconds() - start < MovieFrameEndMs(movie));
     }

@@ -83,3 +83,154 @@ TEST_F(CutsceneTest, WrittenMoviesDecodeToTheirFramesAndPalettes) {
 }
 
 }  // namespace
+
+namespace {
+
+class CutscenePlayTest : public CutsceneTest {
+  protected:
+    void SetUp() override {
+        CutsceneTest::SetUp();
+        PDInitTimers();
+        PDInitKeyboard();
+        ResetKeyboardForTests();
+        HostSleep(1000);  // the clock well past 0, where the first frames fall due
+        gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 64, 48, nullptr, 0);
+    }
+    void TearDown() override {
+        BrPixelmapFree(gBack_screen);
+        gBack_screen = nullptr;
+        gNo_cutscenes = 0;
+        ResetKeyboardForTests();
+        CutsceneTest::TearDown();
+    }
+    void WriteMovie(const std::string& relative, int frames, int period) {
+        std::vector<tSmacker_frame> list;
+        for (int k = 0; k < frames; k++) {
+            tSmacker_frame frame{std::vector<uint8_t>(16 * 8, (uint8_t)k)};
+            if (k == 0) frame.palette = TestPalette(0);
+            list.push_back(frame);
+        }
+        WriteFile(relative, WriteSmackerMovie(16, 8, period, list));
+    }
+    uint32_t TimePlaying(const char* name) {
+        uint32_t start = PDGetMilliseconds();
+        PlaySmackerMovie(name);
+        return PDGetMilliseconds() - start;
+    }
+};
+
+TEST_F(CutscenePlayTest, AMoviePlaysAtItsFrameRate) {
+    WriteMovie("CUTSCENE/MIX_INTR.SMK", 5, 100);
+    uint32_t elapsed = TimePlaying("MIX_INTR.SMK");
+    EXPECT_GE(elapsed, 500u);
+    EXPECT_LT(elapsed, 540u);
+    // Cleared at its end.
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 30, 20), 0u);
+}
+
+TEST_F(CutscenePlayTest, AKeyEndsTheMovieAfterTheCurrentFrame) {
+    WriteMovie("CUTSCENE/MIX_INTR.SMK", 20, 100);
+    ASSERT_TRUE(HostLoadInputScript("at 250 key down SPACE\nat 400 key up SPACE\n"));
+    uint32_t elapsed = TimePlaying("MIX_INTR.SMK");
+    EXPECT_GE(elapsed, 250u);
+    EXPECT_LT(elapsed, 300u);
+    // The intro then waits for the key's release.
+    ASSERT_TRUE(HostLoadInputScript("at 150 key down SPACE\nat 900 key up SPACE\n"));
+    uint32_t start = PDGetMilliseconds();
+    PlayIntroMovie();
+    EXPECT_GE(PDGetMilliseconds() - start, 900u);
+}
+
+TEST_F(CutscenePlayTest, MissingMoviesAndSwitchedOffCutScenesPlayNothing) {
+    EXPECT_LT(TimePlaying("NONE.SMK"), 20u);
+    WriteMovie("CUTSCENE/TOPRANK.SMK", 5, 100);
+    gNo_cutscenes = 1;
+    EXPECT_LT(TimePlaying("TOPRANK.SMK"), 20u);
+    gNo_cutscenes = 0;
+    // Not a movie at all: nothing either.
+    WriteFile("CUTSCENE/BAD.SMK", std::vector<uint8_t>(300, 0x53));
+    EXPECT_LT(TimePlaying("BAD.SMK"), 20u);
+}
+
+TEST_F(CutscenePlayTest, TheInstallationSourceServesAMovieTheDataFolderLacks) {
+    HostRegSetFile(folder_.Path("registry.reg").c_str());
+    std::string source = folder_.Path("CD");
+    ASSERT_TRUE(
+        HostRegSetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\PELVANE\\RUCKSTORM2", "SourceLocation", source.c_str()));
+    WriteMovie("../CD/DATA/CUTSCENE/TOPRANK.SMK", 3, 100);
+    EXPECT_GE(TimePlaying("TOPRANK.SMK"), 300u);
+    HostRegSetFile(nullptr);
+}
+
+TEST_F(CutsceneTest, FramesOfAnySizeAreScaledAndCentred) {
+    struct {
+        int width, height, x, y, w, h;
+    } cases[] = {{320, 200, 0, 40, 640, 400}, {160, 120, 0, 0, 640, 480},    {100, 100, 120, 40, 400, 400},
+                 {640, 480, 0, 0, 640, 480},  {1280, 480, 0, 120, 640, 240}, {700, 960, 145, 0, 350, 480},
+                 {640, 2, 0, 239, 640, 2}};
+    for (const auto& c : cases) {
+        int x, y, w, h;
+        FitMovieRectangle(c.width, c.height, 640, 480, &x, &y, &w, &h);
+        EXPECT_EQ(x, c.x) << c.width << "x" << c.height;
+        EXPECT_EQ(y, c.y) << c.width << "x" << c.height;
+        EXPECT_EQ(w, c.w) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.h) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(CutsceneTest, AFrameIsDrawnDoubledIntoTheMiddleOfTheScreen) {
+    std::vector<tSmacker_frame> frames(1);
+    frames[0].pixels = TestPicture(8, 4, 0);
+    frames[0].palette = TestPalette(9);
+    WriteFile("CUTSCENE/SMALL.SMK", WriteSmackerMovie(8, 4, 50, frames));
+    tMovie* movie = OpenMovie(Game("CUTSCENE\\SMALL.SMK").c_str());
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(DecodeMovieFrame(movie), 1);
+    br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 20, 12, nullptr, 0);
+    BrPixelmapFill(screen, 0x1234);
+    DrawMovieFrame(movie, screen);
+    for (int y = 0; y < 12; y++) {
+        for (int x = 0; x < 20; x++) {
+            bool inside = x >= 2 && x < 18 && y >= 2 && y < 10;
+            uint32_t want = 0x1234;
+            if (inside) {
+                uint32_t e = SmackerShownColour(frames[0].palette[frames[0].pixels[(y - 2) / 2 * 8 + (x - 2) / 2]]);
+                want = PackPixelColour(screen, (e >> 16) & 0xFF, (e >> 8) & 0xFF, e & 0xFF, 255);
+            }
+            ASSERT_EQ(BrPixelmapPixelGet(screen, x, y), want) << x << "," << y;
+        }
+    }
+    BrPixelmapFree(screen);
+    CloseMovie(movie);
+}
+
+TEST_F(CutsceneTest, TruncatedMoviesEndWithoutHarm) {
+    std::vector<tSmacker_frame> frames;
+    for (int k = 0; k < 3; k++) {
+        frames.push_back(tSmacker_frame{TestPicture(16, 8, k), k == 0 ? TestPalette(1) : std::vector<uint32_t>()});
+    }
+    std::vector<uint8_t> bytes = WriteSmackerMovie(16, 8, 50, frames);
+    for (size_t cut : {(size_t)20, (size_t)120, bytes.size() / 2, bytes.size() - 5}) {
+        WriteFile("CUTSCENE/CUT.SMK", std::vector<uint8_t>(bytes.begin(), bytes.begin() + (long)cut));
+        tMovie* movie = OpenMovie(Game("CUTSCENE\\CUT.SMK").c_str());
+        int decoded = 0;
+        while (movie != nullptr && decoded < 10 && DecodeMovieFrame(movie)) {
+            decoded++;
+        }
+        EXPECT_LT(decoded, 3) << cut;
+        CloseMovie(movie);
+    }
+    EXPECT_TRUE(WriteSmackerMovie(10, 8, 50, frames).empty());  // not whole blocks
+}
+
+TEST_F(CutsceneTest, TheLoadingScreenShowsItsPicture) {
+    gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4, nullptr, 0);
+    br_pixelmap* picture = MakeTestPixelmap(BR_PMT_RGB_565, 4, 4, "LOADSCRN.PIX", 0x0F0F);
+    BrMapAdd(picture);
+    ShowLoadingScreen();
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 3, 3), 0x0F0Fu);
+    BrPixelmapFree(gBack_screen);
+    gBack_screen = nullptr;
+}
+
+}  // namespace
