@@ -234,3 +234,21 @@ TEST_F(CutsceneTest, TheLoadingScreenShowsItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CutsceneTest, TheDemoMovieDecodesWhole) {
+    std::string path = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/CUTSCENE/TOPRANK.SMK";
+    tMovie* movie = OpenMovie(path.c_str());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(MovieWidth(movie), 320);
+    int frames = 0;
+    while (DecodeMovieFrame(movie)) {
+        frames++;
+    }
+    EXPECT_EQ(frames, 24);
+    EXPECT_EQ(MovieFrameEndMs(movie), 24u * 66u);
+    CloseMovie(movie);
+}
+
+}  // namespace

@@ -197,3 +197,30 @@ TEST_F(FlicInterfaceTest, CaptionsAreReadFromTheTranslationFile) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadDemoFile(const std::string& relative) {
+    std::ifstream in(std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/" + relative, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FlicInterfaceTest, TheDemoInterfaceFlicsPlayToTheirEnd) {
+    for (const char* name : {"MAINSTIL.FLI", "MAINCOME.FLI", "MAINAWAY.FLI"}) {
+        std::vector<uint8_t> bytes = ReadDemoFile(std::string("ANIM/") + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
+        tFlic flic;
+        ASSERT_EQ(StartFlic(name, 0, &flic, bytes.data(), (uint32_t)bytes.size(), screen, -1, -1, 0), 0) << name;
+        int frames = 1;
+        while (!DoFlicFrame(&flic) && frames < 1000) {
+            frames++;
+        }
+        EXPECT_EQ(frames, flic.frame_count) << name;
+        EXPECT_EQ(flic.broken, 0) << name;
+        EXPECT_NE(BrPixelmapPixelGet(screen, 320, 240), 0u) << name;
+        BrPixelmapFree(screen);
+    }
+}
+
+}  // namespace

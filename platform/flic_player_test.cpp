@@ -314,11 +314,17 @@ std::vector<uint8_t> OneFrameFlic(int width, int height, const std::vector<std::
     return bytes;
 }
 
-std::vector<uint8_t> SubChunk(int type, std::vector<uint8_t> data, int declared_extra = 0) {
+std::vector<uint8_t> SubChunk(int type, const std::vector<uint8_t>& data, int declared_extra = 0) {
     uint32_t size = (uint32_t)(6 + data.size() + declared_extra);
-    std::vector<uint8_t> out = {(uint8_t)size,         (uint8_t)(size >> 8), (uint8_t)(size >> 16),
-                                (uint8_t)(size >> 24), (uint8_t)type,        (uint8_t)(type >> 8)};
-    out.insert(out.end(), data.begin(), data.end());
+    std::vector<uint8_t> out;
+    for (int i = 0; i < 4; i++) {
+        out.push_back((uint8_t)(size >> (8 * i)));
+    }
+    out.push_back((uint8_t)type);
+    out.push_back((uint8_t)(type >> 8));
+    for (uint8_t byte : data) {
+        out.push_back(byte);
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #define PLATFORM_FLIC_WRITER_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 enum tFlic_pixels_kind {
@@ -18,6 +19,9 @@ enum tFlic_pixels_kind {
 };
 
 struct tFlic_write_frame {
+    tFlic_write_frame() = default;
+    explicit tFlic_write_frame(std::vector<uint8_t> frame_pixels, tFlic_pixels_kind pixels_kind = eFlic_pixels_byte_run)
+        : pixels(std::move(frame_pixels)), kind(pixels_kind) {}
     std::vector<uint8_t> pixels;  // width x height, rows top down
     tFlic_pixels_kind kind = eFlic_pixels_byte_run;
     std::vector<uint32_t> palette;  // empty, or 256 entries 0x00RRGGBB

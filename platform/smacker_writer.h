@@ -5,9 +5,13 @@
 #define PLATFORM_SMACKER_WRITER_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct tSmacker_frame {
+    tSmacker_frame() = default;
+    explicit tSmacker_frame(std::vector<uint8_t> frame_pixels, std::vector<uint32_t> frame_palette = {})
+        : pixels(std::move(frame_pixels)), palette(std::move(frame_palette)) {}
     std::vector<uint8_t> pixels;    // width x height palette indices
     std::vector<uint32_t> palette;  // empty, or 256 entries 0x00RRGGBB (the first frame's is needed)
 };
