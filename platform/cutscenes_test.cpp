@@ -6,6 +6,7 @@
 #include "platform/cutscenes.h"
 #include "platform/media_test_support.h"
 #include "platform/smacker_writer.h"
+#include "platform/timed_input_test_support.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ class CutscenePlayTest : public CutsceneTest {
   protected:
     void SetUp() override {
         CutsceneTest::SetUp();
-        PDInitTimers();
-        PDInitKeyboard();
-        ResetKeyboardForTests();
-        HostSleep(1000);  // the clock well past 0, where the first frames fall due
+        StartClockAndKeyboardForTest();
         gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 64, 48, nullptr, 0);
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/mouse_pointer.h"
 #include "platform/pixelmap_fonts.h"
+#include "platform/timed_input_test_support.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ class FlicInterfaceTest : public MediaTest {
   protected:
     void SetUp() override {
         MediaTest::SetUp();
-        PDInitTimers();
-        PDInitKeyboard();
-        ResetKeyboardForTests();
-        HostSleep(1000);  // the clock well past 0, where the first frames fall due
+        StartClockAndKeyboardForTest();
         gBack_screen = BrPixelmapAllocate(BR_PMT_INDEX_8, 64, 48, nullptr, 0);
         gCallbacks = 0;
     }

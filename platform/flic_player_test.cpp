@@ -380,7 +380,8 @@ TEST_F(FlicTest, ASubChunkIsMovedPastByItsOwnSize) {
     ExpectPixels(dest.pm, 0, 0, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, "literal after the run");
 }
 
-TEST_F(FlicTest, TruncatedFlicsEndAndStayEnded) {
+// An 8 x 6 flic of three frames of Picture, the later ones byte deltas.
+tFlic_write_spec ThreeMovingFrames() {
     tFlic_write_spec spec;
     spec.width = 8;
     spec.height = 6;
@@ -388,6 +389,11 @@ TEST_F(FlicTest, TruncatedFlicsEndAndStayEnded) {
         spec.frames.push_back(
             tFlic_write_frame{Picture(8, 6, k), k == 0 ? eFlic_pixels_byte_run : eFlic_pixels_byte_delta});
     }
+    return spec;
+}
+
+TEST_F(FlicTest, TruncatedFlicsEndAndStayEnded) {
+    tFlic_write_spec spec = ThreeMovingFrames();
     std::vector<uint8_t> bytes = WriteFlic(spec);
     for (size_t cut : {(size_t)130, (size_t)150, bytes.size() - 3}) {
         tPixels8 dest(8, 6);
@@ -404,13 +410,7 @@ TEST_F(FlicTest, TruncatedFlicsEndAndStayEnded) {
 }
 
 TEST_F(FlicTest, LoadedAndStreamedFlicsComeFromTheAnimFolder) {
-    tFlic_write_spec spec;
-    spec.width = 8;
-    spec.height = 6;
-    for (int k = 0; k < 3; k++) {
-        spec.frames.push_back(
-            tFlic_write_frame{Picture(8, 6, k), k == 0 ? eFlic_pixels_byte_run : eFlic_pixels_byte_delta});
-    }
+    tFlic_write_spec spec = ThreeMovingFrames();
     std::vector<uint8_t> bytes = WriteFlic(spec);
     WriteFile("ANIM/MOVE.FLI", bytes);
     uint8_t* data = nullptr;

@@ -11,7 +11,7 @@ typedef std::vector<uint8_t> tBytes;
 
 void Put(tBytes* out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++) {
-        out->push_back((uint8_t)(value >> (8 * i)));
+        out->push_back(i < 4 ? (uint8_t)(value >> (8 * i)) : 0);  // wider fields: zero bytes after the value
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/mouse_pointer.h"
 #include "platform/keyboard.h"
 #include "platform/media_test_support.h"
+#include "platform/timed_input_test_support.h"
 
 namespace {
 
@@ -10,11 +11,8 @@ class MousePointerTest : public MediaTest {
   protected:
     void SetUp() override {
         MediaTest::SetUp();
-        PDInitTimers();
-        PDInitKeyboard();
-        ResetKeyboardForTests();
+        StartClockAndKeyboardForTest();
         ResetMousePointerForTests();
-        HostSleep(100);
     }
     void TearDown() override {
         ResetMousePointerForTests();

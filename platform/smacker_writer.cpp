@@ -26,7 +26,7 @@ const int kBlock_runs[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13
 
 void Put(tBytes* out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++) {
-        out->push_back((uint8_t)(value >> (8 * i)));
+        out->push_back(i < 4 ? (uint8_t)(value >> (8 * i)) : 0);  // wider fields: zero bytes after the value
     }
 }
 
