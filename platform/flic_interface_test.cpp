@@ -203,21 +203,31 @@ std::vector<uint8_t> ReadDemoFile(const std::string& relative) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(FlicInterfaceTest, TheDemoInterfaceFlicsPlayToTheirEnd) {
+TEST_F(FlicInterfaceTest, TheDemoInterfaceFlicsPlayToTheirEndFromMemoryAndStreamed) {
     for (const char* name : {"MAINSTIL.FLI", "MAINCOME.FLI", "MAINAWAY.FLI"}) {
         std::vector<uint8_t> bytes = ReadDemoFile(std::string("ANIM/") + name);
         ASSERT_FALSE(bytes.empty()) << name;
-        br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
-        tFlic flic;
-        ASSERT_EQ(StartFlic(name, 0, &flic, bytes.data(), (uint32_t)bytes.size(), screen, -1, -1, 0), 0) << name;
-        int frames = 1;
-        while (!DoFlicFrame(&flic) && frames < 1000) {
-            frames++;
+        folder_.Write(std::string("DATA/ANIM/") + name, std::string(bytes.begin(), bytes.end()));
+        br_pixelmap* screens[2] = {BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0),
+                                   BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0)};
+        tFlic flics[2];
+        ASSERT_EQ(StartFlic(name, 0, &flics[0], bytes.data(), (uint32_t)bytes.size(), screens[0], -1, -1, 0), 0);
+        StreamFlicsFromFiles();  // the second reads the file through its bounded buffer
+        ASSERT_EQ(StartFlic(name, 0, &flics[1], nullptr, 0, screens[1], -1, -1, 0), 0);
+        int frames = 0;
+        for (int ended = 0; !ended && frames < 1000; frames++) {
+            ended = DoFlicFrame(&flics[0]);
+            EXPECT_EQ(DoFlicFrame(&flics[1]), ended) << name;
+            ASSERT_EQ(std::memcmp(screens[0]->pixels, screens[1]->pixels, 640 * 480 * 2), 0) << name << " " << frames;
         }
-        EXPECT_EQ(frames, flic.frame_count) << name;
-        EXPECT_EQ(flic.broken, 0) << name;
-        EXPECT_NE(BrPixelmapPixelGet(screen, 320, 240), 0u) << name;
-        BrPixelmapFree(screen);
+        EXPECT_EQ(frames, flics[0].frame_count) << name;
+        EXPECT_EQ(flics[0].broken + flics[1].broken, 0) << name;
+        EXPECT_NE(BrPixelmapPixelGet(screens[0], 320, 240), 0u) << name;
+        for (int i = 0; i < 2; i++) {
+            EndFlic(&flics[i]);
+            BrPixelmapFree(screens[i]);
+        }
+        ResetFlicsForTests();  // streaming off again
     }
 }
 
