@@ -148,6 +148,12 @@ TEST_F(CutscenePlayTest, MissingMoviesAndSwitchedOffCutScenesPlayNothing) {
     // Not a movie at all: nothing either.
     WriteFile("CUTSCENE/BAD.SMK", std::vector<uint8_t>(300, 0x53));
     EXPECT_LT(TimePlaying("BAD.SMK"), 20u);
+    // A back screen of a type the player cannot draw: nothing played.
+    br_pixelmap* screen = gBack_screen;
+    gBack_screen = BrPixelmapAllocate(BR_PMT_RGBX_888, 8, 8, nullptr, 0);
+    EXPECT_LT(TimePlaying("TOPRANK.SMK"), 20u);
+    BrPixelmapFree(gBack_screen);
+    gBack_screen = screen;
 }
 
 TEST_F(CutscenePlayTest, TheInstallationSourceServesAMovieTheDataFolderLacks) {
@@ -219,6 +225,21 @@ TEST_F(CutsceneTest, TruncatedMoviesEndWithoutHarm) {
         CloseMovie(movie);
     }
     EXPECT_TRUE(WriteSmackerMovie(10, 8, 50, frames).empty());  // not whole blocks
+    // Bytes changed all through the file: whatever decodes stays a frame of
+    // the header's size.
+    for (size_t at = 60; at < bytes.size(); at += 37) {
+        std::vector<uint8_t> bad = bytes;
+        bad[at] ^= 0xA5;
+        bad[(at * 7) % bad.size()] ^= 0x3C;
+        WriteFile("CUTSCENE/BAD.SMK", bad);
+        tMovie* movie = OpenMovie(Game("CUTSCENE\\BAD.SMK").c_str());
+        br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 40, 20, nullptr, 0);
+        for (int decoded = 0; movie != nullptr && decoded < 10 && DecodeMovieFrame(movie); decoded++) {
+            DrawMovieFrame(movie, screen);
+        }
+        BrPixelmapFree(screen);
+        CloseMovie(movie);
+    }
 }
 
 TEST_F(CutsceneTest, TheLoadingScreenShowsItsPicture) {
