@@ -392,7 +392,10 @@ int StartFlic(const char* name, int id, tFlic* flic, const uint8_t* data, uint32
               int x, int y, int rate) {
     CopyName(flic->file_name, name);
     flic->broken = 0;
-    flic->file = 0;
+    if (flic->file != 0) {  // started again without being ended
+        PackedFile_Close(flic->file);
+        flic->file = 0;
+    }
     if (gStreaming) {
         char path[kPath_capacity];
         JoinPath(path, gApplication_path, "ANIM");
