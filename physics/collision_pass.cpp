@@ -232,6 +232,7 @@ void PRAXTrialPosition(tCollision_object* body) {
     body->tree_workspace = nullptr;
     body->mass_scale = 1.0f;
     body->pass_mass_scale = 1.0f;
+    body->pass_mass = body->mass;
     body->group_next = body;
     body->pass_at_rest = body->at_rest;
     body->body_velocity = TApplyV(body->velocity, body->matrix);
@@ -352,7 +353,7 @@ int PRAXCommitPass(tCollision_object* chain) {
         }
         // The mass a spin limit scaled comes back too.
         if (body->pass_mass_scale != 1.0f) {
-            body->mass = body->mass / body->pass_mass_scale;
+            body->mass = body->pass_mass;
             body->pass_mass_scale = 1.0f;
         }
         body->mass_scale = 1.0f;

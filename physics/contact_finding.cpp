@@ -492,6 +492,7 @@ int ProcessContactGroup(tCollision_object* list, tCollision_object* body, tConta
             MoveToRigidAncestor(&c->body_b, &c->point_b, &c->normal_b);
         }
     }
-    count = AppendPreviousContacts(buffer, count, previous, previous_result > 0 ? previous_result : 0);
+    int carried = previous_result < kMax_iteration_contacts ? previous_result : kMax_iteration_contacts;
+    count = AppendPreviousContacts(buffer, count, previous, carried > 0 ? carried : 0);
     return ResolveContactGroup(body, buffer, count, new_count, table);
 }

@@ -161,7 +161,7 @@ int SetContactTargets(br_scalar* targets, const tContact* const* rows, int conta
             if (v >= 0.001f) {
                 settled = false;
             }
-            targets[i] = 0.001f;
+            targets[i] = v >= 0.001f ? v : 0.001f;
             continue;
         }
         br_scalar v = -Dot(PointVelocity(a, c->point_a), c->normal_a);
@@ -341,7 +341,7 @@ int ResolveContactGroup(tCollision_object* body, tContact* buffer, int count, in
         }
         b = b->group_next;
     } while (b != body);
-    return moved != 0 || slowed ? -n : n;
+    return moved != 0 || slowed ? -contact_rows : contact_rows;
 }
 
 void ResolveCollectedPair(tContact* pair, tPhysics_callbacks* table) {
