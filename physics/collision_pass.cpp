@@ -18,6 +18,7 @@ tContact gCollected_contacts[kMax_collected_contacts];
 int gCollected_count = 0;
 int gBreakable_contact_flag = 0;
 int gImpulses_limited = 0;
+int gPass_contact_count = 0;
 tCollision_object* gContact_candidates = nullptr;
 int gContact_candidates_open = 0;
 int gContact_candidate_still = 0;
@@ -510,6 +511,7 @@ int PRAXLimitContactImpulses(tContact* contacts, br_scalar* impulses, int count,
 void DoCollisions(tCollision_object* list, tPhysics_callbacks* table) {
     gContact_group_counter = 1;
     gCollected_count = 0;
+    gPass_contact_count = 0;
     gSweep_extent_right = 0.0f;
     gSweep_extent_left = 0.0f;
     ResetWorkspaceMemory();
@@ -543,6 +545,7 @@ void DoCollisions(tCollision_object* list, tPhysics_callbacks* table) {
             gExtra_contact_count = 0;
             int current = 0;
             int result = ProcessContactGroup(gPass_list, body, buffers[current], buffers[1 - current], 0, table);
+            gPass_contact_count += result > 0 ? result : -result;
             for (int iterations = 1; result != 0; iterations++) {
                 if (iterations >= kMax_group_iterations) {
                     PRAXLog("Too many loops in DoCollisions");

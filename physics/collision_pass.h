@@ -59,6 +59,8 @@ extern tContact gCollected_contacts[kMax_collected_contacts];
 extern int gCollected_count;
 extern int gBreakable_contact_flag;
 extern int gImpulses_limited;
+// The contacts the pass found in the first iteration of each group.
+extern int gPass_contact_count;
 // The candidate list published while a body's world faces are fetched.
 extern tCollision_object* gContact_candidates;
 extern int gContact_candidates_open;
