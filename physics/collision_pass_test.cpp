@@ -294,4 +294,91 @@ TEST_F(CollisionPassTest, LimitContactImpulsesScalesTheChosenToTheLimit) {
     EXPECT_EQ(small[0], 1.0f);
 }
 
+int gMoved_calls = 0;
+int PushBackIntoTheGround(tCollision_object* body) {
+    gMoved_calls++;
+    BodyActorMatrix(body)->m[3][1] = body->matrix.m[3][1] - 0.1f;
+    return 1;
+}
+
+TEST_F(CollisionPassTest, IterationsThatKeepAskingStopAfterThirty) {
+    tBox box(Vec(0.5f, 0.5f, 0.5f), 1.0f);
+    box.Drop(Vec(0, 0.52f, 0), Vec(0, -1.0f, 0));
+    box->moved_callback = PushBackIntoTheGround;
+    gMoved_calls = 0;
+    Steps(1);
+    EXPECT_EQ(gMoved_calls, kMax_group_iterations);
+}
+
+TEST_F(CollisionPassTest, AnOwnerPlacedBodyMovedTooFarIsSnappedBack) {
+    struct {
+        float shift;
+        bool snapped, resting;
+    } cases[] = {{2.0f, true, true}, {0.5f, false, false}, {0.0f, false, true}};
+    for (const auto& c : cases) {
+        tBox box(Vec(0.5f, 0.5f, 0.5f), 1.0f);
+        BrMatrix34Translate(&box->matrix, 1, 2, 3);
+        box.trial() = box->matrix;
+        box.trial().m[3][0] += c.shift;
+        box->rest_state = 2;
+        box->at_rest = 1;
+        PRAXTrialPosition(box.get());
+        EXPECT_EQ(box.trial().m[3][0], c.snapped || c.shift == 0.0f ? 1.0f : 1.0f + c.shift) << c.shift;
+        EXPECT_EQ(box->at_rest != 0, c.resting) << c.shift;
+    }
+}
+
+TEST_F(CollisionPassTest, TheRestTestOfAWorldJointedBodyWantsItUpright) {
+    struct {
+        int tilt_degrees;
+        bool jointed;
+        int bits;
+    } cases[] = {{0, true, 3}, {5, true, 0}, {5, false, 3}};
+    tPhysics_joint* joint = PRAXNewJoint(0, kMem_physics_joint);
+    joint->type = kJoint_ball;
+    for (const auto& c : cases) {
+        tBox box(Vec(0.5f, 0.5f, 0.5f), 1.0f);
+        BrMatrix34RotateX(&box->matrix, BR_ANGLE_DEG(c.tilt_degrees));
+        box.trial() = box->matrix;
+        box->world_joint = c.jointed ? joint : nullptr;
+        box->gravity_step = Vec(0, -0.0568f, 0);
+        box->pass_velocity = box->gravity_step;
+        box->mass_scale = 1.0f;
+        box->pass_mass_scale = 1.0f;
+        box->group_next = box.get();
+        EXPECT_EQ(PRAXCommitPass(box.get()), c.bits == 3 ? 1 : 0);
+        EXPECT_EQ(box->contact_bits, c.bits) << c.tilt_degrees;
+    }
+    PRAXFreeJoint(joint);
+}
+
+tBox* gLate_box = nullptr;
+int FacesAndALateBody(tFace_query* query, tCollision_face* faces, int room, tPhysics_callbacks* table) {
+    if (gLate_box != nullptr) {
+        tBox* late = gLate_box;
+        gLate_box = nullptr;
+        br_vector3 v = Vec(0, 0, 1.0f);
+        PRAXAddMovingObjectNow(late->get(), nullptr, &v, nullptr);
+    }
+    return WorldFaces(query, faces, room, table);
+}
+
+TEST_F(CollisionPassTest, ABodyAddedDuringThePassIsSortedInAndMoved) {
+    tBox first(Vec(0.5f, 0.5f, 0.5f), 1.0f), late(Vec(0.5f, 0.5f, 0.5f), 1.0f);
+    first.Drop(Vec(0, 3, 0));
+    BrMatrix34Translate(&late->matrix, -5, 3, 0);
+    late.trial() = late->matrix;
+    gLate_box = &late;
+    table_.find_faces = FacesAndALateBody;
+    Steps(1);
+    EXPECT_EQ(gActive_objects, late.get());
+    EXPECT_EQ(late->next, first.get());
+    // Its velocity was given after it joined: it moves from the next step.
+    EXPECT_EQ(late->matrix.m[3][2], 0.0f);
+    EXPECT_EQ(late->pass_order, 1);
+    EXPECT_EQ(PRAXGetObjectState(late.get()), kSlot_moving);
+    Steps(1);
+    EXPECT_NEAR(late->matrix.m[3][2], 0.04f, 1e-6f);
+}
+
 }  // namespace
