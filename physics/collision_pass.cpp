@@ -6,6 +6,7 @@
 
 #include "physics/collision.h"
 #include "physics/collision_internal.h"
+#include "physics/pass_internal.h"
 
 using namespace collision;
 
@@ -31,24 +32,6 @@ tCollision_object* gPass_list = nullptr;
 int32_t gPass_order = 0;
 
 br_scalar SortKey(const tCollision_object* body) { return body->matrix.m[3][0]; }
-
-void Grow(br_bounds3* box, br_scalar amount) {
-    for (int a = 0; a < 3; a++) {
-        box->min.v[a] -= amount;
-        box->max.v[a] += amount;
-    }
-}
-
-void Join(br_bounds3* box, const br_bounds3& other) {
-    for (int a = 0; a < 3; a++) {
-        if (other.min.v[a] < box->min.v[a]) {
-            box->min.v[a] = other.min.v[a];
-        }
-        if (other.max.v[a] > box->max.v[a]) {
-            box->max.v[a] = other.max.v[a];
-        }
-    }
-}
 
 bool SweptBoxesTouch(const tCollision_object* a, const tCollision_object* b) {
     for (int k = 0; k < 3; k++) {
@@ -198,7 +181,9 @@ bool SlowEnough(tCollision_object* body) {
     return true;
 }
 
-int RingLength(tCollision_object* body) {
+}  // namespace
+
+int CheckGroupRing(tCollision_object* body) {
     int n = 0;
     tCollision_object* b = body;
     do {
@@ -209,8 +194,6 @@ int RingLength(tCollision_object* body) {
     } while (b != body && b != nullptr);
     return n;
 }
-
-}  // namespace
 
 tCollision_object* ArticulatedRoot(tCollision_object* body) {
     while (body->parent != nullptr && body->joint != nullptr && body->joint->type != kJoint_none) {
@@ -302,15 +285,15 @@ void PRAXCalcSweptBox(tCollision_object* body, br_bounds3* parent_box) {
     br_bounds3 start, end;
     TransformBoundingBox(&start, &body->bounds, &body->matrix);
     TransformBoundingBox(&end, &body->bounds, BodyActorMatrix(body));
-    Join(&start, end);
-    Grow(&start, 0.0025f);
+    JoinBox(&start, end);
+    GrowBox(&start, 0.0025f);
     body->swept_box = start;
     body->tree_box = start;
     for (tCollision_object* child = body->first_child; child != nullptr; child = child->next) {
         PRAXCalcSweptBox(child, &body->tree_box);
     }
     if (parent_box != nullptr) {
-        Join(parent_box, body->tree_box);
+        JoinBox(parent_box, body->tree_box);
         return;
     }
     br_scalar x = SortKey(body);
@@ -568,7 +551,7 @@ void DoCollisions(tCollision_object* list, tPhysics_callbacks* table) {
         if (body->at_rest || (body->contact_bits & 2) == 0) {
             continue;
         }
-        RingLength(body);
+        CheckGroupRing(body);
         int all = 1;
         tCollision_object* b = body;
         do {

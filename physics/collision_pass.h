@@ -120,6 +120,8 @@ void PRAXClearCollisionState(tCollision_object* body);
 int PRAXObjectsMayCollide(const tCollision_object* a, const tCollision_object* b);
 int PRAXLimitContactImpulses(tContact* contacts, br_scalar* impulses, int count, const int* chosen, int chosen_count,
                              br_scalar limit);
+// The length of a group ring; longer than 100 bodies is physics error 10.
+int CheckGroupRing(tCollision_object* body);
 // The body, or its nearest ancestor reached through joints of a type other than 0.
 tCollision_object* ArticulatedRoot(tCollision_object* body);
 

@@ -8,6 +8,7 @@
 #include "physics/collision.h"
 #include "physics/collision_internal.h"
 #include "physics/collision_pass.h"
+#include "physics/pass_internal.h"
 
 using namespace collision;
 
@@ -62,13 +63,6 @@ void Splice(tCollision_object* a, tCollision_object* b) {
     tCollision_object* t = a->group_next;
     a->group_next = b->group_next;
     b->group_next = t;
-}
-
-// A placement carried from one body's start frame into another's.
-br_vector3 CarryPoint(const br_vector3& p, const br_matrix34& from, const br_matrix34& to) {
-    br_matrix34 inverse;
-    BrMatrix34LPInverse(&inverse, &to);
-    return ApplyP(ApplyP(p, from), inverse);
 }
 
 br_vector3 CarryVector(const br_vector3& v, const br_matrix34& from, const br_matrix34& to) {

@@ -5,24 +5,13 @@
 
 #include "physics/collision_internal.h"
 #include "physics/collision_pass.h"
+#include "physics/pass_internal.h"
 
 using namespace collision;
 
 namespace {
 
 const br_scalar kStep = 0.04f;
-
-br_vector3 PointVelocity(const tCollision_object* body, const br_vector3& point) {
-    return Add(body->body_velocity, Cross(body->angular_velocity, point));
-}
-
-tCollision_object* BodyB(const tContact* c) { return c->kind == kContact_breakable ? nullptr : c->body_b; }
-
-br_vector3 CarryPoint(const br_vector3& p, const br_matrix34& from, const br_matrix34& to) {
-    br_matrix34 inverse;
-    BrMatrix34LPInverse(&inverse, &to);
-    return ApplyP(ApplyP(p, from), inverse);
-}
 
 br_scalar Reduce(br_scalar v, br_scalar time) {
     if (v > 0.1f) {
@@ -72,18 +61,6 @@ int SpinLimitRing(tCollision_object* body) {
     return slowed;
 }
 
-int CheckRing(tCollision_object* body) {
-    int n = 0;
-    tCollision_object* b = body;
-    do {
-        if (++n > kMax_group_ring) {
-            PRAXFatalError(kPhysics_error_corrupt_group, "Corrupt group");
-        }
-        b = b->group_next;
-    } while (b != body);
-    return n;
-}
-
 // The torque of the contact impulses about a breakable link's anchor: the
 // link breaks when it passes the limit.
 bool BreakLinks(tCollision_object* body, tContact* contacts, const br_scalar* impulses, int count) {
@@ -129,7 +106,7 @@ void Collect(const tContact* c, br_scalar impulse) {
     if (gCollected_count >= kMax_collected_contacts) {
         return;
     }
-    tCollision_object* b = BodyB(c);
+    tCollision_object* b = RowBodyB(c);
     if (b == nullptr) {
         if (c->body_a->pass_mark_1 & 1) {
             return;
@@ -152,7 +129,7 @@ int SetContactTargets(br_scalar* targets, const tContact* const* rows, int conta
     for (int i = 0; i < new_contacts; i++) {
         const tContact* c = rows[i];
         tCollision_object* a = c->body_a;
-        tCollision_object* b = BodyB(c);
+        tCollision_object* b = RowBodyB(c);
         if (c->kind == kContact_joint_axis) {
             br_scalar v = -Dot(a->angular_velocity, c->normal_a);
             if (b != nullptr) {
@@ -188,7 +165,7 @@ int SetContactTargets(br_scalar* targets, const tContact* const* rows, int conta
     for (int i = 0; i < new_contacts; i++) {
         const tContact* c = rows[i];
         tCollision_object* a = c->body_a;
-        tCollision_object* b = BodyB(c);
+        tCollision_object* b = RowBodyB(c);
         br_scalar target;
         if (c->kind == kContact_joint_axis) {
             target = (0.001f - c->time) * 25.0f;
@@ -321,7 +298,7 @@ int ResolveContactGroup(tCollision_object* body, tContact* buffer, int count, in
     if (settled && !gImpulses_limited) {
         DampJointOverturn(rows, solution, joint_rows, table);
     }
-    CheckRing(body);
+    CheckGroupRing(body);
     int slowed = SpinLimitRing(body);
     if (slowed) {
         for (int w = 0; w < workspace_count; w++) {
@@ -346,7 +323,7 @@ int ResolveContactGroup(tCollision_object* body, tContact* buffer, int count, in
 
 void ResolveCollectedPair(tContact* pair, tPhysics_callbacks* table) {
     tCollision_object* a = pair->body_a;
-    tCollision_object* b = BodyB(pair);
+    tCollision_object* b = RowBodyB(pair);
     br_scalar impulse = pair->time;
     if (b != nullptr) {
         a->pass_mark_1 |= 2;

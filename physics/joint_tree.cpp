@@ -4,6 +4,7 @@
 
 #include "physics/collision_internal.h"
 #include "physics/collision_pass.h"
+#include "physics/pass_internal.h"
 
 using namespace collision;
 
@@ -86,11 +87,6 @@ void FillRow(tCollision_object* body, tCollision_object* attachment, tContact* r
     row->normal_a = *direction;
     br_vector3 world = ApplyV(*direction, *BodyActorMatrix(body));
     row->normal_b = attachment != nullptr ? TApplyV(world, *BodyActorMatrix(attachment)) : world;
-}
-
-// The velocity of a point (from the centre of mass) of a body, in its axes.
-br_vector3 PointVelocity(const tCollision_object* body, const br_vector3& point) {
-    return Add(body->body_velocity, Cross(body->angular_velocity, point));
 }
 
 void ShiftBy(br_matrix34* m, const br_vector3& d) {
@@ -182,7 +178,7 @@ void PRAXRowVelocities(const tContact* const* rows, int count, br_scalar* veloci
     for (int i = 0; i < count; i++) {
         const tContact* row = rows[i];
         const tCollision_object* a = row->body_a;
-        const tCollision_object* b = row->kind == kContact_breakable ? nullptr : row->body_b;
+        const tCollision_object* b = RowBodyB(row);
         br_scalar v;
         if (row->kind == kContact_joint_axis) {
             v = -Dot(a->angular_velocity, row->normal_a);
@@ -200,7 +196,7 @@ void PRAXRowVelocities(const tContact* const* rows, int count, br_scalar* veloci
 }
 
 void PRAXApplyRowImpulse(const tContact* row, br_scalar impulse) {
-    tCollision_object* bodies[2] = {row->body_a, row->kind == kContact_breakable ? nullptr : row->body_b};
+    tCollision_object* bodies[2] = {row->body_a, RowBodyB(row)};
     const br_vector3* points[2] = {&row->point_a, &row->point_b};
     const br_vector3* normals[2] = {&row->normal_a, &row->normal_b};
     for (int k = 0; k < 2; k++) {

@@ -6,6 +6,7 @@
 
 #include "physics/collision_internal.h"
 #include "physics/collision_pass.h"
+#include "physics/pass_internal.h"
 
 using namespace collision;
 
@@ -22,7 +23,7 @@ struct tResponse {
 
 int RowResponses(const tContact* row, tResponse out[2]) {
     int n = 0;
-    tCollision_object* bodies[2] = {row->body_a, row->kind == kContact_breakable ? nullptr : row->body_b};
+    tCollision_object* bodies[2] = {row->body_a, RowBodyB(row)};
     const br_vector3* points[2] = {&row->point_a, &row->point_b};
     const br_vector3* normals[2] = {&row->normal_a, &row->normal_b};
     for (int k = 0; k < 2; k++) {
@@ -53,7 +54,7 @@ int RowResponses(const tContact* row, tResponse out[2]) {
 // The change of row's closing velocity from a body's response.
 br_scalar Effect(const tContact* row, const tResponse& r) {
     br_scalar total = 0.0f;
-    tCollision_object* b = row->kind == kContact_breakable ? nullptr : row->body_b;
+    tCollision_object* b = RowBodyB(row);
     if (r.body == row->body_a) {
         total += row->kind == kContact_joint_axis ? Dot(r.angular, row->normal_a)
                                                   : Dot(Add(Cross(r.angular, row->point_a), r.linear), row->normal_a);
