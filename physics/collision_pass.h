@@ -95,6 +95,15 @@ void PRAXUpdateRigidChildren(tCollision_object* chain, const br_matrix34* ancest
 void SolveTreeJointRows(tTree_workspace* workspace);
 
 // ---------------------------------------------------------------- solver
+// A body's response to a unit impulse along a row: the change of its
+// angular velocity and of its linear velocity, both in its axes.
+struct tRow_response {
+    tCollision_object* body;
+    br_vector3 angular;
+    br_vector3 linear;
+};
+// The responses of the row's one or two bodies (body B to the opposite impulse).
+int RowResponses(const tContact* row, tRow_response out[2]);
 void SetUpContactMatrix(br_scalar* matrix, int stride, const tContact* const* rows, int count);
 // 0 solved, -1 failed (the solution then holds the last non-negative one).
 int SolveContactSystem(br_scalar* matrix, br_scalar* targets, br_scalar* solution, int count, int* inactive,

@@ -196,31 +196,17 @@ void PRAXRowVelocities(const tContact* const* rows, int count, br_scalar* veloci
 }
 
 void PRAXApplyRowImpulse(const tContact* row, br_scalar impulse) {
-    tCollision_object* bodies[2] = {row->body_a, RowBodyB(row)};
-    const br_vector3* points[2] = {&row->point_a, &row->point_b};
-    const br_vector3* normals[2] = {&row->normal_a, &row->normal_b};
-    for (int k = 0; k < 2; k++) {
-        tCollision_object* body = bodies[k];
-        if (body == nullptr) {
-            continue;
-        }
-        br_scalar j = k == 0 ? impulse : -impulse;
-        const br_vector3& n = *normals[k];
+    tRow_response responses[2];
+    int n = RowResponses(row, responses);
+    for (int k = 0; k < n; k++) {
+        tCollision_object* body = responses[k].body;
+        body->angular_velocity = AddScaled(body->angular_velocity, responses[k].angular, impulse);
         if (row->kind == kContact_joint_axis) {
-            for (int a = 0; a < 3; a++) {
-                body->angular_velocity.v[a] += j * n.v[a] / body->inertia.v[a];
-            }
             continue;
         }
-        br_vector3 change = Scale(n, j / body->mass);
+        br_vector3 change = Scale(responses[k].linear, impulse);
         body->body_velocity = Add(body->body_velocity, change);
         body->velocity = Add(body->velocity, ApplyV(change, body->matrix));
-        if ((body->flags & kBody_infinite_inertia) == 0) {
-            br_vector3 torque = Cross(*points[k], Scale(n, j));
-            for (int a = 0; a < 3; a++) {
-                body->angular_velocity.v[a] += torque.v[a] / body->inertia.v[a];
-            }
-        }
     }
 }
 

@@ -14,45 +14,8 @@ namespace {
 
 const int kStride = kMax_system_rows;
 
-// A body's response to a unit impulse along a row.
-struct tResponse {
-    tCollision_object* body;
-    br_vector3 angular;
-    br_vector3 linear;
-};
-
-int RowResponses(const tContact* row, tResponse out[2]) {
-    int n = 0;
-    tCollision_object* bodies[2] = {row->body_a, RowBodyB(row)};
-    const br_vector3* points[2] = {&row->point_a, &row->point_b};
-    const br_vector3* normals[2] = {&row->normal_a, &row->normal_b};
-    for (int k = 0; k < 2; k++) {
-        tCollision_object* body = bodies[k];
-        if (body == nullptr) {
-            continue;
-        }
-        br_scalar sign = k == 0 ? 1.0f : -1.0f;
-        const br_vector3& normal = *normals[k];
-        tResponse& r = out[n++];
-        r.body = body;
-        if (row->kind == kContact_joint_axis) {
-            for (int a = 0; a < 3; a++) {
-                r.angular.v[a] = sign * normal.v[a] / body->inertia.v[a];
-            }
-            r.linear = V(0.0f, 0.0f, 0.0f);
-            continue;
-        }
-        br_vector3 torque = Cross(*points[k], normal);
-        for (int a = 0; a < 3; a++) {
-            r.angular.v[a] = (body->flags & kBody_infinite_inertia) ? 0.0f : sign * torque.v[a] / body->inertia.v[a];
-        }
-        r.linear = Scale(normal, sign / body->mass);
-    }
-    return n;
-}
-
 // The change of row's closing velocity from a body's response.
-br_scalar Effect(const tContact* row, const tResponse& r) {
+br_scalar Effect(const tContact* row, const tRow_response& r) {
     br_scalar total = 0.0f;
     tCollision_object* b = RowBodyB(row);
     if (r.body == row->body_a) {
@@ -262,9 +225,39 @@ int Householder(br_scalar* a, br_scalar* q, int n, bool skip_zeros) {
 
 }  // namespace
 
+int RowResponses(const tContact* row, tRow_response out[2]) {
+    int n = 0;
+    tCollision_object* bodies[2] = {row->body_a, RowBodyB(row)};
+    const br_vector3* points[2] = {&row->point_a, &row->point_b};
+    const br_vector3* normals[2] = {&row->normal_a, &row->normal_b};
+    for (int k = 0; k < 2; k++) {
+        tCollision_object* body = bodies[k];
+        if (body == nullptr) {
+            continue;
+        }
+        br_scalar sign = k == 0 ? 1.0f : -1.0f;
+        const br_vector3& normal = *normals[k];
+        tRow_response& r = out[n++];
+        r.body = body;
+        if (row->kind == kContact_joint_axis) {
+            for (int a = 0; a < 3; a++) {
+                r.angular.v[a] = sign * normal.v[a] / body->inertia.v[a];
+            }
+            r.linear = V(0.0f, 0.0f, 0.0f);
+            continue;
+        }
+        br_vector3 torque = Cross(*points[k], normal);
+        for (int a = 0; a < 3; a++) {
+            r.angular.v[a] = (body->flags & kBody_infinite_inertia) ? 0.0f : sign * torque.v[a] / body->inertia.v[a];
+        }
+        r.linear = Scale(normal, sign / body->mass);
+    }
+    return n;
+}
+
 void SetUpContactMatrix(br_scalar* matrix, int stride, const tContact* const* rows, int count) {
     for (int i = 0; i < count; i++) {
-        tResponse responses[2];
+        tRow_response responses[2];
         int n = RowResponses(rows[i], responses);
         for (int j = 0; j <= i; j++) {
             br_scalar entry = 0.0f;
