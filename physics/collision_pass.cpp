@@ -495,6 +495,7 @@ void DoCollisions(tCollision_object* list, tPhysics_callbacks* table) {
     gContact_group_counter = 1;
     gCollected_count = 0;
     gPass_contact_count = 0;
+    gBreakable_contact_flag = 0;
     gSweep_extent_right = 0.0f;
     gSweep_extent_left = 0.0f;
     ResetWorkspaceMemory();

@@ -269,4 +269,36 @@ TEST_F(JointTreeTest, AJointWithoutAttachmentIsError11) {
     EXPECT_EQ(PhysicsErrorOf([&] { PRAXCountJointRows(parent.get(), nullptr); }), 8);
 }
 
+TEST_F(JointTreeTest, ABodyOnAWorldBallJointSwingsAboutItsAnchor) {
+    tShape_body bob(BoxShape(Box(-0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f)));
+    bob->flags |= kBody_no_world_faces;
+    bob->inertia = Vec(0.03f, 0.03f, 0.03f);
+    tPhysics_joint* ball = NewJoint(kJoint_ball, 0);
+    ball->body_point = Vec(0, 1.0f, 0);
+    bob->world_joint = ball;
+    bob->joint_point = Vec(0, 2.0f, 0);
+    // Hanging 30 degrees out to the side.
+    BrMatrix34RotateZ(&bob->matrix, BR_ANGLE_DEG(30));
+    br_vector3 top = ApplyP(ball->body_point, bob->matrix);
+    for (int a = 0; a < 3; a++) {
+        bob->matrix.m[3][a] += bob->joint_point.v[a] - top.v[a];
+    }
+    bob.trial() = bob->matrix;
+    ASSERT_EQ(PRAXAddMovingObject(bob.get(), nullptr, nullptr, nullptr), 0);
+    PRAXSetObjectParameter(bob.get(), 0, 1.0);
+    float start_x = bob->matrix.m[3][0];
+    float lowest = bob->matrix.m[3][1];
+    for (int i = 0; i < 30; i++) {
+        Steps(1);
+        lowest = std::min(lowest, bob->matrix.m[3][1]);
+        br_vector3 anchor = ApplyP(ball->body_point, bob->matrix);
+        ASSERT_NEAR(anchor.v[0], 0.0f, 1e-4f);
+        ASSERT_NEAR(anchor.v[1], 2.0f, 1e-4f);
+    }
+    // It swung down towards the bottom.
+    EXPECT_GT(start_x, 0.4f);
+    EXPECT_LT(lowest, 1.0f + 0.05f);
+    EXPECT_LT(bob->matrix.m[3][0], start_x - 0.2f);
+}
+
 }  // namespace
