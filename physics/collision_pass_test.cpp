@@ -381,4 +381,42 @@ TEST_F(CollisionPassTest, ABodyAddedDuringThePassIsSortedInAndMoved) {
     EXPECT_NEAR(late->matrix.m[3][2], 0.04f, 1e-6f);
 }
 
+TEST_F(CollisionPassTest, ABreakableLinkHoldsUntilItsTorqueLimit) {
+    struct {
+        float limit;
+        bool holds;
+    } cases[] = {{1e6f, true}, {0.0f, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        gWorld.clear();
+        tPhysics_joint* link = PRAXNewJoint(1, kMem_physics_joint);
+        link->type = kJoint_none;
+        link->body_point = Vec(0, -0.5f, 0);
+        link->entry_count = 1;
+        link->entries[0].kind = kJoint_limit_breakable;
+        link->entries[0].limit = c.limit;
+        tBox post(Vec(0.5f, 0.5f, 0.5f), 1.0f), falling(Vec(0.5f, 0.5f, 0.5f), 1.0f);
+        post->world_joint = link;
+        BrMatrix34Translate(&post->matrix, 0, 0, 0);
+        post.trial() = post->matrix;
+        ASSERT_EQ(PRAXAddActiveObject(post.get()), 0);
+        post->at_rest = 1;
+        // Off centre, so that the blow turns the post about its anchor.
+        falling.Drop(Vec(0.3f, 1.1f, 0), Vec(0, -2.0f, 0));
+        bool moved = false;
+        for (int i = 0; i < 10; i++) {
+            Steps(1);
+            moved = moved || post->velocity.v[1] != 0.0f || post->angular_velocity.v[2] != 0.0f;
+        }
+        EXPECT_EQ(!moved, c.holds) << c.limit;
+        EXPECT_EQ(post->matrix.m[3][1] == 0.0f, c.holds) << c.limit;
+        if (c.holds) {
+            EXPECT_GT(falling.Y(), 0.95f);
+            EXPECT_LT(falling->velocity.v[1], 0.05f);
+        }
+        PRAXReset();
+        PRAXFreeJoint(link);
+    }
+}
+
 }  // namespace
