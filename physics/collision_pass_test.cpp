@@ -133,6 +133,7 @@ TEST_F(CollisionPassTest, AStackOfThreeBoxesStaysStanding) {
     tBox* boxes[3] = {&a, &b, &c};
     for (int i = 0; i < 3; i++) {
         EXPECT_NEAR(boxes[i]->Y(), 0.5f + i, 0.03f) << i;
+        EXPECT_TRUE(boxes[i]->get()->at_rest) << i;
         EXPECT_NEAR(boxes[i]->get()->matrix.m[3][0], 0.0f, 0.02f) << i;
         EXPECT_NEAR(boxes[i]->get()->matrix.m[1][1], 1.0f, 1e-3f) << i;
     }
@@ -417,6 +418,15 @@ TEST_F(CollisionPassTest, ABreakableLinkHoldsUntilItsTorqueLimit) {
         PRAXReset();
         PRAXFreeJoint(link);
     }
+}
+
+TEST_F(CollisionPassTest, ALoneStillBodyOnTheGroundRestsAfterOnePass) {
+    tBox box(Vec(0.5f, 0.5f, 0.5f), 1.0f);
+    box.Drop(Vec(0, 0.5005f, 0));
+    Steps(1);
+    EXPECT_TRUE(box->at_rest);
+    EXPECT_EQ(PRAXGetObjectState(box.get()), kSlot_resting);
+    EXPECT_NEAR(box.Y(), 0.5f, 0.002f);
 }
 
 }  // namespace
