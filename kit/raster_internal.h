@@ -66,7 +66,8 @@ struct Common {
     // Rows of the commonest kind (depth, fast-path texture only) with fixed
     // planes: [0] spans clamped to the target's sides, [1] not.
     RowsFn* depth_texture[2];
-    bool ok;  // the state draws something
+    br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
+    bool ok;                       // the state draws something
 };
 
 static_assert(sizeof(Common) <= sizeof(br_raster_setup), "br_raster_setup too small");
@@ -170,6 +171,10 @@ inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, in
 // into u.
 inline uint64_t PackUV(uint32_t u, uint32_t v) { return ((uint64_t)u << 32) | v; }
 inline uint64_t PackStep(uint32_t du, uint32_t dv) { return ((uint64_t)du << 32) + (uint64_t)(int64_t)(int32_t)dv; }
+
+// Whether every pixel of columns c0 .. c1 and rows r0 .. r1 (inside the
+// tiles' buffer) holds a depth at or below lower.
+bool DepthHidden(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower);
 
 // Every field finite and the position in range (lines and points).
 bool VertexOk(const br_raster_vertex* v);

@@ -423,6 +423,114 @@ TEST(Raster, SimdSpansMatchThePlainSpans) {
     }
 }
 
+// Depth tiles change no pixel, depth or count: groups of triangles of two
+// states (textured and colour-keyed; flat), each group over a cover of the
+// target at one depth drawn before its bounds are read, its triangles big
+// and small, partly off the target (whose sides cut tiles short), flat in
+// depth at, just before or just behind the cover, or crossing it.
+TEST(Raster, DepthTilesKeepEveryPixel) {
+    uint32_t seed = 4242;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto unit = [&next]() { return (float)(next() % 10000) / 10000.0f; };
+    std::vector<uint16_t> texels(64 * 64);
+    for (uint16_t& t : texels) t = (next() % 6 == 0) ? 0 : (uint16_t)(1 + next() % 65535);
+    br_raster_state textured = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+    textured.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+    textured.texture.stride = 64 * 2;
+    textured.texture.width = textured.texture.height = 64;
+    textured.texture.kind = kBr_texels_16;
+    const br_raster_state flat = Flat(200, 40, 90);
+    Buffers plain(45, 37), tiled(45, 37);
+    br_raster_depth_tiles tiles;
+    int differ_counts = 0, drawn = 0;
+    auto draw = [&](const br_raster_state& s, bool use_tiles, const br_raster_vertex& a, const br_raster_vertex& b,
+                    const br_raster_vertex& c) {
+        br_raster_setup p, t;
+        EXPECT_TRUE(BrRasterSetUp(&p, &plain.target, &s));
+        EXPECT_TRUE(BrRasterSetUp(&t, &tiled.target, &s));
+        if (use_tiles) BrRasterSetUpDepthTiles(&t, &tiles);
+        const int n = BrRasterTriangleSetUp(&p, &a, &b, &c);
+        differ_counts += n != BrRasterTriangleSetUp(&t, &a, &b, &c);
+        drawn += n;
+    };
+    for (int group = 0; group < 40; ++group) {
+        const float cover = 1000.0f + 0.5f * (float)(next() % 6) + (group % 3 == 0 ? 0.25f : 0.0f);
+        const br_raster_vertex a = V(-1, -1, cover), b = V(46, -1, cover), c = V(46, 38, cover), d = V(-1, 38, cover);
+        draw(flat, false, a, b, c);
+        draw(flat, false, a, c, d);
+        BrRasterDepthTilesReset(&tiles, &tiled.target);
+        for (int i = 0; i < 12; ++i) {
+            const float size = i % 4 == 0 ? 50.0f : 9.0f;
+            const float cx = -6.0f + 57.0f * unit(), cy = -5.0f + 47.0f * unit();
+            const float level = cover + 0.25f * (float)((int)(next() % 13) - 6);
+            br_raster_vertex v[3];
+            for (int k = 0; k < 3; ++k)
+                v[k] = VT(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f), 4.0f * unit(), 4.0f * unit(),
+                          i % 3 == 2 ? cover - 3.0f + 6.0f * unit() : level);
+            draw(i % 2 ? flat : textured, true, v[0], v[1], v[2]);
+        }
+    }
+    EXPECT_EQ(differ_counts, 0);
+    EXPECT_GT(drawn, 3000);
+    ASSERT_TRUE(tiled.GuardsIntact());
+    int differ = 0;
+    for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) differ += plain.C(x, y) != tiled.C(x, y) || plain.Z(x, y) != tiled.Z(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+// The tiles keep what they read until reset: a triangle behind the bounds
+// read is skipped even after the buffer is cleared behind the rasteriser's
+// back, and drawn once the tiles are reset. Tiles of another buffer, or of
+// a target without depth, are not used.
+TEST(Raster, DepthTilesHoldUntilReset) {
+    Buffers buf(20, 12), other(20, 12);
+    const br_raster_state far = Flat(255, 0, 0);
+    const br_raster_vertex p = V(2, 2, 5000), q = V(12, 2, 5000), r = V(2, 10, 5000);
+    auto clear = [](Buffers& b, uint16_t z) {
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) b.Z(x, y) = z;
+    };
+    clear(buf, 100);
+    br_raster_depth_tiles tiles;
+    BrRasterDepthTilesReset(&tiles, &buf.target);
+    br_raster_setup s;
+    ASSERT_TRUE(BrRasterSetUp(&s, &buf.target, &far));
+    BrRasterSetUpDepthTiles(&s, &tiles);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);
+    clear(buf, 0xFFFF);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);  // stale bounds: the caller's to reset
+    BrRasterDepthTilesReset(&tiles, &buf.target);
+    const int full = BrRasterTriangleSetUp(&s, &p, &q, &r);
+    EXPECT_GT(full, 30);
+    EXPECT_EQ(buf.C(3, 3), BrRasterPixel(255, 0, 0, kBr_raster_565));
+
+    // Bounds read from buf mean nothing to other.
+    clear(buf, 100);
+    BrRasterDepthTilesReset(&tiles, &buf.target);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);
+    br_raster_setup o;
+    ASSERT_TRUE(BrRasterSetUp(&o, &other.target, &far));
+    BrRasterSetUpDepthTiles(&o, &tiles);
+    EXPECT_EQ(BrRasterTriangleSetUp(&o, &p, &q, &r), full);
+    ASSERT_TRUE(other.GuardsIntact());
+
+    // A target without depth: the tiles take nothing and do nothing.
+    br_raster_target bare = buf.target;
+    bare.depth = nullptr;
+    BrRasterDepthTilesReset(&tiles, &bare);
+    EXPECT_EQ(tiles.depth, nullptr);
+    BrRasterDepthTilesReset(&tiles, nullptr);
+    BrRasterSetUpDepthTiles(nullptr, &tiles);
+    ASSERT_TRUE(BrRasterSetUp(&s, &buf.target, &far));
+    BrRasterSetUpDepthTiles(&s, &tiles);
+    clear(buf, 0xFFFF);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), full);
+}
+
 TEST(Raster, PerspectiveMappingFollowsOneOverW) {
     // A quad whose far edge has q = 1/4: texture u should follow u q / q.
     const int W = 64;

@@ -167,11 +167,30 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         o[1] = t;
     }
     const int T = o[0], M = o[1], B = o[2];
-    // First row whose centre is at or below y: ceil((y - 128) / 256).
+    // First row whose centre is at or below y (or column at or right of
+    // x): ceil((y - 128) / 256).
     auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
     const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
     const int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
     if (top >= bottom) return 0;
+    int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
+    xmin = X[2] < xmin ? X[2] : xmin;
+    xmax = X[2] > xmax ? X[2] : xmax;
+    // Width and height in pixels, for the drift of the fixed planes.
+    const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
+    if constexpr (Z) {
+        if (k.tiles) {
+            // Every pixel's depth is at or beyond the nearest vertex's, less
+            // the rounding of the planes (under one step).
+            const float zmin = a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
+            const int64_t c0 = first_row(xmin), c1 = first_row(xmax) - 1;
+            const int64_t cl = c0 < 0 ? 0 : c0, cr = c1 >= k.width ? k.width - 1 : c1;
+            if (zmin >= 1.0f && ext < 16384 && cl <= cr) {
+                const uint32_t lower = zmin >= 65536.0f ? 65535u : (uint32_t)zmin - 1;
+                if (DepthHidden(*k.tiles, (int)cl, (int)cr, (int)top, (int)bottom - 1, lower)) return 0;
+            }
+        }
+    }
     // The middle vertex lies left of the long edge when cross < 0.
     const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
     if (cross == 0) return 0;
@@ -264,10 +283,6 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // (The fixed planes drift from the exact ones by at most half a unit
         // per pixel of distance: under half a depth or colour step within
         // 16384 pixels.)
-        int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
-        xmin = X[2] < xmin ? X[2] : xmin;
-        xmax = X[2] > xmax ? X[2] : xmax;
-        const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
         const bool small = ext < 16384;
         // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
         t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;

@@ -67,6 +67,7 @@ struct Scene {
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
     TextureScratch scratch;
+    br_raster_depth_tiles depth_tiles;
 };
 
 Scene gScene;
@@ -337,7 +338,10 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     // share a shaded one; flat untextured and shade-table faces make their own.
     const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
     br_raster_setup base, shaded, own;
+    // Within the group only the rasteriser writes the depth buffer.
+    BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
     BrRasterSetUp(&base, &sc.target, &state);
+    BrRasterSetUpDepthTiles(&base, &sc.depth_tiles);
     bool shaded_ready = false;
     for (br_uint32 f = 0; f < nfaces; ++f) {
         const br_prep_face& face = faces[f];
@@ -402,12 +406,14 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 fs.flags &= ~(uint32_t)kBr_raster_shade;
             }
             BrRasterSetUp(&own, &sc.target, &fs);
+            BrRasterSetUpDepthTiles(&own, &sc.depth_tiles);
             setup = &own;
         } else if (flat_colour) {
             if (!shaded_ready) {
                 br_raster_state fs = state;
                 fs.flags |= kBr_raster_shade;
                 BrRasterSetUp(&shaded, &sc.target, &fs);
+                BrRasterSetUpDepthTiles(&shaded, &sc.depth_tiles);
                 shaded_ready = true;
             }
             setup = &shaded;
