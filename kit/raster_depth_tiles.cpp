@@ -45,8 +45,8 @@ uint32_t ReadBound(const br_raster_depth_tiles& t, int tx, int ty) {
 
 }  // namespace
 
-bool DepthHidden(br_raster_depth_tiles& t, int c0, int c1, int r0, int r1, uint32_t lower) {
-    const uint32_t gen = (t.generation & 0xFFFF) << 16;
+bool DepthHiddenTiles(br_raster_depth_tiles& t, int c0, int c1, int r0, int r1, uint32_t lower) {
+    const uint32_t gen = t.generation << 16;
     for (int ty = r0 >> kTileShift; ty <= r1 >> kTileShift; ++ty) {
         uint32_t* row = t.tiles.data() + (std::ptrdiff_t)ty * t.columns;
         for (int tx = c0 >> kTileShift; tx <= c1 >> kTileShift; ++tx) {
@@ -87,6 +87,8 @@ void BrRasterSetUpDepthTiles(br_raster_setup* setup, br_raster_depth_tiles* t) {
     if (!setup) return;
     raster::Common* k = std::launder(reinterpret_cast<raster::Common*>(setup->storage));
     const bool fits = t && t->depth && t->depth == k->depth && t->stride == k->dstride && t->width == k->width &&
-                      t->height == k->height;
+                      t->height == k->height && t->columns == (t->width + 7) >> 3 &&
+                      t->tiles.size() == (size_t)t->columns * (size_t)((t->height + 7) >> 3) && t->generation > 0 &&
+                      t->generation < 0x10000;
     k->tiles = fits && k->ok && k->z && !k->front ? t : nullptr;
 }

@@ -15,15 +15,6 @@ inline int64_t Floor64(double v) {
     return (double)t > v ? t - 1 : t;
 }
 
-inline double Min3(double a, double b, double c) {
-    double m = a < b ? a : b;
-    return m < c ? m : c;
-}
-inline double Max3(double a, double b, double c) {
-    double m = a > b ? a : b;
-    return m > c ? m : c;
-}
-
 // Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
 inline int64_t FloorDivBy(int64_t n, int64_t d, double inv) {
     int64_t q = (int64_t)((double)n * inv);
@@ -122,6 +113,9 @@ inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 
     *p1 = Plane{c[1], dx[1], dy[1]};
 }
 
+inline D2 Min2(D2 a, D2 b) { return a < b ? a : b; }
+inline D2 Max2(D2 a, D2 b) { return a > b ? a : b; }
+
 inline int32_t Step(double d, double scale) {
     double s = d * scale;
     if (!(s > -2147483647.0 && s < 2147483647.0)) return 0;
@@ -178,11 +172,13 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     xmax = X[2] > xmax ? X[2] : xmax;
     // Width and height in pixels, for the drift of the fixed planes.
     const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
+    // The nearest and farthest depths of the vertices.
+    const float zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
+    const float zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
     if constexpr (Z) {
         if (k.tiles) {
             // Every pixel's depth is at or beyond the nearest vertex's, less
             // the rounding of the planes (under one step).
-            const float zmin = a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
             const int64_t c0 = first_row(xmin), c1 = first_row(xmax) - 1;
             const int64_t cl = c0 < 0 ? 0 : c0, cr = c1 >= k.width ? k.width - 1 : c1;
             if (zmin >= 1.0f && ext < 16384 && cl <= cr) {
@@ -218,14 +214,9 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // Whole turns of the texture change nothing: move u and v near 0.
         if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
         const D2 turns = {(double)Floor64(a->u), (double)Floor64(a->v)};
-        D2 uv[3];
-        double u[3], w[3];
-        for (int i = 0; i < 3; ++i) {
-            uv[i] = D2{v[i]->u, v[i]->v} - turns;
-            u[i] = uv[i][0];
-            w[i] = uv[i][1];
-            if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
-        }
+        const D2 uv[3] = {D2{a->u, a->v} - turns, D2{b->u, b->v} - turns, D2{c->u, c->v} - turns};
+        const D2 lo = Min2(Min2(uv[0], uv[1]), uv[2]), hi = Max2(Max2(uv[0], uv[1]), uv[2]);
+        if (!(lo[0] > -kTexLimit && lo[1] > -kTexLimit && hi[0] < kTexLimit && hi[1] < kTexLimit)) return 0;
         if (k.persp && !(a->q == b->q && a->q == c->q && a->q > 0.0f)) {
             // Perspective only where it shows: the mapping differs from the
             // affine one by about (qmax / qmin - 1) / 4 of the texels spanned.
@@ -234,8 +225,8 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
                 if (v[i]->q < qmin) qmin = v[i]->q;
                 if (v[i]->q > qmax) qmax = v[i]->q;
             }
-            double su = (Max3(u[0], u[1], u[2]) - Min3(u[0], u[1], u[2])) * k.tw;
-            double sv = (Max3(w[0], w[1], w[2]) - Min3(w[0], w[1], w[2])) * k.th;
+            double su = (hi[0] - lo[0]) * k.tw;
+            double sv = (hi[1] - lo[1]) * k.th;
             double span = su > sv ? su : sv;
             persp = !(qmin > 0.0 && (qmax - qmin) * span < 0.5 * qmin);
         }
@@ -286,7 +277,7 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         const bool small = ext < 16384;
         // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
         t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
-        t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
+        t.zsafe = small && Z && zmin >= 1.0f && zmax <= 65534.0f;
         const double chi = Tex ? 255.0 : 254.0;  // in 0..255 vertex units (x 256/255 under a texture)
         t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
                   inside(a->b, b->b, c->b, 1.0, chi);
