@@ -104,10 +104,14 @@ int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* 
 // buffer; reset them after anything else has (a fill, a copy, drawing that
 // does not go through the rasteriser). A triangle of a depth-tested set-up
 // whose nearest vertex lies at or behind the bound of every tile it touches
-// draws nothing and is not set up further.
+// draws nothing and is not set up further. Where a run of triangles finds
+// nothing hidden, the tiles rest for the next ones (reading bounds no
+// triangle is hidden behind costs more than it saves).
 struct br_raster_depth_tiles {
     std::vector<uint32_t> tiles;  // generation << 16 | bound (tiles of other generations unread)
     uint32_t generation = 0;
+    int seen = 0;  // triangles found not hidden in a row
+    int rest = 0;  // triangles left before the tiles are consulted again
     const uint8_t* depth = nullptr;
     int stride = 0, width = 0, height = 0, columns = 0;
 };

@@ -76,6 +76,7 @@ void BrRasterDepthTilesReset(br_raster_depth_tiles* t, const br_raster_target* t
         t->tiles.assign((size_t)columns * rows, 0);
         t->generation = 1;
     }
+    t->seen = t->rest = 0;
     t->depth = target->depth;
     t->stride = target->depth_stride;
     t->width = target->width;

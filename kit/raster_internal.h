@@ -172,14 +172,33 @@ inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, in
 inline uint64_t PackUV(uint32_t u, uint32_t v) { return ((uint64_t)u << 32) | v; }
 inline uint64_t PackStep(uint32_t du, uint32_t dv) { return ((uint64_t)du << 32) + (uint64_t)(int64_t)(int32_t)dv; }
 
+// Triangles found not hidden in a row after which the depth tiles rest, and
+// for how many triangles.
+const int kDepthTilesRun = 32;
+const int kDepthTilesRest = 224;
+
 // Whether every pixel of columns c0 .. c1 and rows r0 .. r1 (inside the
 // tiles' buffer) holds a depth at or below lower. Most triangles are seen in
 // the first tile read before: that is tried here.
 bool DepthHiddenTiles(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower);
 inline bool DepthHidden(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower) {
     const uint32_t bound = tiles.tiles[(size_t)(r0 >> 3) * tiles.columns + (c0 >> 3)] - (tiles.generation << 16);
-    if (bound < 0x10000 && bound > lower) return false;
-    return DepthHiddenTiles(tiles, c0, c1, r0, r1, lower);
+    if ((bound < 0x10000 && bound > lower) || !DepthHiddenTiles(tiles, c0, c1, r0, r1, lower)) {
+        if (++tiles.seen == kDepthTilesRun) {
+            tiles.seen = 0;
+            tiles.rest = kDepthTilesRest;
+        }
+        return false;
+    }
+    tiles.seen = 0;
+    return true;
+}
+
+// Whether the tiles are to be consulted for this triangle.
+inline bool DepthTilesAwake(br_raster_depth_tiles& tiles) {
+    if (tiles.rest == 0) return true;
+    --tiles.rest;
+    return false;
 }
 
 // Every field finite and the position in range (lines and points).

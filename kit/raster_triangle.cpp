@@ -176,7 +176,7 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     const float zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
     const float zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
     if constexpr (Z) {
-        if (k.tiles) {
+        if (k.tiles && DepthTilesAwake(*k.tiles)) {
             // Every pixel's depth is at or beyond the nearest vertex's, less
             // the rounding of the planes (under one step).
             const int64_t c0 = first_row(xmin), c1 = first_row(xmax) - 1;
