@@ -97,6 +97,22 @@ struct br_raster_setup {
 bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state);
 int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
                           const br_raster_vertex* c);
+// A projected vertex made ready for the triangles of a set-up: checked for
+// the fields they read and snapped as they take it, once for all the
+// triangles that share it.
+struct br_raster_ready_vertex {
+    br_raster_vertex v;
+    int32_t x, y;  // position in 1/256 pixel
+    int kind;      // the kind of state it was made ready for (-1: none)
+    bool ok;       // every field read usable
+};
+// Makes the vertex (whose v is set) ready for the set-up's triangles.
+void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex);
+// BrRasterTriangleSetUp for ready vertices: the same pixels. Vertices made
+// ready for a state of another kind are checked and snapped again.
+int BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                          const br_raster_ready_vertex* b, const br_raster_ready_vertex* c);
+
 // Bounds of a depth buffer over tiles of 8 x 8 pixels, for skipping hidden
 // triangles: each tile's bound is the farthest depth it holds, read when a
 // triangle first needs it. The rasteriser's depth-tested drawing only ever

@@ -9,6 +9,8 @@ namespace raster {
 
 namespace {
 
+typedef double D2 __attribute__((vector_size(16)));
+
 // floor for |v| well inside the int64 range.
 inline int64_t Floor64(double v) {
     int64_t t = (int64_t)v;
@@ -86,6 +88,19 @@ inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b,
     return ((bad[0] | bad[1]) | (bad[2] | bad[3])) == 0 && tail == 0.0f;
 }
 
+// A vertex's position to the nearest 1/256 pixel, x and y together; the
+// offset keeps the value positive (and below 2^31) so that truncation is
+// floor. The vertex is checked.
+inline void Snap(const br_raster_vertex* v, int64_t* x, int64_t* y) {
+    typedef float F2 __attribute__((vector_size(8)));
+    typedef int32_t I2 __attribute__((vector_size(8)));
+    F2 p;
+    std::memcpy(&p, &v->x, sizeof p);
+    const I2 s = __builtin_convertvector(__builtin_convertvector(p, D2) * 256.0 + (0.5 + 536870912.0), I2);
+    *x = (int64_t)s[0] - 536870912;
+    *y = (int64_t)s[1] - 536870912;
+}
+
 // The triangle's frame for attribute planes: edge vectors from vertex 0,
 // the reciprocal of twice the area, and the first pixel centre's offset.
 struct Frame {
@@ -102,7 +117,6 @@ inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0,
 }
 
 // Two planes at once (u and v), lane by lane the same sums as MakePlane.
-typedef double D2 __attribute__((vector_size(16)));
 
 inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 a1, D2 a2, Plane* p0, Plane* p1) {
     const D2 d1 = a1 - a0, d2 = a2 - a0;
@@ -122,24 +136,13 @@ inline int32_t Step(double d, double scale) {
     return (int32_t)s;
 }
 
-// A triangle, with the state's depth, texture, shading and fog choices
-// known at compile time.
+// A triangle of checked vertices snapped to X, Y, with the state's depth,
+// texture, shading and fog choices known at compile time.
 template <bool Z, bool Tex, bool Shade, bool Fog>
-int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_raster_vertex* a,
+                                                      const br_raster_vertex* b, const br_raster_vertex* c,
+                                                      const int64_t (&X)[3], const int64_t (&Y)[3]) {
     const br_raster_vertex* v[3] = {a, b, c};
-    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        // Nearest 1/256 pixel, x and y together; the offset keeps the value
-        // positive (and below 2^31) so that truncation is floor.
-        typedef float F2 __attribute__((vector_size(8)));
-        typedef int32_t I2 __attribute__((vector_size(8)));
-        F2 p;
-        std::memcpy(&p, &v[i]->x, sizeof p);
-        const I2 s = __builtin_convertvector(__builtin_convertvector(p, D2) * 256.0 + (0.5 + 536870912.0), I2);
-        X[i] = (int64_t)s[0] - 536870912;
-        Y[i] = (int64_t)s[1] - 536870912;
-    }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return 0;
     // Order top, middle, bottom (by y, then x).
@@ -316,21 +319,67 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     return written;
 }
 
-typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
-
-template <int I>
-constexpr DrawFn* DrawAt() {
-    return &DrawTriangleT<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+// A triangle of vertices as they come.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
+    int64_t X[3], Y[3];
+    Snap(a, &X[0], &Y[0]);
+    Snap(b, &X[1], &Y[1]);
+    Snap(c, &X[2], &Y[2]);
+    return DrawSnapped<Z, Tex, Shade, Fog>(k, a, b, c, X, Y);
 }
 
-constexpr DrawFn* const kDraw[16] = {
-    DrawAt<0>(), DrawAt<1>(), DrawAt<2>(),  DrawAt<3>(),  DrawAt<4>(),  DrawAt<5>(),  DrawAt<6>(),  DrawAt<7>(),
-    DrawAt<8>(), DrawAt<9>(), DrawAt<10>(), DrawAt<11>(), DrawAt<12>(), DrawAt<13>(), DrawAt<14>(), DrawAt<15>(),
+// A triangle of vertices made ready for the state's kind.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+int DrawReadyT(const Common& k, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
+               const br_raster_ready_vertex* c) {
+    if (!(a->ok & b->ok & c->ok)) return 0;
+    const int64_t X[3] = {a->x, b->x, c->x}, Y[3] = {a->y, b->y, c->y};
+    return DrawSnapped<Z, Tex, Shade, Fog>(k, &a->v, &b->v, &c->v, X, Y);
+}
+
+template <bool Z, bool Tex, bool Shade, bool Fog>
+void ReadyT(br_raster_ready_vertex* r) {
+    r->ok = VerticesOkForT<Z, Tex, Shade, Fog>(&r->v, &r->v, &r->v);
+    int64_t x = 0, y = 0;
+    if (r->ok) Snap(&r->v, &x, &y);
+    r->x = (int32_t)x;
+    r->y = (int32_t)y;
+}
+
+typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
+typedef int DrawReadyFn(const Common&, const br_raster_ready_vertex*, const br_raster_ready_vertex*,
+                        const br_raster_ready_vertex*);
+typedef void ReadyFn(br_raster_ready_vertex*);
+
+// The functions of a state's kind (Common::kind).
+struct KindFns {
+    DrawFn* draw;
+    DrawReadyFn* draw_ready;
+    ReadyFn* ready;
 };
+
+template <int I>
+constexpr KindFns FnsAt() {
+    constexpr bool z = (I & 8) != 0, tex = (I & 4) != 0, shade = (I & 2) != 0, fog = (I & 1) != 0;
+    return KindFns{&DrawTriangleT<z, tex, shade, fog>, &DrawReadyT<z, tex, shade, fog>, &ReadyT<z, tex, shade, fog>};
+}
+
+constexpr KindFns kKinds[16] = {
+    FnsAt<0>(), FnsAt<1>(), FnsAt<2>(),  FnsAt<3>(),  FnsAt<4>(),  FnsAt<5>(),  FnsAt<6>(),  FnsAt<7>(),
+    FnsAt<8>(), FnsAt<9>(), FnsAt<10>(), FnsAt<11>(), FnsAt<12>(), FnsAt<13>(), FnsAt<14>(), FnsAt<15>(),
+};
+
+inline int Kind(const Common& k) { return (k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0); }
 
 inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
                         const br_raster_vertex* c) {
-    return kDraw[(k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0)](k, a, b, c);
+    return kKinds[Kind(k)].draw(k, a, b, c);
+}
+
+inline const Common* SetUpOf(const br_raster_setup* setup) {
+    return std::launder(reinterpret_cast<const Common*>(setup->storage));
 }
 
 }  // namespace
@@ -348,9 +397,31 @@ bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const
 int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
                           const br_raster_vertex* c) {
     if (!setup || !a || !b || !c) return 0;
-    const Common* k = std::launder(reinterpret_cast<const Common*>(setup->storage));
+    const Common* k = raster::SetUpOf(setup);
     if (!k->ok) return 0;
     return raster::DrawTriangle(*k, a, b, c);
+}
+
+void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex) {
+    if (!vertex) return;
+    vertex->kind = -1;
+    vertex->ok = false;
+    if (!setup) return;
+    const Common* k = raster::SetUpOf(setup);
+    if (!k->ok) return;
+    vertex->kind = raster::Kind(*k);
+    raster::kKinds[vertex->kind].ready(vertex);
+}
+
+int BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                          const br_raster_ready_vertex* b, const br_raster_ready_vertex* c) {
+    if (!setup || !a || !b || !c) return 0;
+    const Common* k = raster::SetUpOf(setup);
+    if (!k->ok) return 0;
+    const int kind = raster::Kind(*k);
+    // Vertices made ready for another kind of state are taken as they come.
+    if (a->kind != kind || b->kind != kind || c->kind != kind) return raster::DrawTriangle(*k, &a->v, &b->v, &c->v);
+    return raster::kKinds[kind].draw_ready(*k, a, b, c);
 }
 
 int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,

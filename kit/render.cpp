@@ -246,7 +246,7 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
         BrRasterLine(&sc.target, &state, &s[0], &s[1]);
         return;
     }
-    BrRasterLine(&sc.target, &state, &a.s, &b.s);
+    BrRasterLine(&sc.target, &state, &a.s.v, &b.s.v);
 }
 
 // Draws one run of prepared vertices and faces with one material.
@@ -260,6 +260,17 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     br_raster_state state = mi.state;
     if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
 
+    // Faces whose state is the group's share one set-up, made before the
+    // vertices so that they are made ready for it.
+    const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
+                            style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
+    br_raster_setup base;
+    if (draw_faces) {
+        // Within the group only the rasteriser writes the depth buffer.
+        BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
+        BrRasterSetUp(&base, &sc.target, &state);
+        BrRasterSetUpDepthTiles(&base, &sc.depth_tiles);
+    }
     if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
     const br_matrix34& mv = *job.mv;
@@ -297,12 +308,15 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 f = zv >= mi.fog_max ? 1.0f : 0.0f;
             t.c.fog = Clamp01(f);
         }
-        if (!(t.out & kOut_clip)) BrRasterProject(&t.c, &t.s, &sc.vp);
+        if (!(t.out & kOut_clip)) {
+            BrRasterProject(&t.c, &t.s.v, &sc.vp);
+            if (draw_faces) BrRasterReady(&base, &t.s);
+        }
     }
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
-            if (!(tv[i].out & (kOut_clip | kOut_view))) BrRasterPoint(&sc.target, &state, &tv[i].s);
+            if (!(tv[i].out & (kOut_clip | kOut_view))) BrRasterPoint(&sc.target, &state, &tv[i].s.v);
         return;
     }
     if (style == BR_RSTYLE_EDGES || style == BR_RSTYLE_BOUNDING_EDGES) {
@@ -336,11 +350,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     // Faces whose state is the group's share one set-up; flat textured faces
     // share a shaded one; flat untextured and shade-table faces make their own.
     const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
-    br_raster_setup base, shaded, own;
-    // Within the group only the rasteriser writes the depth buffer.
-    BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
-    BrRasterSetUp(&base, &sc.target, &state);
-    BrRasterSetUpDepthTiles(&base, &sc.depth_tiles);
+    br_raster_setup shaded, own;
     bool shaded_ready = false;
     for (br_uint32 f = 0; f < nfaces; ++f) {
         const br_prep_face& face = faces[f];
@@ -355,7 +365,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
         const bool back_lit = smooth_lit && !front && two_sided;
         if (!clip && !flat_colour && !back_lit && !per_face_state) {
-            BrRasterTriangleSetUp(&base, &a.s, &b.s, &c.s);
+            BrRasterTriangleReady(&base, &a.s, &b.s, &c.s);
             continue;
         }
         br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
@@ -418,7 +428,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             setup = &shaded;
         }
         if (!clip && !recoloured) {
-            BrRasterTriangleSetUp(setup, &a.s, &b.s, &c.s);
+            BrRasterTriangleReady(setup, &a.s, &b.s, &c.s);
         } else if (!clip) {
             br_raster_vertex s[3];
             for (int k = 0; k < 3; ++k) BrRasterProject(&cv[k], &s[k], &sc.vp);
