@@ -58,9 +58,10 @@ inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int
     return true;
 }
 
-// The same for the fields a triangle of the state reads, for three vertices.
-template <bool Z, bool Tex, bool Shade, bool Fog>
-inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+// Every field a triangle of the state reads usable and the position in
+// range, for N vertices.
+template <bool Z, bool Tex, bool Shade, bool Fog, int N>
+inline bool VerticesOkForT(const br_raster_vertex* const (&v)[N]) {
     // Four fields at a time: x, y, z, q and u, v, r, g. A field is bad when
     // its magnitude is not below its limit (2^20 for x and y, infinity for
     // the rest), which also takes in every NaN; only the fields read count.
@@ -73,7 +74,6 @@ inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b,
     const F4 lim0 = {lim, lim, inf, inf}, lim1 = {inf, inf, inf, inf};
     const I4 m0 = {-1, -1, Z ? -1 : 0, Tex ? -1 : 0}, m1 = {Tex ? -1 : 0, Tex ? -1 : 0, Shade ? -1 : 0, Shade ? -1 : 0};
     const I4 abs = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const br_raster_vertex* v[3] = {a, b, c};
     I4 bad = {0, 0, 0, 0};
     float tail = 0.0f;
     for (const br_raster_vertex* p : v) {
@@ -322,7 +322,8 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
 // A triangle of vertices as they come.
 template <bool Z, bool Tex, bool Shade, bool Fog>
 int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
-    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
+    const br_raster_vertex* const v[3] = {a, b, c};
+    if (!VerticesOkForT<Z, Tex, Shade, Fog>(v)) return 0;
     int64_t X[3], Y[3];
     Snap(a, &X[0], &Y[0]);
     Snap(b, &X[1], &Y[1]);
@@ -341,7 +342,8 @@ int DrawReadyT(const Common& k, const br_raster_ready_vertex* a, const br_raster
 
 template <bool Z, bool Tex, bool Shade, bool Fog>
 void ReadyT(br_raster_ready_vertex* r) {
-    r->ok = VerticesOkForT<Z, Tex, Shade, Fog>(&r->v, &r->v, &r->v);
+    const br_raster_vertex* const v[1] = {&r->v};
+    r->ok = VerticesOkForT<Z, Tex, Shade, Fog>(v);
     int64_t x = 0, y = 0;
     if (r->ok) Snap(&r->v, &x, &y);
     r->x = (int32_t)x;
