@@ -63,6 +63,7 @@ struct Common {
     int opacity;
     uint32_t fog_r, fog_g, fog_b;  // in channel units
     int index;                     // span kind, without the perspective bit
+    int kind;                      // triangle kind: 8 depth, 4 texture, 2 shade, 1 fog
     // Rows of the commonest kind (depth, fast-path texture only) with fixed
     // planes: [0] spans clamped to the target's sides, [1] not.
     RowsFn* depth_texture[2];

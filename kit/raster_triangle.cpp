@@ -373,11 +373,9 @@ constexpr KindFns kKinds[16] = {
     FnsAt<8>(), FnsAt<9>(), FnsAt<10>(), FnsAt<11>(), FnsAt<12>(), FnsAt<13>(), FnsAt<14>(), FnsAt<15>(),
 };
 
-inline int Kind(const Common& k) { return (k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0); }
-
 inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
                         const br_raster_vertex* c) {
-    return kKinds[Kind(k)].draw(k, a, b, c);
+    return kKinds[k.kind & 15].draw(k, a, b, c);
 }
 
 inline const Common* SetUpOf(const br_raster_setup* setup) {
@@ -411,8 +409,8 @@ void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex)
     if (!setup) return;
     const Common* k = raster::SetUpOf(setup);
     if (!k->ok) return;
-    vertex->kind = raster::Kind(*k);
-    raster::kKinds[vertex->kind].ready(vertex);
+    vertex->kind = k->kind;
+    raster::kKinds[vertex->kind & 15].ready(vertex);
 }
 
 int BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
@@ -420,10 +418,10 @@ int BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_ve
     if (!setup || !a || !b || !c) return 0;
     const Common* k = raster::SetUpOf(setup);
     if (!k->ok) return 0;
-    const int kind = raster::Kind(*k);
+    const int kind = k->kind;
     // Vertices made ready for another kind of state are taken as they come.
     if (a->kind != kind || b->kind != kind || c->kind != kind) return raster::DrawTriangle(*k, &a->v, &b->v, &c->v);
-    return raster::kKinds[kind].draw_ready(*k, a, b, c);
+    return raster::kKinds[kind & 15].draw_ready(*k, a, b, c);
 }
 
 int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,
