@@ -295,10 +295,11 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
         }
         if constexpr (Fog) t.df = Step(t.f.dx, 65536.0);
     }
-    RowsFn* rows = SpanRows(k.index | (persp ? 4 : 0));
+    RowsFn* rows = nullptr;
     if constexpr (Z && Tex && !Shade && !Fog) {
         if (t.fixed && k.depth_texture[0]) rows = k.depth_texture[t.inside ? 1 : 0];
     }
+    if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
     const bool mid_left = cross < 0;
     int written = 0;
