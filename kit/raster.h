@@ -137,6 +137,10 @@ void BrRasterDepthTilesReset(br_raster_depth_tiles* tiles, const br_raster_targe
 // Triangles of the set-up read and keep these bounds (null: none). They are
 // used only when reset for the set-up's own depth buffer.
 void BrRasterSetUpDepthTiles(br_raster_setup* setup, br_raster_depth_tiles* tiles);
+// Whether every pixel of columns c0 .. c1 and rows r0 .. r1 (kept to the
+// buffer) holds a depth at or below lower, by the bounds (false when they
+// tell nothing, or the rectangle is empty).
+bool BrRasterDepthTilesHidden(br_raster_depth_tiles* tiles, int c0, int c1, int r0, int r1, uint32_t lower);
 
 // A line from a to b, both end pixels included (pixels (floor x, floor y)).
 // Texturing is ignored.

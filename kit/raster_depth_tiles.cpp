@@ -43,6 +43,13 @@ uint32_t ReadBound(const br_raster_depth_tiles& t, int tx, int ty) {
     return bound;
 }
 
+// Tiles as a reset left them, for some buffer.
+bool Usable(const br_raster_depth_tiles* t) {
+    return t && t->depth && t->width > 0 && t->height > 0 && t->columns == (t->width + 7) >> 3 &&
+           t->tiles.size() == (size_t)t->columns * (size_t)((t->height + 7) >> 3) && t->generation > 0 &&
+           t->generation < 0x10000;
+}
+
 }  // namespace
 
 bool DepthHiddenTiles(br_raster_depth_tiles& t, int c0, int c1, int r0, int r1, uint32_t lower) {
@@ -87,9 +94,17 @@ void BrRasterDepthTilesReset(br_raster_depth_tiles* t, const br_raster_target* t
 void BrRasterSetUpDepthTiles(br_raster_setup* setup, br_raster_depth_tiles* t) {
     if (!setup) return;
     raster::Common* k = std::launder(reinterpret_cast<raster::Common*>(setup->storage));
-    const bool fits = t && t->depth && t->depth == k->depth && t->stride == k->dstride && t->width == k->width &&
-                      t->height == k->height && t->columns == (t->width + 7) >> 3 &&
-                      t->tiles.size() == (size_t)t->columns * (size_t)((t->height + 7) >> 3) && t->generation > 0 &&
-                      t->generation < 0x10000;
+    const bool fits = raster::Usable(t) && t->depth == k->depth && t->stride == k->dstride && t->width == k->width &&
+                      t->height == k->height;
     k->tiles = fits && k->ok && k->z && !k->front ? t : nullptr;
+}
+
+bool BrRasterDepthTilesHidden(br_raster_depth_tiles* t, int c0, int c1, int r0, int r1, uint32_t lower) {
+    if (!raster::Usable(t)) return false;
+    c0 = c0 < 0 ? 0 : c0;
+    r0 = r0 < 0 ? 0 : r0;
+    c1 = c1 >= t->width ? t->width - 1 : c1;
+    r1 = r1 >= t->height ? t->height - 1 : r1;
+    if (c0 > c1 || r0 > r1) return false;
+    return raster::DepthHiddenTiles(*t, c0, c1, r0, r1, lower > 65535 ? 65535 : lower);
 }

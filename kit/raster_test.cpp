@@ -501,6 +501,12 @@ TEST(Raster, DepthTilesHoldUntilReset) {
     ASSERT_TRUE(BrRasterSetUp(&s, &buf.target, &far));
     BrRasterSetUpDepthTiles(&s, &tiles);
     EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);
+    // Rectangles kept to the buffer; empty ones and missing tiles tell nothing.
+    EXPECT_TRUE(BrRasterDepthTilesHidden(&tiles, -50, 50, -9, 99, 100));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(&tiles, 0, 19, 0, 11, 99));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(&tiles, 5, 4, 0, 11, 100));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(&tiles, 30, 40, 0, 11, 100));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(nullptr, 0, 19, 0, 11, 100));
     clear(buf, 0xFFFF);
     EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);  // stale bounds: the caller's to reset
     BrRasterDepthTilesReset(&tiles, &buf.target);

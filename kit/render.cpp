@@ -132,6 +132,47 @@ int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m) {
     return (any & (kOut_reject | kOut_guard)) ? 1 : 2;
 }
 
+// Where a model's faces can reach on the target: a rectangle of pixels
+// holding every pixel they cover and a depth no pixel of theirs is nearer
+// than, from the corners of its bounds.
+struct Reach {
+    int c0, c1, r0, r1;
+    uint32_t lower;
+};
+
+// False when the bounds give no such place (a corner behind the hither
+// plane or not finite, nothing on the target).
+bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reach* r) {
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0;
+    for (int i = 0; i < 8; ++i) {
+        float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
+                      (i & 4) ? b.max.v[2] : b.min.v[2]};
+        float v[3];
+        ApplyP(m, p, v);
+        br_raster_clip_vertex c;
+        ToClip(sc, v, &c);
+        if (Outcode(sc, c) & kBr_clip_hither) return false;  // also a corner not finite
+        br_raster_vertex s;
+        BrRasterProject(&c, &s, &sc.vp);
+        if (!((s.x - s.x) + (s.y - s.y) + (s.z - s.z) == 0.0f)) return false;
+        xmin = i == 0 || s.x < xmin ? s.x : xmin;
+        xmax = i == 0 || s.x > xmax ? s.x : xmax;
+        ymin = i == 0 || s.y < ymin ? s.y : ymin;
+        ymax = i == 0 || s.y > ymax ? s.y : ymax;
+        zmin = i == 0 || s.z < zmin ? s.z : zmin;
+    }
+    // The faces lie within the hull of the projected corners; a pixel and
+    // two depth steps of margin take in snapping and rounding.
+    const float w = (float)sc.target.width, h = (float)sc.target.height;
+    if (!(xmax >= -1.0f && xmin <= w + 1.0f && ymax >= -1.0f && ymin <= h + 1.0f && zmin >= 3.0f)) return false;
+    r->c0 = xmin < 1.0f ? 0 : (int)xmin - 1;
+    r->c1 = xmax >= w - 2.0f ? sc.target.width - 1 : (int)xmax + 1;
+    r->r0 = ymin < 1.0f ? 0 : (int)ymin - 1;
+    r->r1 = ymax >= h - 2.0f ? sc.target.height - 1 : (int)ymax + 1;
+    r->lower = zmin >= 65537.0f ? 65535u : (uint32_t)zmin - 2;
+    return true;
+}
+
 // ---------------------------------------------------------------- lighting
 
 void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]) {
@@ -249,9 +290,11 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
     BrRasterLine(&sc.target, &state, &a.s.v, &b.s.v);
 }
 
-// Draws one run of prepared vertices and faces with one material.
+// Draws one run of prepared vertices and faces with one material. reach:
+// where the faces can reach, or null.
 void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
-               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges) {
+               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges,
+               const Reach* reach) {
     Scene& sc = *job.sc;
     if (!verts || nverts == 0) return;
     MaterialInfo mi;
@@ -270,6 +313,11 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
         BrRasterSetUp(&base, &sc.target, &state);
         BrRasterSetUpDepthTiles(&base, &sc.depth_tiles);
+        // Faces wholly behind what the target holds where they reach draw nothing.
+        const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
+        if (reach && tested &&
+            BrRasterDepthTilesHidden(&sc.depth_tiles, reach->c0, reach->c1, reach->r0, reach->r1, reach->lower))
+            return;
     }
     if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
@@ -485,7 +533,7 @@ void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const 
         }
     }
     job.sc->edge_drawn.assign(13, 0);
-    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12);
+    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12, nullptr);
 }
 
 void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style) {
@@ -516,11 +564,15 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
     const br_prepared_model* prep = model->prepared;
     if (!prep || !prep->groups) return;
     if (style == BR_RSTYLE_EDGES) sc.edge_drawn.assign((size_t)prep->nedges + 1, 0);
+    Reach reach;
+    const bool reached = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_EDGES && sc.target.depth &&
+                         ModelReach(sc, model->bounds, ctx->model_to_view, &reach);
     for (br_uint32 g = 0; g < prep->ngroups; ++g) {
         const br_prep_group& group = prep->groups[g];
         if (!group.faces && group.nfaces) continue;
         br_material* m = group.material ? group.material : fallback;
-        DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges);
+        DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges,
+                  reached ? &reach : nullptr);
     }
 }
 
