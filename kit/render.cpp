@@ -78,19 +78,20 @@ br_render_context* gCurrent_context;
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
 uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c) {
-    // x - x is 0 only for a finite x.
-    if (!((c.x - c.x) + (c.y - c.y) + (c.z - c.z) + (c.w - c.w) == 0.0f)) return kOut_clip | kOut_view;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
+        return kOut_clip | kOut_view;
+    uint32_t o = 0;
     const float w = c.w;
-    // Every test made, the bits gathered without branches.
-    uint32_t o = (c.z > w ? (uint32_t)kBr_clip_hither : 0u) | (c.z < -w ? (uint32_t)kBr_clip_yon : 0u) |
-                 (c.x < sc.volume.xmin * w ? (uint32_t)kBr_clip_left : 0u) |
-                 (c.x > sc.volume.xmax * w ? (uint32_t)kBr_clip_right : 0u) |
-                 (c.y > sc.volume.ymax * w ? (uint32_t)kBr_clip_top : 0u) |
-                 (c.y < sc.volume.ymin * w ? (uint32_t)kBr_clip_bottom : 0u) |
-                 (c.x < sc.view_xmin * w ? (uint32_t)kOut_view_left : 0u) |
-                 (c.x > sc.view_xmax * w ? (uint32_t)kOut_view_right : 0u) |
-                 (c.y > sc.view_ymax * w ? (uint32_t)kOut_view_top : 0u) |
-                 (c.y < sc.view_ymin * w ? (uint32_t)kOut_view_bottom : 0u);
+    if (c.z > w) o |= kBr_clip_hither;
+    if (c.z < -w) o |= kBr_clip_yon;
+    if (c.x < sc.volume.xmin * w) o |= kBr_clip_left;
+    if (c.x > sc.volume.xmax * w) o |= kBr_clip_right;
+    if (c.y > sc.volume.ymax * w) o |= kBr_clip_top;
+    if (c.y < sc.volume.ymin * w) o |= kBr_clip_bottom;
+    if (c.x < sc.view_xmin * w) o |= kOut_view_left;
+    if (c.x > sc.view_xmax * w) o |= kOut_view_right;
+    if (c.y > sc.view_ymax * w) o |= kOut_view_top;
+    if (c.y < sc.view_ymin * w) o |= kOut_view_bottom;
     for (int i = 0; i < sc.user_count; ++i)
         if (!(c.user[i] >= 0.0f)) o |= kBr_clip_user << i;
     return o;
