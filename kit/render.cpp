@@ -113,18 +113,29 @@ void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
     for (int j = 0; j < 3; ++j) out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
 }
 
+// Corner i (bit 0 x, 1 y, 2 z: the maximum) of a box in the frame of m, in clip space.
+void BoxCorner(const Scene& sc, const br_bounds3& b, const br_matrix34& m, int i, br_raster_clip_vertex* c) {
+    float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
+                  (i & 4) ? b.max.v[2] : b.min.v[2]};
+    float v[3];
+    ApplyP(m, p, v);
+    ToClip(sc, v, c);
+}
+
+// Bounds that say something: finite, the minimum below the maximum.
+bool BoundsKnown(const br_bounds3& b) {
+    for (int k = 0; k < 3; ++k)
+        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k])) return false;
+    return true;
+}
+
 // 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
 int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m) {
-    for (int k = 0; k < 3; ++k)
-        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k])) return 1;
+    if (!BoundsKnown(b)) return 1;
     uint32_t all = ~0u, any = 0;
     for (int i = 0; i < 8; ++i) {
-        float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
-                      (i & 4) ? b.max.v[2] : b.min.v[2]};
-        float v[3];
-        ApplyP(m, p, v);
         br_raster_clip_vertex c;
-        ToClip(sc, v, &c);
+        BoxCorner(sc, b, m, i, &c);
         uint32_t o = Outcode(sc, c);
         all &= o;
         any |= o;
@@ -141,18 +152,15 @@ struct Reach {
     uint32_t lower;
 };
 
-// False when the bounds give no such place (a corner behind the hither
-// plane or not finite, nothing on the target).
+// False when the bounds give no such place (bounds not known, a corner
+// behind the hither plane, nothing on the target).
 bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reach* r) {
+    if (!BoundsKnown(b)) return false;
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0;
     for (int i = 0; i < 8; ++i) {
-        float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
-                      (i & 4) ? b.max.v[2] : b.min.v[2]};
-        float v[3];
-        ApplyP(m, p, v);
         br_raster_clip_vertex c;
-        ToClip(sc, v, &c);
-        if (Outcode(sc, c) & kBr_clip_hither) return false;  // also a corner not finite
+        BoxCorner(sc, b, m, i, &c);
+        if (Outcode(sc, c) & kBr_clip_hither) return false;
         br_raster_vertex s;
         BrRasterProject(&c, &s, &sc.vp);
         if (!((s.x - s.x) + (s.y - s.y) + (s.z - s.z) == 0.0f)) return false;

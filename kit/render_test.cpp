@@ -179,11 +179,19 @@ TEST(Render, ModelsBehindWhatIsDrawnAreSkippedAndOnlyThose) {
         poking->vertices[2].p.v[2] = -3.0f;  // one corner in front of the wall
         BrModelUpdate(poking, BR_MODU_ALL);
         w.Actor(w.root, poking, w.Mat(BR_COLOUR_RGB(0, 255, 0)));
+        // Bounds that say nothing (the minimum above the maximum) skip nothing.
+        br_model* unknown = w.QuadModel(-6, -4, 1, 4, -10);
+        unknown->vertices[0].p.v[2] = -3.0f;
+        BrModelUpdate(unknown, BR_MODU_ALL);
+        BrVector3Set(&unknown->bounds.min, 1, 1, -10);  // as a box, wholly behind the wall
+        BrVector3Set(&unknown->bounds.max, -1, -1, -20);
+        w.Actor(w.root, unknown, w.Mat(BR_COLOUR_RGB(255, 255, 0)));
         w.Quad(-8, -6, 8, 6, -5, w.Mat(BR_COLOUR_RGB(255, 0, 0)));  // the whole view
         w.Render();
         EXPECT_EQ(w.Count(kBlue), 0);
         EXPECT_GT(w.Count(kGreen), 10);
-        EXPECT_EQ(w.Count(kGreen) + w.Count(kRed), 32 * 24);
+        EXPECT_GT(w.Count(kYellow), 10);
+        EXPECT_EQ(w.Count(kGreen) + w.Count(kYellow) + w.Count(kRed), 32 * 24);
     }
     World w(false, 32, 24);
     w.Quad(-6, -4, -2, 4, -9, w.Mat(BR_COLOUR_RGB(0, 0, 255)));
