@@ -108,10 +108,11 @@ struct br_raster_ready_vertex {
 };
 // Makes the vertex (whose v is set) ready for the set-up's triangles.
 void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex);
-// BrRasterTriangleSetUp for ready vertices: the same pixels. Vertices made
-// ready for a state of another kind are checked and snapped again.
-int BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
-                          const br_raster_ready_vertex* b, const br_raster_ready_vertex* c);
+// BrRasterTriangleSetUp for ready vertices: the same pixels, not counted.
+// Vertices made ready for a state of another kind are checked and snapped
+// again.
+void BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                           const br_raster_ready_vertex* b, const br_raster_ready_vertex* c);
 
 // Bounds of a depth buffer over tiles of 8 x 8 pixels, for skipping hidden
 // triangles: each tile's bound is the farthest depth it holds, read when a

@@ -65,8 +65,9 @@ struct Common {
     int index;                     // span kind, without the perspective bit
     int kind;                      // triangle kind: 8 depth, 4 texture, 2 shade, 1 fog
     // Rows of the commonest kind (depth, fast-path texture only) with fixed
-    // planes: [0] spans clamped to the target's sides, [1] not.
-    RowsFn* depth_texture[2];
+    // planes: [counted][0] spans clamped to the target's sides, [counted][1]
+    // not; [0][...] return 0 instead of the pixels written.
+    RowsFn* depth_texture[2][2];
     br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
     bool ok;                       // the state draws something
 };
@@ -213,10 +214,11 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
 RowsFn* SpanRows(int index);
 
 // The rows of the commonest kind (depth, fast-path texture) for a state:
-// clip, spans may reach past the target's sides. The plain loops, and the
-// SSE2 ones (null where they do not take the state's map).
-RowsFn* DepthTextureRows(const Common& k, bool clip);
-RowsFn* DepthTextureRowsSse2(const Common& k, bool clip);
+// clip, spans may reach past the target's sides; counted, they return the
+// pixels written (else 0). The plain loops, and the SSE2 ones (null where
+// they do not take the state's map).
+RowsFn* DepthTextureRows(const Common& k, bool clip, bool counted);
+RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted);
 
 // Whether set-ups take the SSE2 span loops (where the machine has them; the
 // default) or only the plain ones. Returns whether SSE2 loops are built in.

@@ -733,37 +733,38 @@ TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose) {
     EXPECT_GT(BrRasterTriangle(&buf.target, &flat, &a, &b, &c), 0);
 }
 
-// Ready vertices give the same pixels, depths and counts as the same
-// vertices taken as they come, for the states of every kind; a bad field
-// read by the state makes a vertex unready and its triangles draw nothing,
-// one not read does not; vertices ready for another kind are taken as they
-// come.
+// Ready vertices give the same pixels and depths as the same vertices
+// taken as they come, for the states of every kind; a bad field read by the
+// state makes a vertex unready and its triangles draw nothing, one not read
+// does not; vertices ready for another kind are taken as they come.
 TEST(Raster, ReadyVerticesDrawAsTheyCome) {
-    uint16_t texels[16 * 16];
-    for (int i = 0; i < 256; ++i) texels[i] = (uint16_t)(i % 9 == 0 ? 0 : 0x1111 * (i % 15) + i);
+    std::vector<uint16_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = (uint16_t)(i % 9 == 0 ? 0 : 0x1111 * (i % 15) + i);
     std::vector<br_raster_state> states;
-    for (uint32_t flags = 0; flags < 16; ++flags) {
+    for (uint32_t flags = 0; flags < 32; ++flags) {
         br_raster_state s = Flat(30, 200, 90, kBr_raster_colour_key);
         if (flags & 1) s.flags |= kBr_raster_depth;
-        if (flags & 2) s.flags |= kBr_raster_texture | kBr_raster_perspective;
+        if (flags & 2) s.flags |= kBr_raster_texture;
         if (flags & 4) s.flags |= kBr_raster_shade;
         if (flags & 8) s.flags |= kBr_raster_fog;
-        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels);
-        s.texture.stride = 32;
-        s.texture.width = s.texture.height = 16;
+        if (flags & 16) s.flags |= kBr_raster_perspective;
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 128;
+        s.texture.width = s.texture.height = 64;
         states.push_back(s);
     }
+    // Spans short and long (past 8 pixels), cut at the sides; 1 / w varying.
     std::vector<br_raster_vertex> grid;
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 6; ++i) {
-            br_raster_vertex v = VT(-3.0f + 7.3f * i, -2.0f + 8.1f * j, 0.3f * i, 0.25f * j, 500.0f + 900.0f * i * j);
+            br_raster_vertex v = VT(-3.0f + 14.3f * i, -2.0f + 12.1f * j, 0.3f * i, 0.25f * j, 500.0f + 900.0f * i * j);
             v.q = 1.0f / (1.0f + 0.2f * i);
             v.r = 40.0f * j;
             v.fog = 0.1f * i;
             grid.push_back(v);
         }
     for (const br_raster_state& s : states) {
-        Buffers plain(33, 29), ready(33, 29);
+        Buffers plain(67, 47), ready(67, 47);
         br_raster_setup sp, sr;
         ASSERT_TRUE(BrRasterSetUp(&sp, &plain.target, &s));
         ASSERT_TRUE(BrRasterSetUp(&sr, &ready.target, &s));
@@ -772,17 +773,16 @@ TEST(Raster, ReadyVerticesDrawAsTheyCome) {
             rv[i].v = grid[i];
             BrRasterReady(&sr, &rv[i]);
         }
-        int counts[2] = {0, 0};
+        int drawn = 0;
         for (int j = 0; j + 1 < 5; ++j)
             for (int i = 0; i + 1 < 6; ++i) {
                 const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
-                counts[0] += BrRasterTriangleSetUp(&sp, &grid[a], &grid[b], &grid[c]) +
-                             BrRasterTriangleSetUp(&sp, &grid[a], &grid[c], &grid[d]);
-                counts[1] += BrRasterTriangleReady(&sr, &rv[a], &rv[b], &rv[c]) +
-                             BrRasterTriangleReady(&sr, &rv[a], &rv[c], &rv[d]);
+                drawn += BrRasterTriangleSetUp(&sp, &grid[a], &grid[b], &grid[c]) +
+                         BrRasterTriangleSetUp(&sp, &grid[a], &grid[c], &grid[d]);
+                BrRasterTriangleReady(&sr, &rv[a], &rv[b], &rv[c]);
+                BrRasterTriangleReady(&sr, &rv[a], &rv[c], &rv[d]);
             }
-        EXPECT_EQ(counts[0], counts[1]) << s.flags;
-        EXPECT_GT(counts[0], 300) << s.flags;
+        EXPECT_GT(drawn, 300) << s.flags;
         int differ = 0;
         for (int y = 0; y < plain.h; ++y)
             for (int x = 0; x < plain.w; ++x)
@@ -791,7 +791,7 @@ TEST(Raster, ReadyVerticesDrawAsTheyCome) {
     }
 
     Buffers buf(16, 16);
-    const br_raster_state flat = Flat(255, 255, 255, 0), textured = states[2];
+    const br_raster_state flat = Flat(255, 255, 255, 0), textured = states[2];  // texture, no depth
     br_raster_setup sf, st;
     ASSERT_TRUE(BrRasterSetUp(&sf, &buf.target, &flat));
     ASSERT_TRUE(BrRasterSetUp(&st, &buf.target, &textured));
@@ -802,20 +802,30 @@ TEST(Raster, ReadyVerticesDrawAsTheyCome) {
     r[2].v.u = NAN;  // read by the textured state only
     for (br_raster_ready_vertex& x : r) BrRasterReady(&sf, &x);
     EXPECT_TRUE(r[2].ok);
-    EXPECT_GT(BrRasterTriangleReady(&sf, &r[0], &r[1], &r[2]), 0);
-    EXPECT_EQ(BrRasterTriangleReady(&st, &r[0], &r[1], &r[2]), 0);  // ready for the flat kind: checked again
+    auto drawn = [&buf](auto draw) {
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x) buf.C(x, y) = 0;
+        draw();
+        return buf.CountNonZero();
+    };
+    EXPECT_GT(drawn([&] { BrRasterTriangleReady(&sf, &r[0], &r[1], &r[2]); }), 0);
+    // Ready for the flat kind: checked again for the textured one.
+    EXPECT_EQ(drawn([&] { BrRasterTriangleReady(&st, &r[0], &r[1], &r[2]); }), 0);
     for (br_raster_ready_vertex& x : r) BrRasterReady(&st, &x);
     EXPECT_FALSE(r[2].ok);
-    EXPECT_EQ(BrRasterTriangleReady(&st, &r[0], &r[1], &r[2]), 0);
+    EXPECT_EQ(drawn([&] { BrRasterTriangleReady(&st, &r[0], &r[1], &r[2]); }), 0);
     r[2].v.x = INFINITY;
     BrRasterReady(&sf, &r[2]);
     EXPECT_FALSE(r[2].ok);
-    EXPECT_EQ(BrRasterTriangleReady(&sf, &r[0], &r[1], &r[2]), 0);
+    EXPECT_EQ(drawn([&] { BrRasterTriangleReady(&sf, &r[0], &r[1], &r[2]); }), 0);
     BrRasterReady(nullptr, &r[0]);
     EXPECT_FALSE(r[0].ok);
     BrRasterReady(&sf, nullptr);
-    EXPECT_EQ(BrRasterTriangleReady(nullptr, &r[0], &r[1], &r[2]), 0);
-    EXPECT_EQ(BrRasterTriangleReady(&sf, &r[0], nullptr, &r[2]), 0);
+    EXPECT_EQ(drawn([&] {
+                  BrRasterTriangleReady(nullptr, &r[0], &r[1], &r[2]);
+                  BrRasterTriangleReady(&sf, &r[0], nullptr, &r[2]);
+              }),
+              0);
     EXPECT_TRUE(buf.GuardsIntact());
 }
 

@@ -137,8 +137,10 @@ inline int32_t Step(double d, double scale) {
 }
 
 // A triangle of checked vertices snapped to X, Y, with the state's depth,
-// texture, shading and fog choices known at compile time.
-template <bool Z, bool Tex, bool Shade, bool Fog>
+// texture, shading and fog choices known at compile time; the pixels
+// written (counted or not by the rows of the commonest kind when Counted is
+// false: the caller takes no count).
+template <bool Z, bool Tex, bool Shade, bool Fog, bool Counted>
 inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_raster_vertex* a,
                                                       const br_raster_vertex* b, const br_raster_vertex* c,
                                                       const int64_t (&X)[3], const int64_t (&Y)[3]) {
@@ -297,7 +299,7 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     }
     RowsFn* rows = nullptr;
     if constexpr (Z && Tex && !Shade && !Fog) {
-        if (t.fixed && k.depth_texture[0]) rows = k.depth_texture[t.inside ? 1 : 0];
+        if (t.fixed && k.depth_texture[Counted][0]) rows = k.depth_texture[Counted][t.inside ? 1 : 0];
     }
     if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
@@ -329,16 +331,16 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     Snap(a, &X[0], &Y[0]);
     Snap(b, &X[1], &Y[1]);
     Snap(c, &X[2], &Y[2]);
-    return DrawSnapped<Z, Tex, Shade, Fog>(k, a, b, c, X, Y);
+    return DrawSnapped<Z, Tex, Shade, Fog, true>(k, a, b, c, X, Y);
 }
 
-// A triangle of vertices made ready for the state's kind.
+// A triangle of vertices made ready for the state's kind, uncounted.
 template <bool Z, bool Tex, bool Shade, bool Fog>
-int DrawReadyT(const Common& k, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
-               const br_raster_ready_vertex* c) {
-    if (!(a->ok & b->ok & c->ok)) return 0;
+void DrawReadyT(const Common& k, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
+                const br_raster_ready_vertex* c) {
+    if (!(a->ok & b->ok & c->ok)) return;
     const int64_t X[3] = {a->x, b->x, c->x}, Y[3] = {a->y, b->y, c->y};
-    return DrawSnapped<Z, Tex, Shade, Fog>(k, &a->v, &b->v, &c->v, X, Y);
+    DrawSnapped<Z, Tex, Shade, Fog, false>(k, &a->v, &b->v, &c->v, X, Y);
 }
 
 template <bool Z, bool Tex, bool Shade, bool Fog>
@@ -352,8 +354,8 @@ void ReadyT(br_raster_ready_vertex* r) {
 }
 
 typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
-typedef int DrawReadyFn(const Common&, const br_raster_ready_vertex*, const br_raster_ready_vertex*,
-                        const br_raster_ready_vertex*);
+typedef void DrawReadyFn(const Common&, const br_raster_ready_vertex*, const br_raster_ready_vertex*,
+                         const br_raster_ready_vertex*);
 typedef void ReadyFn(br_raster_ready_vertex*);
 
 // The functions of a state's kind (Common::kind).
@@ -414,15 +416,18 @@ void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex)
     raster::kKinds[vertex->kind & 15].ready(vertex);
 }
 
-int BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
-                          const br_raster_ready_vertex* b, const br_raster_ready_vertex* c) {
-    if (!setup || !a || !b || !c) return 0;
+void BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                           const br_raster_ready_vertex* b, const br_raster_ready_vertex* c) {
+    if (!setup || !a || !b || !c) return;
     const Common* k = raster::SetUpOf(setup);
-    if (!k->ok) return 0;
+    if (!k->ok) return;
     const int kind = k->kind;
     // Vertices made ready for another kind of state are taken as they come.
-    if (a->kind != kind || b->kind != kind || c->kind != kind) return raster::DrawTriangle(*k, &a->v, &b->v, &c->v);
-    return raster::kKinds[kind & 15].draw_ready(*k, a, b, c);
+    if (a->kind != kind || b->kind != kind || c->kind != kind) {
+        raster::DrawTriangle(*k, &a->v, &b->v, &c->v);
+        return;
+    }
+    raster::kKinds[kind & 15].draw_ready(*k, a, b, c);
 }
 
 int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,
