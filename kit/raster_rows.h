@@ -163,6 +163,15 @@ RowsFn* DepthTextureRowsFor(const Common& k) {
         return nullptr;
 }
 
+// The same for a clip and a counted chosen at run time, Spans<Counted>
+// drawing the spans.
+template <template <bool> class Spans, bool Any>
+RowsFn* DepthTextureRowsOf(const Common& k, bool clip, bool counted) {
+    if (counted)
+        return clip ? DepthTextureRowsFor<true, Spans<true>, Any>(k) : DepthTextureRowsFor<false, Spans<true>, Any>(k);
+    return clip ? DepthTextureRowsFor<true, Spans<false>, Any>(k) : DepthTextureRowsFor<false, Spans<false>, Any>(k);
+}
+
 }  // namespace raster
 
 #endif

@@ -287,11 +287,7 @@ constexpr RowsFn* const kRows[32] = {
 RowsFn* SpanRows(int index) { return kRows[index & 31]; }
 
 RowsFn* DepthTextureRows(const Common& k, bool clip, bool counted) {
-    if (counted)
-        return clip ? DepthTextureRowsFor<true, PlainDepthTextureSpansT<true>, true>(k)
-                    : DepthTextureRowsFor<false, PlainDepthTextureSpansT<true>, true>(k);
-    return clip ? DepthTextureRowsFor<true, PlainDepthTextureSpansT<false>, true>(k)
-                : DepthTextureRowsFor<false, PlainDepthTextureSpansT<false>, true>(k);
+    return DepthTextureRowsOf<PlainDepthTextureSpansT, true>(k, clip, counted);
 }
 
 }  // namespace raster

@@ -140,11 +140,7 @@ struct Sse2DepthTextureSpans {
 }  // namespace
 
 RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
-    if (counted)
-        return clip ? DepthTextureRowsFor<true, Sse2DepthTextureSpans<true>, false>(k)
-                    : DepthTextureRowsFor<false, Sse2DepthTextureSpans<true>, false>(k);
-    return clip ? DepthTextureRowsFor<true, Sse2DepthTextureSpans<false>, false>(k)
-                : DepthTextureRowsFor<false, Sse2DepthTextureSpans<false>, false>(k);
+    return DepthTextureRowsOf<Sse2DepthTextureSpans, false>(k, clip, counted);
 }
 
 #else
