@@ -110,7 +110,20 @@ void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c) {
 }
 
 void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
-    for (int j = 0; j < 3; ++j) out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    // The three columns at once, lane j the same sum as
+    // p[0] m[0][j] + p[1] m[1][j] + p[2] m[2][j] + m[3][j]. Rows 0 to 2 are
+    // read with the float after them (lane 3, unused); row 3 ends the matrix.
+    typedef float F4 __attribute__((vector_size(16)));
+    static_assert(sizeof(br_matrix34) == 48, "matrix layout");
+    F4 r0, r1, r2;
+    std::memcpy(&r0, &m.m[0][0], sizeof r0);
+    std::memcpy(&r1, &m.m[1][0], sizeof r1);
+    std::memcpy(&r2, &m.m[2][0], sizeof r2);
+    const F4 r3 = {m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+    const F4 o = p[0] * r0 + p[1] * r1 + p[2] * r2 + r3;
+    out[0] = o[0];
+    out[1] = o[1];
+    out[2] = o[2];
 }
 
 // Corner i (bit 0 x, 1 y, 2 z: the maximum) of a box in the frame of m, in clip space.
