@@ -19,6 +19,7 @@
 #include "network/network.h"
 #include "pending/cars_services_calls.h"
 #include "pending/commands_calls.h"
+#include "physics/collision.h"
 #include "physics/prax.h"
 #include "platform/keyboard.h"
 #include "replay/replay.h"
@@ -677,10 +678,12 @@ void UpdateCamera(tCar_spec* car, uint32_t frame_time) {
         if (gCamera_mode == eCamera_incident && UpdateIncidentCamera(car, frame_time)) {
             break;
         }
+        HeedMarkedFacesForTracking(car);
         if (gLast_camera_mode != gCamera_mode) {
             PickTrackingCameraSpot(car);
         }
         UpdateTrackingCamera(car);
+        IgnoreMarkedMaterialFaces();
         break;
     case eCamera_free: PlaceFreeCamera(car, frame_time); break;
     case eCamera_in_car:

@@ -65,18 +65,25 @@ void CarPosition(const tCar_spec* car, br_vector3* out) {
     BrVector3Set(out, m->m[3][0], m->m[3][1], m->m[3][2]);
 }
 
-// The line test of the clearance: the fraction of s at the nearest hit of
-// the track (kNo_hit when none), with its normal in world space facing the
-// segment's start.
-float ClearanceLineTest(const br_vector3* target, const br_vector3* s, br_vector3* normal) {
+// The segment against the track: its fraction at the first hit (kNo_hit
+// when none), the hit face's normal in its model's frame and its actor.
+float TrackHit(const br_vector3* start, const br_vector3* direction, br_vector3* normal, br_actor** actor) {
     if (gTrack_actor == nullptr) {
         return kNo_hit;
     }
     br_scalar t = kNo_hit;
     br_material* material = nullptr;
+    LineActorIntersect(start, direction, gTrack_actor, normal, &t, &material, actor);
+    return t;
+}
+
+// The line test of the clearance: the fraction of s at the nearest hit of
+// the track (kNo_hit when none), with its normal in world space facing the
+// segment's start.
+float ClearanceLineTest(const br_vector3* target, const br_vector3* s, br_vector3* normal) {
     br_actor* actor = nullptr;
     br_vector3 n = {};
-    LineActorIntersect(target, s, gTrack_actor, &n, &t, &material, &actor);
+    float t = TrackHit(target, s, &n, &actor);
     if (t >= kNo_hit) {
         return kNo_hit;
     }
@@ -408,15 +415,27 @@ int ChooseIncident(uint32_t now) {
 
 }  // namespace
 
-float TrackLineFraction(const br_vector3* start, const br_vector3* direction, br_vector3* normal) {
-    if (gTrack_actor == nullptr) {
-        return kNo_hit;
+int CarLowestPointUnderWater(const tCar_spec* car) {
+    const tCollision_object* body = car->body;
+    if (body == nullptr || car->car_master_actor == nullptr || body->surface_level == kNo_surface_level) {
+        return 0;
     }
-    br_scalar t = kNo_hit;
-    br_material* material = nullptr;
+    br_bounds3 world;
+    TransformBoundingBox(&world, &body->bounds, &car->car_master_actor->t.t.mat);
+    float height = body->bounds.max.v[1] - body->bounds.min.v[1];
+    return world.min.v[1] + height * 0.14492753f < body->surface_level;
+}
+
+void HeedMarkedFacesForTracking(const tCar_spec* car) {
+    const tCollision_object* body = car->body;
+    if (body == nullptr || body->surface_level == kNo_surface_level || CarLowestPointUnderWater(car)) {
+        HeedMarkedMaterialFaces();
+    }
+}
+
+float TrackLineFraction(const br_vector3* start, const br_vector3* direction, br_vector3* normal) {
     br_actor* actor = nullptr;
-    LineActorIntersect(start, direction, gTrack_actor, normal, &t, &material, &actor);
-    return t;
+    return TrackHit(start, direction, normal, &actor);
 }
 
 void CollideCameraWithWorld(const br_vector3* target, br_vector3* camera, br_model* car_model) {

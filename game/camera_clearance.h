@@ -33,6 +33,14 @@ void PickTrackingCameraSpot(tCar_spec* car);
 // 1 while an incident is shown.
 int UpdateIncidentCamera(tCar_spec* car, uint32_t frame_time);
 
+// The camera's one under-water rule: the car's lowest point (the lowest
+// corner of its bounds plus its height x 0.14492753) lies below the water
+// surface of its special volume.
+int CarLowestPointUnderWater(const tCar_spec* car);
+// Before the tracking step: water faces count unless the car is above a
+// water surface.
+void HeedMarkedFacesForTracking(const tCar_spec* car);
+
 // The track's line test: the fraction of the segment start..start+direction
 // at the first track face (above 1 when clear).
 float TrackLineFraction(const br_vector3* start, const br_vector3* direction, br_vector3* normal);

@@ -313,6 +313,20 @@ TEST_F(ClearanceTest, TheChaseCameraOfACarFacingTheWallStaysOnItsSide) {
     }
 }
 
+TEST_F(CameraTest, TheUnderWaterRuleTakesTheLowestPointOfTheCar) {
+    body_.bounds.min = {{-1.0f, -0.5f, -2.0f}};
+    body_.bounds.max = {{1.0f, 0.5f, 2.0f}};
+    PlaceCar(0.0f, 2.0f, 0.0f, 0.0f, 0.0f);  // lowest point 1.5 + 1 x 0.1449
+    struct {
+        float level;
+        int under;
+    } cases[] = {{kNo_surface_level, 0}, {1.0f, 0}, {1.64f, 0}, {1.65f, 1}, {3.0f, 1}};
+    for (const auto& c : cases) {
+        body_.surface_level = c.level;
+        EXPECT_EQ(CarLowestPointUnderWater(&gSelf_car), c.under) << c.level;
+    }
+}
+
 TEST_F(CameraTest, AimingLooksAtThePointPitchedByTheFieldOfView) {
     br_vector3 camera = {{0.0f, 1.0f, 5.0f}};
     br_matrix34* m = &camera_actor_->t.t.mat;
