@@ -397,10 +397,9 @@ void DrawInstruments() {
         }
         return;
     }
-    int index = RevPictureIndex(car->revs, car->mechanics.speed_per_rev > 0.0f ? 11000.0f : 0.0f, 0);
-    if (gRev_pictures[index] != nullptr) {
-        gRev_texture = gRev_pictures[index];
-    }
+    // The rev counter, gear strip and speedometer wait for the car record's
+    // gauge block (maximum revs, strip and dial pictures); the rev texture
+    // keeps its first picture until then.
 }
 
 void UpgradeBarBlocks(int level, int ceiling, int* lit, int* green, int* grey) {
