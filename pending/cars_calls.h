@@ -16,6 +16,14 @@ struct tStorage_space;
 enum { kDriver_network = 7, kDriver_opponent = 6, kDriver_player = 8 };
 enum { kCockpit_picture_count = 3, kCar_sound_block_count = 6, kCar_gauge_picture_capacity = 40 };
 
+// The player's cockpit camera: its offset, the mirror (field of view in
+// degrees, then its offset) and the look-left and look-right angles.
+struct tCockpit_camera {
+    float offset[3];
+    float mirror[4];
+    float look_angles[2];
+};
+
 // The fields of a car record that the race flow reads and frees.
 struct tCar_spec {
     int driver;  // kDriver_*
@@ -32,6 +40,11 @@ struct tCar_spec {
     // Network cars: their materials' range in the car storage space.
     uint16_t first_material_index;
     uint16_t end_material_index;
+    // The race view's: the cockpit camera and the mirror's screen rectangle
+    // (left, top, right, bottom; empty without a mirror).
+    tCockpit_camera cockpit_camera;
+    int mirror_rect[4];
+    float pos[3];
 };
 
 extern tCar_spec* gSelf_car_spec;
