@@ -96,7 +96,19 @@ void ApplyToNamedMaterial(const char* name) {
     }
 }
 
-void MakeSkyModel() {
+}  // namespace
+
+int ShadeBitCount(int height) {
+    int bits = 0;
+    for (int b = 0; b < 16; b++) {
+        if (height & (1 << b)) {
+            bits = b;
+        }
+    }
+    return bits;
+}
+
+void CreateSkyActor() {
     gSky_model = BrModelAllocate("sky", kSky_vertex_count, kSky_face_count);
     int f = 0;
     for (int j = 0; j + 1 < kSky_column_count; j++) {
@@ -123,18 +135,6 @@ void MakeSkyModel() {
     }
 }
 
-}  // namespace
-
-int ShadeBitCount(int height) {
-    int bits = 0;
-    for (int b = 0; b < 16; b++) {
-        if (height & (1 << b)) {
-            bits = b;
-        }
-    }
-    return bits;
-}
-
 void InitDepthEffects() {
     for (int i = 0; i < kDepth_shade_table_count; i++) {
         gDepth_shade_tables[i] = LoadShadeTable(kShade_table_names[i]);
@@ -150,7 +150,7 @@ void InitDepthEffects() {
     }
     gSky_material->flags |= kSky_material_flag | BR_MATF_ALWAYS_VISIBLE;
     BrMaterialUpdate(gSky_material, BR_MATU_ALL);
-    MakeSkyModel();
+    CreateSkyActor();
 }
 
 void BuildSkyModel(br_angle field_of_view, float aspect, float yon) {

@@ -45,6 +45,8 @@ extern int gHardware_3D;
 
 // Start-up: the shade tables, "HORIZON.MAT", the sky model and actor.
 void InitDepthEffects();
+// The sky band's model and its hidden actor under the root, in gSky_material.
+void CreateSkyActor();
 // The track's depth effect (mode -1 makes start and end 3).
 void SetDepthEffect(int mode, br_pixelmap* sky_picture, int start, int end, int red, int green, int blue);
 void ApplyDepthEffectToMaterial(br_material* material);

@@ -84,6 +84,7 @@ enum {
 
 int gReplay_clock_last = 0;
 uint32_t gReplay_wall_last = 0;
+int gReplay_wall_known = 0;
 uint32_t gBackground_notice_time = 0;
 int gBackground_notice_up = 0;
 uint32_t gFrame_started = 0;
@@ -197,7 +198,9 @@ void WaitMinimumFramePeriod() {
         return;
     }
     // The game clock stands still within a frame: the wait is on the platform clock.
-    while (Since(PDGetMilliseconds(), gFrame_started) < static_cast<int32_t>(gMin_frame_period)) {
+    int32_t period = static_cast<int32_t>(gMin_frame_period);
+    for (int32_t elapsed; (elapsed = Since(PDGetMilliseconds(), gFrame_started)) < period;) {
+        HostSleep(static_cast<uint32_t>(period - elapsed));
     }
 }
 
@@ -391,12 +394,14 @@ void UpdateFrameTime(uint32_t* real_frame_time) {
         int delta = replay - gReplay_clock_last;
         gFrame_time = static_cast<uint32_t>(delta < 0 ? -delta : delta);
         gReplay_clock_last = replay;
-        uint32_t wall = gReplay_wall_last != 0 ? now - gReplay_wall_last : 0;
+        uint32_t wall = gReplay_wall_known ? now - gReplay_wall_last : 0;
         gReplay_wall_last = now;
-        *real_frame_time = wall != 0 ? wall : gFrame_time;
+        gReplay_wall_known = 1;
+        // The camera keeps moving while the replay is paused.
+        *real_frame_time = gFrame_time != 0 ? gFrame_time : wall;
     } else {
         gReplay_clock_last = static_cast<int>(gReplay_time);
-        gReplay_wall_last = 0;
+        gReplay_wall_known = 0;
         gFrame_start_time += gFrame_time;
         int32_t raw = Since(now, gLast_frame_ms);
         // How far the frame clock is behind the platform clock of the last
