@@ -1,7 +1,13 @@
 // Pixel tests of the race view's passes on a small scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/race_view_test_support.h"
+#include "pending/cars_calls.h"
+#include "pending/race_steps_calls.h"
+#include "platform/screen_modes.h"
+#include "game/options.h"
 #include "kit/diag.h"
 #include "platform/memory.h"
 
@@ -187,6 +193,57 @@ TEST(DepthBiasLevels, LevelsOutsideTheTableGiveNoBias) {
         SetDepthBiasLevel(level);
         EXPECT_EQ(gDepth_bias, 0.0f) << level;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RaceViewSetUp, TheScreenSizeTakesStepsOffEachEdge) {
+    int kept = gScreen_size;
+    gGraphics_mode_index = 1;
+    gHeadup_layout_set = 0;
+    struct {
+        int size;
+        tView_rect want;
+    } cases[] = {{0, {0, 0, 640, 480}}, {1, {32, 26, 608, 454}}, {2, {64, 52, 576, 428}}};
+    for (const auto& c : cases) {
+        gScreen_size = c.size;
+        CalcRenderViewport();
+        EXPECT_EQ(gView_rect.left, c.want.left) << c.size;
+        EXPECT_EQ(gView_rect.top, c.want.top) << c.size;
+        EXPECT_EQ(gView_rect.right, c.want.right) << c.size;
+        EXPECT_EQ(gView_rect.bottom, c.want.bottom) << c.size;
+    }
+    gScreen_size = kept;
+}
+
+TEST_F(RaceViewTest, TheMirrorViewIsTheCarsRectangleOfTheBackScreen) {
+    tCar_spec car = {};
+    car.cockpit_camera.mirror[0] = 40.0f;
+    car.cockpit_camera.mirror[3] = 1.5f;
+    const int rect[4] = {4, 2, 20, 10};
+    std::copy(rect, rect + 4, car.mirror_rect);
+    gSelf_car_spec = &car;
+    SetUpMirrorView();
+    ASSERT_NE(gMirror_pixelmap, nullptr);
+    EXPECT_EQ(gMirror_pixelmap->base_x, 4);
+    EXPECT_EQ(gMirror_pixelmap->width, 16);
+    EXPECT_EQ(gMirror_pixelmap->height, 8);
+    EXPECT_EQ(gMirror_pixelmap->origin_x, 8);
+    const br_camera* camera = static_cast<br_camera*>(gRearview_camera->type_data);
+    EXPECT_EQ(camera->field_of_view, BR_ANGLE_DEG(40));
+    EXPECT_FLOAT_EQ(camera->aspect, 2.0f);
+    EXPECT_FLOAT_EQ(gRearview_camera->t.t.mat.m[3][2], 1.5f);
+    // A car without a mirror (an empty rectangle), or one off the screen: none.
+    std::fill(car.mirror_rect, car.mirror_rect + 4, 0);
+    SetUpMirrorView();
+    EXPECT_EQ(gMirror_pixelmap, nullptr);
+    const int outside[4] = {20, 2, 40, 10};
+    std::copy(outside, outside + 4, car.mirror_rect);
+    SetUpMirrorView();
+    EXPECT_EQ(gMirror_pixelmap, nullptr);
+    gSelf_car_spec = nullptr;
 }
 
 }  // namespace
