@@ -8,6 +8,7 @@
 // the same run. Prints, as its last line:
 //   frame_ms=... physics_ms=... render_ms=... other_ms=... fill_ms=... ratio=...
 // Arguments: [game folder (default: the build's demo folder)] [frames].
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "game/frame_render.h"
@@ -83,8 +83,8 @@ void Report() {
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n;
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
     std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up\n", gTotals.frames, kWarm_up_frames);
-    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n", frame,
-                physics, render, frame - physics - render, fill, fill > 0 ? frame / fill : 0.0);
+    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n", frame, physics,
+                render, frame - physics - render, fill, fill > 0 ? frame / fill : 0.0);
     std::fflush(stdout);
 }
 

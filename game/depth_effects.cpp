@@ -267,8 +267,8 @@ void ApplyDepthEffectToMaterial(br_material* material) {
             br_colour w = static_cast<br_colour>(kFog_white);
             material->fog_colour = (w << 16) | (w << 8) | w;
         } else {
-            material->fog_colour = static_cast<br_colour>(gDepth_effect.red * 65536 + gDepth_effect.green * 256 +
-                                                          gDepth_effect.blue);
+            material->fog_colour =
+                static_cast<br_colour>(gDepth_effect.red * 65536 + gDepth_effect.green * 256 + gDepth_effect.blue);
         }
         material->flags |= kMaterial_fog_flag;
     }

@@ -12,8 +12,8 @@
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "network/network.h"
-#include "physics/physics_interface.h"
 #include "pending/race_steps_calls.h"
+#include "physics/physics_interface.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
@@ -404,8 +404,10 @@ void RenderFrame() {
     }
     int shift_x = 0, shift_y = 0;
     if (gCockpit_on) {
-        shift_x = Clamp(gView_offset_x, -gRender_view_left, gBack_screen->width - gRender_view_left - gRender_screen->width);
-        shift_y = Clamp(gView_offset_y, -gRender_view_top, gBack_screen->height - gRender_view_top - gRender_screen->height);
+        shift_x =
+            Clamp(gView_offset_x, -gRender_view_left, gBack_screen->width - gRender_view_left - gRender_screen->width);
+        shift_y =
+            Clamp(gView_offset_y, -gRender_view_top, gBack_screen->height - gRender_view_top - gRender_screen->height);
     }
     br_matrix34 camera_kept = gCamera->t.t.mat;
     br_matrix34 mirror_kept;
@@ -582,9 +584,8 @@ int PointIsOutOfSight(const br_vector3* point, float limit_squared) {
             return 0;
         }
     }
-    if (gCamera == nullptr ||
-        !CameraReaches(&gCamera_to_world, static_cast<br_camera*>(gCamera->type_data), point, limit_squared,
-                       &in_front)) {
+    if (gCamera == nullptr || !CameraReaches(&gCamera_to_world, static_cast<br_camera*>(gCamera->type_data), point,
+                                             limit_squared, &in_front)) {
         return 1;
     }
     return in_front ? 0 : 1;

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "game/options.h"
 #include "game/race_view_test_support.h"
+#include "kit/diag.h"
 #include "pending/cars_calls.h"
 #include "pending/race_steps_calls.h"
-#include "platform/screen_modes.h"
-#include "game/options.h"
-#include "kit/diag.h"
 #include "platform/memory.h"
+#include "platform/screen_modes.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ TEST_F(RaceViewTest, PointsOutOfSightOfEveryCamera) {
     br_vector3 far_ahead = {{0, 2, -200}};
     EXPECT_EQ(PointIsOutOfSight(&ahead, 0.0f), 0);
     EXPECT_EQ(PointIsOutOfSight(&behind, 0.0f), 1);
-    EXPECT_EQ(PointIsOutOfSight(&far_ahead, 0.0f), 1);   // beyond the yon
-    EXPECT_EQ(PointIsOutOfSight(&ahead, 36.0f), 1);      // beyond the squared limit
+    EXPECT_EQ(PointIsOutOfSight(&far_ahead, 0.0f), 1);  // beyond the yon
+    EXPECT_EQ(PointIsOutOfSight(&ahead, 36.0f), 1);     // beyond the squared limit
     ClearScreenCameraList();
     br_material* screen = Material("screen", 0xFFFFFF);
     br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 8, nullptr, 0);

@@ -18,12 +18,12 @@
 #include "game/races.h"
 #include "host/host.h"
 #include "network/network.h"
-#include "physics/physics_interface.h"
 #include "pending/cars_calls.h"
 #include "pending/commands_calls.h"
 #include "pending/frontend_calls.h"
 #include "pending/physics_calls.h"
 #include "pending/race_steps_calls.h"
+#include "physics/physics_interface.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
@@ -511,14 +511,14 @@ void TouchHeapPages() {
     // of the renderer and the physics.
     TouchMemoryBlock(gPhysics_workspace, sizeof(gPhysics_workspace));
     if (gBack_screen != nullptr && gBack_screen->pixels != nullptr) {
-        TouchMemoryBlock(gBack_screen->pixels,
-                         static_cast<size_t>(gBack_screen->row_bytes > 0 ? gBack_screen->row_bytes : 0) *
-                             gBack_screen->height);
+        TouchMemoryBlock(
+            gBack_screen->pixels,
+            static_cast<size_t>(gBack_screen->row_bytes > 0 ? gBack_screen->row_bytes : 0) * gBack_screen->height);
     }
     if (gDepth_buffer != nullptr && gDepth_buffer->pixels != nullptr) {
-        TouchMemoryBlock(gDepth_buffer->pixels,
-                         static_cast<size_t>(gDepth_buffer->row_bytes > 0 ? gDepth_buffer->row_bytes : 0) *
-                             gDepth_buffer->height);
+        TouchMemoryBlock(
+            gDepth_buffer->pixels,
+            static_cast<size_t>(gDepth_buffer->row_bytes > 0 ? gDepth_buffer->row_bytes : 0) * gDepth_buffer->height);
     }
 }
 
@@ -592,9 +592,8 @@ void UpdateRaceHeadups() {
         }
         if (gKnock_out_count > 0) {
             int index = gKnock_out_queue[0];
-            const char* name = gOpponents != nullptr && index >= 0 && index < gNumber_of_opponents
-                                   ? gOpponents[index].name
-                                   : "";
+            const char* name =
+                gOpponents != nullptr && index >= 0 && index < gNumber_of_opponents ? gOpponents[index].name : "";
             if ((now / 150) % 2 == 0) {
                 std::snprintf(text, sizeof(text), "\xF9%s %s", name, Text(46));
             } else {

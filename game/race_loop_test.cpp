@@ -141,18 +141,39 @@ std::vector<std::string> gSteps;
 void Record(const char* step) { gSteps.push_back(step); }
 
 TEST_F(RaceLoopTest, OneFrameCallsTheStepsInTheirOrder) {
-    const std::vector<std::string> live = {
-        "Timers_StartFrame", "UpdateFrameTime", "ResetKeyStamps", "DispatchKeyCommands", "NetReceiveMessages",
-        "ServiceGameInRace", "ProcessAI", "ProcessPedestrians", "UpdatePlayerCarFaults", "UpdateCarsAndPhysics",
-        "UpdateCarEffectFlags", "PipeAllCarStates", "UpdateCrush", "NetSendGameStatus", "ShowTimedKeyCommandNotices",
-        "NetFlushBatches", "PollLookKeys", "UpdateCameraAndViewMatrices", "ProcessPowerups", "ReadPlayerCarControls",
-        "UpdateRaceHeadups", "ProcessVisualEffects", "ServiceGameInRace", "RenderFrame", "ToggleReplayOnKey",
-        "UpdateRaceClock", "Timers_EndFrame", "RaceEndTest"};
+    const std::vector<std::string> live = {"Timers_StartFrame",
+                                           "UpdateFrameTime",
+                                           "ResetKeyStamps",
+                                           "DispatchKeyCommands",
+                                           "NetReceiveMessages",
+                                           "ServiceGameInRace",
+                                           "ProcessAI",
+                                           "ProcessPedestrians",
+                                           "UpdatePlayerCarFaults",
+                                           "UpdateCarsAndPhysics",
+                                           "UpdateCarEffectFlags",
+                                           "PipeAllCarStates",
+                                           "UpdateCrush",
+                                           "NetSendGameStatus",
+                                           "ShowTimedKeyCommandNotices",
+                                           "NetFlushBatches",
+                                           "PollLookKeys",
+                                           "UpdateCameraAndViewMatrices",
+                                           "ProcessPowerups",
+                                           "ReadPlayerCarControls",
+                                           "UpdateRaceHeadups",
+                                           "ProcessVisualEffects",
+                                           "ServiceGameInRace",
+                                           "RenderFrame",
+                                           "ToggleReplayOnKey",
+                                           "UpdateRaceClock",
+                                           "Timers_EndFrame",
+                                           "RaceEndTest"};
     const std::vector<std::string> replay = {
-        "Timers_StartFrame", "ResetKeyStamps", "DispatchKeyCommands", "NetReceiveMessages", "ServiceGameInRace",
-        "DoReplayFrame", "PollLookKeys", "UpdateCameraAndViewMatrices", "ReadPlayerCarControls",
-        "ProcessVisualEffects", "ServiceGameInRace", "RenderFrame", "ToggleReplayOnKey", "UpdateRaceClock",
-        "Timers_EndFrame", "RaceEndTest"};
+        "Timers_StartFrame",     "ResetKeyStamps",       "DispatchKeyCommands", "NetReceiveMessages",
+        "ServiceGameInRace",     "DoReplayFrame",        "PollLookKeys",        "UpdateCameraAndViewMatrices",
+        "ReadPlayerCarControls", "ProcessVisualEffects", "ServiceGameInRace",   "RenderFrame",
+        "ToggleReplayOnKey",     "UpdateRaceClock",      "Timers_EndFrame",     "RaceEndTest"};
     gRace_step_observer = Record;
     gRace_time_left = 60000;
     gSteps.clear();

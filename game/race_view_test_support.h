@@ -118,8 +118,8 @@ class RaceViewTest : public ::testing::Test {
     }
     // A wall facing the camera at depth d, covering the view's centre.
     br_actor* Wall(br_actor* parent, float d, float half, br_material* material) {
-        const float corners[4][3] = {{-half, 2 - half, -d}, {half, 2 - half, -d}, {half, 2 + half, -d},
-                                     {-half, 2 + half, -d}};
+        const float corners[4][3] = {
+            {-half, 2 - half, -d}, {half, 2 - half, -d}, {half, 2 + half, -d}, {-half, 2 + half, -d}};
         return Quad(parent, corners, material);
     }
     static uint32_t Pixel(int x, int y) { return BrPixelmapPixelGet(gBack_screen, x, y); }

@@ -50,4 +50,3 @@ br_actor* g2d_camera = nullptr;
 br_actor* gHUD_root = nullptr;
 br_actor* gHUD_camera = nullptr;
 void MakeCarIconMaterials() {}
-

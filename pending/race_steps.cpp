@@ -4,7 +4,6 @@
 #include "kit/actor.h"
 #include "pending/cars_calls.h"
 
-
 // ---- cars, damage and crush
 tCar_spec* gActive_car_list[kActive_car_capacity] = {};
 int gNum_active_cars = 0;

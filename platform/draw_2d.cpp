@@ -12,6 +12,8 @@
 #include "game/options.h"
 #include "kit/kit.h"
 #include "kit/render.h"
+#include "pending/cars_calls.h"
+#include "pending/race_steps_calls.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
@@ -19,8 +21,6 @@
 #include "platform/shade_tables.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
-#include "pending/cars_calls.h"
-#include "pending/race_steps_calls.h"
 
 br_pixelmap* gDim_shade_table = nullptr;
 int gDim_shade_row = 0;
@@ -503,7 +503,8 @@ br_camera* CameraOf(br_actor* actor) { return static_cast<br_camera*>(actor->typ
 
 void CalcRenderViewport() {
     if (gHeadup_layout_set != 0) {
-        const int* r = gHeadup_view_rects[gCockpit_layout_index >= 0 && gCockpit_layout_index < 3 ? gCockpit_layout_index : 0];
+        const int* r =
+            gHeadup_view_rects[gCockpit_layout_index >= 0 && gCockpit_layout_index < 3 ? gCockpit_layout_index : 0];
         gView_rect = tView_rect{r[0], r[1], r[2], r[3]};
         return;
     }
