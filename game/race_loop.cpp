@@ -313,11 +313,7 @@ void BeforeFirstFrame() {
     RequestOpponentPhysicsUpdate();
 
     UpdateFrameTime(&gReal_frame_time);
-    for (br_actor* camera : gCamera_list) {
-        if (camera != nullptr) {
-            static_cast<br_camera*>(camera->type_data)->yon_z = 1000.0f;
-        }
-    }
+    SetCameraDistanceLimits(1000.0f);
     UpdateCameraAndViewMatrices(gReal_frame_time);
 
     TouchHeapPages();

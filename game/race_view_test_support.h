@@ -75,7 +75,7 @@ class RaceViewTest : public ::testing::Test {
         camera->field_of_view = BR_ANGLE_DEG(60);
         camera->hither_z = 0.5f;
         camera->yon_z = 100.0f;
-        camera->aspect = static_cast<float>(kWidth) / kHeight;
+        camera->aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
         actor->t.t.mat.m[3][1] = height;
         return actor;
     }

@@ -98,6 +98,7 @@ void DisableKeyRepeat() {}
 // ---- camera and head-up display (game)
 void UpdateCamera(tCar_spec*, uint32_t) {}
 void InitRaceCamera() {}
+void SetCameraDistanceLimits(float) {}
 void UpdateReplayChaseCamera(tCar_spec*) {}
 int gCockpit_setting = 0;
 int gCockpit_layout_index = -1;

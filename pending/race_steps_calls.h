@@ -111,6 +111,8 @@ void DisableKeyRepeat();
 // ---- camera and head-up display (game)
 void UpdateCamera(tCar_spec* car, uint32_t real_frame_time);
 void InitRaceCamera();
+// The chase camera's three distance limits.
+void SetCameraDistanceLimits(float limit);
 void UpdateReplayChaseCamera(tCar_spec* car);
 extern int gCockpit_setting;
 extern int gCockpit_layout_index;

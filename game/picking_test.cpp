@@ -1,0 +1,87 @@
+// Picking under a screen point and the vertical ground search.
+#include <gtest/gtest.h>
+
+#include "game/picking.h"
+#include "game/race_view_test_support.h"
+
+namespace {
+
+br_actor* gPicked = nullptr;
+
+int NoteActor(br_actor* actor, br_model*, br_material*, const br_vector3*, const br_vector3*, float, float, void*) {
+    gPicked = actor;
+    return 1;
+}
+
+class PickingTest : public RaceViewTest {
+  protected:
+    void SetUp() override {
+        RaceViewTest::SetUp();
+        CreatePickCamera();
+        gPicked = nullptr;
+    }
+    void TearDown() override {
+        BrActorFree(gPick_camera);
+        gPick_camera = nullptr;
+        RaceViewTest::TearDown();
+    }
+    // A square of side 2 x half at height y, facing up, centred on (0, z).
+    br_actor* Floor(float y, float half, br_material* material) {
+        const float corners[4][3] = {{-half, y, half}, {half, y, half}, {half, y, -half}, {-half, y, -half}};
+        return Quad(gNon_track_actor, corners, material);
+    }
+};
+
+TEST_F(PickingTest, TheRayThroughAScreenPointFindsWhatIsDrawnThere) {
+    br_actor* wall = Wall(gNon_track_actor, 10.0f, 1.0f, Material("wall", 0xFF0000));
+    EXPECT_EQ(PickWorldAtScreenPoint(gRoot_actor, gCamera, gRender_screen, 0, 0, NoteActor, nullptr), 1);
+    EXPECT_EQ(gPicked, wall);
+    gPicked = nullptr;
+    EXPECT_EQ(PickWorldAtScreenPoint(gRoot_actor, gCamera, gRender_screen, 14, -10, NoteActor, nullptr), 0);
+    EXPECT_EQ(gPicked, nullptr);
+    // An actor that is not drawn, and its subtree, is never picked.
+    wall->render_style = BR_RSTYLE_NONE;
+    EXPECT_EQ(PickWorldAtScreenPoint(gRoot_actor, gCamera, gRender_screen, 0, 0, NoteActor, nullptr), 0);
+}
+
+TEST_F(PickingTest, TheGroundSearchFindsTheNearestSurfacesAboveAndBelow) {
+    br_material* material = Material("ground", 0x808080);
+    br_actor* floor = Floor(0.0f, 5.0f, material);
+    br_actor* roof = Floor(5.0f, 5.0f, material);
+    Floor(8.0f, 5.0f, material);
+    br_vector3 point = {{0.5f, 2.0f, 0.25f}};
+    tGround_faces found;
+    FindGroundFace(&point, gRoot_actor, 20.0f, &found);
+    EXPECT_NEAR(found.above, 5.0f, 1e-4f);
+    EXPECT_NEAR(found.below, 0.0f, 1e-4f);
+    EXPECT_EQ(found.above_model, roof->model);
+    EXPECT_EQ(found.below_model, floor->model);
+    EXPECT_GE(found.above_face, 0);
+    // Beside every surface: the starting values and no models.
+    br_vector3 away = {{50.0f, 2.0f, 0.0f}};
+    FindGroundFace(&away, gRoot_actor, 20.0f, &found);
+    EXPECT_EQ(found.above, 30000.0f);
+    EXPECT_EQ(found.below, -30000.0f);
+    EXPECT_EQ(found.above_model, nullptr);
+    EXPECT_EQ(found.below_model, nullptr);
+}
+
+TEST(PickingBox, TheRayAgainstABox) {
+    br_bounds3 box = {{{-1, -1, -1}}, {{1, 1, 1}}};
+    br_vector3 origin = {{0, 0, 5}};
+    br_vector3 back = {{0, 0, 1}};  // the ray goes origin - t back: towards -z
+    float entry = 0.0f, exit = 3.4028235e38f;
+    ASSERT_EQ(RayHitsBox(&origin, &back, &box, &entry, &exit), 1);
+    EXPECT_FLOAT_EQ(entry, 4.0f);
+    EXPECT_FLOAT_EQ(exit, 6.0f);
+    br_vector3 beside = {{2, 0, 5}};
+    entry = 0.0f;
+    exit = 3.4028235e38f;
+    EXPECT_EQ(RayHitsBox(&beside, &back, &box, &entry, &exit), 0);
+    br_vector3 behind = {{0, 0, -5}};  // the box lies behind the ray's start
+    entry = 0.0f;
+    exit = 3.4028235e38f;
+    EXPECT_EQ(RayHitsBox(&behind, &back, &box, &entry, &exit), 0);
+}
+
+}  // namespace
