@@ -148,7 +148,7 @@ void InitDepthEffects() {
     if (gSky_material == nullptr) {
         FatalError(89);
     }
-    gSky_material->flags |= kSky_material_flag | BR_MATF_ALWAYS_VISIBLE;
+    gSky_material->flags |= static_cast<br_uint32>(kSky_material_flag) | BR_MATF_ALWAYS_VISIBLE;
     BrMaterialUpdate(gSky_material, BR_MATU_ALL);
     CreateSkyActor();
 }

@@ -13,6 +13,7 @@
 #include "kit/render.h"
 #include "network/network.h"
 #include "pending/race_steps_calls.h"
+#include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
@@ -358,7 +359,7 @@ void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap
         }
     }
     SetDepthBiasLevel(0);
-    DrawTrackColumns(camera, camera_to_world);
+    DrawTrackColumns(gRoot_actor, &gTrack_spec, camera, camera_to_world);
     if (gNon_track_actor != nullptr) {
         BrSceneRenderTree(gNon_track_actor);
     }

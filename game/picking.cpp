@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "game/frame_render.h"
+#include "game/game_main.h"
+#include "pending/race_steps_calls.h"
+#include "pending/world_calls.h"
 #include "platform/actor_utilities.h"
 
 br_matrix34 gPick_matrix;
+br_model* gGround_model = nullptr;
 
 namespace {
 
@@ -78,6 +82,33 @@ int GroundFace(br_model* model, br_material*, const br_vector3*, const br_vector
 int GroundModel(br_actor*, br_model* model, br_material* material, const br_vector3* origin,
                 const br_vector3* direction, float entry, float exit, void* user) {
     PickModelFaces(model, material, origin, direction, entry, exit, GroundFace, user);
+    return 0;
+}
+
+struct tHeight_search {
+    float top;
+    float best;
+    br_model* model;
+};
+
+int HeightFace(br_model* model, br_material*, const br_vector3*, const br_vector3*, float t, int, int, int,
+               const br_vector3*, const br_vector2*, void* user) {
+    tHeight_search* search = static_cast<tHeight_search*>(user);
+    float h = search->top - t;
+    if (h > search->best) {
+        search->best = h;
+        search->model = model;
+    }
+    return 0;
+}
+
+int HeightModel(br_actor*, br_model* model, br_material* material, const br_vector3* origin,
+                const br_vector3* direction, float entry, float exit, void* user) {
+    // Models named with '!' or '>' are not ground.
+    if (model->identifier != nullptr && (model->identifier[0] == '!' || model->identifier[0] == '>')) {
+        return 0;
+    }
+    PickModelFaces(model, material, origin, direction, entry, exit, HeightFace, user);
     return 0;
 }
 
@@ -262,4 +293,57 @@ void FaceActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int 
         turn.m[3][c] = 0.0f;
     }
     BrMatrix34Pre(&actor->t.t.mat, &turn);
+}
+
+float FindGroundHeight(const br_vector3* point) {
+    tHeight_search search = {point->v[1], -kHuge, nullptr};
+    tTrack_spec* track = &gTrack_spec;
+    if (gPick_camera == nullptr || track->columns == nullptr) {
+        return search.best;
+    }
+    int cx, cz;
+    XZToColumnXZ(&cx, &cz, point->v[0], point->v[2], track);
+    br_matrix34* place = &gPick_camera->t.t.mat;
+    place->m[3][0] = point->v[0];
+    place->m[3][1] = point->v[1];
+    place->m[3][2] = point->v[2];
+    for (int z = cz - 1; z <= cz + 1; z++) {
+        for (int x = cx - 1; x <= cx + 1; x++) {
+            if (x < 0 || z < 0 || x >= track->columns_x || z >= track->columns_z) {
+                continue;
+            }
+            br_actor* column = track->columns[z][x].column_actor;
+            if (column == nullptr) {
+                continue;
+            }
+            // From the column's parent frame into the pick camera's; the walk
+            // adds the column actor's own transform.
+            br_matrix34 parent_to_world, world_to_parent, camera_to_parent;
+            BrMatrix34Identity(&parent_to_world);
+            if (column->parent != nullptr && gRoot_actor != nullptr) {
+                BrActorToActorMatrix34(&parent_to_world, column->parent, gRoot_actor);
+            }
+            if (BrMatrix34Inverse(&world_to_parent, &parent_to_world) == 0.0f) {
+                continue;
+            }
+            BrMatrix34Mul(&camera_to_parent, place, &world_to_parent);
+            if (BrMatrix34Inverse(&gPick_matrix, &camera_to_parent) == 0.0f) {
+                continue;
+            }
+            PostCameraScale(gPick_camera);
+            PickActorTree(column, nullptr, BrMaterialDefault(), HeightModel, &search);
+        }
+    }
+    gGround_model = search.model;
+    return search.best;
+}
+
+float FindGroundHeightNear(const br_vector3* point) {
+    br_vector3 probe = *point;
+    float height = FindGroundHeight(&probe);
+    for (int i = 0; i < 10 && height < -100.0f; i++) {
+        probe.v[1] += 0.2f;
+        height = FindGroundHeight(&probe);
+    }
+    return height;
 }

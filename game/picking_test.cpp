@@ -3,6 +3,8 @@
 
 #include "game/picking.h"
 #include "game/race_view_test_support.h"
+#include "kit/kit_memory.h"
+#include "pending/world_calls.h"
 
 namespace {
 
@@ -64,6 +66,41 @@ TEST_F(PickingTest, TheGroundSearchFindsTheNearestSurfacesAboveAndBelow) {
     EXPECT_EQ(found.below, -30000.0f);
     EXPECT_EQ(found.above_model, nullptr);
     EXPECT_EQ(found.below_model, nullptr);
+}
+
+TEST_F(PickingTest, TheGroundHeightIsTheHighestSurfaceBelowInTheNearbyColumns) {
+    // A grid of 3 x 1 columns: the point's column (0, 0) holds a floor at
+    // 0, its neighbour a ledge at 1.5 ("!" models are not ground) and the
+    // column beyond the neighbours a floor at 1.8, which is not searched.
+    br_material* material = Material("ground", 0x808080);
+    tTrack_column cells[3] = {};
+    tTrack_column* rows[1] = {cells};
+    const float heights[3] = {0.0f, 1.5f, 1.8f};
+    br_actor* pieces[3];
+    for (int x = 0; x < 3; x++) {
+        cells[x].column_actor = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+        const float corners[4][3] = {
+            {-5, heights[x], 5}, {5, heights[x], 5}, {5, heights[x], -5}, {-5, heights[x], -5}};
+        pieces[x] = Quad(cells[x].column_actor, corners, material);
+    }
+    br_actor* decoy = Floor(1.7f, 5.0f, material);
+    BrActorRelink(cells[1].column_actor, decoy);
+    decoy->model->identifier = BrResStrDup(decoy->model, "!decoy");
+    tTrack_spec kept = gTrack_spec;
+    gTrack_spec.columns_x = 2;  // the third column lies outside the grid searched
+    gTrack_spec.columns_z = 1;
+    gTrack_spec.columns = rows;
+    br_vector3 point = {{0.0f, 3.0f, 0.0f}};
+    EXPECT_NEAR(FindGroundHeight(&point), 1.5f, 1e-4f);
+    EXPECT_EQ(gGround_model, pieces[1]->model);
+    // Below every surface: nothing is hit, and the near search gives up
+    // after ten tries 0.2 higher.
+    br_vector3 deep = {{0.0f, -20.0f, 0.0f}};
+    EXPECT_EQ(FindGroundHeight(&deep), -3.4028235e38f);
+    EXPECT_EQ(FindGroundHeightNear(&deep), -3.4028235e38f);
+    br_vector3 just_below = {{0.0f, -1.0f, 0.0f}};
+    EXPECT_NEAR(FindGroundHeightNear(&just_below), 0.0f, 1e-4f);
+    gTrack_spec = kept;
 }
 
 TEST(PickingBox, TheRayAgainstABox) {

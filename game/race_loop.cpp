@@ -108,7 +108,8 @@ void Step(const char* name) {
 int32_t Since(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 
 uint32_t ClampFrame(uint32_t t) {
-    return t < kFrame_time_min ? kFrame_time_min : (t > kFrame_time_max ? kFrame_time_max : t);
+    const uint32_t low = kFrame_time_min, high = kFrame_time_max;
+    return t < low ? low : (t > high ? high : t);
 }
 
 void ShowText(int slot, const char* text) { SetHeadupSlotText(slot, text); }

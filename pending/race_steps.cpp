@@ -38,7 +38,11 @@ void ProcessExplosions() {}
 void RenderTintedPolys() {}
 void MoveViewTintedPolys(int, int, int, int) {}
 void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
-void DrawTrackColumns(br_actor*, br_matrix34*) {}
+void XZToColumnXZ(int* column_x, int* column_z, float, float, tTrack_spec*) {
+    *column_x = 0;
+    *column_z = 0;
+}
+void DrawTrackColumns(br_actor*, tTrack_spec*, br_actor*, br_matrix34*) {}
 void RenderSparks(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void RenderSmoke(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void DrawPowerupIcons(uint32_t) {}

@@ -46,7 +46,10 @@ void ProcessExplosions();
 void RenderTintedPolys();
 void MoveViewTintedPolys(int x, int y, int width, int height);
 void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world);
-void DrawTrackColumns(br_actor* camera, br_matrix34* camera_to_world);
+struct tTrack_spec;
+// The grid cell of a world position, each index clamped to the grid.
+void XZToColumnXZ(int* column_x, int* column_z, float x, float z, tTrack_spec* track);
+void DrawTrackColumns(br_actor* world, tTrack_spec* track, br_actor* camera, br_matrix34* camera_to_world);
 void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
                   uint32_t frame_time);
 void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,

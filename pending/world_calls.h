@@ -10,9 +10,20 @@
 struct br_actor;
 struct tRace_info;
 
+// A cell of the track's column grid: its column actor, the track piece
+// named for it and its smashable-faces actor.
+struct tTrack_column {
+    br_actor* column_actor;
+    br_actor* piece;
+    br_actor* smashable;
+};
 // The current track's record.
 struct tTrack_spec {
     int loaded;
+    // The column grid: columns_z rows of columns_x cells.
+    uint8_t columns_x;
+    uint8_t columns_z;
+    tTrack_column** columns;
 };
 extern tTrack_spec gTrack_spec;
 extern br_actor* gTrack_accessories_actor;
