@@ -27,6 +27,7 @@
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
@@ -467,10 +468,6 @@ void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
     }
 }
 
-void CheckCheckpointCrossings() {
-    // The track's checkpoint quads come with the track; until then nothing is crossed.
-}
-
 void RunInRaceMenu() {
     int in_network = gNet_mode != 0;
     if (in_network) {
@@ -504,19 +501,10 @@ uint32_t TouchMemoryBlock(const void* block, size_t length) {
 }
 
 void TouchHeapPages() {
-    // The game's large blocks: the storage spaces' arrays and the work area
-    // of the renderer and the physics.
+    // The game's own blocks, through the memory manager: read only, since a
+    // write-back of a page in use elsewhere would race with its user.
+    MemForEachLargeBlock([](const void* block, uint32_t size, void*) { TouchMemoryBlock(block, size); }, nullptr);
     TouchMemoryBlock(gPhysics_workspace, sizeof(gPhysics_workspace));
-    if (gBack_screen != nullptr && gBack_screen->pixels != nullptr) {
-        TouchMemoryBlock(
-            gBack_screen->pixels,
-            static_cast<size_t>(gBack_screen->row_bytes > 0 ? gBack_screen->row_bytes : 0) * gBack_screen->height);
-    }
-    if (gDepth_buffer != nullptr && gDepth_buffer->pixels != nullptr) {
-        TouchMemoryBlock(
-            gDepth_buffer->pixels,
-            static_cast<size_t>(gDepth_buffer->row_bytes > 0 ? gDepth_buffer->row_bytes : 0) * gDepth_buffer->height);
-    }
 }
 
 void UpdateRaceClock() {

@@ -40,6 +40,8 @@ void UpdateFrameTime(uint32_t* real_frame_time);
 uint32_t GetFrameClock();
 void QueueKnockOutNotice(int opponent_index);
 void UpdateCameraAndViewMatrices(uint32_t real_frame_time);
+// The player's (and network cars') crossings of the track's checkpoints
+// (a placeholder in pending/game.cpp until the track's checkpoints exist).
 void CheckCheckpointCrossings();
 void RunInRaceMenu();
 // Touches the game's own large blocks page by page (reading only).

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_flow.h"
@@ -14,6 +16,7 @@
 #include "game/races.h"
 #include "host/host.h"
 #include "platform/game_clock.h"
+#include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "replay/replay.h"
@@ -269,6 +272,28 @@ TEST(MemoryTouch, BlocksAreReadPageByPageAndNeverWritten) {
     EXPECT_EQ(TouchMemoryBlock(block, 16 * page), 0u);
     EXPECT_EQ(TouchMemoryBlock(nullptr, 20 * page), 0u);
     munmap(block, 20 * page);
+}
+
+TEST(MemoryTouch, ThePreTouchWalksTheMemoryManagersLargeBlocks) {
+    ResetPlatformForTest();
+    size_t page = HostPageSize();
+    void* small = MemAllocate(static_cast<uint32_t>(4 * page), kMem_misc);
+    void* large = MemAllocate(static_cast<uint32_t>(20 * page), kMem_misc);
+    static std::vector<std::pair<const void*, uint32_t>> seen;
+    auto note = [](const void* block, uint32_t size, void*) { seen.emplace_back(block, size); };
+    seen.clear();
+    MemForEachLargeBlock(note, nullptr);
+    EXPECT_NE(
+        std::find(seen.begin(), seen.end(), std::pair<const void*, uint32_t>(large, static_cast<uint32_t>(20 * page))),
+        seen.end());
+    EXPECT_EQ(std::find_if(seen.begin(), seen.end(), [&](const auto& b) { return b.first == small; }), seen.end());
+    TouchHeapPages();
+    MemFree(large);
+    seen.clear();
+    MemForEachLargeBlock(note, nullptr);
+    EXPECT_EQ(std::find_if(seen.begin(), seen.end(), [&](const auto& b) { return b.first == large; }), seen.end());
+    MemFree(small);
+    EndPlatformTest();
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ br_actor* gOverlay_root = nullptr;
 // ---- camera
 void SetCameraMode(int) {}
 
+// ---- race loop: the checkpoint test waits for the track's checkpoint quads.
+void CheckCheckpointCrossings() {}
+
 // ---- head-up display, map and status displays
 void InitHeadups() {}
 void LoadHeadupImages() {}
