@@ -51,6 +51,7 @@ int gShown_time_left = 0;
 int gRace_award = 0;
 int gCredits_at_race_end = -1;
 int gBonus_stage = 0;
+int gRace_to_retry = -1;
 int gKnock_out_queue[kKnock_out_queue_capacity];
 int gKnock_out_count = 0;
 uint32_t gKnock_out_shown_time = 0;
@@ -368,6 +369,7 @@ int AfterLoop() {
         ToggleReplay(0, 1);
     }
     int result = ResultOfRace();
+    gRace_to_retry = result < eRace_won ? gCurrent_race : -1;
     if (gNet_mode != 0 && result == eRace_abandoned && gRace_exit_request == 0 && gGame_state != eGame_main_menus) {
         gGame_state = eGame_start_race;
     }

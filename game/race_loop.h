@@ -24,6 +24,9 @@ extern int gShown_time_left;
 extern int gRace_award;
 extern int gCredits_at_race_end;  // -1 while none
 extern int gBonus_stage;          // 0 none, 1..6 the time-bonus show
+// After the loop: the race to try again (the current one after a loss or
+// leaving it), -1 after a win.
+extern int gRace_to_retry;
 extern int gKnock_out_queue[kKnock_out_queue_capacity];
 extern int gKnock_out_count;
 extern uint32_t gKnock_out_shown_time;

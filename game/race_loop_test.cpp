@@ -4,11 +4,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/game_flow.h"
+#include "game/game_main.h"
 #include "game/game_progress.h"
 #include "game/general_params.h"
 #include "game/race_loop.h"
@@ -17,6 +19,7 @@
 #include "host/host.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
+#include "platform/pd_input.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "replay/replay.h"
@@ -28,6 +31,7 @@ class RaceLoopTest : public ::testing::Test {
     void SetUp() override {
         ResetPlatformForTest();
         PDInitTimers();
+        PDInitKeyboard();
         ResetGameClockForTests();
         gAction_replay_playing = 0;
         gReplay_time = 0;
@@ -197,6 +201,37 @@ TEST_F(RaceLoopTest, OneFrameCallsTheStepsInTheirOrder) {
     first.erase(std::find(first.begin(), first.end(), "RenderFrame"));
     first.insert(first.end() - 2, "InitActionReplay");
     EXPECT_EQ(gSteps, first);
+}
+
+int gFrames_seen = 0;
+// Frame 3 of the race: won with 12 s left, and Return held to cut the
+// bonus show short.
+void WinOnTheThirdFrame(const char* step) {
+    if (std::strcmp(step, "Timers_StartFrame") == 0) {
+        gFrames_seen++;
+        if (gFrames_seen == 3) {
+            HostLoadInputScript("key down RETURN\nat 300 key up RETURN\n");
+        }
+    } else if (std::strcmp(step, "UpdateRaceClock") == 0 && gFrames_seen == 3) {
+        gRace_outcome = 0;
+        gRace_over_time = 5000;
+        gRace_time_left = 12000;
+    }
+}
+
+TEST_F(RaceLoopTest, ReturnDuringTheEndCountdownEndsTheRaceWithTheWholeAward) {
+    int skill = SkillIndex();
+    gCredits_per_second_left[skill] = 10;
+    gRace_info.awards[0][skill] = 500;
+    gCredits = 1000;
+    gRace_time_left = 60000;
+    gFrames_seen = 0;
+    gRace_step_observer = WinOnTheThirdFrame;
+    EXPECT_EQ(RaceMainLoop(), eRace_won);
+    EXPECT_EQ(gFrames_seen, 3);
+    EXPECT_EQ(gCredits, 1000 + 500 + 10 * 12);
+    EXPECT_EQ(gRace_in_progress, 0);
+    EXPECT_EQ(gRace_to_retry, -1);
 }
 
 TEST_F(RaceLoopTest, TheLoopIsLeftWhenTheStateLeavesTheRace) {
