@@ -247,3 +247,25 @@ TEST_F(RaceViewTest, TheMirrorViewIsTheCarsRectangleOfTheBackScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RaceViewSetUp, TheViewSizeKeysStayWithinTheirStepsAndIdleOverTheFullMap) {
+    int kept_size = gScreen_size, kept_map = gMap_mode;
+    gMap_mode = 1;
+    gScreen_size = 8;
+    IncreaseScreenSize();
+    EXPECT_EQ(gScreen_size, 8);
+    DecreaseScreenSize();
+    EXPECT_EQ(gScreen_size, 7);
+    gScreen_size = 0;
+    DecreaseScreenSize();
+    EXPECT_EQ(gScreen_size, 0);
+    gMap_mode = 2;
+    IncreaseScreenSize();
+    EXPECT_EQ(gScreen_size, 0);
+    gScreen_size = kept_size;
+    gMap_mode = kept_map;
+}
+
+}  // namespace
