@@ -306,10 +306,20 @@ void ApplyYonToCameras() {
 
 int GetSkyTextureOn() { return gSky_texture_on; }
 
+// The sky toggle and depth cueing act on the track's own copy, which the
+// race loop makes current every frame.
 void SwapSkyPicture() {
-    br_pixelmap* shown = gDepth_effect.sky_picture;
-    gDepth_effect.sky_picture = gParked_sky_picture;
+    br_pixelmap* shown = gTrack_depth_effect.sky_picture;
+    gTrack_depth_effect.sky_picture = gParked_sky_picture;
     gParked_sky_picture = shown;
+    gDepth_effect.sky_picture = gTrack_depth_effect.sky_picture;
+    ShowSkyPicture();
+}
+
+void ParkSkyPictureForRace() {
+    gParked_sky_picture = gTrack_depth_effect.sky_picture;
+    gTrack_depth_effect.sky_picture = nullptr;
+    gDepth_effect.sky_picture = nullptr;
     ShowSkyPicture();
 }
 
@@ -322,18 +332,33 @@ void SetSkyTextureOn(int on) {
 
 int GetDepthCueingOn() { return gDepth_cueing_on; }
 
-void SwapDepthEffect() {
-    tDepth_effect shown = gDepth_effect;
-    gDepth_effect = gParked_depth_effect;
-    gParked_depth_effect = shown;
-    if (gDepth_effect.mode == kDepth_effect_none) {
-        gDepth_effect.start = 3;
-        gDepth_effect.end = 3;
+namespace {
+
+void ShowTrackDepthEffect() {
+    if (gTrack_depth_effect.mode == kDepth_effect_none) {
+        gTrack_depth_effect.start = 3;
+        gTrack_depth_effect.end = 3;
     }
+    gDepth_effect = gTrack_depth_effect;
     ShowSkyPicture();
     if (gHardware_3D) {
         ApplyDepthEffectToWorld();
     }
+}
+
+}  // namespace
+
+void SwapDepthEffect() {
+    tDepth_effect shown = gTrack_depth_effect;
+    gTrack_depth_effect = gParked_depth_effect;
+    gParked_depth_effect = shown;
+    ShowTrackDepthEffect();
+}
+
+void ParkDepthEffectForRace() {
+    gParked_depth_effect = gTrack_depth_effect;
+    gTrack_depth_effect = tDepth_effect{kDepth_effect_none, 3, 3, 0, 0, 0, nullptr};
+    ShowTrackDepthEffect();
 }
 
 void SetDepthCueingOn(int on) {

@@ -58,9 +58,13 @@ int GetSkyTextureOn();
 void SetSkyTextureOn(int on);
 int GetDepthCueingOn();
 void SetDepthCueingOn(int on);
-// The swaps race set-up makes when an option is off.
+// The option toggles' exchanges with the parked sky picture and effect.
 void SwapSkyPicture();
 void SwapDepthEffect();
+// Race set-up with the option off: the new track's sky picture or depth
+// effect parked, none shown.
+void ParkSkyPictureForRace();
+void ParkDepthEffectForRace();
 // The number of the highest set bit of a height (0 for 0).
 int ShadeBitCount(int height);
 // Rebuilds the sky band for a camera: field of view, aspect, far distance.

@@ -114,12 +114,30 @@ TEST_F(DepthEffectTest, DepthCueingOffParksTheTracksEffectAndOnBringsItBack) {
     gDepth_cueing_on = 1;
     SetDepthEffect(kDepth_effect_fog, nullptr, 2, 4, 1, 2, 3);
     SetDepthCueingOn(0);
+    RestoreDepthEffectSettings();  // as every frame does
     EXPECT_EQ(gDepth_effect.mode, kDepth_effect_none);
     EXPECT_EQ(gDepth_effect.start, 3);
     SetDepthCueingOn(1);
     EXPECT_EQ(gDepth_effect.mode, kDepth_effect_fog);
     EXPECT_EQ(gDepth_effect.start, 2);
     EXPECT_EQ(gDepth_effect.end, 4);
+}
+
+TEST_F(DepthEffectTest, WithDepthCueingOffEveryRaceStartsWithoutItsTracksEffect) {
+    gDepth_cueing_on = 0;
+    SetDepthEffect(kDepth_effect_fog, nullptr, 2, 4, 1, 2, 3);  // the first race's track
+    ParkDepthEffectForRace();
+    RestoreDepthEffectSettings();  // as every frame does
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_none);
+    SetDepthEffect(kDepth_effect_darkness, nullptr, 5, 6, 0, 0, 0);  // the next race's track
+    ParkDepthEffectForRace();
+    RestoreDepthEffectSettings();
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_none);
+    SetDepthCueingOn(1);
+    RestoreDepthEffectSettings();
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_darkness);
+    EXPECT_EQ(gDepth_effect.start, 5);
+    EXPECT_EQ(gDepth_effect.end, 6);
 }
 
 TEST(ShadeBits, TheHighestSetBitOfTheHeight) {

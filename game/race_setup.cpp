@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "ai/ai.h"
+#include "game/depth_effects.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "network/network.h"
@@ -156,6 +157,13 @@ void InitRace() {
     ServiceGameWhileLoading();
 
     LoadTrack(gRace_info.race != nullptr ? gRace_info.race->name : "", &gTrack_spec, &gRace_info);
+    // With the options off the track's sky and depth effect start parked.
+    if (!GetSkyTextureOn()) {
+        ParkSkyPictureForRace();
+    }
+    if (!GetDepthCueingOn()) {
+        ParkDepthEffectForRace();
+    }
     ServiceGameWhileLoading();
     ResetCrushForRace();
     LoadAIRaceStuff(&gRace_info);
