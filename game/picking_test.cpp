@@ -1,6 +1,8 @@
 // Picking under a screen point and the vertical ground search.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/picking.h"
 #include "game/race_view_test_support.h"
 #include "kit/kit_memory.h"
@@ -101,6 +103,24 @@ TEST_F(PickingTest, TheGroundHeightIsTheHighestSurfaceBelowInTheNearbyColumns) {
     br_vector3 just_below = {{0.0f, -1.0f, 0.0f}};
     EXPECT_NEAR(FindGroundHeightNear(&just_below), 0.0f, 1e-4f);
     gTrack_spec = kept;
+}
+
+TEST_F(PickingTest, AnActorTurnedAboutItsUpAxisFacesTheCamera) {
+    br_actor* sign = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    br_matrix34 camera;
+    BrMatrix34Translate(&camera, 10.0f, 3.0f, 0.0f);
+    FaceActorToCamera(sign, &camera, 1);
+    const br_matrix34& m = sign->t.t.mat;
+    // Its z axis points at the camera in the ground plane; its y axis stays up.
+    EXPECT_NEAR(m.m[2][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(m.m[2][2], 0.0f, 1e-5f);
+    EXPECT_NEAR(m.m[1][1], 1.0f, 1e-5f);
+    // A camera straight above along the axis: the fallback turn, no NaN.
+    BrMatrix34Identity(&sign->t.t.mat);
+    BrMatrix34Translate(&camera, 0.0f, 5.0f, 0.0f);
+    FaceActorToCamera(sign, &camera, 1);
+    EXPECT_FALSE(std::isnan(sign->t.t.mat.m[0][0]));
+    EXPECT_NEAR(sign->t.t.mat.m[1][1], 1.0f, 1e-5f);
 }
 
 TEST(PickingBox, TheRayAgainstABox) {
