@@ -19,6 +19,7 @@
 #include "network/network.h"
 #include "pending/cars_services_calls.h"
 #include "pending/commands_calls.h"
+#include "pending/race_steps_calls.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
 #include "platform/keyboard.h"

@@ -383,7 +383,7 @@ int RevPictureIndex(float revs, float max_revs, int kind) {
     return std::clamp(index, 0, kRev_picture_count - 1);
 }
 
-void DrawInstruments() {
+void DrawInstruments(uint32_t) {
     tCar_spec* car = gViewed_car;
     if (car == nullptr || car->driver <= 5) {
         return;

@@ -58,7 +58,7 @@ void LoadHeadupImages();
 // Per frame, from the frame renderer.
 void DrawHeadupBackdrops();
 void DrawZorevuHeadup(uint32_t now);
-void DrawInstruments();
+void DrawInstruments(uint32_t now);
 void PlaceHeadupActors();
 void DrawAPOHeadups();
 // The upgrade-bar blocks lit, green and grey for a level and ceiling (of

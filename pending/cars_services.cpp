@@ -14,7 +14,6 @@ int FindGroundFace(const br_vector3*, br_scalar, br_scalar* above, br_scalar* be
     *below = -30000.0f;
     return 0;
 }
-void SetUpMirrorView() {}
 
 int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}

@@ -14,7 +14,6 @@ int IsReplayPaused() { return 0; }
 int IsReplayGoingForwards() { return 1; }
 int IsReplayMovingForwards() { return 1; }
 int GetReplayDirection() { return 1; }
-int GetRaceVariable(int) { return 0; }
 int GetNextPipedIncident(int, int*, float*, tPiped_incident_subject*, int*) { return 0; }
 void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, int, br_vector3* position,
                            uint32_t* replay_time) {

@@ -24,8 +24,6 @@ int IsReplayPaused();
 int IsReplayGoingForwards();
 int IsReplayMovingForwards();
 int GetReplayDirection();  // -1 backwards, 0 still, 1 forwards
-// A race variable (99: non-zero stops the race-over camera orbit).
-int GetRaceVariable(int index);
 
 // What an incident of the pipe is about: kind 0 a pedestrian struck (its
 // root actor and the actor of what struck it), kind 1 a car and a position.
