@@ -23,9 +23,8 @@ int SortRaceGrid() {
         }
     }
     // Stable, so entries of equal keys keep the list's order on every machine.
-    std::stable_sort(info->opponents, info->opponents + count, [](const tRace_opponent& a, const tRace_opponent& b) {
-        return CompareGridPositions(&a, &b) < 0;
-    });
+    std::stable_sort(info->opponents, info->opponents + count,
+                     [](const tRace_opponent& a, const tRace_opponent& b) { return CompareGridPositions(&a, &b) < 0; });
     // A full list has no room for the player: its last entry gives way.
     int kept = count < kMax_listed_opponents ? count : kMax_listed_opponents - 1;
     for (int i = kept; i > 0; i--) {
