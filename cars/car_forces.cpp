@@ -319,8 +319,9 @@ void CalcCarForces(tCar_spec* car, float s) {
             on_ground++;
             d -= kPhysics_per_world * ZorevuOffset(car, i);
             F = (rest - d) * SpringRate(mech, axle) - Damping(mech, axle) * (d - previous) / s;
-            // A wheel landing from the air: its first push is capped.
-            if (previous == rest && Dot(v_world, hit.normal) > -0.01f && F > 5.0f * body->mass) {
+            // A wheel landing from the air pushes at most five times the
+            // mass, however fast the car falls onto it.
+            if (previous == rest && F > 5.0f * body->mass) {
                 F = 5.0f * body->mass;
                 d = rest;
             }

@@ -244,6 +244,7 @@ void InitialiseCar(tCar_spec* car, int respawn) {
     }
     if (body != nullptr) {
         body->matrix = car->car_matrix;
+        body->saved_matrix = car->car_matrix;
         BrMatrix34ApplyP(&car->pos, &body->centre_of_mass, &car->car_matrix);
         body->at_rest = 0;
         body->immersion = 0.0f;
