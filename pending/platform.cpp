@@ -5,16 +5,3 @@
 #include "platform/shade_tables.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
-
-void LoadFlicTranslations() {}
-void InitFlicPalette() {}
-void ClearFlicTable() {}
-int GetFlicTextOverlayCount() { return 0; }
-void PauseFlicBuffers() {}
-void ResumeFlicBuffers() {}
-void PlayIntroMovie() {}
-void ShowLoadingScreen() {}
-int gMouse_pointer_visible = 0;
-void ResetMousePointer() {}
-void ShowMousePointer() {}
-void HideMousePointer() {}

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "platform/cutscenes.h"
 #include "platform/draw_2d.h"
+#include "platform/flic_player.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_pointer.h"
 #include "platform/palettes.h"
 #include "platform/pixelmap_fonts.h"
 #include "platform/poly_fonts.h"
@@ -19,19 +22,5 @@ struct br_actor;
 struct br_pixelmap;
 
 enum { kDefault_graphics_mode = 1 };
-
-// ---- flics, cut-scenes, the mouse pointer
-void LoadFlicTranslations();
-void InitFlicPalette();
-void ClearFlicTable();
-int GetFlicTextOverlayCount();
-void PauseFlicBuffers();
-void ResumeFlicBuffers();
-void PlayIntroMovie();
-void ShowLoadingScreen();
-extern int gMouse_pointer_visible;
-void ResetMousePointer();
-void ShowMousePointer();
-void HideMousePointer();
 
 #endif

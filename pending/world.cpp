@@ -18,6 +18,10 @@ void InitTintedPolys() {}
 int CreateTintedPoly(int, int, int, int, int, int, int, int) { return -1; }
 void ShowTintedPoly(int) {}
 void HideTintedPoly(int) {}
+void PositionTintedPoly(int, int, int, int, int) {}
+void UpdateTintedPoly(int) {}
+void RenderTintedPolys() {}
+void SetTintedPolyTexture(int, br_pixelmap*, int) {}
 void LoadPowerupModels() {}
 void InitShadows() {}
 void LoadPowerups() {}

@@ -2,6 +2,7 @@
 // all bodies, each body holding a range of it with the ring's stamp.
 #include "physics/collision.h"
 #include "physics/collision_internal.h"
+#include "physics/pass_internal.h"
 
 using namespace collision;
 
@@ -17,24 +18,6 @@ bool StrictlyInside(const br_bounds3& inner, const br_bounds3& outer) {
         }
     }
     return true;
-}
-
-void Grow(br_bounds3* box, br_scalar amount) {
-    for (int axis = 0; axis < 3; axis++) {
-        box->min.v[axis] -= amount;
-        box->max.v[axis] += amount;
-    }
-}
-
-void Join(br_bounds3* box, const br_bounds3& other) {
-    for (int axis = 0; axis < 3; axis++) {
-        if (other.min.v[axis] < box->min.v[axis]) {
-            box->min.v[axis] = other.min.v[axis];
-        }
-        if (other.max.v[axis] > box->max.v[axis]) {
-            box->max.v[axis] = other.max.v[axis];
-        }
-    }
 }
 
 int AskForFaces(tPhysics_callbacks* table, tFace_query* query, tCollision_face* faces, int room) {
@@ -77,7 +60,7 @@ void CacheBodyWorldFaces(tCollision_object* body, tPhysics_callbacks* table) {
             return;
         }
         br_bounds3 box = body->tree_box;
-        Grow(&box, 0.15f);
+        GrowBox(&box, 0.15f);
         for (int axis = 0; axis < 3; axis++) {
             br_scalar ahead = 0.12f * body->velocity.v[axis];
             if (ahead > 0.0f) {
@@ -89,7 +72,7 @@ void CacheBodyWorldFaces(tCollision_object* body, tPhysics_callbacks* table) {
         BrMatrix34Identity(&identity);
         query.matrix = &identity;
         query.box = box;
-        Grow(&box, -0.005f);
+        GrowBox(&box, -0.005f);
         body->face_query_box = box;
     } else {
         if (BodyFacesValid(body)) {
@@ -110,11 +93,11 @@ void CacheBodyWorldFaces(tCollision_object* body, tPhysics_callbacks* table) {
         br_bounds3 box = body->rest_bounds;
         br_bounds3 carried;
         TransformBoundingBox(&carried, &body->rest_bounds, &move);
-        Join(&box, carried);
-        Grow(&box, 0.0025f);
+        JoinBox(&box, carried);
+        GrowBox(&box, 0.0025f);
         TransformBoundingBox(&carried, &body->rest_bounds, &ahead3);
-        Join(&box, carried);
-        Grow(&box, 0.02f);
+        JoinBox(&box, carried);
+        GrowBox(&box, 0.02f);
         body->face_query_box = box;
         BrMatrix34LPInverse(&body->face_query_matrix, &trial);
         query.matrix = &trial;

@@ -185,6 +185,9 @@ struct tCollision_object {
     br_matrix34 joint_frame;
     void* tree_workspace;
     br_scalar mass_scale;
+    br_scalar pass_mass_scale;  // the part of mass_scale that also scaled `mass`
+    br_scalar pass_mass;        // `mass` when the pass began
+    int32_t pass_order;         // the order the pass prepared the bodies in
     tCollision_object* next;
     tCollision_object* first_child;
     tCollision_object* parent;

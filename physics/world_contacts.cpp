@@ -272,7 +272,8 @@ int AddEdgePenetrationContacts(tCollision_object* body, tContact* slice, int n, 
         br_vector3 body_point;
         WorldToLocalPoint(&body_point, &h, &body->matrix);
         br_vector3 moved = ApplyP(body_point, end);
-        if (Dot(Sub(moved, h), normal) > 0.0f) {
+        // A contact while the point moves on into the face (against the normal).
+        if (Dot(Sub(moved, h), normal) < 0.0f) {
             br_vector3 local_normal = TApplyV(normal, body->matrix);
             n = AddWorldContact(slice, &body_point, 0.0f, &local_normal, n, body, kContact_point_face, face, nullptr);
         }

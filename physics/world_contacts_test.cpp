@@ -50,6 +50,26 @@ TEST_F(WorldContactsTest, ABoxSettlingOnGroundGivesFourCornerContacts) {
     EXPECT_FLOAT_EQ(box->angular_velocity.v[1], 0.25f);
 }
 
+TEST_F(WorldContactsTest, ALooseBoxJustAboveTheGroundKeepsItsCornerContacts) {
+    // Its upright edges end within the segment test's reach of the face: the
+    // corners they mark still get contacts while the box sinks towards it.
+    for (float above : {0.0005f, 0.002f}) {
+        tShape_body box(BoxShape(kCube));
+        box.Place(Vec(0, 0.5f + above, 0), Vec(0, 0.5f + above - 0.0023f, 0));
+        box->edge_mode = 1;
+        tCollision_face ground[2];
+        GroundFaces(ground, 5, 0);
+        GiveFaces(box.get(), ground, 2);
+        int n = FindBodyWorldContacts(box.get(), buffer_, 0);
+        ASSERT_EQ(n, 4) << above;
+        for (int i = 0; i < n; i++) {
+            EXPECT_NEAR(buffer_[i].normal_a.v[1], 1.0f, 1e-6f);
+            EXPECT_NEAR(buffer_[i].point_a.v[1], -0.5f, 0.003f);
+        }
+        EXPECT_EQ(box->edge_mode, 1);
+    }
+}
+
 TEST_F(WorldContactsTest, AWedgedBoxCountsTheContactsThatAgree) {
     // Ground and a wall at x = 0.5 met at once: the run stops at the first
     // contact whose normal turns away from the first one's.

@@ -25,7 +25,9 @@ bool Thick(const tSpecial_volume* volume) {
 
 void DragTree(tCollision_object* body, br_scalar k) {
     br_scalar speed = BrVector3Length(&body->velocity);
-    br_scalar s = 6.9f * k * speed / body->mass;
+    // A body of mass 0 is simulated with mass 0.01 (set by the pass after the first step's drag).
+    br_scalar mass = body->mass != 0.0f ? body->mass : 0.01f;
+    br_scalar s = 6.9f * k * speed / mass;
     br_vector3 loss;
     BrVector3Scale(&loss, &body->velocity, s);
     ReduceTowardsZero(&body->velocity, &loss);

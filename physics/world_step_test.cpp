@@ -233,6 +233,9 @@ TEST_F(WorldStepTest, ABodyFoundAtRestIsPutToRestWhenAllowed) {
     EXPECT_EQ(PRAXGetObjectState(a.get()), kSlot_moving);
 }
 
+tCollision_object* gProbe_body = nullptr;
+bool gProbe_flagged = false;
+
 TEST_F(WorldStepTest, TheNotificationWakesRestingBodiesOnly) {
     tTest_body resting, moving;
     PRAXAddActiveObject(resting.get());
@@ -244,12 +247,16 @@ TEST_F(WorldStepTest, TheNotificationWakesRestingBodiesOnly) {
         for (tCollision_object* b = gActive_objects; b != nullptr; b = b->next) {
             table->notify(b, nullptr);
         }
+        // The mark lasts until the pass's trial positions clear it.
+        gProbe_flagged = (gProbe_body->flags & kBody_notified) != 0;
     };
+    gProbe_body = moving.get();
     PRAXStep(&record_, 0, 40);
     EXPECT_EQ(gGame_notified, 1);
     EXPECT_EQ(PRAXGetObjectState(resting.get()), kSlot_moving);
     EXPECT_TRUE(resting->slot->slot_flags & kSlot_may_rest);
-    EXPECT_TRUE(moving->flags & kBody_notified);
+    EXPECT_TRUE(gProbe_flagged);
+    EXPECT_FALSE(moving->flags & kBody_notified);
     EXPECT_FALSE(resting->flags & kBody_notified);
     EXPECT_NE(table_.notify, PRAXCollisionNotify);
 }
