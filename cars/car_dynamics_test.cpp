@@ -8,7 +8,7 @@ namespace {
 
 TEST_F(DrivingTest, ACarOnFlatGroundComesToRestAtItsRideHeight) {
     // Dropped from above its resting height.
-    BrMatrix34PostTranslate(&placement(), 0.0f, 0.02f, 0.0f);
+    BrMatrix34PostTranslate(&placement(), 0.0f, 0.3f, 0.0f);
     body()->matrix = body()->saved_matrix = placement();
     Frames(125);  // 5 s
     br_vector3 settled = position();

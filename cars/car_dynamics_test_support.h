@@ -19,6 +19,7 @@
 #include "physics/collision.h"
 #include "physics/prax.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "world/track.h"
 
 class DrivingTest : public ::testing::Test {
@@ -50,6 +51,7 @@ class DrivingTest : public ::testing::Test {
         clock_ = 0;
     }
     void TearDown() override {
+        FreeShapes();
         gNum_active_cars = 0;
         gActive_car_list[0] = nullptr;
         gSelf_car_spec = saved_self_;
@@ -96,6 +98,7 @@ class DrivingTest : public ::testing::Test {
         gCached_face_count = 0;
         gResting_timer = 0.0f;
         clock_ = 0;
+        FreeShapes();
         std::memset((void*)car, 0, sizeof(*car));
         car->driver = driver;
         car->anim_slot = -1;
@@ -118,6 +121,10 @@ class DrivingTest : public ::testing::Test {
         BrVector3Set(&body->centre_of_mass, 0.0f, 0.2f, 0.0f);
         BrVector3Set(&body->bounds.min, -0.28f, 0.05f, -0.65f);
         BrVector3Set(&body->bounds.max, 0.28f, 0.41f, 0.65f);
+        tCollision_shape* shape = PRAXNewBoxShape(kMem_collision_shape);
+        shape->box = body->bounds;
+        PRAXPrepareShape(shape);
+        body->shapes = shape;
         body->rest_bounds = body->bounds;
         body->surface_level = kNo_surface_level;
         body->object_friction_adjust = 0.4f;
@@ -148,6 +155,13 @@ class DrivingTest : public ::testing::Test {
         }
         ASSERT_EQ(PRAXAddActiveObject(body), kPRAX_ok);
         PRAXSetObjectMoving(body, nullptr, nullptr, 1);
+    }
+
+    void FreeShapes() {
+        if (body_ != nullptr && body_->shapes != nullptr) {
+            PRAXFreeShapeList(body_->shapes);
+            body_->shapes = nullptr;
+        }
     }
 
     // Frames of 40 ms through the physics driver (the player's car first).
