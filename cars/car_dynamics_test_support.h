@@ -25,6 +25,7 @@
 class DrivingTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
         PRAXReset();
         gCached_face_count = 0;
         gFace_cache_stamp = 0;
