@@ -12,6 +12,7 @@
 #define KIT_RASTER_H
 
 #include <cstdint>
+#include <vector>
 
 enum {
     kBr_raster_565 = 0,  // 5 red, 6 green, 5 blue bits
@@ -96,6 +97,52 @@ struct br_raster_setup {
 bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state);
 int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
                           const br_raster_vertex* c);
+// A projected vertex made ready for the triangles of a set-up: checked for
+// the fields they read and snapped as they take it, once for all the
+// triangles that share it.
+struct br_raster_ready_vertex {
+    br_raster_vertex v;
+    int32_t x, y;  // position in 1/256 pixel
+    int kind;      // the kind of state it was made ready for (-1: none)
+    bool ok;       // every field read usable
+};
+// Makes the vertex (whose v is set) ready for the set-up's triangles.
+void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex);
+// BrRasterTriangleSetUp for ready vertices: the same pixels, not counted.
+// Vertices made ready for a state of another kind are checked and snapped
+// again.
+void BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                           const br_raster_ready_vertex* b, const br_raster_ready_vertex* c);
+
+// Bounds of a depth buffer over tiles of 8 x 8 pixels, for skipping hidden
+// triangles: each tile's bound is the farthest depth it holds, read when a
+// triangle first needs it. The rasteriser's depth-tested drawing only ever
+// lowers depths, so the bounds stay true while nothing else writes the
+// buffer; reset them after anything else has (a fill, a copy, drawing that
+// does not go through the rasteriser). A triangle of a depth-tested set-up
+// whose nearest vertex lies at or behind the bound of every tile it touches
+// draws nothing and is not set up further. Where a run of triangles finds
+// nothing hidden, the tiles rest for the next ones (reading bounds no
+// triangle is hidden behind costs more than it saves).
+struct br_raster_depth_tiles {
+    std::vector<uint32_t> tiles;  // generation << 16 | bound (tiles of other generations unread)
+    uint32_t generation = 0;
+    int seen = 0;  // triangles found not hidden in a row
+    int rest = 0;  // triangles left before the tiles are consulted again
+    const uint8_t* depth = nullptr;
+    int stride = 0, width = 0, height = 0, columns = 0;
+};
+// Forgets every bound and takes the target's depth buffer (none: tiles
+// attached to a set-up do nothing).
+void BrRasterDepthTilesReset(br_raster_depth_tiles* tiles, const br_raster_target* target);
+// Triangles of the set-up read and keep these bounds (null: none). They are
+// used only when reset for the set-up's own depth buffer.
+void BrRasterSetUpDepthTiles(br_raster_setup* setup, br_raster_depth_tiles* tiles);
+// Whether every pixel of columns c0 .. c1 and rows r0 .. r1 (kept to the
+// buffer) holds a depth at or below lower, by the bounds (false when they
+// tell nothing, or the rectangle is empty).
+bool BrRasterDepthTilesHidden(br_raster_depth_tiles* tiles, int c0, int c1, int r0, int r1, uint32_t lower);
+
 // A line from a to b, both end pixels included (pixels (floor x, floor y)).
 // Texturing is ignored.
 int BrRasterLine(const br_raster_target* target, const br_raster_state* state, const br_raster_vertex* a,

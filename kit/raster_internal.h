@@ -63,10 +63,13 @@ struct Common {
     int opacity;
     uint32_t fog_r, fog_g, fog_b;  // in channel units
     int index;                     // span kind, without the perspective bit
+    int kind;                      // triangle kind: 8 depth, 4 texture, 2 shade, 1 fog
     // Rows of the commonest kind (depth, fast-path texture only) with fixed
-    // planes: [0] spans clamped to the target's sides, [1] not.
-    RowsFn* depth_texture[2];
-    bool ok;  // the state draws something
+    // planes: [counted][0] spans clamped to the target's sides, [counted][1]
+    // not; [0][...] return 0 instead of the pixels written.
+    RowsFn* depth_texture[2][2];
+    br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
+    bool ok;                       // the state draws something
 };
 
 static_assert(sizeof(Common) <= sizeof(br_raster_setup), "br_raster_setup too small");
@@ -171,6 +174,35 @@ inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, in
 inline uint64_t PackUV(uint32_t u, uint32_t v) { return ((uint64_t)u << 32) | v; }
 inline uint64_t PackStep(uint32_t du, uint32_t dv) { return ((uint64_t)du << 32) + (uint64_t)(int64_t)(int32_t)dv; }
 
+// Triangles found not hidden in a row after which the depth tiles rest, and
+// for how many triangles.
+const int kDepthTilesRun = 32;
+const int kDepthTilesRest = 224;
+
+// Whether every pixel of columns c0 .. c1 and rows r0 .. r1 (inside the
+// tiles' buffer) holds a depth at or below lower. Most triangles are seen in
+// the first tile read before: that is tried here.
+bool DepthHiddenTiles(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower);
+inline bool DepthHidden(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower) {
+    const uint32_t bound = tiles.tiles[(size_t)(r0 >> 3) * tiles.columns + (c0 >> 3)] - (tiles.generation << 16);
+    if ((bound < 0x10000 && bound > lower) || !DepthHiddenTiles(tiles, c0, c1, r0, r1, lower)) {
+        if (++tiles.seen == kDepthTilesRun) {
+            tiles.seen = 0;
+            tiles.rest = kDepthTilesRest;
+        }
+        return false;
+    }
+    tiles.seen = 0;
+    return true;
+}
+
+// Whether the tiles are to be consulted for this triangle.
+inline bool DepthTilesAwake(br_raster_depth_tiles& tiles) {
+    if (tiles.rest == 0) return true;
+    --tiles.rest;
+    return false;
+}
+
 // Every field finite and the position in range (lines and points).
 bool VertexOk(const br_raster_vertex* v);
 
@@ -182,10 +214,11 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
 RowsFn* SpanRows(int index);
 
 // The rows of the commonest kind (depth, fast-path texture) for a state:
-// clip, spans may reach past the target's sides. The plain loops, and the
-// SSE2 ones (null where they do not take the state's map).
-RowsFn* DepthTextureRows(const Common& k, bool clip);
-RowsFn* DepthTextureRowsSse2(const Common& k, bool clip);
+// clip, spans may reach past the target's sides; counted, they return the
+// pixels written (else 0). The plain loops, and the SSE2 ones (null where
+// they do not take the state's map).
+RowsFn* DepthTextureRows(const Common& k, bool clip, bool counted);
+RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted);
 
 // Whether set-ups take the SSE2 span loops (where the machine has them; the
 // default) or only the plain ones. Returns whether SSE2 loops are built in.

@@ -27,8 +27,10 @@ inline uint32_t TexelOffset(uint64_t uv) {
 }
 
 // The pixels of one depth-textured span, one at a time: the reference
-// the faster span loops give the same pixels as.
-struct PlainDepthTextureSpans {
+// the faster span loops give the same pixels as. Counted: the pixels
+// written are counted (else 0 is returned).
+template <bool Counted>
+struct PlainDepthTextureSpansT {
     template <int LW, int LH>
     static int Run(const DepthTextureMap& m, uint16_t* crow, uint16_t* zrow, int x, int n, int, int32_t z, int32_t dz,
                    uint64_t uv, uint64_t duv) {
@@ -49,11 +51,13 @@ struct PlainDepthTextureSpans {
             if (out == 0) continue;
             zp[i] = (uint16_t)zi;
             c[i] = out;
-            ++written;
+            if constexpr (Counted) ++written;
         }
         return written;
     }
 };
+
+typedef PlainDepthTextureSpansT<true> PlainDepthTextureSpans;
 
 // The rows ja .. jb - 1 between two edges. Spans::Run<LW, LH>(map, colour
 // row, depth row, x, n, width, z, dz, uv, duv) draws the n pixels from
@@ -157,6 +161,15 @@ RowsFn* DepthTextureRowsFor(const Common& k) {
         return &DepthTextureRowsWith<0, 0, Clip, Spans>;
     else
         return nullptr;
+}
+
+// The same for a clip and a counted chosen at run time, Spans<Counted>
+// drawing the spans.
+template <template <bool> class Spans, bool Any>
+RowsFn* DepthTextureRowsOf(const Common& k, bool clip, bool counted) {
+    if (counted)
+        return clip ? DepthTextureRowsFor<true, Spans<true>, Any>(k) : DepthTextureRowsFor<false, Spans<true>, Any>(k);
+    return clip ? DepthTextureRowsFor<true, Spans<false>, Any>(k) : DepthTextureRowsFor<false, Spans<false>, Any>(k);
 }
 
 }  // namespace raster

@@ -286,9 +286,8 @@ constexpr RowsFn* const kRows[32] = {
 
 RowsFn* SpanRows(int index) { return kRows[index & 31]; }
 
-RowsFn* DepthTextureRows(const Common& k, bool clip) {
-    return clip ? DepthTextureRowsFor<true, PlainDepthTextureSpans, true>(k)
-                : DepthTextureRowsFor<false, PlainDepthTextureSpans, true>(k);
+RowsFn* DepthTextureRows(const Common& k, bool clip, bool counted) {
+    return DepthTextureRowsOf<PlainDepthTextureSpansT, true>(k, clip, counted);
 }
 
 }  // namespace raster

@@ -76,8 +76,8 @@ struct Group {
         uv3 = _mm_add_epi64(uv3, duv8);
     }
 
-    // Draws the group at c, zp; the pixels written.
-    template <int LW, int LH>
+    // Draws the group at c, zp; the pixels written when Counted (else 0).
+    template <int LW, int LH, bool Counted>
     inline __attribute__((always_inline)) int Draw(const uint8_t* tex, uint16_t* c, uint16_t* zp) const {
         const __m128i zero = _mm_setzero_si128();
         const __m128i zi0 = _mm_srli_epi32(z0, 15), zi1 = _mm_srli_epi32(z1, 15);
@@ -97,17 +97,18 @@ struct Group {
         if (bits == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), new_z);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(c), texels);
-            return 8;
+            return Counted ? 8 : 0;
         }
         const __m128i old_c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(zp),
                          _mm_or_si128(_mm_and_si128(m, new_z), _mm_andnot_si128(m, old_z)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(c),
                          _mm_or_si128(_mm_and_si128(m, texels), _mm_andnot_si128(m, old_c)));
-        return Count(m);
+        return Counted ? Count(m) : 0;
     }
 };
 
+template <bool Counted>
 struct Sse2DepthTextureSpans {
     // Groups of 8 from column x, the last pixels (fewer than 8) one by one:
     // only the span's own pixels are read or written.
@@ -116,33 +117,35 @@ struct Sse2DepthTextureSpans {
                                                          int x, int n, int width, int32_t z, int32_t dz, uint64_t uv,
                                                          uint64_t duv) {
         static_assert(LW > 0 && LH > 0, "constant maps only");
-        if (n < 8) return PlainDepthTextureSpans::Run<LW, LH>(map, crow, zrow, x, n, width, z, dz, uv, duv);
+        if (n < 8)
+            return PlainDepthTextureSpansT<Counted>::template Run<LW, LH>(map, crow, zrow, x, n, width, z, dz, uv, duv);
         int written = 0;
         Group g;
         g.Start(z, dz, uv, duv);
         const __m128i dz8 = _mm_set1_epi32(Mul32(dz, 8)), duv8 = _mm_set1_epi64x((long long)(duv * 8));
         int i = 0;
         for (; i + 8 <= n; i += 8) {
-            written += g.Draw<LW, LH>(map.tex, crow + x + i, zrow + x + i);
+            written += g.template Draw<LW, LH, Counted>(map.tex, crow + x + i, zrow + x + i);
             g.Next(dz8, duv8);
             z = Add32(z, Mul32(dz, 8));
             uv += duv * 8;
         }
-        if (i < n) written += PlainDepthTextureSpans::Run<LW, LH>(map, crow, zrow, x + i, n - i, width, z, dz, uv, duv);
+        if (i < n)
+            written += PlainDepthTextureSpansT<Counted>::template Run<LW, LH>(map, crow, zrow, x + i, n - i, width, z,
+                                                                              dz, uv, duv);
         return written;
     }
 };
 
 }  // namespace
 
-RowsFn* DepthTextureRowsSse2(const Common& k, bool clip) {
-    return clip ? DepthTextureRowsFor<true, Sse2DepthTextureSpans, false>(k)
-                : DepthTextureRowsFor<false, Sse2DepthTextureSpans, false>(k);
+RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
+    return DepthTextureRowsOf<Sse2DepthTextureSpans, false>(k, clip, counted);
 }
 
 #else
 
-RowsFn* DepthTextureRowsSse2(const Common&, bool) { return nullptr; }
+RowsFn* DepthTextureRowsSse2(const Common&, bool, bool) { return nullptr; }
 
 #endif
 

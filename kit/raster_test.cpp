@@ -423,6 +423,120 @@ TEST(Raster, SimdSpansMatchThePlainSpans) {
     }
 }
 
+// Depth tiles change no pixel, depth or count: groups of triangles of two
+// states (textured and colour-keyed; flat), each group over a cover of the
+// target at one depth drawn before its bounds are read, its triangles big
+// and small, partly off the target (whose sides cut tiles short), flat in
+// depth at, just before or just behind the cover, or crossing it.
+TEST(Raster, DepthTilesKeepEveryPixel) {
+    uint32_t seed = 4242;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto unit = [&next]() { return (float)(next() % 10000) / 10000.0f; };
+    std::vector<uint16_t> texels(64 * 64);
+    for (uint16_t& t : texels) t = (next() % 6 == 0) ? 0 : (uint16_t)(1 + next() % 65535);
+    br_raster_state textured = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_texture | kBr_raster_colour_key);
+    textured.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+    textured.texture.stride = 64 * 2;
+    textured.texture.width = textured.texture.height = 64;
+    textured.texture.kind = kBr_texels_16;
+    const br_raster_state flat = Flat(200, 40, 90);
+    Buffers plain(45, 37), tiled(45, 37);
+    br_raster_depth_tiles tiles;
+    int differ_counts = 0, drawn = 0;
+    auto draw = [&](const br_raster_state& s, bool use_tiles, const br_raster_vertex& a, const br_raster_vertex& b,
+                    const br_raster_vertex& c) {
+        br_raster_setup p, t;
+        EXPECT_TRUE(BrRasterSetUp(&p, &plain.target, &s));
+        EXPECT_TRUE(BrRasterSetUp(&t, &tiled.target, &s));
+        if (use_tiles) BrRasterSetUpDepthTiles(&t, &tiles);
+        const int n = BrRasterTriangleSetUp(&p, &a, &b, &c);
+        differ_counts += n != BrRasterTriangleSetUp(&t, &a, &b, &c);
+        drawn += n;
+    };
+    for (int group = 0; group < 40; ++group) {
+        const float cover = 1000.0f + 0.5f * (float)(next() % 6) + (group % 3 == 0 ? 0.25f : 0.0f);
+        const br_raster_vertex a = V(-1, -1, cover), b = V(46, -1, cover), c = V(46, 38, cover), d = V(-1, 38, cover);
+        draw(flat, false, a, b, c);
+        draw(flat, false, a, c, d);
+        BrRasterDepthTilesReset(&tiles, &tiled.target);
+        for (int i = 0; i < 12; ++i) {
+            const float size = i % 4 == 0 ? 50.0f : 9.0f;
+            const float cx = -6.0f + 57.0f * unit(), cy = -5.0f + 47.0f * unit();
+            const float level = cover + 0.25f * (float)((int)(next() % 13) - 6);
+            br_raster_vertex v[3];
+            for (int k = 0; k < 3; ++k)
+                v[k] = VT(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f), 4.0f * unit(), 4.0f * unit(),
+                          i % 3 == 2 ? cover - 3.0f + 6.0f * unit() : level);
+            draw(i % 2 ? flat : textured, true, v[0], v[1], v[2]);
+        }
+    }
+    EXPECT_EQ(differ_counts, 0);
+    EXPECT_GT(drawn, 3000);
+    ASSERT_TRUE(tiled.GuardsIntact());
+    int differ = 0;
+    for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) differ += plain.C(x, y) != tiled.C(x, y) || plain.Z(x, y) != tiled.Z(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+// The tiles keep what they read until reset: a triangle behind the bounds
+// read is skipped even after the buffer is cleared behind the rasteriser's
+// back, and drawn once the tiles are reset. Tiles of another buffer, or of
+// a target without depth, are not used.
+TEST(Raster, DepthTilesHoldUntilReset) {
+    Buffers buf(20, 12), other(20, 12);
+    const br_raster_state far = Flat(255, 0, 0);
+    const br_raster_vertex p = V(2, 2, 5000), q = V(12, 2, 5000), r = V(2, 10, 5000);
+    auto clear = [](Buffers& b, uint16_t z) {
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) b.Z(x, y) = z;
+    };
+    clear(buf, 100);
+    br_raster_depth_tiles tiles;
+    BrRasterDepthTilesReset(&tiles, &buf.target);
+    br_raster_setup s;
+    ASSERT_TRUE(BrRasterSetUp(&s, &buf.target, &far));
+    BrRasterSetUpDepthTiles(&s, &tiles);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);
+    // Rectangles kept to the buffer; empty ones and missing tiles tell nothing.
+    EXPECT_TRUE(BrRasterDepthTilesHidden(&tiles, -50, 50, -9, 99, 100));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(&tiles, 0, 19, 0, 11, 99));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(&tiles, 5, 4, 0, 11, 100));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(&tiles, 30, 40, 0, 11, 100));
+    EXPECT_FALSE(BrRasterDepthTilesHidden(nullptr, 0, 19, 0, 11, 100));
+    clear(buf, 0xFFFF);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);  // stale bounds: the caller's to reset
+    BrRasterDepthTilesReset(&tiles, &buf.target);
+    const int full = BrRasterTriangleSetUp(&s, &p, &q, &r);
+    EXPECT_GT(full, 30);
+    EXPECT_EQ(buf.C(3, 3), BrRasterPixel(255, 0, 0, kBr_raster_565));
+
+    // Bounds read from buf mean nothing to other.
+    clear(buf, 100);
+    BrRasterDepthTilesReset(&tiles, &buf.target);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), 0);
+    br_raster_setup o;
+    ASSERT_TRUE(BrRasterSetUp(&o, &other.target, &far));
+    BrRasterSetUpDepthTiles(&o, &tiles);
+    EXPECT_EQ(BrRasterTriangleSetUp(&o, &p, &q, &r), full);
+    ASSERT_TRUE(other.GuardsIntact());
+
+    // A target without depth: the tiles take nothing and do nothing.
+    br_raster_target bare = buf.target;
+    bare.depth = nullptr;
+    BrRasterDepthTilesReset(&tiles, &bare);
+    EXPECT_EQ(tiles.depth, nullptr);
+    BrRasterDepthTilesReset(&tiles, nullptr);
+    BrRasterSetUpDepthTiles(nullptr, &tiles);
+    ASSERT_TRUE(BrRasterSetUp(&s, &buf.target, &far));
+    BrRasterSetUpDepthTiles(&s, &tiles);
+    clear(buf, 0xFFFF);
+    EXPECT_EQ(BrRasterTriangleSetUp(&s, &p, &q, &r), full);
+}
+
 TEST(Raster, PerspectiveMappingFollowsOneOverW) {
     // A quad whose far edge has q = 1/4: texture u should follow u q / q.
     const int W = 64;
@@ -617,6 +731,102 @@ TEST(Raster, EveryFieldReadIsCheckedAndOnlyThose) {
     Buffers buf(16, 16);
     br_raster_vertex a = V(-1048575.0f, 0), b = V(16, 0), c = V(16, 16);
     EXPECT_GT(BrRasterTriangle(&buf.target, &flat, &a, &b, &c), 0);
+}
+
+// Ready vertices give the same pixels and depths as the same vertices
+// taken as they come, for the states of every kind; a bad field read by the
+// state makes a vertex unready and its triangles draw nothing, one not read
+// does not; vertices ready for another kind are taken as they come.
+TEST(Raster, ReadyVerticesDrawAsTheyCome) {
+    std::vector<uint16_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = (uint16_t)(i % 9 == 0 ? 0 : 0x1111 * (i % 15) + i);
+    std::vector<br_raster_state> states;
+    for (uint32_t flags = 0; flags < 32; ++flags) {
+        br_raster_state s = Flat(30, 200, 90, kBr_raster_colour_key);
+        if (flags & 1) s.flags |= kBr_raster_depth;
+        if (flags & 2) s.flags |= kBr_raster_texture;
+        if (flags & 4) s.flags |= kBr_raster_shade;
+        if (flags & 8) s.flags |= kBr_raster_fog;
+        if (flags & 16) s.flags |= kBr_raster_perspective;
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 128;
+        s.texture.width = s.texture.height = 64;
+        states.push_back(s);
+    }
+    // Spans short and long (past 8 pixels), cut at the sides; 1 / w varying.
+    std::vector<br_raster_vertex> grid;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i) {
+            br_raster_vertex v = VT(-3.0f + 14.3f * i, -2.0f + 12.1f * j, 0.3f * i, 0.25f * j, 500.0f + 900.0f * i * j);
+            v.q = 1.0f / (1.0f + 0.2f * i);
+            v.r = 40.0f * j;
+            v.fog = 0.1f * i;
+            grid.push_back(v);
+        }
+    for (const br_raster_state& s : states) {
+        Buffers plain(67, 47), ready(67, 47);
+        br_raster_setup sp, sr;
+        ASSERT_TRUE(BrRasterSetUp(&sp, &plain.target, &s));
+        ASSERT_TRUE(BrRasterSetUp(&sr, &ready.target, &s));
+        std::vector<br_raster_ready_vertex> rv(grid.size());
+        for (size_t i = 0; i < grid.size(); ++i) {
+            rv[i].v = grid[i];
+            BrRasterReady(&sr, &rv[i]);
+        }
+        int drawn = 0;
+        for (int j = 0; j + 1 < 5; ++j)
+            for (int i = 0; i + 1 < 6; ++i) {
+                const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
+                drawn += BrRasterTriangleSetUp(&sp, &grid[a], &grid[b], &grid[c]) +
+                         BrRasterTriangleSetUp(&sp, &grid[a], &grid[c], &grid[d]);
+                BrRasterTriangleReady(&sr, &rv[a], &rv[b], &rv[c]);
+                BrRasterTriangleReady(&sr, &rv[a], &rv[c], &rv[d]);
+            }
+        EXPECT_GT(drawn, 300) << s.flags;
+        int differ = 0;
+        for (int y = 0; y < plain.h; ++y)
+            for (int x = 0; x < plain.w; ++x)
+                differ += plain.C(x, y) != ready.C(x, y) || plain.Z(x, y) != ready.Z(x, y);
+        EXPECT_EQ(differ, 0) << s.flags;
+    }
+
+    Buffers buf(16, 16);
+    const br_raster_state flat = Flat(255, 255, 255, 0), textured = states[2];  // texture, no depth
+    br_raster_setup sf, st;
+    ASSERT_TRUE(BrRasterSetUp(&sf, &buf.target, &flat));
+    ASSERT_TRUE(BrRasterSetUp(&st, &buf.target, &textured));
+    br_raster_ready_vertex r[3];
+    r[0].v = VT(1, 1, 0, 0);
+    r[1].v = VT(10, 1, 1, 0);
+    r[2].v = VT(5, 9, 0, 1);
+    r[2].v.u = NAN;  // read by the textured state only
+    for (br_raster_ready_vertex& x : r) BrRasterReady(&sf, &x);
+    EXPECT_TRUE(r[2].ok);
+    auto drawn = [&buf](auto draw) {
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x) buf.C(x, y) = 0;
+        draw();
+        return buf.CountNonZero();
+    };
+    EXPECT_GT(drawn([&] { BrRasterTriangleReady(&sf, &r[0], &r[1], &r[2]); }), 0);
+    // Ready for the flat kind: checked again for the textured one.
+    EXPECT_EQ(drawn([&] { BrRasterTriangleReady(&st, &r[0], &r[1], &r[2]); }), 0);
+    for (br_raster_ready_vertex& x : r) BrRasterReady(&st, &x);
+    EXPECT_FALSE(r[2].ok);
+    EXPECT_EQ(drawn([&] { BrRasterTriangleReady(&st, &r[0], &r[1], &r[2]); }), 0);
+    r[2].v.x = INFINITY;
+    BrRasterReady(&sf, &r[2]);
+    EXPECT_FALSE(r[2].ok);
+    EXPECT_EQ(drawn([&] { BrRasterTriangleReady(&sf, &r[0], &r[1], &r[2]); }), 0);
+    BrRasterReady(nullptr, &r[0]);
+    EXPECT_FALSE(r[0].ok);
+    BrRasterReady(&sf, nullptr);
+    EXPECT_EQ(drawn([&] {
+                  BrRasterTriangleReady(nullptr, &r[0], &r[1], &r[2]);
+                  BrRasterTriangleReady(&sf, &r[0], nullptr, &r[2]);
+              }),
+              0);
+    EXPECT_TRUE(buf.GuardsIntact());
 }
 
 TEST(Raster, NullsAndBadTargetsAreRefused) {

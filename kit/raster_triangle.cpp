@@ -9,19 +9,12 @@ namespace raster {
 
 namespace {
 
+typedef double D2 __attribute__((vector_size(16)));
+
 // floor for |v| well inside the int64 range.
 inline int64_t Floor64(double v) {
     int64_t t = (int64_t)v;
     return (double)t > v ? t - 1 : t;
-}
-
-inline double Min3(double a, double b, double c) {
-    double m = a < b ? a : b;
-    return m < c ? m : c;
-}
-inline double Max3(double a, double b, double c) {
-    double m = a > b ? a : b;
-    return m > c ? m : c;
 }
 
 // Exact floor(n / d) for d > 0 from an estimate of 1 / d, corrected.
@@ -65,9 +58,10 @@ inline __attribute__((always_inline)) bool MakeFixed(const Plane& p, int rx, int
     return true;
 }
 
-// The same for the fields a triangle of the state reads, for three vertices.
-template <bool Z, bool Tex, bool Shade, bool Fog>
-inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+// Every field a triangle of the state reads usable and the position in
+// range, for N vertices.
+template <bool Z, bool Tex, bool Shade, bool Fog, int N>
+inline bool VerticesOkForT(const br_raster_vertex* const (&v)[N]) {
     // Four fields at a time: x, y, z, q and u, v, r, g. A field is bad when
     // its magnitude is not below its limit (2^20 for x and y, infinity for
     // the rest), which also takes in every NaN; only the fields read count.
@@ -80,7 +74,6 @@ inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b,
     const F4 lim0 = {lim, lim, inf, inf}, lim1 = {inf, inf, inf, inf};
     const I4 m0 = {-1, -1, Z ? -1 : 0, Tex ? -1 : 0}, m1 = {Tex ? -1 : 0, Tex ? -1 : 0, Shade ? -1 : 0, Shade ? -1 : 0};
     const I4 abs = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const br_raster_vertex* v[3] = {a, b, c};
     I4 bad = {0, 0, 0, 0};
     float tail = 0.0f;
     for (const br_raster_vertex* p : v) {
@@ -93,6 +86,19 @@ inline bool VerticesOkForT(const br_raster_vertex* a, const br_raster_vertex* b,
         if constexpr (Fog) tail += p->fog - p->fog;
     }
     return ((bad[0] | bad[1]) | (bad[2] | bad[3])) == 0 && tail == 0.0f;
+}
+
+// A vertex's position to the nearest 1/256 pixel, x and y together; the
+// offset keeps the value positive (and below 2^31) so that truncation is
+// floor. The vertex is checked.
+inline void Snap(const br_raster_vertex* v, int64_t* x, int64_t* y) {
+    typedef float F2 __attribute__((vector_size(8)));
+    typedef int32_t I2 __attribute__((vector_size(8)));
+    F2 p;
+    std::memcpy(&p, &v->x, sizeof p);
+    const I2 s = __builtin_convertvector(__builtin_convertvector(p, D2) * 256.0 + (0.5 + 536870912.0), I2);
+    *x = (int64_t)s[0] - 536870912;
+    *y = (int64_t)s[1] - 536870912;
 }
 
 // The triangle's frame for attribute planes: edge vectors from vertex 0,
@@ -111,7 +117,6 @@ inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0,
 }
 
 // Two planes at once (u and v), lane by lane the same sums as MakePlane.
-typedef double D2 __attribute__((vector_size(16)));
 
 inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 a1, D2 a2, Plane* p0, Plane* p1) {
     const D2 d1 = a1 - a0, d2 = a2 - a0;
@@ -122,30 +127,24 @@ inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 
     *p1 = Plane{c[1], dx[1], dy[1]};
 }
 
+inline D2 Min2(D2 a, D2 b) { return a < b ? a : b; }
+inline D2 Max2(D2 a, D2 b) { return a > b ? a : b; }
+
 inline int32_t Step(double d, double scale) {
     double s = d * scale;
     if (!(s > -2147483647.0 && s < 2147483647.0)) return 0;
     return (int32_t)s;
 }
 
-// A triangle, with the state's depth, texture, shading and fog choices
-// known at compile time.
-template <bool Z, bool Tex, bool Shade, bool Fog>
-int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+// A triangle of checked vertices snapped to X, Y, with the state's depth,
+// texture, shading and fog choices known at compile time; the pixels
+// written (counted or not by the rows of the commonest kind when Counted is
+// false: the caller takes no count).
+template <bool Z, bool Tex, bool Shade, bool Fog, bool Counted>
+inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_raster_vertex* a,
+                                                      const br_raster_vertex* b, const br_raster_vertex* c,
+                                                      const int64_t (&X)[3], const int64_t (&Y)[3]) {
     const br_raster_vertex* v[3] = {a, b, c};
-    if (!VerticesOkForT<Z, Tex, Shade, Fog>(a, b, c)) return 0;
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        // Nearest 1/256 pixel, x and y together; the offset keeps the value
-        // positive (and below 2^31) so that truncation is floor.
-        typedef float F2 __attribute__((vector_size(8)));
-        typedef int32_t I2 __attribute__((vector_size(8)));
-        F2 p;
-        std::memcpy(&p, &v[i]->x, sizeof p);
-        const I2 s = __builtin_convertvector(__builtin_convertvector(p, D2) * 256.0 + (0.5 + 536870912.0), I2);
-        X[i] = (int64_t)s[0] - 536870912;
-        Y[i] = (int64_t)s[1] - 536870912;
-    }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return 0;
     // Order top, middle, bottom (by y, then x).
@@ -167,11 +166,32 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         o[1] = t;
     }
     const int T = o[0], M = o[1], B = o[2];
-    // First row whose centre is at or below y: ceil((y - 128) / 256).
+    // First row whose centre is at or below y (or column at or right of
+    // x): ceil((y - 128) / 256).
     auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
     const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
     const int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
     if (top >= bottom) return 0;
+    int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
+    xmin = X[2] < xmin ? X[2] : xmin;
+    xmax = X[2] > xmax ? X[2] : xmax;
+    // Width and height in pixels, for the drift of the fixed planes.
+    const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
+    // The nearest and farthest depths of the vertices.
+    const float zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
+    const float zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
+    if constexpr (Z) {
+        if (k.tiles && DepthTilesAwake(*k.tiles)) {
+            // Every pixel's depth is at or beyond the nearest vertex's, less
+            // the rounding of the planes (under one step).
+            const int64_t c0 = first_row(xmin), c1 = first_row(xmax) - 1;
+            const int64_t cl = c0 < 0 ? 0 : c0, cr = c1 >= k.width ? k.width - 1 : c1;
+            if (zmin >= 1.0f && ext < 16384 && cl <= cr) {
+                const uint32_t lower = zmin >= 65536.0f ? 65535u : (uint32_t)zmin - 1;
+                if (DepthHidden(*k.tiles, (int)cl, (int)cr, (int)top, (int)bottom - 1, lower)) return 0;
+            }
+        }
+    }
     // The middle vertex lies left of the long edge when cross < 0.
     const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
     if (cross == 0) return 0;
@@ -199,14 +219,9 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // Whole turns of the texture change nothing: move u and v near 0.
         if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
         const D2 turns = {(double)Floor64(a->u), (double)Floor64(a->v)};
-        D2 uv[3];
-        double u[3], w[3];
-        for (int i = 0; i < 3; ++i) {
-            uv[i] = D2{v[i]->u, v[i]->v} - turns;
-            u[i] = uv[i][0];
-            w[i] = uv[i][1];
-            if (!(std::fabs(u[i]) < kTexLimit && std::fabs(w[i]) < kTexLimit)) return 0;
-        }
+        const D2 uv[3] = {D2{a->u, a->v} - turns, D2{b->u, b->v} - turns, D2{c->u, c->v} - turns};
+        const D2 lo = Min2(Min2(uv[0], uv[1]), uv[2]), hi = Max2(Max2(uv[0], uv[1]), uv[2]);
+        if (!(lo[0] > -kTexLimit && lo[1] > -kTexLimit && hi[0] < kTexLimit && hi[1] < kTexLimit)) return 0;
         if (k.persp && !(a->q == b->q && a->q == c->q && a->q > 0.0f)) {
             // Perspective only where it shows: the mapping differs from the
             // affine one by about (qmax / qmin - 1) / 4 of the texels spanned.
@@ -215,8 +230,8 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
                 if (v[i]->q < qmin) qmin = v[i]->q;
                 if (v[i]->q > qmax) qmax = v[i]->q;
             }
-            double su = (Max3(u[0], u[1], u[2]) - Min3(u[0], u[1], u[2])) * k.tw;
-            double sv = (Max3(w[0], w[1], w[2]) - Min3(w[0], w[1], w[2])) * k.th;
+            double su = (hi[0] - lo[0]) * k.tw;
+            double sv = (hi[1] - lo[1]) * k.th;
             double span = su > sv ? su : sv;
             persp = !(qmin > 0.0 && (qmax - qmin) * span < 0.5 * qmin);
         }
@@ -264,14 +279,10 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         // (The fixed planes drift from the exact ones by at most half a unit
         // per pixel of distance: under half a depth or colour step within
         // 16384 pixels.)
-        int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
-        xmin = X[2] < xmin ? X[2] : xmin;
-        xmax = X[2] > xmax ? X[2] : xmax;
-        const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
         const bool small = ext < 16384;
         // A span starts at or right of ceil(min x - 1/2) and ends at or left of ceil(max x - 1/2).
         t.inside = xmin >= 0 && xmax <= (int64_t)k.width * 256;
-        t.zsafe = small && Z && inside(a->z, b->z, c->z, 1.0, 65534.0);
+        t.zsafe = small && Z && zmin >= 1.0f && zmax <= 65534.0f;
         const double chi = Tex ? 255.0 : 254.0;  // in 0..255 vertex units (x 256/255 under a texture)
         t.csafe = small && Shade && inside(a->r, b->r, c->r, 1.0, chi) && inside(a->g, b->g, c->g, 1.0, chi) &&
                   inside(a->b, b->b, c->b, 1.0, chi);
@@ -286,10 +297,11 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
         }
         if constexpr (Fog) t.df = Step(t.f.dx, 65536.0);
     }
-    RowsFn* rows = SpanRows(k.index | (persp ? 4 : 0));
+    RowsFn* rows = nullptr;
     if constexpr (Z && Tex && !Shade && !Fog) {
-        if (t.fixed && k.depth_texture[0]) rows = k.depth_texture[t.inside ? 1 : 0];
+        if (t.fixed && k.depth_texture[Counted][0]) rows = k.depth_texture[Counted][t.inside ? 1 : 0];
     }
+    if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
     const bool mid_left = cross < 0;
     int written = 0;
@@ -310,21 +322,67 @@ int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_ve
     return written;
 }
 
-typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
-
-template <int I>
-constexpr DrawFn* DrawAt() {
-    return &DrawTriangleT<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+// A triangle of vertices as they come.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+int DrawTriangleT(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b, const br_raster_vertex* c) {
+    const br_raster_vertex* const v[3] = {a, b, c};
+    if (!VerticesOkForT<Z, Tex, Shade, Fog>(v)) return 0;
+    int64_t X[3], Y[3];
+    Snap(a, &X[0], &Y[0]);
+    Snap(b, &X[1], &Y[1]);
+    Snap(c, &X[2], &Y[2]);
+    return DrawSnapped<Z, Tex, Shade, Fog, true>(k, a, b, c, X, Y);
 }
 
-constexpr DrawFn* const kDraw[16] = {
-    DrawAt<0>(), DrawAt<1>(), DrawAt<2>(),  DrawAt<3>(),  DrawAt<4>(),  DrawAt<5>(),  DrawAt<6>(),  DrawAt<7>(),
-    DrawAt<8>(), DrawAt<9>(), DrawAt<10>(), DrawAt<11>(), DrawAt<12>(), DrawAt<13>(), DrawAt<14>(), DrawAt<15>(),
+// A triangle of vertices made ready for the state's kind, uncounted.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+void DrawReadyT(const Common& k, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
+                const br_raster_ready_vertex* c) {
+    if (!(a->ok & b->ok & c->ok)) return;
+    const int64_t X[3] = {a->x, b->x, c->x}, Y[3] = {a->y, b->y, c->y};
+    DrawSnapped<Z, Tex, Shade, Fog, false>(k, &a->v, &b->v, &c->v, X, Y);
+}
+
+template <bool Z, bool Tex, bool Shade, bool Fog>
+void ReadyT(br_raster_ready_vertex* r) {
+    const br_raster_vertex* const v[1] = {&r->v};
+    r->ok = VerticesOkForT<Z, Tex, Shade, Fog>(v);
+    int64_t x = 0, y = 0;
+    if (r->ok) Snap(&r->v, &x, &y);
+    r->x = (int32_t)x;
+    r->y = (int32_t)y;
+}
+
+typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_vertex*, const br_raster_vertex*);
+typedef void DrawReadyFn(const Common&, const br_raster_ready_vertex*, const br_raster_ready_vertex*,
+                         const br_raster_ready_vertex*);
+typedef void ReadyFn(br_raster_ready_vertex*);
+
+// The functions of a state's kind (Common::kind).
+struct KindFns {
+    DrawFn* draw;
+    DrawReadyFn* draw_ready;
+    ReadyFn* ready;
+};
+
+template <int I>
+constexpr KindFns FnsAt() {
+    constexpr bool z = (I & 8) != 0, tex = (I & 4) != 0, shade = (I & 2) != 0, fog = (I & 1) != 0;
+    return KindFns{&DrawTriangleT<z, tex, shade, fog>, &DrawReadyT<z, tex, shade, fog>, &ReadyT<z, tex, shade, fog>};
+}
+
+constexpr KindFns kKinds[16] = {
+    FnsAt<0>(), FnsAt<1>(), FnsAt<2>(),  FnsAt<3>(),  FnsAt<4>(),  FnsAt<5>(),  FnsAt<6>(),  FnsAt<7>(),
+    FnsAt<8>(), FnsAt<9>(), FnsAt<10>(), FnsAt<11>(), FnsAt<12>(), FnsAt<13>(), FnsAt<14>(), FnsAt<15>(),
 };
 
 inline int DrawTriangle(const Common& k, const br_raster_vertex* a, const br_raster_vertex* b,
                         const br_raster_vertex* c) {
-    return kDraw[(k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0)](k, a, b, c);
+    return kKinds[k.kind & 15].draw(k, a, b, c);
+}
+
+inline const Common* SetUpOf(const br_raster_setup* setup) {
+    return std::launder(reinterpret_cast<const Common*>(setup->storage));
 }
 
 }  // namespace
@@ -342,9 +400,34 @@ bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const
 int BrRasterTriangleSetUp(const br_raster_setup* setup, const br_raster_vertex* a, const br_raster_vertex* b,
                           const br_raster_vertex* c) {
     if (!setup || !a || !b || !c) return 0;
-    const Common* k = std::launder(reinterpret_cast<const Common*>(setup->storage));
+    const Common* k = raster::SetUpOf(setup);
     if (!k->ok) return 0;
     return raster::DrawTriangle(*k, a, b, c);
+}
+
+void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex) {
+    if (!vertex) return;
+    vertex->kind = -1;
+    vertex->ok = false;
+    if (!setup) return;
+    const Common* k = raster::SetUpOf(setup);
+    if (!k->ok) return;
+    vertex->kind = k->kind;
+    raster::kKinds[vertex->kind & 15].ready(vertex);
+}
+
+void BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                           const br_raster_ready_vertex* b, const br_raster_ready_vertex* c) {
+    if (!setup || !a || !b || !c) return;
+    const Common* k = raster::SetUpOf(setup);
+    if (!k->ok) return;
+    const int kind = k->kind;
+    // Vertices made ready for another kind of state are taken as they come.
+    if (a->kind != kind || b->kind != kind || c->kind != kind) {
+        raster::DrawTriangle(*k, &a->v, &b->v, &c->v);
+        return;
+    }
+    raster::kKinds[kind & 15].draw_ready(*k, a, b, c);
 }
 
 int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, const br_raster_vertex* a,

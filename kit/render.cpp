@@ -67,6 +67,7 @@ struct Scene {
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
     TextureScratch scratch;
+    br_raster_depth_tiles depth_tiles;
 };
 
 Scene gScene;
@@ -109,27 +110,89 @@ void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c) {
 }
 
 void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
-    for (int j = 0; j < 3; ++j) out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    // The three columns at once, lane j the same sum as
+    // p[0] m[0][j] + p[1] m[1][j] + p[2] m[2][j] + m[3][j]. Rows 0 to 2 are
+    // read with the float after them (lane 3, unused); row 3 ends the matrix.
+    typedef float F4 __attribute__((vector_size(16)));
+    static_assert(sizeof(br_matrix34) == 48, "matrix layout");
+    F4 r0, r1, r2;
+    std::memcpy(&r0, &m.m[0][0], sizeof r0);
+    std::memcpy(&r1, &m.m[1][0], sizeof r1);
+    std::memcpy(&r2, &m.m[2][0], sizeof r2);
+    const F4 r3 = {m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+    const F4 o = p[0] * r0 + p[1] * r1 + p[2] * r2 + r3;
+    out[0] = o[0];
+    out[1] = o[1];
+    out[2] = o[2];
+}
+
+// Corner i (bit 0 x, 1 y, 2 z: the maximum) of a box in the frame of m, in clip space.
+void BoxCorner(const Scene& sc, const br_bounds3& b, const br_matrix34& m, int i, br_raster_clip_vertex* c) {
+    float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
+                  (i & 4) ? b.max.v[2] : b.min.v[2]};
+    float v[3];
+    ApplyP(m, p, v);
+    ToClip(sc, v, c);
+}
+
+// Bounds that say something: finite, the minimum below the maximum.
+bool BoundsKnown(const br_bounds3& b) {
+    for (int k = 0; k < 3; ++k)
+        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k])) return false;
+    return true;
 }
 
 // 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
 int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m) {
-    for (int k = 0; k < 3; ++k)
-        if (!(b.min.v[k] <= b.max.v[k]) || !std::isfinite(b.min.v[k]) || !std::isfinite(b.max.v[k])) return 1;
+    if (!BoundsKnown(b)) return 1;
     uint32_t all = ~0u, any = 0;
     for (int i = 0; i < 8; ++i) {
-        float p[3] = {(i & 1) ? b.max.v[0] : b.min.v[0], (i & 2) ? b.max.v[1] : b.min.v[1],
-                      (i & 4) ? b.max.v[2] : b.min.v[2]};
-        float v[3];
-        ApplyP(m, p, v);
         br_raster_clip_vertex c;
-        ToClip(sc, v, &c);
+        BoxCorner(sc, b, m, i, &c);
         uint32_t o = Outcode(sc, c);
         all &= o;
         any |= o;
     }
     if (all & kOut_reject) return 0;
     return (any & (kOut_reject | kOut_guard)) ? 1 : 2;
+}
+
+// Where a model's faces can reach on the target: a rectangle of pixels
+// holding every pixel they cover and a depth no pixel of theirs is nearer
+// than, from the corners of its bounds.
+struct Reach {
+    int c0, c1, r0, r1;
+    uint32_t lower;
+};
+
+// False when the bounds give no such place (bounds not known, a corner
+// behind the hither plane, nothing on the target).
+bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reach* r) {
+    if (!BoundsKnown(b)) return false;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0;
+    for (int i = 0; i < 8; ++i) {
+        br_raster_clip_vertex c;
+        BoxCorner(sc, b, m, i, &c);
+        if (Outcode(sc, c) & kBr_clip_hither) return false;
+        br_raster_vertex s;
+        BrRasterProject(&c, &s, &sc.vp);
+        if (!((s.x - s.x) + (s.y - s.y) + (s.z - s.z) == 0.0f)) return false;
+        xmin = i == 0 || s.x < xmin ? s.x : xmin;
+        xmax = i == 0 || s.x > xmax ? s.x : xmax;
+        ymin = i == 0 || s.y < ymin ? s.y : ymin;
+        ymax = i == 0 || s.y > ymax ? s.y : ymax;
+        zmin = i == 0 || s.z < zmin ? s.z : zmin;
+    }
+    // The faces lie within the hull of the projected corners; a pixel and
+    // two depth steps of margin take in snapping and rounding.
+    const float w = (float)sc.target.width, h = (float)sc.target.height;
+    if (!(xmax >= -1.0f && xmin <= w + 1.0f && ymax >= -1.0f && ymin <= h + 1.0f && zmin >= 3.0f)) return false;
+    r->c0 = xmin < 1.0f ? 0 : (int)xmin - 1;
+    r->c1 = xmax >= w - 2.0f ? sc.target.width - 1 : (int)xmax + 1;
+    r->r0 = ymin < 1.0f ? 0 : (int)ymin - 1;
+    r->r1 = ymax >= h - 2.0f ? sc.target.height - 1 : (int)ymax + 1;
+    r->lower = zmin >= 65537.0f ? 65535u : (uint32_t)zmin - 2;
+    return true;
 }
 
 // ---------------------------------------------------------------- lighting
@@ -246,12 +309,14 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
         BrRasterLine(&sc.target, &state, &s[0], &s[1]);
         return;
     }
-    BrRasterLine(&sc.target, &state, &a.s, &b.s);
+    BrRasterLine(&sc.target, &state, &a.s.v, &b.s.v);
 }
 
-// Draws one run of prepared vertices and faces with one material.
+// Draws one run of prepared vertices and faces with one material. reach:
+// where the faces can reach, or null.
 void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
-               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges) {
+               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges,
+               const Reach* reach) {
     Scene& sc = *job.sc;
     if (!verts || nverts == 0) return;
     MaterialInfo mi;
@@ -260,6 +325,22 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     br_raster_state state = mi.state;
     if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
 
+    // Faces whose state is the group's share one set-up, made before the
+    // vertices so that they are made ready for it.
+    const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
+                            style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
+    br_raster_setup base;
+    if (draw_faces) {
+        // Within the group only the rasteriser writes the depth buffer.
+        BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
+        BrRasterSetUp(&base, &sc.target, &state);
+        BrRasterSetUpDepthTiles(&base, &sc.depth_tiles);
+        // Faces wholly behind what the target holds where they reach draw nothing.
+        const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
+        if (reach && tested &&
+            BrRasterDepthTilesHidden(&sc.depth_tiles, reach->c0, reach->c1, reach->r0, reach->r1, reach->lower))
+            return;
+    }
     if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
     const br_matrix34& mv = *job.mv;
@@ -297,12 +378,15 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 f = zv >= mi.fog_max ? 1.0f : 0.0f;
             t.c.fog = Clamp01(f);
         }
-        if (!(t.out & kOut_clip)) BrRasterProject(&t.c, &t.s, &sc.vp);
+        if (!(t.out & kOut_clip)) {
+            BrRasterProject(&t.c, &t.s.v, &sc.vp);
+            if (draw_faces) BrRasterReady(&base, &t.s);
+        }
     }
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
-            if (!(tv[i].out & (kOut_clip | kOut_view))) BrRasterPoint(&sc.target, &state, &tv[i].s);
+            if (!(tv[i].out & (kOut_clip | kOut_view))) BrRasterPoint(&sc.target, &state, &tv[i].s.v);
         return;
     }
     if (style == BR_RSTYLE_EDGES || style == BR_RSTYLE_BOUNDING_EDGES) {
@@ -336,8 +420,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     // Faces whose state is the group's share one set-up; flat textured faces
     // share a shaded one; flat untextured and shade-table faces make their own.
     const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
-    br_raster_setup base, shaded, own;
-    BrRasterSetUp(&base, &sc.target, &state);
+    br_raster_setup shaded, own;
     bool shaded_ready = false;
     for (br_uint32 f = 0; f < nfaces; ++f) {
         const br_prep_face& face = faces[f];
@@ -352,7 +435,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
         const bool back_lit = smooth_lit && !front && two_sided;
         if (!clip && !flat_colour && !back_lit && !per_face_state) {
-            BrRasterTriangleSetUp(&base, &a.s, &b.s, &c.s);
+            BrRasterTriangleReady(&base, &a.s, &b.s, &c.s);
             continue;
         }
         br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
@@ -402,18 +485,20 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
                 fs.flags &= ~(uint32_t)kBr_raster_shade;
             }
             BrRasterSetUp(&own, &sc.target, &fs);
+            BrRasterSetUpDepthTiles(&own, &sc.depth_tiles);
             setup = &own;
         } else if (flat_colour) {
             if (!shaded_ready) {
                 br_raster_state fs = state;
                 fs.flags |= kBr_raster_shade;
                 BrRasterSetUp(&shaded, &sc.target, &fs);
+                BrRasterSetUpDepthTiles(&shaded, &sc.depth_tiles);
                 shaded_ready = true;
             }
             setup = &shaded;
         }
         if (!clip && !recoloured) {
-            BrRasterTriangleSetUp(setup, &a.s, &b.s, &c.s);
+            BrRasterTriangleReady(setup, &a.s, &b.s, &c.s);
         } else if (!clip) {
             br_raster_vertex s[3];
             for (int k = 0; k < 3; ++k) BrRasterProject(&cv[k], &s[k], &sc.vp);
@@ -470,7 +555,7 @@ void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const 
         }
     }
     job.sc->edge_drawn.assign(13, 0);
-    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12);
+    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12, nullptr);
 }
 
 void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style) {
@@ -501,11 +586,15 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
     const br_prepared_model* prep = model->prepared;
     if (!prep || !prep->groups) return;
     if (style == BR_RSTYLE_EDGES) sc.edge_drawn.assign((size_t)prep->nedges + 1, 0);
+    Reach reach;
+    const bool reached = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_EDGES && sc.target.depth &&
+                         ModelReach(sc, model->bounds, ctx->model_to_view, &reach);
     for (br_uint32 g = 0; g < prep->ngroups; ++g) {
         const br_prep_group& group = prep->groups[g];
         if (!group.faces && group.nfaces) continue;
         br_material* m = group.material ? group.material : fallback;
-        DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges);
+        DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges,
+                  reached ? &reach : nullptr);
     }
 }
 

@@ -10,10 +10,11 @@
 #include "kit/raster.h"
 
 // A vertex of the model being drawn: clip space with its attributes, the
-// projection (valid when no clip plane cuts it) and the view position.
+// projection (valid when no clip plane cuts it; made ready for the group's
+// own set-up when faces are drawn) and the view position.
 struct TransformedVertex {
     br_raster_clip_vertex c;
-    br_raster_vertex s;
+    br_raster_ready_vertex s;
     uint32_t out;
     float view[3];
 };

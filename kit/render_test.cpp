@@ -166,6 +166,48 @@ TEST(Render, DepthRejectsTheFartherQuad) {
     }
 }
 
+// A model whose bounds lie wholly behind what is drawn where it reaches is
+// not drawn at all, and one that reaches in front anywhere is drawn there:
+// behind a wall, poking through it with one corner, reaching past its side,
+// and across the hither plane. (Models added first are drawn last.)
+TEST(Render, ModelsBehindWhatIsDrawnAreSkippedAndOnlyThose) {
+    const uint16_t kYellow = 0xFFE0;
+    {
+        World w(false, 32, 24);
+        w.Quad(-6, -4, 1, 4, -10, w.Mat(BR_COLOUR_RGB(0, 0, 255)));
+        br_model* poking = w.QuadModel(-6, -4, 1, 4, -10);
+        poking->vertices[2].p.v[2] = -3.0f;  // one corner in front of the wall
+        BrModelUpdate(poking, BR_MODU_ALL);
+        w.Actor(w.root, poking, w.Mat(BR_COLOUR_RGB(0, 255, 0)));
+        // Bounds that say nothing (the minimum above the maximum) skip nothing.
+        br_model* unknown = w.QuadModel(-6, -4, 1, 4, -10);
+        unknown->vertices[0].p.v[2] = -3.0f;
+        BrModelUpdate(unknown, BR_MODU_ALL);
+        BrVector3Set(&unknown->bounds.min, 1, 1, -10);  // as a box, wholly behind the wall
+        BrVector3Set(&unknown->bounds.max, -1, -1, -20);
+        w.Actor(w.root, unknown, w.Mat(BR_COLOUR_RGB(255, 255, 0)));
+        w.Quad(-8, -6, 8, 6, -5, w.Mat(BR_COLOUR_RGB(255, 0, 0)));  // the whole view
+        w.Render();
+        EXPECT_EQ(w.Count(kBlue), 0);
+        EXPECT_GT(w.Count(kGreen), 10);
+        EXPECT_GT(w.Count(kYellow), 10);
+        EXPECT_EQ(w.Count(kGreen) + w.Count(kYellow) + w.Count(kRed), 32 * 24);
+    }
+    World w(false, 32, 24);
+    w.Quad(-6, -4, -2, 4, -9, w.Mat(BR_COLOUR_RGB(0, 0, 255)));
+    w.Quad(-6, -4, 6, 4, -9, w.Mat(BR_COLOUR_RGB(255, 255, 255)));  // past the wall's side
+    br_model* across = w.QuadModel(4, -1, 6, 1, -8);
+    across->vertices[3].p.v[2] = -0.1f;  // before the hither plane
+    BrModelUpdate(across, BR_MODU_ALL);
+    w.Actor(w.root, across, w.Mat(BR_COLOUR_RGB(255, 255, 0)));
+    w.Quad(-8, -6, 0, 6, -5, w.Mat(BR_COLOUR_RGB(255, 0, 0)));  // the left half
+    w.Render();
+    EXPECT_EQ(w.Count(kRed), 16 * 24);
+    EXPECT_EQ(w.Count(kBlue), 0);
+    EXPECT_GT(w.Count(kWhite), 10);
+    EXPECT_GT(w.Count(kYellow), 0);
+}
+
 TEST(Render, DepthBiasLevels) {
     const br_uint32 bad[] = {7, 100, (br_uint32)-1};
     for (br_uint32 level : bad) {

@@ -137,11 +137,11 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
 
 // A material file naming 40,000 distinct colour maps lists in time linear
 // in its size (it took quadratic time through the registry's find).
-TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
-    const int kCount = 40000;
+// A material file naming count distinct colour maps; its path.
+std::string WriteManyMaps(const std::string &file, int count) {
     std::vector<br_pixelmap *> maps;
     std::vector<br_material *> materials;
-    for (int i = 0; i < kCount; i++) {
+    for (int i = 0; i < count; i++) {
         char name[32];
         std::snprintf(name, sizeof name, "map%05d", i);
         br_pixelmap *map = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
@@ -152,27 +152,43 @@ TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
         maps.push_back(map);
         materials.push_back(material);
     }
-    std::string file = Path("many.mat");
-    ASSERT_EQ(BrMaterialSaveMany(file.c_str(), materials.data(), kCount), (br_uint32)kCount);
+    br_uint32 saved = BrMaterialSaveMany(file.c_str(), materials.data(), count);
     for (br_material *m : materials) {
         m->colour_map = nullptr;
         BrMaterialFree(m);
     }
     for (br_pixelmap *pm : maps) BrPixelmapFree(pm);
-    EXPECT_GT(std::filesystem::file_size(file), 1000000u);
+    return saved == (br_uint32)count ? file : "";
+}
 
-    auto start = std::chrono::steady_clock::now();
-    ToolRun r = Dump({file});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.out.size(), (size_t)kCount);
+// Listing time grows with the file, not with its square: four times the
+// references take well under eight times as long (a quadratic lookup takes
+// sixteen), and a file of over 1 MB lists in about a second on an idle machine.
+TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
+    std::string small = WriteManyMaps(Path("some.mat"), 10000);
+    std::string large = WriteManyMaps(Path("many.mat"), 40000);
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(large.empty());
+    EXPECT_GT(std::filesystem::file_size(large), 1000000u);
+    ToolRun r = Dump({large});
+    ASSERT_EQ(r.out.size(), 40000u);
     EXPECT_EQ(r.out[12345], "material m12345 colour_map=map12345");
-#if defined(__SANITIZE_ADDRESS__)
-    const double kLimit = 5.0;  // the sanitizers slow every step
-#else
-    const double kLimit = 1.0;
-#endif
-    EXPECT_LT(seconds, kLimit);
+    // The best of three runs' wall time listing a file, in seconds.
+    auto best_time = [this](const std::string &file, size_t lines) {
+        double best = 1e9;
+        for (int run = 0; run < 3; run++) {
+            auto start = std::chrono::steady_clock::now();
+            ToolRun listing = Dump({file});
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(listing.code, 0) << listing.err;
+            EXPECT_EQ(listing.out.size(), lines);
+        }
+        return best;
+    };
+    double small_seconds = best_time(small, 10000);
+    double large_seconds = best_time(large, 40000);
+    EXPECT_LT(large_seconds, 8.0 * small_seconds + 0.05) << small_seconds << " s for 10000, " << large_seconds;
+    EXPECT_LT(large_seconds, 10.0);
 }
 
 TEST_F(KitdumpTool, SpecialFilesAreRefusedBeforeOpening) {
