@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cars/car_dynamics.h"
+#include "physics/collision_internal.h"
 #include "physics/prax.h"
 #include "world/special_volume.h"
 
@@ -14,47 +15,19 @@ namespace car_dynamics {
 const float kPhysics_per_world = 6.9f;
 const float kWorld_per_physics = 0.14492753f;
 const float kGravity = 10.0f;
-// Lengths at or below this are taken as none.
-const float kTiny_length = 2.3841858e-07f;
-
-inline br_vector3 V(float x, float y, float z) { return {{x, y, z}}; }
-inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
-}
-inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
-}
-inline br_vector3 Scale(const br_vector3& a, float s) { return V(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
-inline float Dot(const br_vector3& a, const br_vector3& b) {
-    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-}
-inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
-    br_vector3 out;
-    BrVector3Cross(&out, &a, &b);
-    return out;
-}
-inline float Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
-// The unit vector of a, or (1, 0, 0) when a is too short to have one.
-inline br_vector3 UnitOr(const br_vector3& a) {
-    float length = Length(a);
-    return length > kTiny_length ? Scale(a, 1.0f / length) : V(1.0f, 0.0f, 0.0f);
-}
-// World vector into a frame, and back.
-inline br_vector3 ToFrame(const br_vector3& world, const br_matrix34& m) {
-    br_vector3 out;
-    BrMatrix34TApplyV(&out, &world, &m);
-    return out;
-}
-inline br_vector3 ToWorld(const br_vector3& local, const br_matrix34& m) {
-    br_vector3 out;
-    BrMatrix34ApplyV(&out, &local, &m);
-    return out;
-}
-inline br_vector3 ApplyPoint(const br_vector3& p, const br_matrix34& m) {
-    br_vector3 out;
-    BrMatrix34ApplyP(&out, &p, &m);
-    return out;
-}
+using collision::Add;
+using collision::Cross;
+using collision::Dot;
+using collision::kTiny_length;
+using collision::Scale;
+using collision::Sub;
+using collision::UnitOr;
+using collision::V;
+inline float Length(const br_vector3& a) { return std::sqrt(collision::LengthSquared(a)); }
+// World vector into a frame, and back; a point into the world.
+inline br_vector3 ToFrame(const br_vector3& world, const br_matrix34& m) { return collision::TApplyV(world, m); }
+inline br_vector3 ToWorld(const br_vector3& local, const br_matrix34& m) { return collision::ApplyV(local, m); }
+inline br_vector3 ApplyPoint(const br_vector3& p, const br_matrix34& m) { return collision::ApplyP(p, m); }
 inline float Clamp(float x, float low, float high) { return x < low ? low : (x > high ? high : x); }
 
 inline bool IsHuman(const tCar_spec* car) {
