@@ -183,3 +183,85 @@ TEST_F(DrivingTest, AWheelInTheAirAndAStillCarStayFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrivingTest, FrozenMechanicsMoveNothing) {
+    BrMatrix34PostTranslate(&placement(), 0.0f, 1.0f, 0.0f);
+    body()->matrix = body()->saved_matrix = placement();
+    gMechanics_frozen = 1;
+    Frames(10);
+    gMechanics_frozen = 0;
+    EXPECT_EQ(position().v[1], 1.0f);
+    EXPECT_EQ(gPhysics_clock, 0u);
+}
+
+TEST_F(DrivingTest, AMassMultiplierActsOnlyWithinAStep) {
+    car()->mass_multiplier = 3.0f;
+    float mass = body()->mass;
+    br_vector3 inertia = body()->inertia;
+    Frames(5);
+    EXPECT_FLOAT_EQ(body()->mass, mass);
+    EXPECT_FLOAT_EQ(body()->inertia.v[1], inertia.v[1]);
+}
+
+TEST_F(DrivingTest, OnAFrictionlessSurfaceEveryWheelSlides) {
+    Frames(25);
+    car()->controls = kControl_accelerate;
+    Frames(50);
+    for (tMaterial_modifiers& m : gRace_info.material_modifiers) {
+        m.tyre_grip = 0.0f;
+    }
+    car()->controls = kControl_accelerate | kControl_steer_left;
+    Frames(5);
+    EXPECT_EQ(car()->sliding & (kSliding_front | kSliding_rear), kSliding_front | kSliding_rear);
+    EXPECT_EQ(car()->rear_grip_total, 0.0f);
+    EXPECT_EQ(car()->front_grip_total, 0.0f);
+    // No skid: every limit is 0.1 or less.
+    EXPECT_EQ(car()->skid_point_set, 0u);
+}
+
+TEST_F(DrivingTest, TheHandbrakeLocksTheRearAndDropsToNeutral) {
+    Frames(25);
+    car()->controls = kControl_accelerate;
+    Frames(50);
+    ASSERT_GE(car()->gear, 1);
+    float before = ForwardSpeed();
+    car()->controls = kControl_handbrake;
+    Frames(5);
+    EXPECT_EQ(car()->gear, 0);
+    EXPECT_LT(ForwardSpeed(), before);
+    // A rear brake unit at 60 damage: the handbrake does nothing special.
+    MakeCar(car(), eDriver_local_human);
+    Frames(25);
+    car()->controls = kControl_accelerate;
+    Frames(50);
+    car()->zorevu_units[eUnit_lr_brake].zorevu_level = 60;
+    car()->controls = kControl_handbrake | kControl_accelerate;
+    Frames(1);
+    EXPECT_NE(car()->gear, 0);
+}
+
+TEST_F(DrivingTest, BrakeDamageOfTwentyChangesNothing) {
+    auto stopping_frames = [&](int damage) {
+        MakeCar(car(), eDriver_local_human);
+        Frames(25);
+        car()->controls = kControl_accelerate;
+        Frames(75);
+        for (int unit = eUnit_lf_brake; unit <= eUnit_rr_brake; unit++) {
+            car()->zorevu_units[unit].zorevu_level = damage;
+        }
+        car()->controls = kControl_brake;
+        int frames = 0;
+        while (ForwardSpeed() > 0.01f && frames < 500) {
+            Frames(1);
+            frames++;
+        }
+        return frames;
+    };
+    int sound = stopping_frames(0);
+    EXPECT_EQ(stopping_frames(20), sound);
+    EXPECT_GT(stopping_frames(99), sound);
+}
+
+}  // namespace

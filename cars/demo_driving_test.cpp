@@ -62,6 +62,12 @@ TEST_F(DemoDrivingTest, TheDemoCarStandsOnItsWheelsAndDrivesAhead) {
     Load("ZIPPER.TXT", eDriver_local_human, &car, 0);
     BrMatrix34Identity(&car.car_master_actor->t.t.mat);
     BrMatrix34PostTranslate(&car.car_master_actor->t.t.mat, 0.0f, 0.4f, 0.0f);
+    // The car folder's materials are the car's range of the storage space,
+    // each keeping its colour map in its user word.
+    ASSERT_LT(car.first_material, car.last_material);
+    for (int i = car.first_material; i < car.last_material; i++) {
+        EXPECT_EQ(space_.materials[i]->user, (void*)space_.materials[i]->colour_map);
+    }
     InitialiseCar(&car, 0);
     ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
     PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
