@@ -252,6 +252,8 @@ struct tCar_spec {
     int32_t anim_free_spin[4];
     int32_t grid_values[3];
     tCockpit_camera cockpit_camera;
+    // The rear-view mirror's screen rectangle (left, top, right, bottom); empty: no mirror.
+    int32_t mirror_rect[4];
     float anim_value_a, anim_value_b, anim_value_c, anim_value_d, anim_value_e, anim_value_f;
     float driven_wheel_circumference;
     float free_wheel_circumference;

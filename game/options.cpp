@@ -20,13 +20,14 @@
 
 tNet_settings gNet_settings[kNet_settings_block_count];
 int gNet_game_type;
-float gYon_factor;
-int gSky_texture_on;
-int gCar_texturing_level;
-int gRoad_texturing_level;
-int gWall_texturing_level;
+// The render detail and depth-effect settings start at full detail.
+float gYon_factor = 1.0f;
+int gSky_texture_on = 1;
+int gCar_texturing_level = 2;
+int gRoad_texturing_level = 1;
+int gWall_texturing_level = 2;
 int gShadow_level;
-int gDepth_cueing_on;
+int gDepth_cueing_on = 1;
 int gCar_simplification_level;
 int gAccessory_rendering;
 int gSmoke_on;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "ai/ai.h"
+#include "game/depth_effects.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "network/network.h"
@@ -166,6 +167,17 @@ void InitRace() {
 
     OpenRaceHeadupSlots();
     SetRaceStartUpgradeLevels();
+
+    // The track's depth effect; with the options off its sky and effect start parked.
+    SetDepthEffect(gTrack_spec.depth_cue_mode, gTrack_spec.sky_texture, gTrack_spec.depth_cue_start,
+                   gTrack_spec.depth_cue_end, gTrack_spec.depth_cue_colour[0], gTrack_spec.depth_cue_colour[1],
+                   gTrack_spec.depth_cue_colour[2]);
+    if (!GetSkyTextureOn()) {
+        ParkSkyPictureForRace();
+    }
+    if (!GetDepthCueingOn()) {
+        ParkDepthEffectForRace();
+    }
 
     gCountdown = 7;
     gLap = 1;

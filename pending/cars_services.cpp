@@ -13,7 +13,6 @@ int FindGroundFace(const br_vector3*, br_scalar, br_scalar* above, br_scalar* be
     *below = -30000.0f;
     return 0;
 }
-void SetUpMirrorView() {}
 void ResetCameraDirection() {}
 
 int NetGameStartMode() { return 0; }

@@ -27,7 +27,6 @@ void UncloakCar(tCar_spec* car);
 // above (30000 when none) and below (-30000 when none); 0 when no track is
 // loaded.
 int FindGroundFace(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below);
-void SetUpMirrorView();
 void ResetCameraDirection();
 
 // ---- network game (network/)

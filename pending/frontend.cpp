@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 void LoadNetworkDefaults() {}
+#include "game/game_flow.h"
 #include "game/game_main.h"
 #include "pending/frontend_calls.h"
 #include "pending/placeholder_screen.h"
@@ -11,8 +12,13 @@ int gFrontend_start_race = 0;
 tInterface_spec* gQuit_interface_spec = nullptr;
 
 // The main menus: a menu picture until Return starts a race (1) or Escape
-// quits (0). Other entries return 0 at once.
+// quits (0). The in-race menu leaves the race at once (the exit request, 1);
+// other entries return 0 at once.
 int FRONTEND_RunMenus(int entry_kind) {
+    if (entry_kind == kFrontend_in_race_menu) {
+        gRace_exit_request = 1;
+        return 1;
+    }
     if (entry_kind != kFrontend_main_menus) {
         return 0;
     }

@@ -1,4 +1,4 @@
-// The placeholder menus' and race loop's keys and pictures.
+// The placeholder menus' keys and picture.
 #include "pending/placeholder_screen.h"
 
 #include <cstring>
@@ -40,22 +40,5 @@ void PlaceholderPresentMenu(int frame) {
     if ((frame / 10) % 2 == 0) {
         BrPixelmapRectangleFill(gBack_screen, 170, 150, 20, 20, Rgb565(250, 250, 250));
     }
-    Present();
-}
-
-void PlaceholderPresentRace(int frame) {
-    if (gBack_screen == nullptr) {
-        return;
-    }
-    int width = gBack_screen->width;
-    int height = gBack_screen->height;
-    BrPixelmapRectangleFill(gBack_screen, 0, 0, width, height / 2, Rgb565(100, 160, 240));
-    BrPixelmapRectangleFill(gBack_screen, 0, height / 2, width, height - height / 2, Rgb565(60, 130, 40));
-    for (int y = height / 2; y < height; y++) {
-        int half = 10 + (y - height / 2) * 3 / 2;
-        BrPixelmapRectangleFill(gBack_screen, width / 2 - half, y, 2 * half, 1, Rgb565(70, 70, 70));
-    }
-    int x = width / 2 - 30 + ((frame * 4) % 120) - 60;
-    BrPixelmapRectangleFill(gBack_screen, x, height - 110, 60, 40, Rgb565(220, 30, 30));
     Present();
 }

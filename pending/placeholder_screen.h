@@ -1,6 +1,5 @@
-// What the placeholder menus and race loop share until the front end and
-// the race loop are built: a key press seen once, and a plain picture
-// presented as the frame.
+// The placeholder menus' key press seen once and menu picture, until the
+// front end is built.
 #ifndef PENDING_PLACEHOLDER_SCREEN_H
 #define PENDING_PLACEHOLDER_SCREEN_H
 
@@ -15,10 +14,8 @@ struct tPlaceholder_key {
 };
 // Reads the keyboard: 1 when the key went down after having been up.
 int PlaceholderKeyPressed(tPlaceholder_key* key);
-// Draws a menu (a column of bars, the first lit) or a race view (sky,
-// ground, a road and a car that moves with the frame number) into the back
-// screen and presents it.
+// Draws a menu (a column of bars, the first lit) into the back screen and
+// presents it.
 void PlaceholderPresentMenu(int frame);
-void PlaceholderPresentRace(int frame);
 
 #endif

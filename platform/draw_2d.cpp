@@ -5,8 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/depth_effects.h"
+#include "game/frame_render.h"
+#include "game/game_main.h"
+#include "game/general_params.h"
+#include "game/options.h"
 #include "kit/kit.h"
 #include "kit/render.h"
+#include "pending/cars_calls.h"
+#include "pending/race_steps_calls.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
@@ -478,4 +485,110 @@ br_scalar PointPlaneDistance(const br_vector4* plane, const br_vector3* point) {
     const float* p = point->v;
     float dot = n[0] * p[0] + n[1] * p[1] + n[2] * p[2] + n[3];
     return std::fabs(dot) / (n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+// ---- view set-up
+
+tView_rect gView_rect = {0, 0, kPD_screen_width, kPD_screen_height};
+int gFull_view = 0;
+
+namespace {
+
+constexpr float kDegrees_to_radians = 3.14159265f / 180.0f;
+constexpr float kDegrees_to_angle = 182.04444f;
+
+br_camera* CameraOf(br_actor* actor) { return static_cast<br_camera*>(actor->type_data); }
+
+}  // namespace
+
+void CalcRenderViewport() {
+    if (gHeadup_layout_set != 0) {
+        const int* r =
+            gHeadup_view_rects[gCockpit_layout_index >= 0 && gCockpit_layout_index < 3 ? gCockpit_layout_index : 0];
+        gView_rect = tView_rect{r[0], r[1], r[2], r[3]};
+        return;
+    }
+    const tGraphics_mode* mode = CurrentGraphicsMode();
+    int width = mode->width;
+    int height = mode->height;
+    if (gFull_view) {
+        gView_rect = tView_rect{0, 0, width, height};
+        return;
+    }
+    int step_x = (width / 18) & ~3;
+    int step_y = (height / 18) & ~1;
+    int left = step_x * gScreen_size;
+    int top = step_y * gScreen_size;
+    gView_rect = tView_rect{left, top, width - left, height - top};
+}
+
+void UpdateCameraFieldOfView() {
+    if (gCamera == nullptr) {
+        return;
+    }
+    br_camera* camera = CameraOf(gCamera);
+    tCar_spec* car = gSelf_car_spec;
+    if (gHeadup_layout_set != 0 && gRender_screen != nullptr && car != nullptr) {
+        float render_height = static_cast<float>(gRender_screen->height);
+        const int* first = gHeadup_view_rects[0];
+        float view_height = static_cast<float>(first[3] - first[1]);
+        if (view_height <= 0.0f) {
+            view_height = render_height;
+        }
+        float half = gCamera_angle * kDegrees_to_radians / 2.0f;
+        float fov = 2.0f * std::atan(std::tan(half) * render_height / view_height) / kDegrees_to_radians;
+        camera->field_of_view = static_cast<br_angle>(static_cast<int32_t>(fov * kDegrees_to_angle));
+        br_matrix34* m = &gCamera->t.t.mat;
+        BrMatrix34Identity(m);
+        const float* offset = car->cockpit_camera.eye;
+        float tan_half = std::tan(fov * kDegrees_to_radians / 2.0f);
+        float centre = static_cast<float>(gRender_screen->base_y) + render_height / 2.0f -
+                       static_cast<float>(gView_rect.top + gView_rect.bottom) / 2.0f;
+        m->m[2][1] = 2.0f * tan_half * centre / render_height;
+        if (gRender_view_height > 0) {
+            camera->aspect = static_cast<float>(gRender_view_width) / static_cast<float>(gRender_view_height);
+        }
+        camera->yon_z = GetYonFactor() * gYon;
+        if (gCamera_look_direction == 1 || gCamera_look_direction == 3) {
+            float degrees = car->cockpit_camera.look[gCamera_look_direction == 1 ? 0 : 1];
+            BrMatrix34PostRotateY(m, static_cast<br_angle>(static_cast<int32_t>(degrees * kDegrees_to_angle)));
+        }
+        for (int i = 0; i < 3; i++) {
+            m->m[3][i] = offset[i];
+        }
+    }
+    ApplyYonToCameras();
+}
+
+void SetUpMirrorView() {
+    tCar_spec* car = gSelf_car_spec;
+    if (gRearview_camera == nullptr || car == nullptr) {
+        return;
+    }
+    br_camera* camera = CameraOf(gRearview_camera);
+    const int* rect = car->mirror_rect;
+    int width = rect[2] - rect[0];
+    int height = rect[3] - rect[1];
+    camera->field_of_view =
+        static_cast<br_angle>(static_cast<int32_t>(car->cockpit_camera.mirror[0] * kDegrees_to_angle));
+    if (height > 0) {
+        camera->aspect = static_cast<float>(width) / static_cast<float>(height);
+    }
+    for (int i = 0; i < 3; i++) {
+        gRearview_camera->t.t.mat.m[3][i] = car->cockpit_camera.mirror[1 + i];
+    }
+    if (gMirror_pixelmap != nullptr) {
+        BrPixelmapFree(gMirror_pixelmap);
+        gMirror_pixelmap = nullptr;
+    }
+    // A car without a mirror has an empty rectangle.
+    if (gBack_screen == nullptr || width <= 0 || height <= 0 || rect[0] < 0 || rect[1] < 0 ||
+        rect[2] > gBack_screen->width || rect[3] > gBack_screen->height) {
+        return;
+    }
+    gMirror_pixelmap = BrPixelmapAllocateSub(gBack_screen, rect[0], rect[1], width, height);
+    if (gMirror_pixelmap != nullptr) {
+        gMirror_pixelmap->origin_x = static_cast<br_int16>(width / 2);
+        gMirror_pixelmap->origin_y = static_cast<br_int16>(height / 2);
+    }
 }

@@ -90,4 +90,21 @@ void EnableAllLights();
 // |n . p + d| / (n . n) for the plane (n, d).
 br_scalar PointPlaneDistance(const br_vector4* plane, const br_vector3* point);
 
+// ---- view set-up of the race view
+// The 3D view's rectangle in screen pixels (right and bottom exclusive).
+struct tView_rect {
+    int left, top, right, bottom;
+};
+extern tView_rect gView_rect;
+// Set by the screen set-up for a view over the whole screen.
+extern int gFull_view;
+// The view rectangle from the head-up layout set, or from the screen size.
+void CalcRenderViewport();
+// The race camera's field of view, centre shear, aspect and far distance
+// for the render screen and the player's cockpit camera.
+void UpdateCameraFieldOfView();
+// The mirror camera and its sub-pixelmap of the back screen, from the
+// player's car.
+void SetUpMirrorView();
+
 #endif

@@ -324,6 +324,34 @@ void* AllocationFailed(uint64_t size, tMemory_class memory_class) {
 
 }  // namespace
 
+namespace {
+
+// The live blocks longer than 16 pages, for the race's pre-touch (a block
+// that finds the list full is just not listed).
+struct tLarge_block {
+    void* block;
+    uint32_t size;
+};
+tLarge_block gLarge_blocks[kLarge_block_capacity];
+int gLarge_block_count = 0;
+
+void NoteLargeBlock(void* block, uint32_t size) {
+    if (size > PageSize() * kUntouched_pages && gLarge_block_count < kLarge_block_capacity) {
+        gLarge_blocks[gLarge_block_count++] = tLarge_block{block, size};
+    }
+}
+
+void ForgetLargeBlock(void* block) {
+    for (int i = 0; i < gLarge_block_count; i++) {
+        if (gLarge_blocks[i].block == block) {
+            gLarge_blocks[i] = gLarge_blocks[--gLarge_block_count];
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void* MemAllocate(uint32_t size, tMemory_class memory_class) {
     if (size == 0) {
         return nullptr;
@@ -333,6 +361,7 @@ void* MemAllocate(uint32_t size, tMemory_class memory_class) {
         return AllocationFailed(size, memory_class);
     }
     TouchMemoryPages(block, size);
+    NoteLargeBlock(block, size);
     return block;
 }
 
@@ -340,7 +369,14 @@ void MemFree(void* block) {
     if (block == nullptr) {
         FatalError(94, "NULL POINTER BEING FREED");
     }
+    ForgetLargeBlock(block);
     std::free(block);
+}
+
+void MemForEachLargeBlock(void (*fn)(const void* block, uint32_t size, void* user), void* user) {
+    for (int i = 0; i < gLarge_block_count; i++) {
+        fn(gLarge_blocks[i].block, gLarge_blocks[i].size, user);
+    }
 }
 
 void MemFreeAndClear(void** block) {

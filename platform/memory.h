@@ -155,6 +155,11 @@ int MemAlign(tMemory_class memory_class);
 // so that every page is committed at once. Returns the pages touched.
 uint32_t TouchMemoryPages(void* block, uint32_t size);
 
+// Calls fn for each live block of the allocator longer than 16 pages (up
+// to kLarge_block_capacity of them).
+enum { kLarge_block_capacity = 256 };
+void MemForEachLargeBlock(void (*fn)(const void* block, uint32_t size, void* user), void* user);
+
 // The class's name for messages ("" for ids without a class).
 const char* MemoryClassName(int memory_class);
 extern const char* const gMemory_class_names[256];

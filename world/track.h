@@ -77,15 +77,6 @@ struct tSpecial_screen {
     float values[4];
 };
 
-// The depth effect of a view: mode, start, end, colour and sky.
-struct tDepth_effect {
-    int mode;
-    int start;
-    int end;
-    int colour[3];
-    br_pixelmap* sky_texture;
-};
-
 struct tTrack_spec {
     // ---- the column grid
     uint8_t columns_x;
@@ -104,7 +95,6 @@ struct tTrack_spec {
     int depth_cue_end;
     int depth_cue_colour[3];
     br_pixelmap* sky_texture;
-    tDepth_effect current_depth_effect;
     // ---- volumes, sounds, screens
     int special_volume_count;
     tSpecial_volume* special_volumes;

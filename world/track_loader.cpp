@@ -7,6 +7,7 @@
 #include "game/options.h"
 #include "game/race_disposal.h"
 #include "game/races.h"
+#include "game/render_detail.h"
 #include "kit/actor.h"
 #include "kit/datafile.h"
 #include "kit/kit_memory.h"
@@ -224,8 +225,6 @@ void LoadTrackResources(const char* track_folder, const char* file_name) {
     PrepareTrackModelEdges(&gTrack_storage_space);
     Log("JUST LOADED IN TEXTURES/MATS/MODELS FOR TRACK");
 }
-
-void* HideAccessory(br_actor* actor, void* data) { return SetAccessoryActorStyle(actor, data); }
 
 void LoadAccessories(tFile_handle file) {
     char name[kText_line_capacity];
@@ -582,7 +581,7 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     Log("JUST EXTRACTED COLUMNS AND LOADED IN PEDS");
     gTrack_actor = track;
     if (!gAccessory_rendering && gNet_mode == 0) {
-        WalkActorTree(track, HideAccessory, nullptr);
+        SetAccessoryRendering(0);
     }
     if (gRoot_actor != nullptr) {
         BrActorAdd(gRoot_actor, track);
@@ -634,7 +633,7 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
 void DisposeTrack(tTrack_spec* spec) {
     DisposeSmashables();
     FreeAccessories();
-    RestoreTrackMaterials();
+    RestoreTrackMaterials(gTrack_actor);
     DisposeColumns(spec);
     DisposeFunks(-2);
     EmptyStorageSpace(&gTrack_storage_space);

@@ -1,0 +1,152 @@
+// Whole race frames of the demo game under the null host: the program is
+// started on a copy of the demo folder with a fixed input script (the menus'
+// Return, then steering and throttle held in turn), and the race loop's
+// frames are timed from its step announcements: the car and physics update,
+// the frame rendering and the rest. After the warm-up, the mean of a fixed
+// number of frames is compared with the kit's plain fill of one frame's
+// colour and depth pixels (the back screen and its depth buffer) measured in
+// the same run. Prints, as its last line:
+//   frame_ms=... physics_ms=... render_ms=... other_ms=... fill_ms=... ratio=...
+// Arguments: [game folder (default: the build's demo folder)] [frames].
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/frame_render.h"
+#include "game/game_main.h"
+#include "game/race_loop.h"
+#include "host/host.h"
+#include "kit/pixelmap.h"
+#include "platform/pd_services.h"
+#include "platform/win32_main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kWarm_up_frames = 10;
+const int kFill_repeats = 50;
+int gMeasured_frames = 300;
+
+// The script: into the race from the main menus, then throttle and
+// steering held in turn (virtual-clock ms; 40 ms a frame).
+const char kScript[] =
+    "at 400 key down RETURN\n"
+    "at 500 key up RETURN\n"
+    "at 3000 key down UP\n"
+    "at 6000 key down LEFT\n"
+    "at 7000 key up LEFT\n"
+    "at 9000 key up UP\n"
+    "at 9000 key down SPACE\n"
+    "at 10000 key up SPACE\n";
+
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct tFrame_figures {
+    int frames = 0;
+    double frame = 0, physics = 0, render = 0;
+};
+
+tFrame_figures gTotals;
+int gFrame_number = 0;
+double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0;
+const char* gPrevious_step = "";
+fs::path gFolder;
+
+void RemoveFolder() {
+    std::error_code error;
+    fs::remove_all(gFolder, error);
+}
+
+double FillMs() {
+    double best = 1e30;
+    for (int i = 0; i < kFill_repeats; i++) {
+        double start = Now();
+        BrPixelmapFill(gBack_screen, 0x12341234u);
+        BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
+        double t = Now() - start;
+        best = t < best ? t : best;
+    }
+    return best;
+}
+
+void Report() {
+    double n = gTotals.frames > 0 ? gTotals.frames : 1;
+    double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n;
+    double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
+    std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up\n", gTotals.frames, kWarm_up_frames);
+    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n", frame, physics,
+                render, frame - physics - render, fill, fill > 0 ? frame / fill : 0.0);
+    std::fflush(stdout);
+}
+
+void Observe(const char* step) {
+    double now = Now();
+    bool measuring = gFrame_number > kWarm_up_frames;
+    if (std::strcmp(gPrevious_step, "UpdateCarsAndPhysics") == 0 && measuring) {
+        gTotals.physics += now - gPhysics_start;
+    }
+    if (std::strcmp(gPrevious_step, "RenderFrame") == 0 && measuring) {
+        gTotals.render += now - gRender_start;
+    }
+    gPrevious_step = step;
+    if (std::strcmp(step, "Timers_StartFrame") == 0) {
+        gFrame_number++;
+        gFrame_start = now;
+    } else if (std::strcmp(step, "UpdateCarsAndPhysics") == 0) {
+        gPhysics_start = now;
+    } else if (std::strcmp(step, "RenderFrame") == 0) {
+        gRender_start = now;
+    } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
+        gTotals.frame += now - gFrame_start;
+        if (++gTotals.frames == gMeasured_frames) {
+            Report();
+            gRace_step_observer = nullptr;
+            QuitGame();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path demo = argc > 1 ? fs::path(argv[1]) : fs::path(RUCKSTORM_DEMO_DIR);
+    if (argc > 2) {
+        gMeasured_frames = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : gMeasured_frames;
+    }
+    if (!fs::is_directory(demo / "DATA")) {
+        std::fprintf(stderr, "race_bench: no game folder with DATA at %s\n", demo.string().c_str());
+        return 1;
+    }
+    gFolder = fs::temp_directory_path() / ("race_bench_" + std::to_string(getpid()));
+    std::error_code error;
+    fs::copy(demo, gFolder, fs::copy_options::recursive, error);
+    if (error) {
+        std::fprintf(stderr, "race_bench: cannot copy the game folder: %s\n", error.message().c_str());
+        return 1;
+    }
+    std::atexit(RemoveFolder);
+    std::ofstream(gFolder / "bench.script") << kScript;
+    setenv("RUCKSTORM_HOST", "null", 1);
+    setenv("RUCKSTORM_INPUT_SCRIPT", (gFolder / "bench.script").c_str(), 1);
+    unsetenv("RUCKSTORM_CAPTURE_DIR");
+    if (chdir(gFolder.c_str()) != 0 || !HostInit()) {
+        std::fprintf(stderr, "race_bench: the machine layer could not start\n");
+        return 1;
+    }
+    gRace_step_observer = Observe;
+    char command_line[] = "-nocutscenes";
+    WinMain(nullptr, nullptr, command_line, 1);
+    // The game ends through QuitGame once the frames are measured; a game
+    // that returns (or quits first) measured too few.
+    std::fprintf(stderr, "race_bench: the game ended after %d measured frames\n", gTotals.frames);
+    return 1;
+}

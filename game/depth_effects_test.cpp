@@ -1,0 +1,150 @@
+// Depth effects at the pixel, the sky behind the world, the option swaps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/general_params.h"
+#include "game/options.h"
+#include "game/race_view_test_support.h"
+
+namespace {
+
+constexpr uint32_t To565(int r, int g, int b) {
+    return static_cast<uint32_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+class DepthEffectTest : public RaceViewTest {
+  protected:
+    void SetUp() override {
+        RaceViewTest::SetUp();
+        yon_ = GetYon();
+        // Yon 10 with start 3 and end 3: fog from 5.01 to 19.95.
+        SetYon(10.0f);
+    }
+    void TearDown() override {
+        SetYon(yon_);
+        RaceViewTest::TearDown();
+    }
+    // A red wall at depth d filling the view's centre, rendered alone.
+    uint32_t CentreOfWallAt(float d) {
+        br_actor* wall = Wall(gNon_track_actor, d, d, Material("wall", 0xFF0000));
+        ApplyDepthEffectToWorld();
+        RenderWorldPass(&gCamera_to_world, gCamera, gRender_screen, gDepth_buffer, 0, 0);
+        BrActorRemove(wall);
+        BrActorFree(wall);
+        return Pixel(kWidth / 2, kHeight / 2);
+    }
+    float yon_ = 0.0f;
+};
+
+TEST_F(DepthEffectTest, EachModeGivesItsColourAtTheStartAndEndDistances) {
+    struct {
+        int mode;
+        uint32_t far_colour;
+    } cases[] = {
+        {kDepth_effect_darkness, 0},
+        {kDepth_effect_fog, To565(248, 248, 248)},
+        {kDepth_effect_coloured_fog, To565(40, 200, 120)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetDepthEffect(c.mode, nullptr, 3, 3, 40, 200, 120);
+        EXPECT_EQ(CentreOfWallAt(4.9f), To565(255, 0, 0));  // before the start: the wall's own colour
+        EXPECT_EQ(CentreOfWallAt(21.0f), c.far_colour);     // past the end: the effect's colour
+        uint32_t middle = CentreOfWallAt(12.0f);
+        EXPECT_NE(middle, To565(255, 0, 0));
+        EXPECT_NE(middle, c.far_colour);
+    }
+    // No effect: the wall keeps its colour at any distance.
+    SetDepthEffect(kDepth_effect_none, nullptr, 9, 9, 0, 0, 0);
+    EXPECT_EQ(gDepth_effect.start, 3);
+    EXPECT_EQ(gDepth_effect.end, 3);
+    EXPECT_EQ(CentreOfWallAt(21.0f), To565(255, 0, 0));
+}
+
+TEST_F(DepthEffectTest, FogDistancesFollowTheYon) {
+    SetYon(100.0f);
+    SetDepthEffect(kDepth_effect_fog, nullptr, 3, 3, 0, 0, 0);
+    br_material* m = Material("m", 0xFFFFFF);
+    ApplyDepthEffectToMaterial(m);
+    EXPECT_NEAR(m->fog_min, 50.1f, 0.05f);
+    EXPECT_NEAR(m->fog_max, 199.5f, 0.1f);
+    EXPECT_TRUE(m->flags & kMaterial_fog_flag);
+    SetDepthEffect(kDepth_effect_none, nullptr, 3, 3, 0, 0, 0);
+    ApplyDepthEffectToMaterial(m);
+    EXPECT_FALSE(m->flags & kMaterial_fog_flag);
+    SetYon(2.0f);
+    EXPECT_EQ(GetYon(), 5.0f);
+}
+
+TEST_F(DepthEffectTest, TheSkyIsDrawnBehindEverything) {
+    gSky_material = Material("HORIZON.MAT", 0xFFFFFF);
+    br_pixelmap* sky = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+    BrPixelmapFill(sky, To565(0, 0, 255));
+    BrMapAdd(sky);
+    CreateSkyActor();
+    SetDepthEffect(kDepth_effect_none, sky, 3, 3, 0, 0, 0);
+    // A wall farther than the band (the band lies at 0.9 of the camera's far distance).
+    Wall(gNon_track_actor, 95.0f, 20.0f, Material("wall", 0xFF0000));
+    RenderWorldPass(&gCamera_to_world, gCamera, gRender_screen, gDepth_buffer, 0, 0);
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), To565(255, 0, 0));
+    int sky_pixels = 0, other = 0;
+    for (int y = 0; y < kHeight; y++) {
+        for (int x = 0; x < kWidth; x++) {
+            uint32_t p = Pixel(x, y);
+            sky_pixels += p == To565(0, 0, 255);
+            other += p != To565(0, 0, 255) && p != To565(255, 0, 0);
+        }
+    }
+    EXPECT_GT(sky_pixels, 100);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(gSky_actor->render_style, BR_RSTYLE_NONE);
+    // The sky texture off parks the picture: the background is filled instead.
+    gSky_texture_on = 1;
+    SetSkyTextureOn(0);
+    EXPECT_EQ(gDepth_effect.sky_picture, nullptr);
+    SetSkyTextureOn(1);
+    EXPECT_EQ(gDepth_effect.sky_picture, sky);
+    gSky_material->colour_map = nullptr;
+    BrMapRemove(sky);
+    BrPixelmapFree(sky);
+}
+
+TEST_F(DepthEffectTest, DepthCueingOffParksTheTracksEffectAndOnBringsItBack) {
+    gDepth_cueing_on = 1;
+    SetDepthEffect(kDepth_effect_fog, nullptr, 2, 4, 1, 2, 3);
+    SetDepthCueingOn(0);
+    RestoreDepthEffectSettings();  // as every frame does
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_none);
+    EXPECT_EQ(gDepth_effect.start, 3);
+    SetDepthCueingOn(1);
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_fog);
+    EXPECT_EQ(gDepth_effect.start, 2);
+    EXPECT_EQ(gDepth_effect.end, 4);
+}
+
+TEST_F(DepthEffectTest, WithDepthCueingOffEveryRaceStartsWithoutItsTracksEffect) {
+    gDepth_cueing_on = 0;
+    SetDepthEffect(kDepth_effect_fog, nullptr, 2, 4, 1, 2, 3);  // the first race's track
+    ParkDepthEffectForRace();
+    RestoreDepthEffectSettings();  // as every frame does
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_none);
+    SetDepthEffect(kDepth_effect_darkness, nullptr, 5, 6, 0, 0, 0);  // the next race's track
+    ParkDepthEffectForRace();
+    RestoreDepthEffectSettings();
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_none);
+    SetDepthCueingOn(1);
+    RestoreDepthEffectSettings();
+    EXPECT_EQ(gDepth_effect.mode, kDepth_effect_darkness);
+    EXPECT_EQ(gDepth_effect.start, 5);
+    EXPECT_EQ(gDepth_effect.end, 6);
+}
+
+TEST(ShadeBits, TheHighestSetBitOfTheHeight) {
+    EXPECT_EQ(ShadeBitCount(0), 0);
+    EXPECT_EQ(ShadeBitCount(1), 0);
+    EXPECT_EQ(ShadeBitCount(64), 6);
+    EXPECT_EQ(ShadeBitCount(255), 7);
+}
+
+}  // namespace

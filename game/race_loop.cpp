@@ -1,0 +1,766 @@
+// The race main loop and its frame timing.
+#include "game/race_loop.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ai/ai.h"
+#include "game/depth_effects.h"
+#include "game/frame_render.h"
+#include "game/game_flow.h"
+#include "game/game_main.h"
+#include "game/game_progress.h"
+#include "game/general_params.h"
+#include "game/headup.h"
+#include "game/options.h"
+#include "game/race_setup.h"
+#include "game/races.h"
+#include "host/host.h"
+#include "network/network.h"
+#include "pending/cars_calls.h"
+#include "pending/commands_calls.h"
+#include "pending/frontend_calls.h"
+#include "pending/physics_calls.h"
+#include "pending/race_steps_calls.h"
+#include "physics/physics_interface.h"
+#include "platform/errors.h"
+#include "platform/game_clock.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/palettes.h"
+#include "platform/pd_services.h"
+#include "platform/random.h"
+#include "platform/timers.h"
+#include "platform/utility.h"
+#include "platform/win32_main.h"
+#include "replay/replay.h"
+#include "sound/sound.h"
+
+uint32_t gFrame_start_time = 0;
+uint32_t gFrame_time = 0;
+uint32_t gRace_start_time = 0;
+uint32_t gReal_frame_time = 0;
+uint32_t gFrame_time_average = 0;
+uint32_t gLast_frame_ms = 0;
+uint32_t gRace_frozen_until = 0;
+uint32_t gMin_frame_period = 0;
+int gEnd_race_loop = 0;
+int gShown_credits = 0;
+int gShown_time_left = 0;
+int gRace_award = 0;
+int gCredits_at_race_end = -1;
+int gBonus_stage = 0;
+int gRace_to_retry = -1;
+int gKnock_out_queue[kKnock_out_queue_capacity];
+int gKnock_out_count = 0;
+uint32_t gKnock_out_shown_time = 0;
+float gCamera_heading = 0.0f;
+float gCamera_view_factor = 0.0f;
+tRace_step_observer* gRace_step_observer = nullptr;
+
+namespace {
+
+enum {
+    kSlot_render = 3,
+    kSlot_physics = 4,
+    kSlot_pedestrians = 5,
+    kSlot_crush = 8,
+    kHitch_ms = 500,
+    kSettle_ms = 2000,
+    kTouch_sleep_ms = 1500,
+    kUntouched_pages = 16,
+    kBackground_kind = 4,
+    kBackground_text = 139,
+    kKey_return = 51,
+    kKey_keypad_enter = 52,
+    kMenu_action = 0,
+    kNet_status_racing = 6,
+    kNet_status_in_menu = 7,
+    kNet_status_menus = 2,
+    kKnock_out_drop_ms = 5000,
+    kRace_flow_tick_sound = 1001,
+    kRace_over_text = 290,
+    kBonus_tick_ms = 15
+};
+
+int gReplay_clock_last = 0;
+uint32_t gReplay_wall_last = 0;
+int gReplay_wall_known = 0;
+uint32_t gBackground_notice_time = 0;
+int gBackground_notice_up = 0;
+uint32_t gFrame_started = 0;
+int gSeconds_left_shown = -1;
+int gBase_award = 0;
+uint32_t gBonus_stage_start = 0;
+uint32_t gBonus_tick_time = 0;
+int gTime_bonus = 0;
+int gBonus_slots[2] = {-1, -1};
+int gFrames_rendered = 0;
+br_vector3 gLast_camera_position;
+
+void Step(const char* name) {
+    if (gRace_step_observer != nullptr) {
+        gRace_step_observer(name);
+    }
+}
+
+// a - b of two u32 clock values, as a signed difference (a clock wrap
+// gives a small number, not a 49-day one).
+int32_t Since(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
+
+uint32_t ClampFrame(uint32_t t) {
+    const uint32_t low = kFrame_time_min, high = kFrame_time_max;
+    return t < low ? low : (t > high ? high : t);
+}
+
+void ShowText(int slot, const char* text) { SetHeadupSlotText(slot, text); }
+
+const char* Text(int n) {
+    const char* text = GetGameText(n);
+    return text != nullptr ? text : "";
+}
+
+// Drops empty entries and cars driven by kinds 5 and below, keeping order.
+void PruneActiveCars() {
+    int kept = 0;
+    for (int i = 0; i < gNum_active_cars && i < kActive_car_capacity; i++) {
+        tCar_spec* car = gActive_car_list[i];
+        if (car != nullptr && car->driver > 5) {
+            gActive_car_list[kept++] = car;
+        }
+    }
+    for (int i = kept; i < gNum_active_cars && i < kActive_car_capacity; i++) {
+        gActive_car_list[i] = nullptr;
+    }
+    gNum_active_cars = kept;
+}
+
+void BackgroundNotice() {
+    uint32_t now = GameClockMs();
+    if (PDIsAppInBackground()) {
+        if (!gBackground_notice_up || Since(now, gBackground_notice_time) >= 500) {
+            ShowHeadupMessage(kBackground_kind, 0, 250, -4, Text(kBackground_text));
+            gBackground_notice_time = now;
+            gBackground_notice_up = 1;
+        }
+    } else if (gBackground_notice_up) {
+        ClearHeadupKind(kBackground_kind);
+        gBackground_notice_up = 0;
+    }
+}
+
+void CarSteps(uint32_t race_time) {
+    PruneActiveCars();
+    Step("ProcessPedestrians");
+    Timers_Push(kSlot_pedestrians);
+    ProcessPedestrians();
+    Timers_Pop();
+    Step("UpdatePlayerCarFaults");
+    UpdatePlayerCarFaults(gFrame_time);
+    Step("UpdateCarsAndPhysics");
+    Timers_Push(kSlot_physics);
+    UpdateCarsAndPhysics(race_time, gFrame_time);
+    Timers_Pop();
+    Step("UpdateCarEffectFlags");
+    UpdateCarEffectFlags();
+    Step("PipeAllCarStates");
+    PipeAllCarStates();
+    Step("UpdateCrush");
+    Timers_Push(kSlot_crush);
+    UpdateCrush();
+    Timers_Pop();
+    Step("NetSendGameStatus");
+    NetSendGameStatus();
+    Step("ShowTimedKeyCommandNotices");
+    ShowTimedKeyCommandNotices(gFrame_start_time + gFrame_time - gRace_start_time);
+    Step("NetFlushBatches");
+    NetFlushBatches();
+}
+
+void InRaceMenuKey() {
+    if (gChat_typing || !ActionKeyDown(kMenu_action)) {
+        return;
+    }
+    Step("InRaceMenu");
+    WaitForInputRelease();
+    if (gAction_replay_playing) {
+        ToggleReplay(0, 1);
+        return;
+    }
+    uint32_t start = PDGetMilliseconds();
+    ClearEntireScreen();
+    PauseRace();
+    RunInRaceMenu();
+    ResumeRace();
+    AddLostTime(Since(PDGetMilliseconds(), start));
+}
+
+void WaitMinimumFramePeriod() {
+    if (gMin_frame_period == 0) {
+        return;
+    }
+    // The game clock stands still within a frame: the wait is on the platform clock.
+    int32_t period = static_cast<int32_t>(gMin_frame_period);
+    for (int32_t elapsed; (elapsed = Since(PDGetMilliseconds(), gFrame_started)) < period;) {
+        HostSleep(static_cast<uint32_t>(period - elapsed));
+    }
+}
+
+int RaceKind() { return gRace_info.race != nullptr ? gRace_info.race->kind : 0; }
+
+void BeginBonus(uint32_t now) {
+    gRace_over_time = (gRace_time_left + 300) * kBonus_tick_ms;
+    gBonus_slots[0] = ShowHeadupMessage(9, 0, gRace_over_time, -4, "");
+    gBonus_slots[1] = ShowHeadupMessage(10, 0, gRace_over_time, -4, "");
+    gTime_bonus = 0;
+    gBonus_stage = 1;
+    gBonus_stage_start = now;
+    gBonus_tick_time = now;
+}
+
+void NextBonusStage(uint32_t now) {
+    gBonus_stage++;
+    gBonus_stage_start = now;
+    gBonus_tick_time = now;
+}
+
+// The time-bonus show: one step per frame by stage.
+void UpdateTimeBonus(uint32_t now) {
+    if (gBonus_stage == 0) {
+        return;
+    }
+    int elapsed = Since(now, gBonus_stage_start);
+    int per_second = gCredits_per_second_left[SkillIndex()];
+    char text[128];
+    gRace_over_time = 10000;
+    switch (gBonus_stage) {
+    case 1:
+        if (elapsed > 500) {
+            std::snprintf(text, sizeof(text), "%s %d", Text(22), gBase_award);
+            ShowText(gBonus_slots[0], text);
+            StartSound(gRace_flow_outlet, 8015);
+            gCredits += gBase_award;
+            NextBonusStage(now);
+        }
+        break;
+    case 2:
+    case 4:
+        if (elapsed > (gBonus_stage == 2 ? 2000 : 1000)) {
+            NextBonusStage(now);
+        }
+        break;
+    case 3:
+        if (gRace_time_left > 0) {
+            int ticks = Since(now, gBonus_tick_time) / kBonus_tick_ms;
+            gBonus_tick_time += static_cast<uint32_t>(ticks * kBonus_tick_ms);
+            for (int i = 0; i < ticks && gRace_time_left > 0; i++) {
+                int taken = gRace_time_left < 1000 ? gRace_time_left : 1000;
+                gRace_time_left -= taken;
+                gTime_bonus += per_second * (taken / 1000);
+            }
+            std::snprintf(text, sizeof(text), "%s %d", Text(23), gTime_bonus);
+            ShowText(gBonus_slots[1], text);
+        } else {
+            NextBonusStage(now);
+        }
+        break;
+    case 5:
+        if (gTime_bonus > 0) {
+            int ticks = Since(now, gBonus_tick_time) / kBonus_tick_ms;
+            gBonus_tick_time += static_cast<uint32_t>(ticks * kBonus_tick_ms);
+            int amount = per_second * ticks;
+            if (amount > gTime_bonus) {
+                amount = gTime_bonus;
+            }
+            gTime_bonus -= amount;
+            gCredits += amount;
+            std::snprintf(text, sizeof(text), "%s %d", Text(23), gTime_bonus);
+            ShowText(gBonus_slots[1], text);
+        } else {
+            NextBonusStage(now);
+        }
+        break;
+    default:
+        if (elapsed > 2000) {
+            gRace_over_time = 1;
+            gBonus_stage = 0;
+        }
+        break;
+    }
+}
+
+void BeforeFirstFrame() {
+    RestartMusicTrack(NextRandom() < 16384 ? 9998 : 9997);
+    gRace_start_time = PDGetMilliseconds();
+    gViewed_car = gSelf_car_spec;
+    gKnock_out_count = 0;
+    gBonus_stage = 0;
+    gRace_award = 0;
+    gTime_bonus = 0;
+    gShown_time_left = gRace_time_left;
+    gShown_credits = gCredits;
+    gCredits_at_race_end = -1;
+    gSeconds_left_shown = -1;
+    gFrames_rendered = 0;
+    ResetReplayClock();
+    gFrame_start_time = PDGetMilliseconds();
+    gLast_frame_ms = gFrame_start_time;
+    gFrame_time = 100;
+    ResetRenderPaletteFromCopy();
+    gEnd_race_loop = 0;
+    gRace_outcome = -1;
+    gRace_in_progress = 1;
+    NetSetMyStatus(kNet_status_racing);
+    InitRaceCamera();
+    RequestOpponentPhysicsUpdate();
+
+    UpdateFrameTime(&gReal_frame_time);
+    SetCameraDistanceLimits(1000.0f);
+    UpdateCameraAndViewMatrices(gReal_frame_time);
+
+    TouchHeapPages();
+    HostSleep(kTouch_sleep_ms);
+    gRace_start_time = PDGetMilliseconds();
+
+    Timers_Init();
+    if (gRace_frozen_until != 0) {
+        gRace_frozen_until += GameClockMs();
+    }
+    ClearEntireScreen();
+    SwitchToRenderPalette();
+}
+
+int ResultOfRace() {
+    if (gGame_state != eGame_race && gRace_exit_request == 0) {
+        return eRace_abandoned;
+    }
+    if (gRace_exit_request == 1) {
+        return eRace_left;
+    }
+    if (gRace_outcome < 0) {
+        return eRace_abandoned;
+    }
+    return RaceResultForOutcome(gRace_outcome);
+}
+
+int AfterLoop() {
+    if (gCredits_at_race_end >= 0) {
+        gCredits = gCredits_at_race_end + gRace_award;
+    }
+    PRAXDisable();
+    ClearEntireScreen();
+    FlicRaceEnd();
+    ResetRenderPaletteFromCopy();
+    if (gMap_mode == 2) {
+        ToggleMap();
+    }
+    NetSetMyStatus(kNet_status_menus);
+    if (gAccessories_edited) {
+        SaveEditsOnExit();
+    }
+    if (gGame_state == eGame_race) {
+        CarsRaceEnd();
+    }
+    if (gNet_mode == 2 && gRace_exit_request != 0 && gRace_outcome < 8) {
+        NetSendRaceOver(gNet_current_game, 4);
+    }
+    if (gAction_replay_playing) {
+        ToggleReplay(0, 1);
+    }
+    int result = ResultOfRace();
+    gRace_to_retry = result < eRace_won ? gCurrent_race : -1;
+    if (gNet_mode != 0 && result == eRace_abandoned && gRace_exit_request == 0 && gGame_state != eGame_main_menus) {
+        gGame_state = eGame_start_race;
+    }
+    gRace_exit_request = 0;
+    gEnd_race_loop = 0;
+    StopAllSounds();
+    RestoreNetCarMaterials();
+    gRace_in_progress = 0;
+    WaitForInputRelease();
+    DebugPrintf("race frames rendered %d", gFrames_rendered);
+    return result;
+}
+
+}  // namespace
+
+uint32_t GetFrameClock() { return gFrame_start_time; }
+
+void UpdateFrameTime(uint32_t* real_frame_time) {
+    uint32_t now = PDGetMilliseconds();
+    if (gAction_replay_playing) {
+        int replay = static_cast<int>(gReplay_time);
+        int delta = replay - gReplay_clock_last;
+        gFrame_time = static_cast<uint32_t>(delta < 0 ? -delta : delta);
+        gReplay_clock_last = replay;
+        uint32_t wall = gReplay_wall_known ? now - gReplay_wall_last : 0;
+        gReplay_wall_last = now;
+        gReplay_wall_known = 1;
+        // The camera keeps moving while the replay is paused.
+        *real_frame_time = gFrame_time != 0 ? gFrame_time : wall;
+    } else {
+        gReplay_clock_last = static_cast<int>(gReplay_time);
+        gReplay_wall_known = 0;
+        gFrame_start_time += gFrame_time;
+        int32_t raw = Since(now, gLast_frame_ms);
+        // How far the frame clock is behind the platform clock of the last
+        // frame: what the smoothed frame times have not yet made up.
+        int32_t lag = Since(now, gFrame_start_time) - raw;
+        int32_t frame = raw;
+        bool settled = Since(now, gRace_start_time) > kSettle_ms;
+        if (raw > kHitch_ms && settled) {
+            gFrame_start_time = now;
+            frame = static_cast<int32_t>(gFrame_time_average / 10);
+        }
+        gFrame_time_average = gFrame_time_average * 9 / 10 + static_cast<uint32_t>(frame < 0 ? 0 : frame);
+        if (settled) {
+            frame = static_cast<int32_t>(gFrame_time_average / 10);
+        }
+        if (lag + frame > 0) {
+            frame += lag;
+        } else {
+            gFrame_start_time = now;
+        }
+        gFrame_time = static_cast<uint32_t>(frame < 0 ? 0 : frame);
+        *real_frame_time = gFrame_time;
+        gLast_frame_ms = now;
+    }
+    uint32_t clamped = ClampFrame(gFrame_time);
+    if (clamped != gFrame_time) {
+        gFrame_time = clamped;
+        if (!gAction_replay_playing) {
+            gFrame_start_time = now;
+        }
+    }
+    *real_frame_time = ClampFrame(*real_frame_time);
+}
+
+void QueueKnockOutNotice(int opponent_index) {
+    if (gKnock_out_count == kKnock_out_queue_capacity) {
+        std::memmove(gKnock_out_queue, gKnock_out_queue + 1, sizeof(int) * (kKnock_out_queue_capacity - 1));
+        gKnock_out_count--;
+        gKnock_out_shown_time = GameClockMs();
+    } else if (gKnock_out_count == 0) {
+        gKnock_out_shown_time = GameClockMs();
+    }
+    gKnock_out_queue[gKnock_out_count++] = opponent_index;
+}
+
+void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
+    UpdateCamera(gViewed_car, real_frame_time);
+    if (gCamera != nullptr && gRoot_actor != nullptr) {
+        BrActorToActorMatrix34(&gCamera_to_world, gCamera, gRoot_actor);
+        const br_camera* camera = static_cast<br_camera*>(gCamera->type_data);
+        gCamera_heading = std::atan2(-gCamera_to_world.m[2][0], -gCamera_to_world.m[2][2]) * 57.29578f;
+        float field = static_cast<float>(camera->field_of_view) / 182.04444f;
+        gCamera_view_factor = field * field;
+        float d2 = 0.0f;
+        for (int i = 0; i < 3; i++) {
+            float d = gCamera_to_world.m[3][i] - gLast_camera_position.v[i];
+            d2 += d * d;
+            gLast_camera_position.v[i] = gCamera_to_world.m[3][i];
+        }
+        if (d2 > 400.0f) {
+            NotePedestrianCameraJump();
+        }
+    }
+    if (gRearview_camera != nullptr && gRoot_actor != nullptr) {
+        BrActorToActorMatrix34(&gMirror_camera_to_world, gRearview_camera, gRoot_actor);
+    }
+}
+
+void RunInRaceMenu() {
+    int in_network = gNet_mode != 0;
+    if (in_network) {
+        NetSetMyStatus(kNet_status_in_menu);
+    }
+    if (FRONTEND_RunMenus(kFrontend_in_race_menu) == 0) {
+        gGame_state = eGame_quit;
+    }
+    if (in_network) {
+        NetSetMyStatus(kNet_status_racing);
+    }
+}
+
+uint32_t TouchMemoryBlock(const void* block, size_t length) {
+    if (block == nullptr) {
+        return 0;
+    }
+    size_t page = HostPageSize();
+    if (page == 0) {
+        page = 4096;
+    }
+    const volatile unsigned char* bytes = static_cast<const volatile unsigned char*>(block);
+    uint32_t touched = 0;
+    unsigned char sum = 0;
+    for (size_t offset = page * kUntouched_pages; offset < length; offset += page) {
+        sum = static_cast<unsigned char>(sum + bytes[offset]);
+        touched++;
+    }
+    (void)sum;
+    return touched;
+}
+
+void TouchHeapPages() {
+    // The game's own blocks, through the memory manager: read only, since a
+    // write-back of a page in use elsewhere would race with its user.
+    MemForEachLargeBlock([](const void* block, uint32_t size, void*) { TouchMemoryBlock(block, size); }, nullptr);
+    TouchMemoryBlock(gPhysics_workspace, sizeof(gPhysics_workspace));
+}
+
+void UpdateRaceClock() {
+    if (gAction_replay_playing) {
+        ProcessReplayControls(gFrame_time);
+        return;
+    }
+    if (gTimer_frozen || gCountdown != 0 || gRace_over_time != 0) {
+        return;
+    }
+    if (gRace_time_left <= static_cast<int>(gFrame_time)) {
+        gRace_time_left = 0;
+        DeclareRaceOver(5);
+    } else if (gNet_mode == 0) {
+        gRace_time_left -= static_cast<int>(gFrame_time);
+    }
+    int seconds = (gRace_time_left + 500) / 1000;
+    if (seconds != gSeconds_left_shown) {
+        gSeconds_left_shown = seconds;
+        if (seconds <= 10) {
+            StartSound(gRace_flow_outlet, kRace_flow_tick_sound);
+        }
+    }
+}
+
+void UpdateRaceHeadups() {
+    uint32_t frame = gFrame_time != 0 ? gFrame_time : 1;
+    float gap = static_cast<float>(gCredits - gShown_credits);
+    if (std::fabs(gap) / static_cast<float>(frame) > 1.2f) {
+        float step = 0.0012f * (std::fabs(gap) + 1000.0f) * static_cast<float>(frame);
+        if (step > std::fabs(gap)) {
+            step = std::fabs(gap);
+        }
+        gShown_credits += static_cast<int>(gap > 0 ? step : -step);
+    } else {
+        gShown_credits = gCredits;
+    }
+    if (gNet_mode != 0) {
+        DrawNetScoreList(gShown_credits);
+        return;
+    }
+    if (gCountdown != 0) {
+        float left = 7.5f - static_cast<float>(RaceElapsedMs()) / 1000.0f;
+        int n = left > 0.0f ? static_cast<int>(left) : 0;
+        if (n != gCountdown && n <= 5) {
+            gCountdown = n;
+            ShowBigHeadupMessage(n + 4);
+            StartSound(gRace_flow_outlet, 8000 + n);
+        }
+    }
+    if (gRace_time_left - gShown_time_left > static_cast<int>(10 * frame)) {
+        gShown_time_left += static_cast<int>(10 * frame);
+    } else {
+        gShown_time_left = gRace_time_left;
+    }
+    char text[256];
+    if (gShown_credits < 0) {
+        std::snprintf(text, sizeof(text), "\xF8%d\xFA %s", -gShown_credits, Text(17));
+    } else {
+        std::snprintf(text, sizeof(text), "\xF8%d\xFA %s", gShown_credits, Text(gShown_credits >= 100000 ? 47 : 16));
+    }
+    ShowText(gRace_headup_slots.credits, text);
+    int kind = RaceKind();
+    if (kind == 0 || kind == 1) {
+        uint32_t now = GameClockMs();
+        if (gKnock_out_count > 0 && Since(now, gKnock_out_shown_time) > kKnock_out_drop_ms) {
+            std::memmove(gKnock_out_queue, gKnock_out_queue + 1, sizeof(int) * (kKnock_out_queue_capacity - 1));
+            gKnock_out_count--;
+            gKnock_out_shown_time = now;
+        }
+        if (gKnock_out_count > 0) {
+            int index = gKnock_out_queue[0];
+            const char* name =
+                gOpponents != nullptr && index >= 0 && index < gNumber_of_opponents ? gOpponents[index].name : "";
+            if ((now / 150) % 2 == 0) {
+                std::snprintf(text, sizeof(text), "\xF9%s %s", name, Text(46));
+            } else {
+                text[0] = 0;
+            }
+        } else {
+            int count = gRace_info.opponent_count;
+            std::snprintf(text, sizeof(text), "%s \xF8%d\xFA/\xF8%d", Text(19), count - CountRemainingOpponents(),
+                          count);
+        }
+        ShowText(gRace_headup_slots.opponents, text);
+    }
+    FormatRaceTime(text, gShown_time_left, 0, 1, 0);
+    ShowText(gRace_headup_slots.time, text);
+    if (kind == 0 || kind == 3) {
+        std::snprintf(text, sizeof(text), "%s \xF8%d\xFA/\xF8%d \xFA%s \xF8%d\xFA/\xF8%d", Text(21), gCheckpoint,
+                      gCheckpoint_count, Text(20), gLap, gTotal_laps);
+        ShowText(gRace_headup_slots.checkpoint, text);
+    }
+}
+
+int RaceEndTest() {
+    if (gGame_state != eGame_race) {
+        return 1;
+    }
+    uint32_t now = GameClockMs();
+    if (gRace_over_time != 0 && !gAction_replay_playing && (gNet_mode == 0 || gRace_outcome >= 0)) {
+        if (gNet_mode == 0 && gRace_outcome >= 0 && gRace_outcome <= 3 && gCredits_at_race_end < 0) {
+            gCredits_at_race_end = gCredits;
+            int triple = RaceKind() == 0 ? gRace_outcome : 0;
+            gBase_award = gRace_info.awards[triple][SkillIndex()];
+            gRace_award = gBase_award + gCredits_per_second_left[SkillIndex()] * (gRace_time_left / 1000);
+            if (!GetRaceVariable(99)) {
+                ShowRaceFlowMessage(Text(kRace_over_text), 3000);
+            }
+        }
+        UpdateTimeBonus(now);
+        if (gRace_over_time > static_cast<int>(gFrame_time)) {
+            gRace_over_time -= static_cast<int>(gFrame_time);
+        } else if (gNet_mode == 0 && gBonus_stage == 0 && gRace_time_left > 0 && gRace_outcome != 6 &&
+                   gCredits_at_race_end >= 0 && !GetRaceVariable(99)) {
+            BeginBonus(now);
+        } else {
+            gRace_over_time = 0;
+            return 1;
+        }
+        if (KeyIsDown(kKey_return) || KeyIsDown(kKey_keypad_enter)) {
+            return 1;
+        }
+    }
+    return gRace_exit_request != 0 || gEnd_race_loop != 0;
+}
+
+int RunRaceFrame(int first) {
+    int replay = gAction_replay_playing;
+    Step("Timers_StartFrame");
+    Timers_StartFrame();
+    DisableKeyRepeat();
+    if (!replay) {
+        Step("UpdateFrameTime");
+        UpdateFrameTime(&gReal_frame_time);
+    }
+    gFrame_started = PDGetMilliseconds();
+    Step("ResetKeyStamps");
+    ResetKeyStamps();
+    ClearPendingSmashes();
+    Step("DispatchKeyCommands");
+    DispatchKeyCommands(1);
+    ClearScreenCameraList();
+    Step("NetReceiveMessages");
+    NetReceiveMessages();
+    if (gEnd_race_loop || gGame_state == eGame_main_menus) {
+        return 1;
+    }
+    if (gNet_current_game != nullptr && gNet_current_game->type == 7 && gNet_special_player == gThis_net_player_index &&
+        gMap_mode == 2) {
+        ToggleMap();
+    }
+    ResetGrooveFrameFlags();
+    Step("ServiceGameInRace");
+    ServiceGameInRace();
+    ProcessChatTyping();
+    BackgroundNotice();
+    if (!replay) {
+        Step("ProcessAI");
+        ProcessAI(gFrame_time);
+        PollCarControls(gFrame_time);
+    }
+    if (!replay) {
+        // A replay started by the controls just polled takes over this frame.
+        if (!gAction_replay_playing) {
+            CarSteps(gFrame_start_time - gRace_start_time);
+        }
+    } else {
+        Step("DoReplayFrame");
+        DoReplayFrame(gFrame_time);
+    }
+    Step("PollLookKeys");
+    PollLookKeys(gReal_frame_time);
+    UpdateSoundSources();
+    Step("UpdateCameraAndViewMatrices");
+    UpdateCameraAndViewMatrices(gReal_frame_time);
+    ProcessPedGiblets();
+    if (!replay) {
+        Step("ProcessPowerups");
+        ProcessPowerups(gFrame_time);
+        CheckCheckpointCrossings();
+        ServiceSoundGenerators();
+    }
+    Step("ReadPlayerCarControls");
+    DoHeadupViewChange();
+    ReadPlayerCarControls(gFrame_time);
+    ProcessFunks();
+    ProcessGrooves();
+    TiltZorevudWheels(gFrame_time);
+    UpdateReplayChaseCamera(gSelf_car_spec);
+    if (!replay) {
+        Step("UpdateRaceHeadups");
+        UpdateRaceHeadups();
+        ProcessOilSpills(gFrame_time);
+        ProcessTimedWorldEffects(GameClockMs());
+    }
+    Step("ProcessVisualEffects");
+    ProcessRemainingWorldEffects();
+    ProcessVisualEffects(gFrame_time);
+    if (!replay) {
+        ProcessPowerupObjects(gFrame_time);
+    }
+    RestoreDepthEffectSettings();
+    Step("ServiceGameInRace");
+    ServiceGameInRace();
+    ProcessChatTyping();
+    RefreshSkidmarks();
+    ProcessPendingSmashes();
+    ProcessTextureRestores();
+    UpdateAnimatedSky();
+    ProcessExplosions();
+    DropPedBloodTrails();
+    UpdateCarDetailLevels();
+    if (gRace_frozen_until != 0 && Since(GameClockMs(), gRace_frozen_until) >= 0) {
+        gRace_frozen_until = 0;
+    }
+    if (gRace_frozen_until == 0) {
+        Step("RenderFrame");
+        Timers_Push(kSlot_render);
+        RenderFrame();
+        Timers_Pop();
+        gFrames_rendered++;
+    }
+    Step("ToggleReplayOnKey");
+    ResetCarDetailLevels();
+    ToggleReplayOnKey();
+    if (!gCar_recovery_fading && gGame_state == eGame_race && !gEdit_picker_shown &&
+        (gNet_mode == 0 || !gAction_replay_playing || gSelf_car_spec == nullptr || gSelf_car_spec->pos.v[0] < 500.0f)) {
+        RestoreRenderPaletteIfChanged();
+        FadeInFromBlack();
+    }
+    InRaceMenuKey();
+    Step("UpdateRaceClock");
+    UpdateRaceClock();
+    if (!replay) {
+        WaitMinimumFramePeriod();
+    }
+    if (first) {
+        Step("InitActionReplay");
+        InitActionReplay();
+    }
+    if (gNet_mode == 3 && gRace_exit_request) {
+        gGame_state = eGame_main_menus;
+        gRace_exit_request = 0;
+    }
+    Step("Timers_EndFrame");
+    Timers_EndFrame();
+    Step("RaceEndTest");
+    return RaceEndTest();
+}
+
+int RaceMainLoop() {
+    BeforeFirstFrame();
+    for (int first = 1; !RunRaceFrame(first); first = 0) {
+    }
+    return AfterLoop();
+}
