@@ -221,13 +221,16 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(folder.path() + "/DATA/OPTIONS.TXT"));
 
-    // The race frames are drawn by the race view: the scene the demo world
-    // holds over the background of colour 0 (black).
+    // The race frames are drawn by the race view: the demo world's scene
+    // from the player's car on its grid slot (sky, walls, road), not the
+    // menus' picture.
     size_t rendered = text.find("race frames rendered ");
     ASSERT_NE(rendered, std::string::npos) << text;
     EXPECT_GT(std::atoi(text.c_str() + rendered + 21), 20) << text;
     const std::pair<const char*, bool> frames[] = {
         {"1-menu", false}, {"2-race-start", true}, {"3-racing", true}, {"4-menu-after-race", false}};
+    int menu_width = 0, menu_height = 0;
+    std::vector<uint8_t> menu = ReadPng(captures + "/1-menu.png", &menu_width, &menu_height);
     for (const auto& [name, race] : frames) {
         SCOPED_TRACE(name);
         int width = 0;
@@ -236,11 +239,9 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
         ASSERT_FALSE(pixels.empty());
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
+        EXPECT_GE(ColourCount(pixels, 8), 3u);
         if (race) {
-            ASSERT_GE(pixels.size(), 4u);
-            EXPECT_EQ(pixels[0] | (pixels[1] << 8) | (pixels[2] << 16), 0);
-        } else {
-            EXPECT_GE(ColourCount(pixels, 8), 3u);
+            EXPECT_NE(pixels, menu);
         }
     }
 }
