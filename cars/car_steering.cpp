@@ -18,12 +18,16 @@ int gSafe_position_count = 0;
 
 namespace {
 
+// A random fault of a damaged unit, running until its end time.
+struct tTimed_fault {
+    uint32_t end;
+    bool running;
+};
+
 struct tPlayer_faults {
-    uint32_t steering_end;
-    bool steering_running;
+    tTimed_fault steering;
     uint32_t forced_bits;
-    uint32_t transmission_end;
-    bool transmission_running;
+    tTimed_fault transmission;
     bool righting_latched;
     uint32_t safe_timer;
 };
@@ -207,58 +211,67 @@ void Righting(tCar_spec* car) {
     body->at_rest = 0;
 }
 
+enum { kFault_may_start = -1, kFault_idle = 0, kFault_acting = 1 };
+
+// A unit damaged beyond 40 may fault: a running fault acts until its end
+// (for ever at 99 damage), then another may start.
+int FaultState(tTimed_fault* fault, int damage, uint32_t now) {
+    if (damage <= 40) {
+        fault->running = false;
+        return kFault_idle;
+    }
+    if (!fault->running) {
+        return kFault_may_start;
+    }
+    if ((int32_t)(now - fault->end) < 0 || damage >= 99) {
+        return kFault_acting;
+    }
+    fault->running = false;
+    return kFault_idle;
+}
+
+// Starts a fault for a random time of up to span ms.
+void StartFault(tTimed_fault* fault, uint32_t now, int span) {
+    fault->end = now + (uint32_t)RandomIntInRange(0, span > 0 ? span : 0);
+    fault->running = true;
+}
+
 void SteeringFault(tCar_spec* car, uint32_t f, uint32_t now) {
     int damage = car->zorevu_units[eUnit_steering].zorevu_level;
-    if (damage <= 40) {
-        gFaults.steering_running = false;
-        return;
-    }
-    if (gFaults.steering_running) {
-        if ((int32_t)(now - gFaults.steering_end) < 0 || damage >= 99) {
-            car->controls = (car->controls & ~kSteer_bits) | gFaults.forced_bits;
+    int state = FaultState(&gFaults.steering, damage, now);
+    if (state == kFault_may_start) {
+        int chance = (int)((float)f * (float)(damage - 40) * 0.0045f);
+        if (!(std::fabs(BodyZVelocity(car)) > 0.000014492753f && ChanceInPercent(chance))) {
             return;
         }
-        gFaults.steering_running = false;
-        return;
-    }
-    int chance = (int)((float)f * (float)(damage - 40) * 0.0045f);
-    if (BodyZVelocity(car) > 0.000014492753f && ChanceInPercent(chance)) {
+        // A held key is reversed, else one side is forced.
         uint32_t held = car->controls & kSteer_bits;
         if (held != 0) {
             gFaults.forced_bits = held ^ kSteer_bits;
         } else {
             gFaults.forced_bits = ChanceInPercent(50) ? kControl_steer_left : kControl_steer_right;
         }
-        int span = damage * 25 - 1000;
-        gFaults.steering_end = now + (uint32_t)RandomIntInRange(0, span > 0 ? span : 0);
-        gFaults.steering_running = true;
-        car->controls = (car->controls & ~kSteer_bits) | gFaults.forced_bits;
+        StartFault(&gFaults.steering, now, damage * 25 - 1000);
+    } else if (state != kFault_acting) {
+        return;
     }
+    car->controls = (car->controls & ~kSteer_bits) | gFaults.forced_bits;
 }
 
 void TransmissionFault(tCar_spec* car, uint32_t f, uint32_t now) {
     int damage = car->zorevu_units[eUnit_transmission].zorevu_level;
-    if (damage <= 40) {
-        gFaults.transmission_running = false;
-        return;
-    }
-    if (gFaults.transmission_running) {
-        if ((int32_t)(now - gFaults.transmission_end) < 0 || damage >= 99) {
-            car->gear = 0;
-            car->gear_hold = 1;
+    int state = FaultState(&gFaults.transmission, damage, now);
+    if (state == kFault_may_start) {
+        if (!ChanceInPercent((int)((float)f * (float)(damage - 40) * 0.006f))) {
             return;
         }
-        gFaults.transmission_running = false;
+        StartFault(&gFaults.transmission, now, damage * 50 - 2000);
+    } else if (state != kFault_acting) {
         return;
     }
-    int chance = (int)((float)f * (float)(damage - 40) * 0.006f);
-    if (ChanceInPercent(chance)) {
-        int span = damage * 50 - 2000;
-        gFaults.transmission_end = now + (uint32_t)RandomIntInRange(0, span > 0 ? span : 0);
-        gFaults.transmission_running = true;
-        car->gear = 0;
-        car->gear_hold = 1;
-    }
+    // Out of gear while the fault runs.
+    car->gear = 0;
+    car->gear_hold = 1;
 }
 
 }  // namespace

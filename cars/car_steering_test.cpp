@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cars/car_dynamics_test_support.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -84,6 +85,27 @@ TEST_F(DrivingTest, ASteeringUnitAt40DamageNeverFaults) {
         UpdatePlayerCarFaults(40);
         ASSERT_TRUE(car()->controls & kControl_steer_left);
         ASSERT_FALSE(car()->controls & kControl_steer_right);
+    }
+}
+
+TEST_F(DrivingTest, ASteeringFaultAt99DamageNeverEnds) {
+    SeedRandom(3);
+    car()->zorevu_units[eUnit_steering].zorevu_level = 99;
+    BrVector3Set(&body()->velocity, 0.0f, 0.0f, -1.0f);
+    int started = -1;
+    for (int i = 0; i < 200 && started < 0; i++) {
+        car()->controls = kControl_steer_left;
+        UpdatePlayerCarFaults(40);
+        if (car()->controls & kControl_steer_right) {
+            started = i;
+        }
+    }
+    ASSERT_GE(started, 0);
+    // The held key stays reversed, however long.
+    for (int i = 0; i < 1000; i++) {
+        car()->controls = kControl_steer_left;
+        UpdatePlayerCarFaults(40);
+        ASSERT_EQ(car()->controls & (kControl_steer_left | kControl_steer_right), (uint32_t)kControl_steer_right) << i;
     }
 }
 
