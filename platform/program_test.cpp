@@ -133,13 +133,13 @@ std::string DrainFifo(const std::string& path) {
     return text;
 }
 
-// Switches for what other modules bring: the options writer (OPTIONS.TXT
-// after a run) and the general-parameters reader (the fatal error of an
-// empty folder). Both are placeholders until those modules are merged in.
-// A copy of the built demo game folder.
+// A copy of the built demo game folder, without the files the game writes
+// back (a run of scripts/run leaves its options there).
 void CopyDemoGame(const TempFolder& folder) {
     std::error_code ignored;
     fs::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), fs::copy_options::recursive, ignored);
+    fs::remove(folder.path() + "/DATA/OPTIONS.TXT", ignored);
+    fs::remove(folder.path() + "/DATA/SAVEDGAMES.ARS", ignored);
 }
 
 // The calls a run noted under phase ("startup" or "shutdown"), in order:
