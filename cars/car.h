@@ -315,6 +315,23 @@ struct tCar_spec {
     int32_t gear_hold;
     float impact_strength;
     int32_t model_render_byte;
+    // The force model's per-wheel state, slots rear-left, rear-right,
+    // front-left, front-right: the ground's material modifier entry, its
+    // normal (world) and the damage offsets (front-left, front-right,
+    // rear-left, rear-right).
+    int32_t wheel_material[4];
+    br_vector3 wheel_ground_normal[4];
+    float wheel_zorevu_offsets[4];
+    br_vector3 ground_normal_sum;  // car frame
+    tCollision_object* standing_on_body;
+    uint32_t skid_point_set;    // a bit per wheel, cleared every step
+    br_vector3 skid_points[4];  // world
+    float oil_grip[4];          // 1 off oil
+    float rear_grip_total, front_grip_total;
+    int32_t hug_surface;
+    int32_t volume_effect_reduced;
+    float powerup_effect_rate;
+    uint8_t split_state;  // 0 whole; 1 split in two; 2 a rebuilt car
 
     // ---- kept for the race flow
     int32_t is_target;  // a car to kill in a race of kind 1

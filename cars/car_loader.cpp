@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cars/car_file_reader.h"
+#include "cars/car_materials.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/general_params.h"

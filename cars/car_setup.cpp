@@ -87,6 +87,18 @@ void ResetDynamics(tCar_spec* car) {
     car->anim_value_a = car->anim_value_b = car->anim_value_c = 0.0f;
     car->anim_value_d = car->anim_value_e = car->anim_value_f = 0.0f;
     car->step_time_override = -1;
+    for (int i = 0; i < 4; i++) {
+        car->wheel_material[i] = 0;
+        BrVector3Set(&car->wheel_ground_normal[i], 0.0f, 1.0f, 0.0f);
+        car->wheel_zorevu_offsets[i] = 0.0f;
+        car->oil_grip[i] = 1.0f;
+    }
+    BrVector3SetZero(&car->ground_normal_sum);
+    car->standing_on_body = nullptr;
+    car->skid_point_set = 0;
+    car->rear_grip_total = car->front_grip_total = 0.0f;
+    car->hug_surface = car->volume_effect_reduced = 0;
+    car->powerup_effect_rate = 0.0f;
     // Analogue inputs: none until the controls give some.
     car->analogue_steer_left = car->analogue_steer_right = -1;
     car->analogue_accelerate = car->analogue_brake = -1;
@@ -232,6 +244,7 @@ void InitialiseCar(tCar_spec* car, int respawn) {
     }
     if (body != nullptr) {
         body->matrix = car->car_matrix;
+        body->saved_matrix = car->car_matrix;
         BrMatrix34ApplyP(&car->pos, &body->centre_of_mass, &car->car_matrix);
         body->at_rest = 0;
         body->immersion = 0.0f;

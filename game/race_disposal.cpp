@@ -102,7 +102,11 @@ void DisposeRaceCars(tRace_info* race_info) {
     if (race_info != nullptr) {
         for (int i = 0; i < race_info->opponent_count && i < kMax_listed_opponents; i++) {
             tCar_spec*& car = race_info->opponents[i].car;
-            if (car != nullptr) {
+            // The grid's own entry for the player holds the player's car,
+            // disposed of above.
+            if (car == gSelf_car_spec) {
+                car = nullptr;
+            } else if (car != nullptr) {
                 DisposeCar(car, i + 1);
                 MemFree(car);
                 car = nullptr;

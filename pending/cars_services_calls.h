@@ -13,9 +13,6 @@ struct tCrush_entry_list;
 struct tStorage_space;
 
 // ---- track world (world/)
-// The car folder's materials (lighting kind 2) into the storage space,
-// noting the car's material range.
-void LoadCarDirMaterials(tStorage_space* space, const char* folder, tCar_spec* car);
 // Read a funk list up to "END OF FUNK" / a groove list up to "END OF
 // GROOVE" (or the end of the file).
 // The first groove moving the actor, or null.

@@ -38,6 +38,5 @@ int FRONTEND_RunMenus(int entry_kind) {
 int DoInterfaceScreen(tInterface_spec*, int) { return 0; }
 void DoPostRaceMenus(int, int) {}
 void SaveRaceStartChoices() {}
-void SortRaceGrid() {}
 int UpdateRaceProgress(int) { return 0; }
 void ApplyPendingSavedGame() {}

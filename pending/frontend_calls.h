@@ -3,6 +3,8 @@
 #ifndef PENDING_FRONTEND_CALLS_H
 #define PENDING_FRONTEND_CALLS_H
 
+#include "frontend/race_grid.h"
+
 struct tInterface_spec;
 struct tStorage_space;
 
@@ -19,7 +21,6 @@ int FRONTEND_RunMenus(int entry_kind);
 int DoInterfaceScreen(tInterface_spec* spec, int start);
 void DoPostRaceMenus(int result, int progress);
 void SaveRaceStartChoices();
-void SortRaceGrid();
 int UpdateRaceProgress(int result);
 void ApplyPendingSavedGame();
 

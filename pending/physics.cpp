@@ -5,11 +5,6 @@
 #include "physics/physics_services.h"
 #include "physics/prax.h"
 
-// The world face query and material friction read the track world's grid
-// and material modifiers.
-int FindFacesInBox(tFace_query*, tCollision_face*, int, tPhysics_callbacks*) { return 0; }
-br_scalar GetMaterialFriction(const tCollision_face*) { return 0.0f; }
-
 // Cars and the track world.
 br_scalar gGravity_multiplier = 1.0f;
 void CalcSpecVolImmersion(tCollision_object*) {}

@@ -5,10 +5,6 @@
 #include "pending/cars_calls.h"
 
 // ---- cars, damage and crush
-tCar_spec* gActive_car_list[kActive_car_capacity] = {};
-int gNum_active_cars = 0;
-void UpdatePlayerCarFaults(uint32_t) {}
-void UpdateCarsAndPhysics(uint32_t, uint32_t) {}
 void UpdateCarEffectFlags() {}
 void UpdateCrush() {}
 void ReadPlayerCarControls(uint32_t) {}

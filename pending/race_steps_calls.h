@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cars/car_dynamics.h"
 #include "game/camera.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
@@ -20,12 +21,8 @@ struct br_matrix34;
 struct br_pixelmap;
 struct tCar_spec;
 
-// ---- cars, damage and crush
-enum { kActive_car_capacity = 64 };
-extern tCar_spec* gActive_car_list[kActive_car_capacity];
-extern int gNum_active_cars;
-void UpdatePlayerCarFaults(uint32_t frame_time);
-void UpdateCarsAndPhysics(uint32_t race_time, uint32_t frame_time);
+// ---- cars, damage and crush (the active cars, UpdatePlayerCarFaults and
+// UpdateCarsAndPhysics: cars/car_dynamics.h)
 void UpdateCarEffectFlags();
 void UpdateCrush();
 void ReadPlayerCarControls(uint32_t frame_time);

@@ -161,11 +161,12 @@ std::string WriteManyMaps(const std::string &file, int count) {
     return saved == (br_uint32)count ? file : "";
 }
 
-// Listing time grows with the file, not with its square: four times the
-// references take well under eight times as long (a quadratic lookup takes
-// sixteen), and a file of over 1 MB lists in about a second on an idle machine.
+// Listing time grows with the file, not with its square: eight times the
+// references take well under 24 times as long (a quadratic lookup takes 64,
+// so a busy machine's noise cannot hide one), and a file of over 1 MB lists in
+// about a second on an idle machine.
 TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
-    std::string small = WriteManyMaps(Path("some.mat"), 10000);
+    std::string small = WriteManyMaps(Path("some.mat"), 5000);
     std::string large = WriteManyMaps(Path("many.mat"), 40000);
     ASSERT_FALSE(small.empty());
     ASSERT_FALSE(large.empty());
@@ -185,9 +186,9 @@ TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
         }
         return best;
     };
-    double small_seconds = best_time(small, 10000);
+    double small_seconds = best_time(small, 5000);
     double large_seconds = best_time(large, 40000);
-    EXPECT_LT(large_seconds, 8.0 * small_seconds + 0.05) << small_seconds << " s for 10000, " << large_seconds;
+    EXPECT_LT(large_seconds, 24.0 * small_seconds + 0.05) << small_seconds << " s for 5000, " << large_seconds;
     EXPECT_LT(large_seconds, 10.0);
 }
 

@@ -1,0 +1,231 @@
+// The per-frame car physics driver: the cars are gathered into the physics
+// step with their callbacks, and their derived state (position, speed,
+// direction, wheel visuals) is brought up to date after it.
+#include <cmath>
+
+#include "cars/car_dynamics_internal.h"
+#include "physics/collision.h"
+#include "platform/vectors.h"
+
+using namespace car_dynamics;
+
+tCar_spec* gActive_car_list[kActive_car_capacity] = {};
+int gNum_active_cars = 0;
+int gMechanics_frozen = 0;
+int gOpponents_in_neutral = 0;
+tCollision_object* gWheel_collidable_bodies[kMax_wheel_collidable_bodies] = {};
+int gNum_wheel_collidable_bodies = 0;
+br_vector3 gViewed_car_step_velocity = {};
+
+namespace {
+
+int NoContactHandler(tContact*, br_scalar*, int) { return 0; }
+
+int gNum_moving_bodies = 0;
+tCar_spec* gMoving_list[kActive_car_capacity];
+
+int ActiveCarCount() {
+    return gNum_active_cars < 0 ? 0
+                                : (gNum_active_cars > kActive_car_capacity ? kActive_car_capacity : gNum_active_cars);
+}
+
+bool IsCar(const tCar_spec* car) { return car != nullptr && car->driver > 5; }
+
+void ClearTreeRest(tCollision_object* body) {
+    for (; body != nullptr; body = body->next) {
+        body->at_rest = 0;
+        ClearTreeRest(body->first_child);
+    }
+}
+
+void TakeFrameSnapshot(tCar_spec* car) {
+    tCar_frame_state* state = &car->frame_start_state;
+    if (car->car_master_actor != nullptr) {
+        state->matrix = car->car_master_actor->t.t.mat;
+    }
+    state->velocity = car->body->velocity;
+    state->direction.v[0] = car->direction.v[0];
+    state->direction.v[1] = car->direction.v[1];
+    state->direction.v[2] = car->direction.v[2];
+    state->direction.v[3] = car->speed;
+}
+
+}  // namespace
+
+tPhysics_callbacks gPhysics_callbacks = {
+    nullptr,           // the car contacts' handler is not built yet
+    NoContactHandler,  //
+    nullptr,           // the special volumes' state after a face fetch
+    FindFacesInBox,    //
+    nullptr,           // non-car objects touched by a query
+    nullptr,           // groove actors that gave faces
+    GetMaterialFriction,
+    nullptr,
+};
+
+tPhysics_step_callbacks gCar_step_callbacks = {
+    &gPhysics_callbacks, OnPhysicsPreStep, OnPhysicsPostStep, OnBodyMoved, MayBodyRest, MayBodyWake,
+};
+
+void ApplyChildBodyDrag(tCar_spec* car, tCollision_object* body, float s) {
+    if (body == nullptr || !(body->mass > 0.0f)) {
+        return;
+    }
+    float k = s * 0.0005f;
+    if (body->volume != nullptr) {
+        float viscosity = body->volume->viscosity_multiplier;
+        if (car != nullptr && car->volume_effect_reduced) {
+            viscosity *= 0.6f;
+        }
+        k *= viscosity * body->immersion;
+    }
+    br_vector3 loss = Scale(body->velocity, Length(body->velocity) * k * kPhysics_per_world / body->mass);
+    ReduceTowardsZero(&body->velocity, &loss);
+    br_vector3 spin = Scale(body->angular_velocity, k * Length(body->angular_velocity));
+    PRAXApplyAngularImpulse(body, &spin);
+}
+
+void OnPhysicsPreStep() {
+    gNum_wheel_collidable_bodies = 0;
+    for (tCollision_object* b = PRAXFirstActiveObject(); b != nullptr; b = PRAXNextActiveObject(b)) {
+        if (b->drivable_on && gNum_wheel_collidable_bodies < kMax_wheel_collidable_bodies) {
+            gWheel_collidable_bodies[gNum_wheel_collidable_bodies++] = b;
+        }
+    }
+    if (gViewed_car != nullptr && gViewed_car->body != nullptr) {
+        gViewed_car_step_velocity = gViewed_car->body->velocity;
+    }
+    int count = ActiveCarCount();
+    for (int i = 0; i < count; i++) {
+        tCar_spec* car = gActive_car_list[i];
+        if (!IsCar(car) || car->body == nullptr || car->car_master_actor == nullptr) {
+            continue;
+        }
+        tCollision_object* body = car->body;
+        if (car->hidden) {
+            continue;
+        }
+        if (!BodyFacesValid(body)) {
+            CacheBodyWorldFaces(body, &gPhysics_callbacks);
+        }
+        if (car->step_time_override != 0) {
+            StepCarDynamics(car, 0.04f);
+        }
+        if (body->first_child != nullptr) {
+            PRAXIntegrateVelocities(body->first_child);
+            for (tCollision_object* child = body->first_child; child != nullptr; child = child->next) {
+                ApplyChildBodyDrag(car, child, 0.04f);
+            }
+            PRAXUpdateObjectTree(body);
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        tCar_spec* car = gActive_car_list[i];
+        if (IsCar(car) && car->body != nullptr && car->mass_multiplier != 1.0f) {
+            car->body->mass *= car->mass_multiplier;
+            car->body->inertia = Scale(car->body->inertia, car->mass_multiplier);
+        }
+    }
+}
+
+void OnPhysicsPostStep() {
+    int count = ActiveCarCount();
+    for (int i = 0; i < count; i++) {
+        tCar_spec* car = gActive_car_list[i];
+        if (!IsCar(car) || car->body == nullptr) {
+            continue;
+        }
+        if (car->mass_multiplier != 1.0f && car->mass_multiplier != 0.0f) {
+            car->body->mass /= car->mass_multiplier;
+            car->body->inertia = Scale(car->body->inertia, 1.0f / car->mass_multiplier);
+        }
+        if (car->wheels_on_ground != 0) {
+            car->body->at_rest = 0;
+            ClearTreeRest(car->body->first_child);
+        }
+    }
+    for (int i = 0; i < gNum_moving_bodies; i++) {
+        if (gMoving_list[i]->body != nullptr) {
+            gMoving_list[i]->contact_this_frame |= gMoving_list[i]->body->contact_bits;
+        }
+    }
+}
+
+void OnBodyMoved(tCollision_object*, uint32_t) {}
+int MayBodyRest(tCollision_object*) { return 1; }
+int MayBodyWake(tCollision_object*, tCollision_object*) { return 1; }
+
+void UpdateWheelVisuals(tCar_spec* car) {
+    const tCar_mechanics* mech = &car->mechanics;
+    float wheelbase = mech->wheel_positions[0].v[2] - mech->wheel_positions[2].v[2];
+    car->anim_value_a =
+        (float)(std::atan((car->curvature + car->zorevu_steering_offset) * wheelbase) * 57.29577951308232);
+    float* heights[4] = {&car->anim_value_e, &car->anim_value_f, &car->anim_value_c, &car->anim_value_d};
+    for (int i = 0; i < 4; i++) {
+        *heights[i] = (mech->wheel_positions[i].v[1] - car->suspension_length[i]) * kWorld_per_physics;
+    }
+}
+
+void UpdateCarsAfterPhysics(uint32_t end_ms, uint32_t) {
+    for (int i = 0; i < gNum_moving_bodies; i++) {
+        tCar_spec* car = gMoving_list[i];
+        tCollision_object* body = car->body;
+        if (body == nullptr || car->car_master_actor == nullptr) {
+            continue;
+        }
+        const br_matrix34& m = car->car_master_actor->t.t.mat;
+        car->pos = ApplyPoint(body->centre_of_mass, m);
+        float previous = car->speed;
+        br_vector3 flat = V(body->velocity.v[0], 0.0f, body->velocity.v[2]);
+        car->speed = Length(flat) * 0.001f;
+        if (previous < 0.0001f && car->speed > 0.0001f) {
+            car->speed = 0.0001f;
+        }
+        br_vector3 facing = V(-m.m[2][0], -m.m[2][1], -m.m[2][2]);
+        if (car->speed > 0.0001f) {
+            car->direction = UnitOr(body->velocity);
+        } else {
+            car->direction = Dot(car->direction, facing) >= 0.0f ? facing : Scale(facing, -1.0f);
+        }
+        if (IsCar(car)) {
+            car->anim_value_b = Dot(body->velocity, facing) * 0.001f;
+            UpdateWheelVisuals(car);
+        }
+    }
+    tCar_spec* viewed = gViewed_car;
+    if (viewed != nullptr && viewed->body != nullptr && gPhysics_clock > end_ms && viewed->speed > 0.0001f) {
+        const br_vector3& v = viewed->body->velocity;
+        br_vector3 blend = Add(v, Scale(Sub(gViewed_car_step_velocity, v), (float)(gPhysics_clock - end_ms) * 0.025f));
+        viewed->direction = UnitOr(blend);
+    }
+}
+
+void UpdateCarsAndPhysics(uint32_t start_ms, uint32_t duration_ms) {
+    if (gMechanics_frozen) {
+        return;
+    }
+    gNum_moving_bodies = 0;
+    int count = ActiveCarCount();
+    for (int i = 0; i < count; i++) {
+        if (gActive_car_list[i] != nullptr) {
+            gMoving_list[gNum_moving_bodies++] = gActive_car_list[i];
+        }
+    }
+    for (int i = 0; i < gNum_moving_bodies; i++) {
+        tCar_spec* car = gMoving_list[i];
+        tCollision_object* body = car->body;
+        car->contact_this_frame = body != nullptr && gPhysics_extrapolated && body->contact_bits != 0 ? 1 : 0;
+        if (!IsCar(car) || body == nullptr) {
+            continue;
+        }
+        TakeFrameSnapshot(car);
+        if (car->driver == eDriver_oppo && gOpponents_in_neutral) {
+            car->drive_torque = 0.0f;
+            car->brake_force = 0.0f;
+            car->controls &= ~(kControl_accelerate | kControl_brake);
+            car->analogue_accelerate = car->analogue_brake = -1;
+        }
+    }
+    PRAXStep(&gCar_step_callbacks, start_ms, duration_ms);
+    UpdateCarsAfterPhysics(start_ms + duration_ms, duration_ms);
+}
