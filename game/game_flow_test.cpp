@@ -10,6 +10,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "network/network.h"
 #include "pending/cars_calls.h"
@@ -320,3 +321,68 @@ TEST_F(RaceFlowTest, ANewGameStartsWithTheSkillLevelsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gate across the z = z0 plane, x from -3 to 3, y from -1 to 2.
+tCheckpoint Gate(float z0) {
+    tCheckpoint gate{};
+    gate.quad_count = 1;
+    gate.quads[0][0] = {{-3.0f, -1.0f, z0}};
+    gate.quads[0][1] = {{3.0f, -1.0f, z0}};
+    gate.quads[0][2] = {{3.0f, 2.0f, z0}};
+    gate.quads[0][3] = {{-3.0f, 2.0f, z0}};
+    return gate;
+}
+
+}  // namespace
+
+TEST(CheckpointCrossing, ASegmentThroughAQuadCrossesIt) {
+    tCheckpoint gate = Gate(-10.0f);
+    const struct {
+        br_vector3 start, end;
+        bool crosses;
+    } cases[] = {
+        {{{0, 0, -9}}, {{0, 0, -11}}, true},              // straight through
+        {{{0, 0, -11}}, {{0, 0, -9}}, true},              // the other way
+        {{{0, 0, -8}}, {{0, 0, -9.5f}}, false},           // short of it
+        {{{5, 0, -9}}, {{5, 0, -11}}, false},             // beside it
+        {{{0, 3, -9}}, {{0, 3, -11}}, false},             // over it
+        {{{2.9f, 1.9f, -9}}, {{2.9f, 1.9f, -11}}, true},  // the far corner's triangle
+        {{{0, 0, -9}}, {{0, 0, -9}}, false},              // standing still
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SegmentCrossesCheckpoint(&gate, &c.start, &c.end), c.crosses)
+            << c.start.v[0] << " " << c.start.v[1] << " " << c.start.v[2];
+    }
+}
+
+TEST_F(RaceFlowTest, TheCarPassesTheNextCheckpointAndIsWarnedAtAnother) {
+    record_.kind = 0;
+    gRace_info.checkpoint_count = 2;
+    gRace_info.checkpoints[0] = Gate(-10.0f);
+    gRace_info.checkpoints[1] = Gate(-20.0f);
+    gCheckpoint_count = 2;
+    gTotal_laps = 2;
+    gLap = 1;
+    gCheckpoint = 1;
+    static tCar_spec car;
+    tCar_spec* kept = gSelf_car_spec;
+    gSelf_car_spec = &car;
+    gRace_start_time += 1;  // a new race: the first test only notes the position
+    car.pos = {{0, 0, -5}};
+    CheckCheckpointCrossings();
+    car.pos = {{0, 0, -15}};
+    CheckCheckpointCrossings();
+    EXPECT_EQ(gCheckpoint, 2);
+    // Backwards through the first one again: a warning, nothing passed.
+    car.pos = {{0, 0, -5}};
+    CheckCheckpointCrossings();
+    EXPECT_EQ(gCheckpoint, 2);
+    EXPECT_EQ(gLap, 1);
+    car.pos = {{0, 0, -25}};
+    CheckCheckpointCrossings();  // through both: the next one counts
+    EXPECT_EQ(gCheckpoint, 1);
+    EXPECT_EQ(gLap, 2);
+    gSelf_car_spec = kept;
+}

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kit/maths.h"
+
 enum { kKnock_out_queue_capacity = 5, kFrame_time_min = 10, kFrame_time_max = 1000 };
 
 // The frame clock (the running sum of the frame times, the race's "now") is
@@ -43,9 +45,12 @@ void UpdateFrameTime(uint32_t* real_frame_time);
 uint32_t GetFrameClock();
 void QueueKnockOutNotice(int opponent_index);
 void UpdateCameraAndViewMatrices(uint32_t real_frame_time);
-// The player's (and network cars') crossings of the track's checkpoints
-// (a placeholder in pending/game.cpp until the track's checkpoints exist).
+// The player's crossings of the track's checkpoints since the previous frame:
+// the next one is passed, another one warned about (game/checkpoints.cpp).
 void CheckCheckpointCrossings();
+struct tCheckpoint;
+// Whether the segment from start to end crosses one of the checkpoint's quads.
+bool SegmentCrossesCheckpoint(const tCheckpoint* checkpoint, const br_vector3* start, const br_vector3* end);
 void RunInRaceMenu();
 // Touches the game's own large blocks page by page (reading only).
 void TouchHeapPages();

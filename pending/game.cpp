@@ -17,7 +17,4 @@
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
 
-// ---- race loop: the checkpoint test waits for the track's checkpoint quads.
-void CheckCheckpointCrossings() {}
-
 void MakeCarIconMaterials() {}
