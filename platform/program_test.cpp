@@ -424,6 +424,9 @@ bool LoggedPlayerCar(const std::string& log, float position[3], std::string* lin
 // Throttle held down the start straight takes the player's car through the
 // first checkpoint's gate (across the road at z = -20, the car starting at
 // z = -6 and facing -z); the same input gives the same end bit for bit.
+// Some 400 race frames: slow under the sanitizers.
+const int kDrive_run_seconds = 140;
+
 TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEachRun) {
     std::string ends[2];
     for (std::string& end : ends) {
@@ -431,9 +434,10 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
         CopyDemoGame(folder);
         std::string log = folder.path() + "/run.log";
         std::string output = folder.path() + "/run.out";
-        int code = RunProgram(
-            folder.path(), {"-nocutscenes"},
-            {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/drive.script"}, {"RUCKSTORM_LOG", log}}, output);
+        int code =
+            RunProgram(folder.path(), {"-nocutscenes"},
+                       {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/drive.script"}, {"RUCKSTORM_LOG", log}},
+                       output, kDrive_run_seconds);
         ASSERT_EQ(code, 0) << ReadFile(output);
         std::string text = ReadFile(log);
         EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
