@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "commands/driving_keys.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
@@ -380,6 +381,10 @@ int AfterLoop() {
     gRace_in_progress = 0;
     WaitForInputRelease();
     DebugPrintf("race frames rendered %d", gFrames_rendered);
+    if (gSelf_car_spec != nullptr) {
+        DebugPrintf("player car %.9g %.9g %.9g checkpoint %d", gSelf_car_spec->pos.v[0], gSelf_car_spec->pos.v[1],
+                    gSelf_car_spec->pos.v[2], gCheckpoint);
+    }
     return result;
 }
 
@@ -667,7 +672,7 @@ int RunRaceFrame(int first) {
     if (!replay) {
         Step("ProcessAI");
         ProcessAI(gFrame_time);
-        PollCarControls(gFrame_time);
+        PollCarControls();
     }
     if (!replay) {
         // A replay started by the controls just polled takes over this frame.

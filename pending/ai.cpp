@@ -23,7 +23,6 @@ void InitAIRace(tRace_info*) {}
 void LoadAIRaceStuff(tRace_info* race_info) { LoadOpponentsCars(race_info); }
 void InitPedProcessCache() {}
 void StaggerOpponentStarts(float) {}
-void RequestOpponentPhysicsUpdate() {}
 void DisposeAIStuff() {}
 void DisposePedestrians() {}
 

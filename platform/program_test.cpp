@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -402,3 +403,48 @@ TEST(ProgramRun, SpecialFilesAsLogOrScriptAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's car position the run logged at race end; false without one.
+bool LoggedPlayerCar(const std::string& log, float position[3], std::string* line_text) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (std::sscanf(line.c_str(), "player car %f %f %f", &position[0], &position[1], &position[2]) == 3) {
+            *line_text = line;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Throttle held down the start straight takes the player's car through the
+// first checkpoint's gate (across the road at z = -20, the car starting at
+// z = -6 and facing -z); the same input gives the same end bit for bit.
+// Some 400 race frames: slow under the sanitizers.
+const int kDrive_run_seconds = 140;
+
+TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEachRun) {
+    std::string ends[2];
+    for (std::string& end : ends) {
+        TempFolder folder("ruckstorm_drive");
+        CopyDemoGame(folder);
+        std::string log = folder.path() + "/run.log";
+        std::string output = folder.path() + "/run.out";
+        int code =
+            RunProgram(folder.path(), {"-nocutscenes"},
+                       {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/drive.script"}, {"RUCKSTORM_LOG", log}},
+                       output, kDrive_run_seconds);
+        ASSERT_EQ(code, 0) << ReadFile(output);
+        std::string text = ReadFile(log);
+        EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+        float position[3];
+        ASSERT_TRUE(LoggedPlayerCar(text, position, &end)) << text;
+        EXPECT_LT(position[2], -20.0f) << end;
+        EXPECT_TRUE(std::isfinite(position[0]) && std::isfinite(position[1])) << end;
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+}

@@ -123,7 +123,7 @@ TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
         std::string from, to, message;
     } cases[] = {
         {"\n4\n// 1: the start straight", "\n11\n// 1: the start straight", "DUSTBOWL.TXT: 11 checkpoints"},
-        {"\n6\n0.5, 0, -6\n0\n-0.5", "\n25\n0.5, 0, -6\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
+        {"\n6\n0.5, 0, -3\n0\n-0.5", "\n25\n0.5, 0, -3\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
         {"\n3\n// 0: the road", "\n11\n// 0: the road", "DUSTBOWL.TXT: 11 material modifiers"},
         {"\n1\n-3.5, 0, -20", "\n5\n-3.5, 0, -20", "DUSTBOWL.TXT: 5 quads"},
         {"\nDUSTBOWL.TXT\n", "\nOTHER.TXT\n", "File DUSTBOWL.TXT is corrupted"},

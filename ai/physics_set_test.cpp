@@ -1,0 +1,115 @@
+#include "ai/physics_set.h"
+
+#include <gtest/gtest.h>
+
+#include "ai/ai.h"
+#include "cars/car_dynamics.h"
+#include "game/game_main.h"
+#include "game/races.h"
+#include "kit/kit.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
+
+namespace {
+
+class PhysicsSetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
+        PRAXReset();
+        saved_self_ = gSelf_car_spec;
+        saved_info_ = gRace_info;
+        gRace_info.opponent_count = 0;
+        for (int i = 0; i < kCars; i++) {
+            cars_[i] = tCar_spec{};
+            bodies_[i] = tCollision_object{};
+            actors_[i] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+            bodies_[i].actor = actors_[i];
+            bodies_[i].mass = 1.0f;
+            cars_[i].body = &bodies_[i];
+            cars_[i].driver = i == 0 ? eDriver_local_human : eDriver_oppo;
+        }
+        gSelf_car_spec = &cars_[0];
+        // The grid's first entry is the player's own car.
+        for (int i = 0; i < kCars; i++) {
+            gRace_info.opponents[gRace_info.opponent_count++].car = &cars_[i];
+        }
+        gRace_in_progress = 1;
+        gOpponent_physics_changed = 0;
+    }
+    void TearDown() override {
+        PRAXReset();
+        gRace_in_progress = 0;
+        gNum_active_cars = 0;
+        gRace_info = saved_info_;
+        gSelf_car_spec = saved_self_;
+        for (br_actor* actor : actors_) {
+            BrActorFree(actor);
+        }
+    }
+    static int ActiveBodies() {
+        int count = 0;
+        for (tCollision_object* body = PRAXFirstActiveObject(); body != nullptr; body = PRAXNextActiveObject(body)) {
+            count++;
+        }
+        return count;
+    }
+    enum { kCars = 3 };
+    tCar_spec cars_[kCars];
+    tCollision_object bodies_[kCars];
+    br_actor* actors_[kCars];
+    tCar_spec* saved_self_ = nullptr;
+    tRace_info saved_info_;
+};
+
+TEST_F(PhysicsSetTest, AtRaceStartThePlayersAndTheOpponentsCarsAreMovingBodies) {
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(gOpponent_physics_changed, 0);
+    ASSERT_EQ(gNum_active_cars, kCars);
+    for (int i = 0; i < kCars; i++) {
+        EXPECT_EQ(gActive_car_list[i], &cars_[i]);
+        EXPECT_EQ(cars_[i].physics_on, 1);
+        EXPECT_EQ(PRAXGetObjectState(&bodies_[i]), 2) << i;
+    }
+    EXPECT_EQ(ActiveBodies(), kCars);
+    // A second request changes nothing and lists nobody twice.
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(gNum_active_cars, kCars);
+    EXPECT_EQ(ActiveBodies(), kCars);
+}
+
+TEST_F(PhysicsSetTest, AHiddenPlayersCarLeavesTheSetAndOtherBodiesStay) {
+    tCollision_object other = {};
+    br_actor* other_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    other.actor = other_actor;
+    other.mass = 1.0f;
+    ASSERT_EQ(PRAXAddActiveObject(&other), kPRAX_ok);
+    RequestOpponentPhysicsUpdate();
+    cars_[0].hidden = 1;
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(gNum_active_cars, kCars - 1);
+    EXPECT_EQ(gActive_car_list[0], &cars_[1]);
+    EXPECT_EQ(cars_[0].physics_on, 0);
+    EXPECT_EQ(PRAXGetObjectState(&bodies_[0]), 0);
+    // A body that is not a car of the race keeps its place on the list.
+    EXPECT_NE(PRAXGetObjectState(&other), 0);
+    EXPECT_EQ(ActiveBodies(), kCars);
+    PRAXReset();
+    BrActorFree(other_actor);
+}
+
+TEST_F(PhysicsSetTest, OutsideTheRaceLoopARequestWaitsForTheRebuild) {
+    gRace_in_progress = 0;
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(gOpponent_physics_changed, 1);
+    EXPECT_EQ(ActiveBodies(), 0);
+    RebuildOpponentPhysicsList();
+    EXPECT_EQ(gOpponent_physics_changed, 0);
+    EXPECT_EQ(gNum_active_cars, kCars);
+    // Without a request nothing is rebuilt.
+    cars_[0].hidden = 1;
+    RebuildOpponentPhysicsList();
+    EXPECT_EQ(gNum_active_cars, kCars);
+}
+
+}  // namespace

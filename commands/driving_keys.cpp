@@ -1,0 +1,117 @@
+// The driving keys of the player's car.
+#include "commands/driving_keys.h"
+
+#include "cars/car.h"
+#include "cars/car_dynamics.h"
+#include "game/game_flow.h"
+#include "game/race_setup.h"
+#include "pending/race_steps_calls.h"
+#include "platform/joystick_config.h"
+#include "platform/joysticks.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+enum { kAmount_left, kAmount_right, kAmount_accelerate, kAmount_brake, kAmount_count };
+
+bool IsAxisCode(int32_t code) {
+    return code >= kKey_first_axis_extreme && code < kKey_first_axis_extreme + kJoystick_axis_value_count;
+}
+
+// The joystick's amount for a driving action: the analogue value of the
+// axis extreme the action is mapped to; -1 when it has no axis.
+int32_t JoystickAmount(int action) {
+    int32_t code = gKey_mapping[action];
+    return IsAxisCode(code) ? gJoystick_axis_values[code - kKey_first_axis_extreme] : -1;
+}
+
+// Accelerate or brake: the key when allowed, else the joystick (pressed
+// past the threshold in D-pad mode, its amount otherwise).
+void PedalControl(int action, uint32_t bit, int32_t* amount, bool dpad, bool key_allowed, uint32_t* word) {
+    if (key_allowed && ActionKeyDown(action)) {
+        *word |= bit;
+    }
+    if (*word & bit) {
+        return;
+    }
+    int32_t joystick = JoystickAmount(action);
+    if (dpad) {
+        if (joystick > kDpad_threshold) {
+            *word |= bit;
+        }
+    } else if (JoystickIsSelected()) {
+        *amount = joystick;
+    }
+}
+
+void Store(tCar_spec* car, uint32_t word, const int32_t amounts[kAmount_count]) {
+    car->controls = word;
+    car->analogue_steer_left = amounts[kAmount_left];
+    car->analogue_steer_right = amounts[kAmount_right];
+    car->analogue_accelerate = amounts[kAmount_accelerate];
+    car->analogue_brake = amounts[kAmount_brake];
+}
+
+}  // namespace
+
+void PollCarControls() {
+    tCar_spec* car = gSelf_car_spec;
+    if (car == nullptr) {
+        return;
+    }
+    RefreshKeysIfStale();
+    uint32_t word = 0;
+    int32_t amounts[kAmount_count] = {-1, -1, -1, -1};
+    if (gChat_typing) {
+        Store(car, word, amounts);
+        return;
+    }
+    bool dpad = GetJoystickDPadMode() != 0;
+
+    // Keyboard steering only while neither steering entry is a joystick axis.
+    if (gKey_mapping[kAction_left] < kKey_first_axis_extreme && gKey_mapping[kAction_right] < kKey_first_axis_extreme) {
+        if (ActionKeyDown(kAction_left)) {
+            word |= kControl_steer_left;
+        }
+        if (ActionKeyDown(kAction_right)) {
+            word |= kControl_steer_right;
+        }
+    }
+    if (!(word & (kControl_steer_left | kControl_steer_right))) {
+        int32_t left = JoystickAmount(kAction_left), right = JoystickAmount(kAction_right);
+        if (dpad) {
+            if (left > kDpad_threshold) {
+                word |= kControl_steer_left;
+            }
+            if (right > kDpad_threshold) {
+                word |= kControl_steer_right;
+            }
+        } else {
+            amounts[kAmount_left] = left < 0 && right < 0 ? 0 : left;
+            amounts[kAmount_right] = right;
+        }
+    }
+
+    if (ActionKeyDown(kAction_second_handbrake)) {
+        word |= kControl_second_handbrake;
+    }
+    if (ActionKeyDown(kAction_handbrake) || gRace_over_time != 0) {
+        word |= kControl_handbrake;
+    }
+
+    bool pedals_allowed = gRace_over_time == 0 && !car->knocked_out;
+    PedalControl(kAction_accelerate, kControl_accelerate, &amounts[kAmount_accelerate], dpad, pedals_allowed, &word);
+    PedalControl(kAction_brake, kControl_brake, &amounts[kAmount_brake], dpad, pedals_allowed, &word);
+
+    if (ActionKeyDown(kAction_wheel_spin)) {
+        word |= kControl_wheel_spin;
+        bool new_press = !(car->controls & kControl_wheel_spin);
+        if (new_press && gCountdown != 0) {
+            JumpTheStart();
+        }
+    }
+    if (ActionKeyDown(kAction_horn)) {
+        word |= kControl_horn;
+    }
+    Store(car, word, amounts);
+}
