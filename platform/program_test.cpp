@@ -407,11 +407,12 @@ TEST(ProgramRun, SpecialFilesAsLogOrScriptAreRefused) {
 namespace {
 
 // The player's car position the run logged at race end; false without one.
-bool LoggedPlayerCar(const std::string& log, float position[3], std::string* line_text) {
+bool LoggedPlayerCar(const std::string& log, float position[3], int* checkpoint, std::string* line_text) {
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        if (std::sscanf(line.c_str(), "player car %f %f %f", &position[0], &position[1], &position[2]) == 3) {
+        if (std::sscanf(line.c_str(), "player car %f %f %f checkpoint %d", &position[0], &position[1], &position[2],
+                        checkpoint) == 4) {
             *line_text = line;
             return true;
         }
@@ -442,8 +443,10 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
         std::string text = ReadFile(log);
         EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
         float position[3];
-        ASSERT_TRUE(LoggedPlayerCar(text, position, &end)) << text;
+        int checkpoint = 0;
+        ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
         EXPECT_LT(position[2], -20.0f) << end;
+        EXPECT_EQ(checkpoint, 2) << "the first checkpoint counted as passed: " << end;
         EXPECT_TRUE(std::isfinite(position[0]) && std::isfinite(position[1])) << end;
     }
     EXPECT_EQ(ends[0], ends[1]);
