@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cars/car.h"
+#include "game/frame_render.h"
 #include "game/game_main.h"
 #include "game/headup.h"
 #include "game/options.h"
@@ -16,6 +17,7 @@
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
@@ -36,6 +38,7 @@ namespace {
 
 enum { kOpacity_dim = 128, kOpacity_panel = 112, kError_cannot_make = 94 };
 enum { kBar_rows = 3, kBar_blocks_per_row = 10 };
+constexpr float kPi = 3.14159265f;
 
 struct tQuad_row {
     const char* name;  // "gX": models "gX_model" and so on
@@ -397,9 +400,53 @@ void DrawInstruments(uint32_t) {
         }
         return;
     }
-    // The rev counter, gear strip and speedometer wait for the car record's
-    // gauge block (maximum revs, strip and dial pictures); the rev texture
-    // keeps its first picture until then.
+    int ox = LayoutSet() ? gView_offset_x : 0;
+    int oy = LayoutSet() ? gView_offset_y : 0;
+    const tCockpit_positions& positions = car->cockpit_positions;
+    const tCockpit_gauge& revs = positions.gauges[1];
+    int index = RevPictureIndex(car->revs, static_cast<float>(car->diz_revs), revs.kind);
+    if (revs.kind >= 0) {
+        if (gRev_pictures[index] != nullptr) {
+            gRev_texture = gRev_pictures[index];
+        }
+    } else if (gRev_texture != nullptr && gRev_pictures[index] != nullptr && gRev_pictures[index] != gRev_texture) {
+        BrPixelmapRectangleCopy(gRev_texture, revs.x[0] - gRev_texture->origin_x, revs.y[0] - gRev_texture->origin_y,
+                                gRev_pictures[index], -gRev_pictures[index]->origin_x, -gRev_pictures[index]->origin_y,
+                                gRev_pictures[index]->width, gRev_pictures[index]->height);
+    }
+    const tCockpit_gauge& speedo = positions.gauges[0];
+    br_pixelmap* picture = car->cockpit_images.gauges[0];
+    if (speedo.kind < 0) {
+        if (picture != nullptr && gRev_texture != nullptr) {
+            DrawNumberWithDigitPixelmaps(picture, gRev_texture, speedo.x[0], speedo.y[0], picture->width,
+                                         speedo.digit_height, std::min(speed, 999), 3, 1);
+        }
+        return;
+    }
+    if (!LayoutSet() && picture != nullptr) {
+        CopyTransparent(gRev_texture, speedo.x[0], speedo.y[0], picture, 0, picture->height);
+    }
+    if (gBack_screen == nullptr) {
+        return;
+    }
+    float angle =
+        NeedleAngle(static_cast<float>(speed), static_cast<float>(speedo.last_value),
+                    static_cast<float>(speedo.needle[kNeedle_start]), static_cast<float>(speedo.needle[kNeedle_end]));
+    float c = std::cos(angle), s = std::sin(angle);
+    float inner = static_cast<float>(speedo.needle[kNeedle_inner]);
+    float length = static_cast<float>(speedo.needle[kNeedle_length]);
+    int cx = speedo.centre_x[0] + ox, cy = speedo.centre_y[0] + oy;
+    DrawShadowedLine(gBack_screen, cx + static_cast<int>(inner * c), cy - static_cast<int>(inner * s),
+                     cx + static_cast<int>(length * c), cy - static_cast<int>(length * s),
+                     speedo.needle[kNeedle_colour], angle);
+}
+
+void ResetHeadupGaugesForTests() { gRev_texture = nullptr; }
+
+float NeedleAngle(float speed, float full_scale, float start, float end) {
+    float degrees = speed > full_scale || full_scale <= 0.0f ? end : start + (end - start) * speed / full_scale;
+    float radians = std::fmod(degrees * kPi / 180.0f, 2.0f * kPi);
+    return radians < 0.0f ? radians + 2.0f * kPi : radians;
 }
 
 void UpgradeBarBlocks(int level, int ceiling, int* lit, int* green, int* grey) {

@@ -66,6 +66,13 @@ void DrawAPOHeadups();
 void UpgradeBarBlocks(int level, int ceiling, int* lit, int* green, int* grey);
 // The frame (0 or 1) of a damage unit flashing with period ms.
 int ZorevuFlashPhase(uint32_t now, int period);
+// The speedometer needle's values as a needle gauge line gives them.
+enum { kNeedle_inner, kNeedle_length, kNeedle_start, kNeedle_end, kNeedle_colour };
+// The needle's angle in radians (0..2 pi) for a speed on a dial from start to
+// end degrees, held at the end above full scale.
+float NeedleAngle(float speed, float full_scale, float start, float end);
+// Forgets the rev texture (tests free their pictures).
+void ResetHeadupGaugesForTests();
 // The rev picture of the revs (0..12), bounded to the table.
 int RevPictureIndex(float revs, float max_revs, int kind);
 
