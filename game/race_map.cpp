@@ -9,6 +9,7 @@
 
 #include "cars/car.h"
 #include "game/camera.h"
+#include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/options.h"
 #include "game/races.h"
@@ -35,6 +36,7 @@ int gStatus_panel_on = 0;
 
 namespace {
 
+enum { kCheckpoint_flash_ms = 300 };
 enum { kError_cannot_open = 107, kError_cannot_find = 117, kMap_default_width = 128, kMap_default_height = 80 };
 
 struct tStatus_picture {
@@ -121,7 +123,14 @@ void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy) {
     }
 }
 
-void DrawHeadupMap() {
+// The map's checkpoints and cars: the map picture's pixel (cx, cy) at the
+// target's (ox, oy).
+void DrawMapContents(br_pixelmap* target, int cx, int cy, int ox, int oy, uint32_t now) {
+    DrawMapCheckpoints(target, gStatus_pictures[0].picture, cx, cy, ox, oy, now);
+    DrawCarMarks(target, cx, cy, ox, oy);
+}
+
+void DrawHeadupMap(uint32_t now) {
     const br_pixelmap* map = gRace_info.map_image;
     if (map == nullptr || gMap_pixelmap == nullptr || gBack_screen == nullptr || gViewed_car == nullptr ||
         gViewed_car->car_master_actor == nullptr) {
@@ -137,7 +146,7 @@ void DrawHeadupMap() {
             SetPixel(gMap_pixelmap, x, y, MapPixel(map, cx - side / 2 + x, cy - side / 2 + y));
         }
     }
-    DrawCarMarks(gMap_pixelmap, cx, cy, side / 2, side / 2);
+    DrawMapContents(gMap_pixelmap, cx, cy, side / 2, side / 2, now);
     int outer_w = gHeadup_map.width + 2 * gHeadup_map.frame;
     int outer_h = gHeadup_map.height + 2 * gHeadup_map.frame;
     int sx = (side - outer_w) / 2, sy = (side - outer_h) / 2;
@@ -149,7 +158,7 @@ void DrawHeadupMap() {
     }
 }
 
-void DrawFullScreenMap() {
+void DrawFullScreenMap(uint32_t now) {
     const br_pixelmap* map = gRace_info.map_image;
     if (map == nullptr || gBack_screen == nullptr) {
         return;
@@ -160,7 +169,7 @@ void DrawFullScreenMap() {
             SetPixel(gBack_screen, x, y, MapPixel(map, x, y));
         }
     }
-    DrawCarMarks(gBack_screen, 0, 0, 0, 0);
+    DrawMapContents(gBack_screen, 0, 0, 0, 0, now);
 }
 
 }  // namespace
@@ -272,15 +281,40 @@ void MoveHeadupMapByKeys(int allowed, uint32_t frame_time) {
 
 void PrepareMapFrame() {
     if (gMap_mode == 2) {
-        DrawFullScreenMap();
+        DrawFullScreenMap(PDGetMilliseconds());
         DimRectangleClipped(gBack_screen, gMap_rectangle[0], gMap_rectangle[1], gMap_rectangle[0] + gMap_rectangle[2],
                             gMap_rectangle[1] + gMap_rectangle[3], 0);
     }
 }
 
-void DrawMapAndStatus(uint32_t) {
+void DrawMapAndStatus(uint32_t now) {
     if (gMap_mode == 1 && gMini_map_visible) {
-        DrawHeadupMap();
+        DrawHeadupMap(now);
+    }
+}
+
+void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now) {
+    if (target == nullptr || numbers == nullptr || gRace_info.race == nullptr) {
+        return;
+    }
+    int kind = gRace_info.race->kind;
+    int frame_height = numbers->height / kCheckpoint_number_frames;
+    if ((kind != kRace_checkpoints && kind != kRace_checkpoints_2) || frame_height <= 0) {
+        return;
+    }
+    int count = std::clamp(gRace_info.checkpoint_count, 0, static_cast<int>(kMax_checkpoints));
+    int next = gCheckpoint - 1;
+    for (int i = 0; i < count; i++) {
+        if (i == next && (now / kCheckpoint_flash_ms) % 2 != 0) {
+            continue;
+        }
+        int x, y;
+        WorldToMap(&gRace_info.checkpoints[i].centre, &x, &y);
+        x += ox - cx - numbers->width / 2;
+        y += oy - cy - frame_height / 2;
+        CopyPixelmapTransparent16(target, static_cast<int16_t>(x), static_cast<int16_t>(y), numbers, 0,
+                                  static_cast<int16_t>(i * frame_height), static_cast<int16_t>(numbers->width),
+                                  static_cast<int16_t>(frame_height));
     }
 }
 

@@ -14,6 +14,7 @@ enum {
     kStatus_group_count = 9,
     kStatus_group_capacity = 10,
     kMap_window_limit = 64,
+    kCheckpoint_number_frames = 10,
 };
 
 struct tMap_marker {
@@ -57,6 +58,11 @@ void AddMapMarker(void* model_record, br_actor* actor, int kind);
 void MoveHeadupMapByKeys(int allowed, uint32_t frame_time);
 void PrepareMapFrame();
 void DrawMapAndStatus(uint32_t now);
+// The checkpoints of a checkpoint race, each as its frame of the numbers
+// strip (kCheckpoint_number_frames stacked) centred on its map position,
+// the map picture's pixel (cx, cy) at the target's (ox, oy); the next one
+// flashes.
+void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now);
 // The condition bar's right edge for a condition in percent (0..100).
 int ConditionBarLength(int condition);
 

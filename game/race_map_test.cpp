@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "game/game_flow.h"
 #include "game/game_test_support.h"
 #include "game/headup_models.h"
+#include "game/races.h"
 #include "kit/kit.h"
 
 namespace {
@@ -61,6 +63,52 @@ TEST(MapMarkers, TheThreeHundredAndFirstMarkerOfAFrameIsIgnored) {
     EXPECT_EQ(gMap_markers[299].kind, 299);
     ClearMapMarkers();
     EXPECT_EQ(gMap_marker_count, 0);
+}
+
+// Checkpoints at map pixels (10, 10), (20, 20) and (0, 0) of a 32 x 32 map
+// drawn with 4 x 4 number frames, frame d in colour d + 1.
+TEST(MapCheckpoints, EachIsDrawnWithItsNumberAndTheNextOneFlashes) {
+    br_pixelmap* target = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 32, nullptr, 0);
+    br_pixelmap* numbers = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4 * kCheckpoint_number_frames, nullptr, 0);
+    for (int d = 0; d < kCheckpoint_number_frames; d++) {
+        BrPixelmapRectangleFill(numbers, 0, 4 * d, 4, 4, d + 1);
+    }
+    tRace_record record = {};
+    gRace_info.race = &record;
+    BrMatrix34Identity(&gRace_info.map_transform);
+    gRace_info.checkpoint_count = 50;  // more than the track holds
+    const float places[3] = {10.0f, 20.0f, 0.0f};
+    for (int i = 0; i < kMax_checkpoints; i++) {
+        float p = i < 3 ? places[i] : 0.0f;
+        gRace_info.checkpoints[i].centre = {{p, p, 0.0f}};
+    }
+    gCheckpoint = 1;  // the first is next
+    struct {
+        int kind;
+        uint32_t now;
+        br_uint32 first, second;
+    } cases[] = {
+        {kRace_checkpoints, 0, 1, 2},   {kRace_checkpoints, 300, 0, 2}, {kRace_checkpoints, 600, 1, 2},
+        {kRace_checkpoints_2, 0, 1, 2}, {kRace_kill_targets, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        BrPixelmapFill(target, 0);
+        record.kind = c.kind;
+        DrawMapCheckpoints(target, numbers, 0, 0, 0, 0, c.now);
+        EXPECT_EQ(BrPixelmapPixelGet(target, 10, 10), c.first) << c.kind << " " << c.now;
+        EXPECT_EQ(BrPixelmapPixelGet(target, 20, 20), c.second) << c.kind << " " << c.now;
+        EXPECT_EQ(BrPixelmapPixelGet(target, 15, 15), 0u);
+    }
+    // Moved by the window: map pixel (10, 10) at the target's (16, 16).
+    BrPixelmapFill(target, 0);
+    record.kind = kRace_checkpoints;
+    DrawMapCheckpoints(target, numbers, 10, 10, 16, 16, 0);
+    EXPECT_EQ(BrPixelmapPixelGet(target, 16, 16), 1u);
+    gRace_info.race = nullptr;
+    gRace_info.checkpoint_count = 0;
+    gCheckpoint = 0;
+    BrPixelmapFree(numbers);
+    BrPixelmapFree(target);
 }
 
 TEST(StatusPanel, TheConditionBarStopsAtItsFullLength) {
