@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "cars/car.h"
 #include "game/camera.h"
@@ -22,6 +23,7 @@
 #include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/trig.h"
 #include "platform/utility.h"
 
 tMap_marker gMap_markers[kMap_marker_capacity];
@@ -102,8 +104,31 @@ void WorldToMap(const br_vector3* world, int* x, int* y) {
     *y = static_cast<int>(std::floor(p.v[1]));
 }
 
-// The cars as small crosses on target, the map picture's pixel (cx, cy)
-// at the target's (ox, oy).
+// The fill of a car arrow pointing up and pointing up and right; the other
+// six headings are these turned by quarter turns, and the outline is every
+// side neighbour of the fill outside it.
+const int kArrow_fill[2][6][2] = {
+    {{0, -2}, {-1, -1}, {0, -1}, {1, -1}, {0, 0}, {0, 1}},
+    {{2, -2}, {1, -2}, {2, -1}, {1, -1}, {0, 0}, {-1, 1}},
+};
+constexpr br_uint32 kArrow_outline_colour = 0;
+
+// The arrow's points for one of eight headings (0 up, clockwise).
+void ArrowPoints(int heading, int points[6][2]) {
+    for (int i = 0; i < 6; i++) {
+        int x = kArrow_fill[heading % 2][i][0], y = kArrow_fill[heading % 2][i][1];
+        for (int turn = 0; turn < heading / 2; turn++) {
+            int t = x;
+            x = -y;
+            y = t;
+        }
+        points[i][0] = x;
+        points[i][1] = y;
+    }
+}
+
+// The cars as arrows along their headings on target, the map picture's
+// pixel (cx, cy) at the target's (ox, oy).
 void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy) {
     for (const tCar_spec* car : gLoaded_cars) {
         if (car == nullptr || car->car_master_actor == nullptr || car->driver <= eDriver_non_car) {
@@ -111,15 +136,16 @@ void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy) {
         }
         const br_matrix34* m = &car->car_master_actor->t.t.mat;
         br_vector3 p = {{m->m[3][0], m->m[3][1], m->m[3][2]}};
+        // The car looks along its -z axis.
+        br_vector3 ahead = {{p.v[0] - m->m[2][0], p.v[1] - m->m[2][1], p.v[2] - m->m[2][2]}};
+        br_vector3 map_p, map_ahead;
+        BrMatrix34ApplyP(&map_p, &p, &gRace_info.map_transform);
+        BrMatrix34ApplyP(&map_ahead, &ahead, &gRace_info.map_transform);
         int x, y;
         WorldToMap(&p, &x, &y);
-        x += ox - cx;
-        y += oy - cy;
         br_uint32 colour = car == gSelf_car_spec ? 0xFFFF : car->knocked_out ? 0 : 0xF800;
-        const int points[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& point : points) {
-            SetPixel(target, x + point[0], y + point[1], colour);
-        }
+        DrawCarArrow(target, x + ox - cx, y + oy - cy, map_ahead.v[0] - map_p.v[0], map_ahead.v[1] - map_p.v[1],
+                     colour);
     }
 }
 
@@ -315,6 +341,37 @@ void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx,
         CopyPixelmapTransparent16(target, static_cast<int16_t>(x), static_cast<int16_t>(y), numbers, 0,
                                   static_cast<int16_t>(i * frame_height), static_cast<int16_t>(numbers->width),
                                   static_cast<int16_t>(frame_height));
+    }
+}
+
+int ArrowHeading(float dx, float dy) {
+    if (dx == 0.0f && dy == 0.0f) {
+        return 0;
+    }
+    // Screen angles run from +x towards +y (clockwise); up is 270.
+    float degrees = ApproxAtan2Degrees(dy, dx) - 270.0f + 360.0f + 22.5f;
+    return static_cast<int>(degrees / 45.0f) % 8;
+}
+
+void DrawCarArrow(br_pixelmap* target, int x, int y, float dx, float dy, uint32_t colour) {
+    if (target == nullptr) {
+        return;
+    }
+    int points[6][2];
+    ArrowPoints(ArrowHeading(dx, dy), points);
+    const int sides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& point : points) {
+        for (const auto& side : sides) {
+            int nx = point[0] + side[0], ny = point[1] + side[1];
+            bool inside = std::any_of(std::begin(points), std::end(points),
+                                      [&](const int* q) { return q[0] == nx && q[1] == ny; });
+            if (!inside) {
+                SetPixel(target, x + nx, y + ny, kArrow_outline_colour);
+            }
+        }
+    }
+    for (const auto& point : points) {
+        SetPixel(target, x + point[0], y + point[1], colour);
     }
 }
 

@@ -63,6 +63,11 @@ void DrawMapAndStatus(uint32_t now);
 // the map picture's pixel (cx, cy) at the target's (ox, oy); the next one
 // flashes.
 void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now);
+// The eighth of a turn (0 up, clockwise) nearest a map direction.
+int ArrowHeading(float dx, float dy);
+// A car's arrow at map pixel (x, y) of target pointing along (dx, dy): an
+// outline, then the fill in colour.
+void DrawCarArrow(br_pixelmap* target, int x, int y, float dx, float dy, uint32_t colour);
 // The condition bar's right edge for a condition in percent (0..100).
 int ConditionBarLength(int condition);
 

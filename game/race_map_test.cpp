@@ -111,6 +111,39 @@ TEST(MapCheckpoints, EachIsDrawnWithItsNumberAndTheNextOneFlashes) {
     BrPixelmapFree(target);
 }
 
+TEST(MapArrows, HeadingsAreTheNearestEighthOfATurnClockwiseFromUp) {
+    struct {
+        float dx, dy;
+        int heading;
+    } cases[] = {{0, -1, 0}, {1, -1, 1},  {1, 0, 2}, {1, 1, 3},     {0, 1, 4},      {-1, 1, 5},
+                 {-1, 0, 6}, {-1, -1, 7}, {0, 0, 0}, {0.3f, -1, 0}, {-0.3f, -1, 0}, {1, -0.3f, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ArrowHeading(c.dx, c.dy), c.heading) << c.dx << ", " << c.dy;
+    }
+}
+
+// An arrow at (8, 8) of a 16 x 16 map of colour 0x1234: its tip two pixels
+// ahead, its outline just beyond in colour 0, the rest of the map untouched.
+TEST(MapArrows, TheArrowPointsAlongTheHeadingWithAnOutline) {
+    br_pixelmap* target = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+    struct {
+        float dx, dy;
+        int tip_x, tip_y, beyond_x, beyond_y;
+    } cases[] = {{0, -1, 8, 6, 8, 5}, {1, 0, 10, 8, 11, 8}, {0, 1, 8, 10, 8, 11}, {1, -1, 10, 6, 11, 6}};
+    for (const auto& c : cases) {
+        BrPixelmapFill(target, 0x1234);
+        DrawCarArrow(target, 8, 8, c.dx, c.dy, 0xF800);
+        EXPECT_EQ(BrPixelmapPixelGet(target, c.tip_x, c.tip_y), 0xF800u) << c.dx << ", " << c.dy;
+        EXPECT_EQ(BrPixelmapPixelGet(target, c.beyond_x, c.beyond_y), 0u) << c.dx << ", " << c.dy;
+        EXPECT_EQ(BrPixelmapPixelGet(target, 8, 8), 0xF800u);
+        EXPECT_EQ(BrPixelmapPixelGet(target, 0, 0), 0x1234u);
+    }
+    // At the corner the arrow is cut at the map's edge.
+    DrawCarArrow(target, 0, 0, -1, -1, 0xF800);
+    EXPECT_EQ(BrPixelmapPixelGet(target, 0, 0), 0xF800u);
+    BrPixelmapFree(target);
+}
+
 TEST(StatusPanel, TheConditionBarStopsAtItsFullLength) {
     EXPECT_EQ(ConditionBarLength(150), 100);
     EXPECT_EQ(ConditionBarLength(42), 42);
