@@ -123,8 +123,8 @@ struct tCockpit_gauge {
     int32_t y[2];
     int32_t centre_x[2];
     int32_t centre_y[2];
-    int32_t needle[5];
-    int32_t last_value;
+    int32_t needle[5];   // inner length, length, start and end angles (degrees), colour
+    int32_t last_value;  // the speedometer's: its full-scale speed
     int32_t digit_height;
 };
 
