@@ -33,8 +33,6 @@ int gStatus_remark_counts[kStatus_group_count];
 tHeadup_map gHeadup_map = {};
 br_pixelmap* gMap_pixelmap = nullptr;
 int gMap_rectangle[4] = {};
-tCar_spec* gStatus_opponent = nullptr;
-int gStatus_panel_on = 0;
 
 namespace {
 
@@ -281,6 +279,11 @@ void SetDefaultHeadupMapSize() {
     gMap_rectangle[3] = kMap_default_height;
 }
 
+br_pixelmap* StatusPicture(int which) {
+    return which >= 0 && which < static_cast<int>(std::size(gStatus_pictures)) ? gStatus_pictures[which].picture
+                                                                               : nullptr;
+}
+
 void ClearMapMarkers() { gMap_marker_count = 0; }
 
 void AddMapMarker(void* model_record, br_actor* actor, int kind) {
@@ -374,5 +377,3 @@ void DrawCarArrow(br_pixelmap* target, int x, int y, float dx, float dy, uint32_
         SetPixel(target, x + point[0], y + point[1], colour);
     }
 }
-
-int ConditionBarLength(int condition) { return std::clamp(condition, 0, 100); }

@@ -41,10 +41,6 @@ extern br_pixelmap* gMap_pixelmap;
 // The on-screen rectangle of the full-screen map's frame.
 extern int gMap_rectangle[4];  // x, y, width, height
 
-// The opponent shown by the status panel (null none) and whether it is on.
-extern tCar_spec* gStatus_opponent;
-extern int gStatus_panel_on;
-
 // Rounds and bounds the map rectangle, makes the map pixelmap and, the
 // first time, loads the status pictures and STATUS.TXT.
 void LoadStatusDisplays();
@@ -58,6 +54,9 @@ void AddMapMarker(void* model_record, br_actor* actor, int kind);
 void MoveHeadupMapByKeys(int allowed, uint32_t frame_time);
 void PrepareMapFrame();
 void DrawMapAndStatus(uint32_t now);
+// The status pictures by kind; null when missing or not loaded yet.
+enum { eStatus_numbers, eStatus_smashy, eStatus_altitude_meter, eStatus_car_icons };
+br_pixelmap* StatusPicture(int which);
 // The checkpoints of a checkpoint race, each as its frame of the numbers
 // strip (kCheckpoint_number_frames stacked) centred on its map position,
 // the map picture's pixel (cx, cy) at the target's (ox, oy); the next one
@@ -68,7 +67,5 @@ int ArrowHeading(float dx, float dy);
 // A car's arrow at map pixel (x, y) of target pointing along (dx, dy): an
 // outline, then the fill in colour.
 void DrawCarArrow(br_pixelmap* target, int x, int y, float dx, float dy, uint32_t colour);
-// The condition bar's right edge for a condition in percent (0..100).
-int ConditionBarLength(int condition);
 
 #endif

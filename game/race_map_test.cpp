@@ -144,12 +144,6 @@ TEST(MapArrows, TheArrowPointsAlongTheHeadingWithAnOutline) {
     BrPixelmapFree(target);
 }
 
-TEST(StatusPanel, TheConditionBarStopsAtItsFullLength) {
-    EXPECT_EQ(ConditionBarLength(150), 100);
-    EXPECT_EQ(ConditionBarLength(42), 42);
-    EXPECT_EQ(ConditionBarLength(-5), 0);
-}
-
 TEST(HeadupGauges, UpgradeBarsLightTheLevelAndGreenToTheCeiling) {
     struct {
         int level, ceiling, lit, green, grey;

@@ -16,5 +16,3 @@
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
-
-void MakeCarIconMaterials() {}

@@ -1,0 +1,109 @@
+#include "game/car_icons.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/kit.h"
+#include "kit/registry.h"
+#include "kit/render.h"
+#include "platform/draw_2d.h"
+#include "platform/draw_test_support.h"
+#include "platform/pd_services.h"
+
+namespace {
+
+// A picture of count stacked icons of width x height, icon k in colour k + 1.
+br_pixelmap* StackedIcons(int width, int height, int count, int extra_rows = 0) {
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGB_565, width, height * count + extra_rows, nullptr, 0);
+    BrPixelmapFill(pm, 0x1111);
+    for (int k = 0; k < count; k++) {
+        BrPixelmapRectangleFill(pm, 0, height * k, width, height, static_cast<br_uint32>(k + 1));
+    }
+    return pm;
+}
+
+class CarIconsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { BrRegistriesClear(); }
+    void TearDown() override {
+        DisposeCarIcons();
+        BrRegistriesClear();
+    }
+};
+
+TEST_F(CarIconsTest, IconsArePackedIntoTexturesAndAShortPictureGivesOnlyItsRows) {
+    struct {
+        int width, height, count, extra_rows, icon_height;
+        int icons, textures;
+    } cases[] = {
+        {8, 6, 3, 4, 6, 3, 1},     // a part row past the last icon is no icon
+        {40, 24, 5, 0, 24, 5, 3},  // two to a texture
+        {80, 64, 1, 0, 64, 1, 1},  // wider than a texture: cut to it
+        {8, 6, 0, 5, 6, 0, 0},     // shorter than one icon
+        {8, 6, 200, 0, 6, kCar_icon_capacity, 1},
+    };
+    for (const auto& c : cases) {
+        br_pixelmap* pm = StackedIcons(c.width, c.height, c.count, c.extra_rows);
+        MakeCarIconTable(pm, c.icon_height);
+        EXPECT_EQ(gCar_icon_count, c.icons) << c.width << "x" << c.height;
+        EXPECT_EQ(gCar_icon_texture_count, c.textures) << c.width << "x" << c.height;
+        for (int k = 0; k < gCar_icon_count; k++) {
+            ASSERT_NE(gCar_icons[k].model, nullptr);
+            EXPECT_STREQ(gCar_icons[k].model->identifier, "CAR ICONS");
+            EXPECT_EQ(gCar_icons[k].model->flags & 0x82, 0);
+        }
+        BrPixelmapFree(pm);
+    }
+    // Icon 3 of the 40 x 24 ones sits at the bottom of the second texture.
+    br_pixelmap* pm = StackedIcons(40, 24, 5);
+    MakeCarIconTable(pm, 24);
+    EXPECT_EQ(gCar_icons[3].texture, 1);
+    EXPECT_EQ(BrPixelmapPixelGet(gCar_icon_textures[1], 0, 24), 4u);
+    EXPECT_EQ(BrPixelmapPixelGet(gCar_icon_textures[1], 39, 47), 4u);
+    EXPECT_EQ(BrPixelmapPixelGet(gCar_icon_textures[1], 40, 30), 0u);
+    BrPixelmapFree(pm);
+    MakeCarIconTable(nullptr, 24);
+    EXPECT_EQ(gCar_icon_count, 0);
+}
+
+TEST_F(CarIconsTest, AnIconIsDrawnAtItsPlaceAndItsActorLeftDetached) {
+    static unsigned char work[65536];
+    ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
+    gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 24, nullptr, 0);
+    BrPixelmapFill(gBack_screen, 0xFFFF);
+    gDepth_buffer = BrPixelmapMatch(gBack_screen, BR_PMMATCH_DEPTH_16);
+    BrPixelmapFill(gDepth_buffer, 0xFFFF);
+    g2d_camera = MakeScreenCamera(32, 24);
+    br_pixelmap* pm = StackedIcons(8, 6, 2);
+    MakeCarIconTable(pm, 6);
+
+    DrawCarIcon(1, 10, 5);
+    int drawn = 0, wrong = 0;
+    for (int y = 0; y < 24; y++) {
+        for (int x = 0; x < 32; x++) {
+            bool inside = x >= 10 && x < 18 && y >= 5 && y < 11;
+            br_uint32 p = BrPixelmapPixelGet(gBack_screen, x, y);
+            drawn += inside && p == 2;
+            wrong += !inside && p != 0xFFFF;
+        }
+    }
+    EXPECT_EQ(drawn, 8 * 6);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(gCar_icon_actor->parent, nullptr);
+    EXPECT_EQ(gCar_icon_root->children, nullptr);
+    // Rows without an icon draw nothing.
+    BrPixelmapFill(gBack_screen, 0xFFFF);
+    for (int row : {-1, 2, 1000}) {
+        DrawCarIcon(row, 0, 0);
+    }
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 0, 0), 0xFFFFu);
+
+    BrPixelmapFree(pm);
+    BrActorFree(g2d_camera);
+    BrPixelmapFree(gDepth_buffer);
+    BrPixelmapFree(gBack_screen);
+    g2d_camera = nullptr;
+    gDepth_buffer = gBack_screen = nullptr;
+    BrRendererEnd();
+}
+
+}  // namespace
