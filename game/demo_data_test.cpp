@@ -4,14 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "game/car_icons.h"
 #include "game/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/opponents.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "game/races.h"
+#include "kit/kit.h"
 #include "platform/pd_input.h"
+#include "platform/pixelmap_loading.h"
 #include "world/smash_specs.h"
 
 namespace {
@@ -119,6 +123,18 @@ TEST_F(DemoDataTest, GameTextsAndDefaultOptions) {
     EXPECT_STRNE(GetGameText(299), "");
     EXPECT_EQ(LoadOptions(), 1);  // the demo has no options file yet
     EXPECT_EQ(gSkill_level, 1);
+}
+
+TEST_F(DemoDataTest, EveryDriverHasACarIconAndEveryStatusARemark) {
+    LoadOpponents();
+    br_pixelmap* icons = LoadPixelmap("CARICONS.PIX");
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->height / CarIconHeight(), gNumber_of_opponents);
+    BrPixelmapFree(icons);
+    LoadStatusTexts();
+    for (int group = 0; group < kStatus_group_count; group++) {
+        EXPECT_GT(gStatus_remark_counts[group], 0) << group;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
 //                                     gradient, rings; SIZE the pattern's cell)
+//   icons PATH W H PATTERN SIZE C2 C1...   W x H icons stacked in one TIFF, one per C1
 //   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
 //   material PATH NAME COLOUR [map TEXTURE]      added to the material file PATH
 //   model PATH NAME box SX SY SZ MATERIAL         added to the model file PATH
@@ -230,18 +231,12 @@ double PatternShare(const std::string& pattern, int x, int y, int w, int h, int 
     return -1.0;
 }
 
-bool Texture(tRecipe_state* state, const std::vector<std::string>& args) {
-    double w, h, size;
-    uint32_t c1, c2;
-    if (args.size() != 7 || !Number(args[1], &w) || !Number(args[2], &h) || !Number(args[4], &size) ||
-        !Colour(args[5], &c1) || !Colour(args[6], &c2) || w < 1 || h < 1 || w > 1024 || h > 1024 ||
-        PatternShare(args[3], 0, 0, 1, 1, 1) < 0 || (size < 1 && args[3] != "gradient")) {
-        return Fail(state, "texture PATH W H PATTERN SIZE C1 C2");
-    }
-    int width = (int)w, height = (int)h;
-    TIFF* tiff = TIFFOpen(Output(state, args[0]).c_str(), "w");
+// Writes a true-colour TIFF whose pixel (x, y) is colour_at(x, y).
+template <typename Colour_at>
+bool WriteRgbTiff(tRecipe_state* state, const std::string& path, int width, int height, Colour_at colour_at) {
+    TIFF* tiff = TIFFOpen(Output(state, path).c_str(), "w");
     if (tiff == nullptr) {
-        return Fail(state, "cannot write " + args[0]);
+        return Fail(state, "cannot write " + path);
     }
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, (uint32_t)width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, (uint32_t)height);
@@ -254,7 +249,7 @@ bool Texture(tRecipe_state* state, const std::vector<std::string>& args) {
     bool ok = true;
     for (int y = 0; y < height && ok; y++) {
         for (int x = 0; x < width; x++) {
-            uint32_t c = Mix(c1, c2, PatternShare(args[3], x, y, width, height, (int)size));
+            uint32_t c = colour_at(x, y);
             row[3 * x] = (uint8_t)(c >> 16);
             row[3 * x + 1] = (uint8_t)(c >> 8);
             row[3 * x + 2] = (uint8_t)c;
@@ -262,7 +257,44 @@ bool Texture(tRecipe_state* state, const std::vector<std::string>& args) {
         ok = TIFFWriteScanline(tiff, row.data(), (uint32_t)y, 0) >= 0;
     }
     TIFFClose(tiff);
-    return ok || Fail(state, "cannot write " + args[0]);
+    return ok || Fail(state, "cannot write " + path);
+}
+
+bool Texture(tRecipe_state* state, const std::vector<std::string>& args) {
+    double w, h, size;
+    uint32_t c1, c2;
+    if (args.size() != 7 || !Number(args[1], &w) || !Number(args[2], &h) || !Number(args[4], &size) ||
+        !Colour(args[5], &c1) || !Colour(args[6], &c2) || w < 1 || h < 1 || w > 1024 || h > 1024 ||
+        PatternShare(args[3], 0, 0, 1, 1, 1) < 0 || (size < 1 && args[3] != "gradient")) {
+        return Fail(state, "texture PATH W H PATTERN SIZE C1 C2");
+    }
+    int width = (int)w, height = (int)h;
+    return WriteRgbTiff(state, args[0], width, height, [&](int x, int y) {
+        return Mix(c1, c2, PatternShare(args[3], x, y, width, height, (int)size));
+    });
+}
+
+// A picture of icons stacked vertically, one of W x H per colour C1, each
+// the pattern between its C1 and the shared C2.
+bool Icons(tRecipe_state* state, const std::vector<std::string>& args) {
+    double w, h, size;
+    uint32_t c2;
+    std::vector<uint32_t> colours;
+    bool ok = args.size() >= 7 && Number(args[1], &w) && Number(args[2], &h) && Number(args[4], &size) &&
+              Colour(args[5], &c2) && w >= 1 && h >= 1 && w <= 1024 && h <= 1024 &&
+              PatternShare(args[3], 0, 0, 1, 1, 1) >= 0 && (size >= 1 || args[3] == "gradient");
+    for (size_t i = 6; ok && i < args.size(); i++) {
+        uint32_t c1 = 0;
+        ok = Colour(args[i], &c1);
+        colours.push_back(c1);
+    }
+    if (!ok || h * (double)colours.size() > 4096) {
+        return Fail(state, "icons PATH W H PATTERN SIZE C2 C1...");
+    }
+    int width = (int)w, height = (int)h;
+    return WriteRgbTiff(state, args[0], width, height * (int)colours.size(), [&](int x, int y) {
+        return Mix(colours[y / height], c2, PatternShare(args[3], x, y % height, width, height, (int)size));
+    });
 }
 
 bool Convert(tRecipe_state* state, const std::vector<std::string>& args) {
@@ -1061,7 +1093,7 @@ const struct {
     const char* name;
     tCommand_fn* fn;
 } kCommands[] = {
-    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"texture", Texture},
+    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"texture", Texture}, {"icons", Icons},
     {"convert", Convert}, {"material", Material}, {"model", Model}, {"actor", Actor}, {"text", Text},
     // fonts
     {"font", Font}, {"fnt", Fnt},
