@@ -205,38 +205,13 @@ void DrawConditionBar(int condition, int x, int y) {
     RenderQuads(gBar_root);
 }
 
-void SetScreenPixel(int x, int y, br_uint32 colour) {
-    br_pixelmap* pm = gBack_screen;
-    if (x >= 0 && y >= 0 && x < pm->width && y < pm->height) {
-        BrPixelmapPixelSet(pm, x - pm->origin_x, y - pm->origin_y, colour);
-    }
-}
-
-void DrawRow(int left, int right, int y, br_uint32 colour) {
-    for (int x = left; x < right; x++) {
-        SetScreenPixel(x, y, colour);
-    }
-}
-
-void DrawAltitudeMeter() {
-    const br_pixelmap* strip = StatusPicture(eStatus_altitude_meter);
-    if (strip == nullptr || gBack_screen == nullptr || BrPixelmapPixelSize(gBack_screen->type) != 2 ||
-        gSelf_car_spec == nullptr || strip->height < 2) {
+// A row of pixels of [left, right) x y, clipped to the pixelmap.
+void DrawRow(br_pixelmap* pm, int left, int right, int y, br_uint32 colour) {
+    if (y < 0 || y >= pm->height) {
         return;
     }
-    const tStatus_layout& layout = Layout();
-    int x = layout.meter_x, y = layout.meter_y, w = strip->width, h = strip->height;
-    CopyPixelmapTransparent16(gBack_screen, static_cast<int16_t>(x), static_cast<int16_t>(y), strip, 0, 0,
-                              static_cast<int16_t>(w), static_cast<int16_t>(h));
-    const tMeter_colours& colours = gBack_screen->type == BR_PMT_RGB_555 ? kMeter_555 : kMeter_565;
-    int tick = h * 5 / 100, centre = y + h / 2;
-    DrawRow(x, x + w, y + tick, colours.ticks);
-    DrawRow(x, x + w, y + h - 1 - tick, colours.ticks);
-    DrawRow(x, x + w, centre, colours.ticks);
-    int length = AltitudeBarLength(gSelf_car_spec->pos.v[1], gStatus_opponent->pos.v[1], h / 2);
-    int step = length < 0 ? -1 : 1;
-    for (int row = step; row != length + step; row += step) {
-        DrawRow(x + w / 4, x + w - w / 4, centre + row, colours.bar);
+    for (int x = std::max(left, 0); x < std::min(right, static_cast<int>(pm->width)); x++) {
+        BrPixelmapPixelSet(pm, x - pm->origin_x, y - pm->origin_y, colour);
     }
 }
 
@@ -321,7 +296,32 @@ void DrawOpponentStatus(uint32_t now) {
     if (gStatus_panel_on) {
         DrawPanel(now);
     }
-    DrawAltitudeMeter();
+    if (gSelf_car_spec != nullptr) {
+        const tStatus_layout& layout = Layout();
+        DrawAltitudeMeter(gBack_screen, StatusPicture(eStatus_altitude_meter), layout.meter_x, layout.meter_y,
+                          gSelf_car_spec->pos.v[1], gStatus_opponent->pos.v[1]);
+    }
+}
+
+void DrawAltitudeMeter(br_pixelmap* screen, const br_pixelmap* strip, int x, int y, float player_height,
+                       float opponent_height) {
+    if (screen == nullptr || strip == nullptr || BrPixelmapPixelSize(screen->type) != 2 || strip->height < 2) {
+        return;
+    }
+    int w = strip->width, h = strip->height;
+    CopyPixelmapTransparent16(screen, static_cast<int16_t>(x), static_cast<int16_t>(y), strip, 0, 0,
+                              static_cast<int16_t>(w), static_cast<int16_t>(h));
+    const tMeter_colours& colours = screen->type == BR_PMT_RGB_555 ? kMeter_555 : kMeter_565;
+    int tick = h * 5 / 100, centre = h / 2;
+    DrawRow(screen, x, x + w, y + tick, colours.ticks);
+    DrawRow(screen, x, x + w, y + h - 1 - tick, colours.ticks);
+    DrawRow(screen, x, x + w, y + centre, colours.ticks);
+    int length = AltitudeBarLength(player_height, opponent_height, h / 2);
+    int step = length < 0 ? -1 : 1;
+    // The bar never leaves the strip.
+    for (int row = centre + step; row != centre + length + step && row >= 0 && row < h; row += step) {
+        DrawRow(screen, x + w / 4, x + w - w / 4, y + row, colours.bar);
+    }
 }
 
 void UpdateStatusRemark(uint32_t now) {

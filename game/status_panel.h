@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct br_model;
+struct br_pixelmap;
 struct tCar_spec;
 
 enum {
@@ -35,6 +36,10 @@ br_model* SetConditionBar(int condition);
 // The altitude meter's bar in pixels from the strip's centre (positive:
 // down, the opponent below the player) for half a strip of half pixels.
 int AltitudeBarLength(float player_height, float opponent_height, int half);
+// The altitude meter: the strip at (x, y) of screen (16-bit) with ticks 5 %
+// of its height from each end, a centre line and the bar.
+void DrawAltitudeMeter(br_pixelmap* screen, const br_pixelmap* strip, int x, int y, float player_height,
+                       float opponent_height);
 
 // Before the map each frame: no opponent in network game type 7, and a
 // wasted opponent's panel goes once its remark has shown for 2500 ms.

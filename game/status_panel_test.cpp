@@ -5,16 +5,23 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "game/car_icons.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
 #include "game/race_map.h"
 #include "game/race_setup.h"
 #include "game/races.h"
 #include "host/host.h"
 #include "kit/kit.h"
+#include "kit/render.h"
 #include "network/network.h"
+#include "platform/draw_2d.h"
+#include "platform/draw_test_support.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
 #include "platform/utility.h"
 
 namespace {
@@ -207,6 +214,53 @@ TEST_F(StatusPanelTest, AWastedOpponentIsDroppedOnceItsRemarkHasShown2500ms) {
     EXPECT_EQ(gStatus_opponent, Opponent(1));
 }
 
+// On a 640 x 480 screen: the opponent's icon at (480, 416) and its bar, at
+// full condition 100 pixels of green, at (516, 440).
+TEST_F(StatusPanelTest, ThePanelDrawsTheIconAndTheConditionBarInPlace) {
+    static unsigned char work[300000];
+    ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
+    gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
+    BrPixelmapFill(gBack_screen, 0);
+    gDepth_buffer = BrPixelmapMatch(gBack_screen, BR_PMMATCH_DEPTH_16);
+    BrPixelmapFill(gDepth_buffer, 0xFFFF);
+    g2d_camera = MakeScreenCamera(640, 480);
+    // The panel font's metrics, and its polygon-font slot loaded without glyphs.
+    WriteData("64X48X8/FONTS/OPPOSTAT.TXT", "@\n9\n6\n1\n32\n64\n");
+    tPoly_font* slot = &gPoly_fonts[PixelmapFontSlot(23)];
+    slot->loaded = 1;
+    br_pixelmap* icons = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 24 * 3, nullptr, 0);
+    BrPixelmapRectangleFill(icons, 0, 48, 32, 24, 0x1234);
+    MakeCarIconTable(icons, 24);
+    gOpponent_specs[1].index = 2;
+    gStatus_opponent = Opponent(1);
+    gStatus_panel_on = 1;
+
+    DrawOpponentStatus(0);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 480, 416), 0x1234u);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 511, 439), 0x1234u);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 512, 439), 0u);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 516, 440), 0x07E0u);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 615, 446), 0x07E0u);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 616, 443), 0u);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 566, 447), 0u);
+    // Switched off, the panel is not drawn.
+    BrPixelmapFill(gBack_screen, 0);
+    gStatus_panel_on = 0;
+    DrawOpponentStatus(0);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 516, 440), 0u);
+
+    DisposeFont(23);
+    slot->loaded = 0;
+    DisposeCarIcons();
+    BrPixelmapFree(icons);
+    BrActorFree(g2d_camera);
+    BrPixelmapFree(gDepth_buffer);
+    BrPixelmapFree(gBack_screen);
+    g2d_camera = nullptr;
+    gDepth_buffer = gBack_screen = nullptr;
+    BrRendererEnd();
+}
+
 TEST(StatusPanel, TheConditionBarReachesItsFullLengthAndTurnsFromRedToGreen) {
     struct {
         int condition, right, red, green;
@@ -246,6 +300,38 @@ TEST(StatusPanel, TheAltitudeBarStopsAtTheStripsEnd) {
     for (const auto& c : cases) {
         EXPECT_EQ(AltitudeBarLength(c.player, c.opponent, 32), c.expect) << c.player << " " << c.opponent;
     }
+}
+
+// An 8 x 20 strip at (4, 2) of a 16 x 24 screen: ticks on rows 1 and 18 of
+// the strip, the centre line on row 10 and the bar over the middle columns.
+TEST(StatusPanel, TheAltitudeMeterMarksItsStripAndKeepsTheBarInside) {
+    enum { kTick = 0xFFFF, kBar = 0xFFE0, kStrip = 0x1234, kScreen = 0x0001 };
+    br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 24, nullptr, 0);
+    br_pixelmap* strip = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 20, nullptr, 0);
+    BrPixelmapFill(strip, kStrip);
+    struct {
+        float player, opponent;
+        int first_row, last_row;  // of the bar in the strip
+    } cases[] = {
+        {100.0f, 0.0f, 11, 19},  // down to the strip's last row, no further
+        {0.0f, 100.0f, 0, 9},
+        {1.0f, 0.0f, 11, 15},
+    };
+    for (const auto& c : cases) {
+        BrPixelmapFill(screen, kScreen);
+        DrawAltitudeMeter(screen, strip, 4, 2, c.player, c.opponent);
+        for (int row = 0; row < 20; row++) {
+            bool tick = row == 1 || row == 18 || row == 10;
+            bool bar = row >= c.first_row && row <= c.last_row;
+            br_uint32 middle = bar ? kBar : tick ? kTick : kStrip;
+            EXPECT_EQ(BrPixelmapPixelGet(screen, 4 + 4, 2 + row), middle) << c.player << " row " << row;
+            EXPECT_EQ(BrPixelmapPixelGet(screen, 4, 2 + row), tick ? kTick : kStrip) << row;
+        }
+        EXPECT_EQ(BrPixelmapPixelGet(screen, 8, 22), (br_uint32)kScreen);
+        EXPECT_EQ(BrPixelmapPixelGet(screen, 8, 1), (br_uint32)kScreen);
+    }
+    BrPixelmapFree(strip);
+    BrPixelmapFree(screen);
 }
 
 }  // namespace
