@@ -120,15 +120,7 @@ void DrawCarIcon(int row, int x, int y) {
     gCar_icon_actor->t.type = BR_TRANSFORM_MATRIX34;
     BrMatrix34Translate(&gCar_icon_actor->t.t.mat, static_cast<float>(x), static_cast<float>(-y), 0.0f);
     BrActorAdd(gCar_icon_root, gCar_icon_actor);
-    if (g2d_camera != nullptr && gBack_screen != nullptr) {
-        // Screen coordinates count from the top left, whatever the 3D view set.
-        br_pixelmap* screen = gBack_screen;
-        br_int16 ox = screen->origin_x, oy = screen->origin_y;
-        screen->origin_x = screen->origin_y = 0;
-        BrSceneRender(gCar_icon_root, g2d_camera, screen, gDepth_buffer);
-        screen->origin_x = ox;
-        screen->origin_y = oy;
-    }
+    Render2dQuads(gCar_icon_root);
     BrActorRemove(gCar_icon_actor);
 }
 
@@ -148,29 +140,32 @@ int CarIconRow(const tCar_spec* car) {
 }
 
 void DisposeCarIcons() {
-    if (gCar_icon_actor != nullptr) {
-        BrActorRemove(gCar_icon_actor);
-        BrActorFree(gCar_icon_actor);
-    }
-    if (gCar_icon_root != nullptr) {
-        BrActorFree(gCar_icon_root);
-    }
-    if (gCar_icon_material != nullptr) {
-        BrMaterialRemove(gCar_icon_material);
-        BrMaterialFree(gCar_icon_material);
-    }
+    // Each free also takes the thing out of the kit's registry.
+    BrActorFree(gCar_icon_actor);
+    BrActorFree(gCar_icon_root);
+    BrMaterialFree(gCar_icon_material);
     gCar_icon_actor = gCar_icon_root = nullptr;
     gCar_icon_material = nullptr;
     for (int k = 0; k < gCar_icon_count; k++) {
-        BrModelRemove(gCar_icons[k].model);
         BrModelFree(gCar_icons[k].model);
         gCar_icons[k] = {};
     }
     gCar_icon_count = 0;
     for (int t = 0; t < gCar_icon_texture_count; t++) {
-        BrMapRemove(gCar_icon_textures[t]);
         BrPixelmapFree(gCar_icon_textures[t]);
         gCar_icon_textures[t] = nullptr;
     }
     gCar_icon_texture_count = 0;
+}
+
+void Render2dQuads(br_actor* root) {
+    if (root == nullptr || g2d_camera == nullptr || gBack_screen == nullptr) {
+        return;
+    }
+    br_pixelmap* screen = gBack_screen;
+    br_int16 ox = screen->origin_x, oy = screen->origin_y;
+    screen->origin_x = screen->origin_y = 0;
+    BrSceneRender(root, g2d_camera, screen, gDepth_buffer);
+    screen->origin_x = ox;
+    screen->origin_y = oy;
 }

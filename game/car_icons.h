@@ -38,5 +38,8 @@ void DrawCarIcon(int row, int x, int y);
 int CarIconRow(const tCar_spec* car);
 // Frees the table, its textures, material and actors.
 void DisposeCarIcons();
+// Renders a root of quads with the 2D camera into the back screen, screen
+// coordinates counting from its top left whatever origin the 3D view set.
+void Render2dQuads(br_actor* root);
 
 #endif

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/overlay_test_support.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
-#include "kit/render.h"
-#include "platform/draw_2d.h"
-#include "platform/draw_test_support.h"
-#include "platform/pd_services.h"
 
 namespace {
 
@@ -66,13 +63,7 @@ TEST_F(CarIconsTest, IconsArePackedIntoTexturesAndAShortPictureGivesOnlyItsRows)
 }
 
 TEST_F(CarIconsTest, AnIconIsDrawnAtItsPlaceAndItsActorLeftDetached) {
-    static unsigned char work[65536];
-    ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
-    gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 24, nullptr, 0);
-    BrPixelmapFill(gBack_screen, 0xFFFF);
-    gDepth_buffer = BrPixelmapMatch(gBack_screen, BR_PMMATCH_DEPTH_16);
-    BrPixelmapFill(gDepth_buffer, 0xFFFF);
-    g2d_camera = MakeScreenCamera(32, 24);
+    tOverlay_screen screen(32, 24, 0xFFFF);
     br_pixelmap* pm = StackedIcons(8, 6, 2);
     MakeCarIconTable(pm, 6);
 
@@ -81,7 +72,7 @@ TEST_F(CarIconsTest, AnIconIsDrawnAtItsPlaceAndItsActorLeftDetached) {
     for (int y = 0; y < 24; y++) {
         for (int x = 0; x < 32; x++) {
             bool inside = x >= 10 && x < 18 && y >= 5 && y < 11;
-            br_uint32 p = BrPixelmapPixelGet(gBack_screen, x, y);
+            br_uint32 p = screen.Pixel(x, y);
             drawn += inside && p == 2;
             wrong += !inside && p != 0xFFFF;
         }
@@ -95,15 +86,9 @@ TEST_F(CarIconsTest, AnIconIsDrawnAtItsPlaceAndItsActorLeftDetached) {
     for (int row : {-1, 2, 1000}) {
         DrawCarIcon(row, 0, 0);
     }
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 0, 0), 0xFFFFu);
+    EXPECT_EQ(screen.Pixel(0, 0), 0xFFFFu);
 
     BrPixelmapFree(pm);
-    BrActorFree(g2d_camera);
-    BrPixelmapFree(gDepth_buffer);
-    BrPixelmapFree(gBack_screen);
-    g2d_camera = nullptr;
-    gDepth_buffer = gBack_screen = nullptr;
-    BrRendererEnd();
 }
 
 }  // namespace

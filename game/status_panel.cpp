@@ -15,7 +15,6 @@
 #include "game/race_map.h"
 #include "game/races.h"
 #include "kit/kit.h"
-#include "kit/render.h"
 #include "network/network.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
@@ -184,25 +183,11 @@ void MakeConditionBar() {
     BrModelUpdate(gBar_model, BR_MODU_ALL);
 }
 
-// Renders a root of quads with the 2D camera, screen coordinates from the
-// top left.
-void RenderQuads(br_actor* root) {
-    if (g2d_camera == nullptr || gBack_screen == nullptr) {
-        return;
-    }
-    br_pixelmap* screen = gBack_screen;
-    br_int16 ox = screen->origin_x, oy = screen->origin_y;
-    screen->origin_x = screen->origin_y = 0;
-    BrSceneRender(root, g2d_camera, screen, gDepth_buffer);
-    screen->origin_x = ox;
-    screen->origin_y = oy;
-}
-
 void DrawConditionBar(int condition, int x, int y) {
     SetConditionBar(condition);
     gBar_actor->t.type = BR_TRANSFORM_MATRIX34;
     BrMatrix34Translate(&gBar_actor->t.t.mat, static_cast<float>(x), static_cast<float>(-y), 0.0f);
-    RenderQuads(gBar_root);
+    Render2dQuads(gBar_root);
 }
 
 // A row of pixels of [left, right) x y, clipped to the pixelmap.
@@ -409,17 +394,9 @@ void CycleTarget() {
 void ResetStatusPanelForTests() {
     DropOpponent();
     gStatus_remark_time = 0;
-    if (gBar_root != nullptr) {
-        BrActorFree(gBar_root);
-    }
-    if (gBar_model != nullptr) {
-        BrModelRemove(gBar_model);
-        BrModelFree(gBar_model);
-    }
-    if (gBar_material != nullptr) {
-        BrMaterialRemove(gBar_material);
-        BrMaterialFree(gBar_material);
-    }
+    BrActorFree(gBar_root);
+    BrModelFree(gBar_model);
+    BrMaterialFree(gBar_material);
     gBar_root = gBar_actor = nullptr;
     gBar_model = nullptr;
     gBar_material = nullptr;

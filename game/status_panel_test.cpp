@@ -8,17 +8,14 @@
 #include "game/car_icons.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
-#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/overlay_test_support.h"
 #include "game/race_map.h"
 #include "game/race_setup.h"
 #include "game/races.h"
 #include "host/host.h"
 #include "kit/kit.h"
-#include "kit/render.h"
 #include "network/network.h"
-#include "platform/draw_2d.h"
-#include "platform/draw_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_fonts.h"
 #include "platform/poly_fonts.h"
@@ -217,13 +214,7 @@ TEST_F(StatusPanelTest, AWastedOpponentIsDroppedOnceItsRemarkHasShown2500ms) {
 // On a 640 x 480 screen: the opponent's icon at (480, 416) and its bar, at
 // full condition 100 pixels of green, at (516, 440).
 TEST_F(StatusPanelTest, ThePanelDrawsTheIconAndTheConditionBarInPlace) {
-    static unsigned char work[300000];
-    ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
-    gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
-    BrPixelmapFill(gBack_screen, 0);
-    gDepth_buffer = BrPixelmapMatch(gBack_screen, BR_PMMATCH_DEPTH_16);
-    BrPixelmapFill(gDepth_buffer, 0xFFFF);
-    g2d_camera = MakeScreenCamera(640, 480);
+    tOverlay_screen screen(640, 480, 0);
     // The panel font's metrics, and its polygon-font slot loaded without glyphs.
     WriteData("64X48X8/FONTS/OPPOSTAT.TXT", "@\n9\n6\n1\n32\n64\n");
     tPoly_font* slot = &gPoly_fonts[PixelmapFontSlot(23)];
@@ -236,29 +227,23 @@ TEST_F(StatusPanelTest, ThePanelDrawsTheIconAndTheConditionBarInPlace) {
     gStatus_panel_on = 1;
 
     DrawOpponentStatus(0);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 480, 416), 0x1234u);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 511, 439), 0x1234u);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 512, 439), 0u);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 516, 440), 0x07E0u);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 615, 446), 0x07E0u);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 616, 443), 0u);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 566, 447), 0u);
+    EXPECT_EQ(screen.Pixel(480, 416), 0x1234u);
+    EXPECT_EQ(screen.Pixel(511, 439), 0x1234u);
+    EXPECT_EQ(screen.Pixel(512, 439), 0u);
+    EXPECT_EQ(screen.Pixel(516, 440), 0x07E0u);
+    EXPECT_EQ(screen.Pixel(615, 446), 0x07E0u);
+    EXPECT_EQ(screen.Pixel(616, 443), 0u);
+    EXPECT_EQ(screen.Pixel(566, 447), 0u);
     // Switched off, the panel is not drawn.
     BrPixelmapFill(gBack_screen, 0);
     gStatus_panel_on = 0;
     DrawOpponentStatus(0);
-    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 516, 440), 0u);
+    EXPECT_EQ(screen.Pixel(516, 440), 0u);
 
     DisposeFont(23);
     slot->loaded = 0;
     DisposeCarIcons();
     BrPixelmapFree(icons);
-    BrActorFree(g2d_camera);
-    BrPixelmapFree(gDepth_buffer);
-    BrPixelmapFree(gBack_screen);
-    g2d_camera = nullptr;
-    gDepth_buffer = gBack_screen = nullptr;
-    BrRendererEnd();
 }
 
 TEST(StatusPanel, TheConditionBarReachesItsFullLengthAndTurnsFromRedToGreen) {
