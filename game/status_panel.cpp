@@ -368,6 +368,10 @@ void ToggleTargetLock() {
 }
 
 void CycleTarget() {
+    // Network game type 7 shows no opponent: a choice would be dropped at once.
+    if (SpecialPlayerGame()) {
+        return;
+    }
     tCar_spec* cars[kWatchable_car_capacity];
     int count = TargetCandidates(cars);
     int current = -1;
@@ -400,6 +404,7 @@ void ResetStatusPanelForTests() {
     gBar_root = gBar_actor = nullptr;
     gBar_model = nullptr;
     gBar_material = nullptr;
+    BrPixelmapFree(gPanel_background);
     gPanel_background = nullptr;
     gPanel_background_tried = 0;
 }

@@ -166,6 +166,8 @@ TEST_F(StatusPanelTest, TheLockKeyTogglesThePanelWithItsNotice) {
     gStatus_opponent = Opponent(1);
     gStatus_panel_on = 0;
     EXPECT_EQ(Notice(ToggleTargetLock), "");
+    EXPECT_EQ(Notice(CycleTarget), "");
+    EXPECT_EQ(gStatus_opponent, Opponent(1));
     EXPECT_FALSE(gStatus_panel_on);
     PrepareOpponentStatus();
     EXPECT_EQ(gStatus_opponent, nullptr);
