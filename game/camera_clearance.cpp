@@ -81,7 +81,7 @@ float TrackHit(const br_vector3* start, const br_vector3* direction, br_vector3*
     return t;
 }
 
-// The active non-car object whose body this is, or null.
+// The non-car object that owns the body, or null (a car's body).
 const tNon_car_spec* NonCarOfBody(const tCollision_object* body) {
     if (gNon_car_specs == nullptr || body->owner == nullptr || gNum_non_car_specs <= 0) {
         return nullptr;

@@ -599,7 +599,7 @@ class PickTest : public ClearanceTest {
   protected:
     void SetUp() override {
         ClearanceTest::SetUp();
-        BrActorRemove(gTrack_actor->children);  // no wall unless a test puts one
+        BrActorFree(BrActorRemove(gTrack_actor->children));  // no wall unless a test puts one
         br_camera* data = static_cast<br_camera*>(camera_actor_->type_data);
         data->yon_z = 100.0f;
         data->field_of_view = BR_ANGLE_DEG(90);
@@ -623,8 +623,7 @@ class PickTest : public ClearanceTest {
         for (tCar_spec& car : cars_) {
             BrActorFree(car.car_master_actor);
         }
-        CameraTest::TearDown();
-        BrModelFree(wall_);
+        ClearanceTest::TearDown();
     }
     void PlaceAt(int i, float x, float z) { BrMatrix34Translate(&cars_[i].car_master_actor->t.t.mat, x, 0.0f, z); }
 

@@ -130,7 +130,7 @@ tCar_spec* FindNetLeaderCar() {
 }
 
 void UpdateNetWatching() {
-    if (gNet_mode == 0 || (NetGameType() != 0 && NetGameType() != 4)) {
+    if (gNet_mode == eNet_mode_none || (NetGameType() != 0 && NetGameType() != 4)) {
         return;
     }
     if (gRace_over_time == 0) {
