@@ -112,7 +112,7 @@ tKey_command gKey_commands[kKey_command_count] = {
     {67, kNone, 1, 0, 0, BuyArmour},
     {68, kNone, 1, 0, 0, BuyPower},
     {69, kNone, 1, 0, 0, BuyOffensive},
-    {70, kNone, 1, 0, 0, WatchNextPlayer},
+    {70, kNone, 1, 0, 0, WatchNextCar},
     {71, kNone, 1, 0, 0, StartChatTyping},
     {72, kNone, 1, 0, 0, ToggleTargetLock},
     {73, kNone, 1, 0, 0, CycleTarget},

@@ -24,4 +24,3 @@ void ToggleTargetLock() {}
 void CycleTarget() {}
 void ToggleMapOverlay() {}
 void ToggleMapTransparency() {}
-void WatchNextPlayer() {}

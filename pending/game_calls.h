@@ -40,6 +40,5 @@ void ToggleTargetLock();
 void CycleTarget();
 void ToggleMapOverlay();
 void ToggleMapTransparency();
-void WatchNextPlayer();
 
 #endif
