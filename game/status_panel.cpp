@@ -12,6 +12,7 @@
 #include "game/car_icons.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
+#include "game/opponents.h"
 #include "game/race_map.h"
 #include "game/races.h"
 #include "kit/kit.h"
@@ -64,8 +65,8 @@ struct tStatus_layout {
     int meter_x, meter_y;
 };
 const tStatus_layout kStatus_layouts[kScreen_layout_count] = {
-    {238, 126, 240, 127, 240, 133, 258, 133, 258, 139, 295, 139, 258, 145, 240, 152, 240, 158, 314, 128},
-    {476, 402, 480, 404, 480, 416, 516, 416, 516, 428, 590, 428, 516, 440, 480, 450, 480, 461, 626, 406},
+    {168, 194, 170, 195, 170, 203, 189, 203, 189, 211, 245, 211, 189, 219, 170, 224, 170, 231, 313, 198},
+    {336, 388, 340, 390, 340, 406, 378, 406, 378, 422, 490, 422, 378, 438, 340, 448, 340, 462, 626, 396},
 };
 
 // The meter's colours, by pixel format.
@@ -97,6 +98,17 @@ bool SpecialPlayerGame() {
 }
 
 const char* DriverName(const tCar_spec* car) { return car->driver_name[0] != 0 ? car->driver_name : car->name; }
+
+// The car's name as its driver's entry in the opponent list gives it (the
+// car record holds its file's name).
+const char* CarName(const tCar_spec* car) {
+    const tOpponent_spec* spec = GetOpponentSpecOfCar(car);
+    if (spec != nullptr && gOpponents != nullptr && spec->index >= 0 && spec->index < gNumber_of_opponents &&
+        gOpponents[spec->index].car_name[0] != 0) {
+        return gOpponents[spec->index].car_name;
+    }
+    return car->name;
+}
 
 void ForgetRemark() {
     gRemark_car = nullptr;
@@ -335,10 +347,11 @@ void GetStatusRemark(char* text, int capacity) {
         index >= gStatus_remark_counts[kind] || gStatus_remarks[kind][index] == nullptr) {
         return;
     }
-    // '%' is the driver's name and '&' the car's.
+    // '%' is the driver's name and '&' the car's, both from the opponent's
+    // records.
     int out = 0;
     for (const char* p = gStatus_remarks[kind][index]; *p && out < capacity - 1; p++) {
-        const char* value = *p == '%' ? DriverName(gRemark_car) : *p == '&' ? gRemark_car->name : nullptr;
+        const char* value = *p == '%' ? DriverName(gRemark_car) : *p == '&' ? CarName(gRemark_car) : nullptr;
         if (value == nullptr) {
             text[out++] = *p;
             continue;

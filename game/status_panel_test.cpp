@@ -8,6 +8,7 @@
 #include "game/car_icons.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
+#include "game/opponents.h"
 #include "game/options.h"
 #include "game/overlay_test_support.h"
 #include "game/race_map.h"
@@ -176,11 +177,17 @@ TEST_F(StatusPanelTest, TheLockKeyTogglesThePanelWithItsNotice) {
 }
 
 TEST_F(StatusPanelTest, TheRemarkFollowsTheStatusAndAKindChangeRestartsItsTime) {
+    // The car's name comes from its driver's entry in the opponent list.
+    tOpponent list[3] = {};
+    std::snprintf(list[2].car_name, sizeof(list[2].car_name), "Grinder");
+    gOpponents = list;
+    gNumber_of_opponents = 3;
+    gOpponent_specs[1].index = 2;
     gStatus_opponent = Opponent(1);
     char text[64];
     UpdateStatusRemark(PDGetMilliseconds());
     GetStatusRemark(text, sizeof(text));
-    EXPECT_STREQ(text, "Driver 2 races in Car 2");
+    EXPECT_STREQ(text, "Driver 2 races in Grinder");
     uint32_t first = gStatus_remark_time;
     HostSleep(1000);
     UpdateStatusRemark(PDGetMilliseconds());
@@ -193,6 +200,8 @@ TEST_F(StatusPanelTest, TheRemarkFollowsTheStatusAndAKindChangeRestartsItsTime) 
     // A short buffer gets a cut, terminated remark.
     GetStatusRemark(text, 6);
     EXPECT_STREQ(text, "Drive");
+    gOpponents = nullptr;
+    gNumber_of_opponents = 0;
 }
 
 TEST_F(StatusPanelTest, AWastedOpponentIsDroppedOnceItsRemarkHasShown2500ms) {
@@ -213,8 +222,8 @@ TEST_F(StatusPanelTest, AWastedOpponentIsDroppedOnceItsRemarkHasShown2500ms) {
     EXPECT_EQ(gStatus_opponent, Opponent(1));
 }
 
-// On a 640 x 480 screen: the opponent's icon at (480, 416) and its bar, at
-// full condition 100 pixels of green, at (516, 440).
+// On a 640 x 480 screen: the opponent's icon at (340, 406) and its bar, at
+// full condition 100 pixels of green, at (378, 438).
 TEST_F(StatusPanelTest, ThePanelDrawsTheIconAndTheConditionBarInPlace) {
     tOverlay_screen screen(640, 480, 0);
     // The panel font's metrics, and its polygon-font slot loaded without glyphs.
@@ -229,18 +238,18 @@ TEST_F(StatusPanelTest, ThePanelDrawsTheIconAndTheConditionBarInPlace) {
     gStatus_panel_on = 1;
 
     DrawOpponentStatus(0);
-    EXPECT_EQ(screen.Pixel(480, 416), 0x1234u);
-    EXPECT_EQ(screen.Pixel(511, 439), 0x1234u);
-    EXPECT_EQ(screen.Pixel(512, 439), 0u);
-    EXPECT_EQ(screen.Pixel(516, 440), 0x07E0u);
-    EXPECT_EQ(screen.Pixel(615, 446), 0x07E0u);
-    EXPECT_EQ(screen.Pixel(616, 443), 0u);
-    EXPECT_EQ(screen.Pixel(566, 447), 0u);
+    EXPECT_EQ(screen.Pixel(340, 406), 0x1234u);
+    EXPECT_EQ(screen.Pixel(371, 429), 0x1234u);
+    EXPECT_EQ(screen.Pixel(372, 429), 0u);
+    EXPECT_EQ(screen.Pixel(378, 438), 0x07E0u);
+    EXPECT_EQ(screen.Pixel(477, 444), 0x07E0u);
+    EXPECT_EQ(screen.Pixel(478, 441), 0u);
+    EXPECT_EQ(screen.Pixel(428, 445), 0u);
     // Switched off, the panel is not drawn.
     BrPixelmapFill(gBack_screen, 0);
     gStatus_panel_on = 0;
     DrawOpponentStatus(0);
-    EXPECT_EQ(screen.Pixel(516, 440), 0u);
+    EXPECT_EQ(screen.Pixel(378, 438), 0u);
 
     DisposeFont(23);
     slot->loaded = 0;
