@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/opponent_records.h"
+#include "cars/car.h"
+#include "game/game_progress.h"
 #include "game/overlay_test_support.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
+#include "network/network.h"
 
 namespace {
 
@@ -89,6 +93,31 @@ TEST_F(CarIconsTest, AnIconIsDrawnAtItsPlaceAndItsActorLeftDetached) {
     EXPECT_EQ(screen.Pixel(0, 0), 0xFFFFu);
 
     BrPixelmapFree(pm);
+}
+
+TEST(CarIconRows, ACarsIconIsItsDriversEntryInTheOpponentList) {
+    static tCar_spec opponent, net_player, player, stranger;
+    opponent.car_ID = kOpponent_car_id_base;
+    gOpponent_specs[0] = {};
+    gOpponent_specs[0].car_spec = &opponent;
+    gOpponent_specs[0].index = 3;
+    gNum_opponent_specs = 1;
+    gNet_players[0].car = &net_player;
+    gNet_players[0].car_index = 4;
+    gNet_player_count = 1;
+    gSelf_car_spec = &player;
+    int chosen = gProgress.chosen_car;
+    gProgress.chosen_car = 2;
+    EXPECT_EQ(CarIconRow(&opponent), 3);
+    EXPECT_EQ(CarIconRow(&net_player), 4);
+    EXPECT_EQ(CarIconRow(&player), 2);
+    EXPECT_EQ(CarIconRow(&stranger), -1);
+    EXPECT_EQ(CarIconRow(nullptr), -1);
+    gNum_opponent_specs = 0;
+    gNet_players[0] = {};
+    gNet_player_count = 0;
+    gSelf_car_spec = nullptr;
+    gProgress.chosen_car = chosen;
 }
 
 }  // namespace
