@@ -1,5 +1,6 @@
 #include "game/race_map.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -339,6 +340,59 @@ TEST_F(HeadupMapTest, TheMapModesDrawTheirMapsAndWatchingHidesTheHeadupMap) {
     gViewed_car = &car_;
     gMap_mode = saved_mode;
     gMini_map_visible = saved_visible;
+}
+
+// On the full-screen map each car's arrow takes its group's colour: the
+// player's, the opponents', black when wasted; in a network game each
+// player's own, and a car no player drives is left off.
+TEST_F(HeadupMapTest, CarsShowInTheColoursOfTheirGroups) {
+    tCar_spec* saved_cars[kCar_loading_slots];
+    std::copy(std::begin(gLoaded_cars), std::end(gLoaded_cars), saved_cars);
+    std::fill(std::begin(gLoaded_cars), std::end(gLoaded_cars), nullptr);
+    tCar_spec others[2] = {};
+    const float places[3][2] = {{-40, -40}, {-40, -20}, {-20, -40}};  // map (24, 24), (24, 44), (44, 24)
+    tCar_spec* cars[3] = {&car_, &others[0], &others[1]};
+    br_actor* actors[2];
+    for (int k = 0; k < 3; k++) {
+        if (k > 0) {
+            actors[k - 1] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+            cars[k]->car_master_actor = actors[k - 1];
+            cars[k]->driver = eDriver_oppo;
+        }
+        BrMatrix34Translate(&cars[k]->car_master_actor->t.t.mat, places[k][0], 0.0f, places[k][1]);
+        gLoaded_cars[k] = cars[k];
+    }
+    others[1].knocked_out = 1;
+    int saved_mode = gMap_mode, saved_count = gNet_player_count;
+    gMap_mode = 2;
+    const br_uint32 off = kGround;
+    struct {
+        int net_mode;
+        br_uint32 colours[3];
+    } cases[] = {{0, {31, 60, 0}}, {2, {124, off, 0}}};
+    for (const auto& c : cases) {
+        gNet_mode = c.net_mode;
+        gNet_player_count = 2;
+        gNet_players[0].car = &car_;
+        gNet_players[1].car = &others[1];
+        PrepareMapFrame();
+        DrawMapAndStatus(0);
+        EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 24, 24), c.colours[0]) << c.net_mode;
+        EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 24, 44), c.colours[1]) << c.net_mode;
+        EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 44, 24), c.colours[2]) << c.net_mode;
+    }
+    others[1].knocked_out = 0;
+    PrepareMapFrame();
+    DrawMapAndStatus(0);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 44, 24), 156u);  // the second player's colour
+    gNet_mode = 0;
+    gNet_player_count = saved_count;
+    gNet_players[0].car = gNet_players[1].car = nullptr;
+    gMap_mode = saved_mode;
+    for (br_actor* actor : actors) {
+        BrActorFree(actor);
+    }
+    std::copy(std::begin(saved_cars), std::end(saved_cars), gLoaded_cars);
 }
 
 // Markers on a 16-bit map: the 2 x 2 picture flashes in 256 ms phases in
