@@ -118,22 +118,6 @@ bool WaitForInstanceLock(pid_t pid) {
     return false;
 }
 
-// Reads a log FIFO to its end: lets a program blocked on its log go on.
-std::string DrainFifo(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY);
-    std::string text;
-    if (fd < 0) {
-        return text;
-    }
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    return text;
-}
-
 // A copy of the built demo game folder, without the files the game writes
 // back (a run of scripts/run leaves its options there).
 void CopyDemoGame(const TempFolder& folder) {
