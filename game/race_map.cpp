@@ -80,6 +80,13 @@ struct {
     br_uint16 base_x, base_y;
 } gScreen_place;
 
+void FreePixelmap(br_pixelmap** pm) {
+    if (*pm != nullptr) {
+        BrPixelmapFree(*pm);
+        *pm = nullptr;
+    }
+}
+
 int ScreenWidth() { return gBack_screen != nullptr ? gBack_screen->width : 640; }
 int ScreenHeight() { return gBack_screen != nullptr ? gBack_screen->height : 480; }
 
@@ -120,12 +127,21 @@ void SetPixel(br_pixelmap* pm, int x, int y, br_uint32 colour) {
     }
 }
 
-// A world point in map-picture pixels.
+// A world point in map-picture pixels; one far off every map (or not a
+// number) is kept to a bound that whole-number sums stay well inside.
 void WorldToMap(const br_vector3* world, int* x, int* y) {
+    constexpr float kFar = 1048576.0f;
     br_vector3 p;
     BrMatrix34ApplyP(&p, world, &gRace_info.map_transform);
-    *x = static_cast<int>(std::floor(p.v[0]));
-    *y = static_cast<int>(std::floor(p.v[1]));
+    float px = std::isnan(p.v[0]) ? kFar : std::clamp(p.v[0], -kFar, kFar);
+    float py = std::isnan(p.v[1]) ? kFar : std::clamp(p.v[1], -kFar, kFar);
+    *x = static_cast<int>(std::floor(px));
+    *y = static_cast<int>(std::floor(py));
+}
+
+// Whether a picture of w x h centred on (x, y) touches target.
+bool Touches(const br_pixelmap* target, int x, int y, int w, int h) {
+    return x + w / 2 >= 0 && y + h / 2 >= 0 && x - w / 2 < target->width && y - h / 2 < target->height;
 }
 
 // The fill of a car arrow pointing up and pointing up and right; the other
@@ -191,8 +207,8 @@ br_uint32 CarColour(const br_pixelmap* target, const tCar_spec* car) {
     return ScreenColour(target, colour);
 }
 
-// The cars but skip as arrows along their headings on target, the map
-// picture's pixel (cx, cy) at the target's (ox, oy). In a network game a
+// The cars, all but skip, as arrows along their headings on target, the
+// map picture's pixel (cx, cy) at the target's (ox, oy). In a network game a
 // car no player drives any more is out of the race and left off.
 void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy, const tCar_spec* skip) {
     for (const tCar_spec* car : gLoaded_cars) {
@@ -371,15 +387,10 @@ void MakeHeadupMapPixelmaps() {
     // The window is copied from it pixel for pixel: both of the screen's type.
     br_uint8 type = gBack_screen != nullptr ? gBack_screen->type : static_cast<br_uint8>(BR_PMT_RGB_565);
     if (gMap_pixelmap == nullptr || gMap_pixelmap->width != side || gMap_pixelmap->type != type) {
-        if (gMap_pixelmap != nullptr) {
-            BrPixelmapFree(gMap_pixelmap);
-        }
+        FreePixelmap(&gMap_pixelmap);
         gMap_pixelmap = BrPixelmapAllocate(type, side, side, nullptr, 0);
     }
-    if (gMap_screen_window != nullptr) {
-        BrPixelmapFree(gMap_screen_window);
-        gMap_screen_window = nullptr;
-    }
+    FreePixelmap(&gMap_screen_window);
     if (gBack_screen != nullptr) {
         gMap_screen_window = BrPixelmapAllocateSub(gBack_screen, gHeadup_map.screen_x, gHeadup_map.screen_y,
                                                    gHeadup_map.width, gHeadup_map.height);
@@ -387,14 +398,8 @@ void MakeHeadupMapPixelmaps() {
 }
 
 void FreeHeadupMapPixelmaps() {
-    if (gMap_screen_window != nullptr) {
-        BrPixelmapFree(gMap_screen_window);
-        gMap_screen_window = nullptr;
-    }
-    if (gMap_pixelmap != nullptr) {
-        BrPixelmapFree(gMap_pixelmap);
-        gMap_pixelmap = nullptr;
-    }
+    FreePixelmap(&gMap_screen_window);
+    FreePixelmap(&gMap_pixelmap);
 }
 
 void LoadStatusDisplays() {
@@ -527,7 +532,7 @@ int DrawMapMarkers(br_pixelmap* target, const br_pixelmap* picture, int cx, int 
             *x = mx;
             *y = my;
         }
-        if (show_picture) {
+        if (show_picture && Touches(target, mx, my, picture->width, picture->height)) {
             CopyPixelmapTransparent16(target, static_cast<int16_t>(mx - picture->width / 2),
                                       static_cast<int16_t>(my - picture->height / 2), picture, 0, 0,
                                       static_cast<int16_t>(picture->width), static_cast<int16_t>(picture->height));
@@ -564,8 +569,13 @@ void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx,
         }
         int x, y;
         WorldToMap(&gRace_info.checkpoints[i].centre, &x, &y);
-        x += ox - cx - numbers->width / 2;
-        y += oy - cy - frame_height / 2;
+        x += ox - cx;
+        y += oy - cy;
+        if (!Touches(target, x, y, numbers->width, frame_height)) {
+            continue;
+        }
+        x -= numbers->width / 2;
+        y -= frame_height / 2;
         CopyPixelmapTransparent16(target, static_cast<int16_t>(x), static_cast<int16_t>(y), numbers, 0,
                                   static_cast<int16_t>(i * frame_height), static_cast<int16_t>(numbers->width),
                                   static_cast<int16_t>(frame_height));

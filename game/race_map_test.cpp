@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -401,6 +402,8 @@ TEST_F(HeadupMapTest, MarkerPicturesFlashInSinglePlayer) {
     record_.kind = kRace_variable_5;
     AddMarker(-20, 0);
     AddMarker(6, 0);
+    AddMarker(1e30f, 0);  // far off every map, and not a number: neither drawn nor nearest
+    AddMarker(std::nanf(""), 0);
     br_pixelmap* target = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 32, nullptr, 0);
     br_pixelmap* picture = BrPixelmapAllocate(BR_PMT_RGB_565, 2, 2, nullptr, 0);
     BrPixelmapFill(picture, 0x1234);
