@@ -222,16 +222,6 @@ void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy, const tCa
     }
 }
 
-// The map's checkpoints, cars (but skip) and markers: the map picture's
-// pixel (cx, cy) at the target's (ox, oy). Returns the marker nearest (ox,
-// oy), -1 none, with its place on target.
-int DrawMapContents(br_pixelmap* target, int cx, int cy, int ox, int oy, uint32_t now, const tCar_spec* skip,
-                    int* marker_x, int* marker_y) {
-    DrawMapCheckpoints(target, gStatus_pictures[0].picture, cx, cy, ox, oy, now);
-    DrawCarMarks(target, cx, cy, ox, oy, skip);
-    return DrawMapMarkers(target, gStatus_pictures[1].picture, cx, cy, ox, oy, now, marker_x, marker_y);
-}
-
 // A line in colour over its shadow one pixel down and right.
 void DrawPointerLine(br_pixelmap* pm, int x1, int y1, int x2, int y2, int colour, int shadow) {
     DrawColourLine(pm, x1 + 1, y1 + 1, x2 + 1, y2 + 1, shadow);
@@ -320,8 +310,10 @@ void DrawFullScreenMapContents(uint32_t now) {
     if (gRace_info.map_image == nullptr || gBack_screen == nullptr) {
         return;
     }
+    DrawMapCheckpoints(gBack_screen, gStatus_pictures[0].picture, 0, 0, 0, 0, now);
+    DrawCarMarks(gBack_screen, 0, 0, 0, 0, nullptr);
     int x, y;
-    DrawMapContents(gBack_screen, 0, 0, 0, 0, now, nullptr, &x, &y);
+    DrawMapMarkers(gBack_screen, gStatus_pictures[1].picture, 0, 0, 0, 0, now, &x, &y);
 }
 
 void CopyFullScreenMap() {
@@ -492,13 +484,17 @@ void DrawHeadupMap(uint32_t now) {
             SetPixel(gMap_pixelmap, x, y, MapPixel(map, cx - half + x, cy - half + y));
         }
     }
+    DrawCarMarks(gMap_pixelmap, cx, cy, half, half, car);
     int marker_x = 0, marker_y = 0;
-    int marker = DrawMapContents(gMap_pixelmap, cx, cy, half, half, now, car, &marker_x, &marker_y);
+    int marker =
+        DrawMapMarkers(gMap_pixelmap, gStatus_pictures[1].picture, cx, cy, half, half, now, &marker_x, &marker_y);
     tMap_turn turn = CameraMapTurn();
     br_matrix23 matrix = TurnMatrix(turn);
     br_pixelmap* window = gMap_screen_window;
     int w = window->width, h = window->height;
     DrawRotatedMapView(&matrix, window, 0, 0, gMap_pixelmap, half - w / 2, half - h / 2, w, h, gMap_trans);
+    // The numbers stay upright: placed in the turned window.
+    DrawMapCheckpoints(window, gStatus_pictures[0].picture, cx, cy, w / 2, h / 2, now, turn.fx, turn.fy);
     DrawWindowPointers(window, turn, cx, cy, marker, static_cast<float>(marker_x - half),
                        static_cast<float>(marker_y - half));
     // The followed car at the centre, pointing its way in the turned window.
@@ -552,7 +548,8 @@ void ToggleMapTransparency() {
     SaveOptions();
 }
 
-void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now) {
+void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now,
+                        float up_x, float up_y) {
     if (target == nullptr || numbers == nullptr || gRace_info.race == nullptr) {
         return;
     }
@@ -563,21 +560,23 @@ void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx,
     }
     int count = std::clamp(gRace_info.checkpoint_count, 0, static_cast<int>(kMax_checkpoints));
     int next = gCheckpoint - 1;
-    for (int i = 0; i < count; i++) {
-        if (i == next && (now / kCheckpoint_flash_ms) % 2 != 0) {
+    for (int k = 0; k < count; k++) {
+        if (k == next && (now / kCheckpoint_flash_ms) % 2 != 0) {
             continue;
         }
         int x, y;
-        WorldToMap(&gRace_info.checkpoints[i].centre, &x, &y);
-        x += ox - cx;
-        y += oy - cy;
+        WorldToMap(&gRace_info.checkpoints[k].centre, &x, &y);
+        float j, i;
+        TurnToWindow({up_x, up_y}, static_cast<float>(x - cx), static_cast<float>(y - cy), &j, &i);
+        x = ox + static_cast<int>(std::lround(j));
+        y = oy + static_cast<int>(std::lround(i));
         if (!Touches(target, x, y, numbers->width, frame_height)) {
             continue;
         }
         x -= numbers->width / 2;
         y -= frame_height / 2;
         CopyPixelmapTransparent16(target, static_cast<int16_t>(x), static_cast<int16_t>(y), numbers, 0,
-                                  static_cast<int16_t>(i * frame_height), static_cast<int16_t>(numbers->width),
+                                  static_cast<int16_t>(k * frame_height), static_cast<int16_t>(numbers->width),
                                   static_cast<int16_t>(frame_height));
     }
 }

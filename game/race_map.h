@@ -84,9 +84,10 @@ void ToggleMapOverlay();
 void ToggleMapTransparency();
 // The checkpoints of a checkpoint race, each as its frame of the numbers
 // strip (kCheckpoint_number_frames stacked) centred on its map position,
-// the map picture's pixel (cx, cy) at the target's (ox, oy); the next one
-// flashes.
-void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now);
+// the map picture's pixel (cx, cy) at the target's (ox, oy) and the unit
+// map direction (up_x, up_y) up on the target; the next one flashes.
+void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now,
+                        float up_x = 0.0f, float up_y = -1.0f);
 // The eighth of a turn (0 up, clockwise) nearest a map direction.
 int ArrowHeading(float dx, float dy);
 // A car's arrow at map pixel (x, y) of target pointing along (dx, dy): an

@@ -115,6 +115,11 @@ TEST(MapCheckpoints, EachIsDrawnWithItsNumberAndTheNextOneFlashes) {
     record.kind = kRace_checkpoints;
     DrawMapCheckpoints(target, numbers, 10, 10, 16, 16, 0);
     EXPECT_EQ(BrPixelmapPixelGet(target, 16, 16), 1u);
+    // Turned with east up: the second, 10 east and 10 south, shows right and up.
+    BrPixelmapFill(target, 0);
+    DrawMapCheckpoints(target, numbers, 10, 10, 16, 16, 0, 1.0f, 0.0f);
+    EXPECT_EQ(BrPixelmapPixelGet(target, 26, 6), 2u);
+    EXPECT_EQ(BrPixelmapPixelGet(target, 26, 26), 0u);
     gRace_info.race = nullptr;
     gRace_info.checkpoint_count = 0;
     gCheckpoint = 0;
