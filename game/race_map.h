@@ -54,6 +54,7 @@ void LoadStatusDisplays();
 // Rounds and bounds the head-up map's place and size and makes its map
 // pixelmap and its window onto the back screen.
 void MakeHeadupMapPixelmaps();
+// Frees both (they are made again on the next load).
 void FreeHeadupMapPixelmaps();
 void ReloadStatusDisplays();
 // Reads STATUS.TXT of the data directory (fatal error 107 when missing).
