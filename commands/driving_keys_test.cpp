@@ -61,7 +61,7 @@ TEST_F(DrivingKeysTest, HeldKeysBecomeTheControlWordWrittenWhole) {
         {{"DOWN", "LEFT"}, kControl_brake | kControl_steer_left},
         {{"LEFT", "RIGHT"}, kControl_steer_left | kControl_steer_right},
         {{"A"}, kControl_handbrake},
-        {{"B", "RIGHT"}, kControl_horn | kControl_steer_right},
+        {{"B", "RIGHT"}, uint32_t{kControl_horn} | kControl_steer_right},
         {{"C"}, kControl_wheel_spin},
     };
     for (const Case& c : cases) {

@@ -654,8 +654,12 @@ void UpdateCamera(tCar_spec* car, uint32_t frame_time) {
         RememberMode(mode);
         SetCameraMode(mode);
     }
+    UpdateNetWatching();
     if (gCockpit_on) {
         return;
+    }
+    if (gWatch_others && gAction_replay_playing && gSelf_car_spec != nullptr) {
+        car = gSelf_car_spec;
     }
     if (car->car_master_actor == nullptr || CarMatrix(car)->m[3][0] > 500.0f) {
         return;
@@ -712,35 +716,12 @@ void ViewCarOfActor(br_actor* actor) {
             chosen = car;
         }
     }
-    gViewed_car = chosen;
-    gChase_yaw = 0;
-    ResetCameraDirection();
-    UpdateCamera(gViewed_car, 200);
+    ViewCar(chosen);
 }
 
-void WatchNextCar() {
-    if (gNet_mode != 0) {
-        return;  // network watching asks the host; not before the network game exists
-    }
-    int count = 0;
-    tCar_spec* cars[kCar_loading_slots];
-    for (tCar_spec* car : gLoaded_cars) {
-        if (car != nullptr && car->driver > eDriver_non_car) {
-            cars[count++] = car;
-        }
-    }
-    if (count == 0) {
-        return;
-    }
-    int current = 0;
-    for (int i = 0; i < count; i++) {
-        if (cars[i] == gViewed_car) {
-            current = i;
-        }
-    }
-    gViewed_car = cars[(current + 1) % count];
-    ShowHeadupMessage(4, 0, 2000, -3, gViewed_car->name);
+void ViewCar(tCar_spec* car) {
+    gViewed_car = car;
     gChase_yaw = 0;
     ResetCameraDirection();
-    UpdateCamera(gViewed_car, 200);
+    UpdateCamera(car, 200);
 }

@@ -60,6 +60,15 @@ struct tCamera_setting {
 };
 extern tCamera_setting gCamera_settings[2];
 
+// Watching others in a network game once the race is over: the flag, the
+// player index watched (-1 the leader, -2 none yet), the place in the list
+// the watch key cycles, and the id of the player asked from the host (-1
+// when no answer is awaited).
+extern int gWatch_others;
+extern int gWatch_index;
+extern int gWatch_cycle_index;
+extern int gWatch_request_id;
+
 // 1 when the mode may be used now (live or in the replay).
 int CameraModeUsable(int mode);
 // The per-frame camera step for the viewed car.
@@ -77,7 +86,21 @@ void UpdateReplayChaseCamera(tCar_spec* car, uint32_t frame_time);
 void UpdateCarBodyMaterialsForView(tCar_spec* car, int in_car);
 // Makes the actor's car (or the player's) the viewed car.
 void ViewCarOfActor(br_actor* actor);
+// Makes car the viewed car with the camera straight behind it.
+void ViewCar(tCar_spec* car);
+// Key command: the next car (single player: the opponent car list; host:
+// the next player's; client: asked from the host).
 void WatchNextCar();
+// While watching others: the next player, or the leader after the last.
+void WatchNextPlayer();
+// The host's answer on a client: the car of the player with that id
+// becomes the viewed car.
+void FindCarInNetGameToWatch(int player_id);
+// The leader's car: in game type 7 the special role's holder, else the
+// player of the lowest ranking value; null when none.
+tCar_spec* FindNetLeaderCar();
+// The per-frame part of the network watching (game types 0 and 4).
+void UpdateNetWatching();
 
 // The chase camera following a matrix (car or none).
 void PlaceChaseCamera(tCar_spec* car, const br_matrix34* followed, const br_vector3* position, float speed,

@@ -4,18 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "game/camera.h"
 #include "game/game_main.h"
 #include "game/race_setup.h"
 #include "kit/actor.h"
 #include "physics/collision.h"
+#include "physics/non_car_spec.h"
 #include "physics/physics_interface.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "replay/replay.h"
 #include "world/track.h"
+#include "world/track_columns.h"
 
 int gCamera_blocked = 0;
 br_vector3 gStart_look_point = {};
@@ -77,21 +81,63 @@ float TrackHit(const br_vector3* start, const br_vector3* direction, br_vector3*
     return t;
 }
 
+// The non-car object that owns the body, or null (a car's body).
+const tNon_car_spec* NonCarOfBody(const tCollision_object* body) {
+    if (gNon_car_specs == nullptr || body->owner == nullptr || gNum_non_car_specs <= 0) {
+        return nullptr;
+    }
+    uintptr_t first = reinterpret_cast<uintptr_t>(gNon_car_specs);
+    uintptr_t owner = reinterpret_cast<uintptr_t>(body->owner);
+    if (owner < first || (owner - first) % sizeof(tNon_car_spec) != 0) {
+        return nullptr;
+    }
+    uintptr_t index = (owner - first) / sizeof(tNon_car_spec);
+    return index < static_cast<uintptr_t>(gNum_non_car_specs) ? &gNon_car_specs[index] : nullptr;
+}
+
+// The segment against the shapes of the moving objects that block the
+// camera, each in its own space: the fraction of the nearest hit below t
+// (t itself when none) and its normal in world space.
+float CameraBlockerHit(const br_vector3* start, const br_vector3* direction, float t, br_vector3* normal) {
+    br_vector3 end;
+    BrVector3Add(&end, start, direction);
+    for (tCollision_object* body = PRAXFirstActiveObject(); body != nullptr; body = PRAXNextActiveObject(body)) {
+        const tNon_car_spec* spec = NonCarOfBody(body);
+        if (spec == nullptr || !(spec->spec_flags & kNon_car_block_camera) || body->actor == nullptr) {
+            continue;
+        }
+        const br_matrix34* m = &body->actor->t.t.mat;
+        br_vector3 s, e;
+        WorldToLocalPoint(&s, start, m);
+        WorldToLocalPoint(&e, &end, m);
+        for (const tCollision_shape* shape = body->shapes; shape != nullptr; shape = shape->next) {
+            br_vector3 point, n = {};
+            br_scalar hit = kNo_hit;
+            if (LineShapeIntersect(&s, &e, shape, &point, &hit, &n) > 0 && hit < t) {
+                t = hit;
+                BrMatrix34ApplyV(normal, &n, m);
+            }
+        }
+    }
+    return t;
+}
+
 // The line test of the clearance: the fraction of s at the nearest hit of
-// the track (kNo_hit when none), with its normal in world space facing the
-// segment's start.
+// the track or a blocking object (kNo_hit when none), with its normal in
+// world space facing the segment's start.
 float ClearanceLineTest(const br_vector3* target, const br_vector3* s, br_vector3* normal) {
     br_actor* actor = nullptr;
     br_vector3 n = {};
     float t = TrackHit(target, s, &n, &actor);
-    if (t >= kNo_hit) {
-        return kNo_hit;
-    }
     // Accessories ("&...") are placed by their own matrices.
-    if (actor != nullptr && actor->identifier != nullptr && actor->identifier[0] == '&') {
+    if (t < kNo_hit && actor != nullptr && actor->identifier != nullptr && actor->identifier[0] == '&') {
         br_vector3 world;
         BrMatrix34ApplyV(&world, &n, &actor->t.t.mat);
         n = world;
+    }
+    t = CameraBlockerHit(target, s, t, &n);
+    if (t >= kNo_hit) {
+        return kNo_hit;
     }
     BrVector3Normalise(&n, &n);
     if (BrVector3Dot(&n, s) > 0.0f) {
@@ -338,13 +384,28 @@ int CarIncidentShot(tCar_spec* viewed, uint32_t now) {
     return 1;
 }
 
-// The shot step of a pedestrian incident; 0 when the shot ended.
-int PedestrianIncidentShot(tCar_spec* viewed, uint32_t now, int* keep_shot) {
-    br_actor* pedestrian = gIncident.subject.pedestrian;
-    *keep_shot = 0;
-    if (pedestrian == nullptr) {
-        return 0;
+// Takes what struck the pedestrian out of the track column of its position
+// when it hangs right under it, so that the clearance passes it by; the
+// column to put it back under, or null.
+br_actor* DetachStriker(br_actor* striker) {
+    if (striker == nullptr || striker->parent == nullptr || gTrack_spec.columns == nullptr ||
+        gTrack_spec.columns_x == 0 || gTrack_spec.columns_z == 0) {
+        return nullptr;
     }
+    const br_matrix34* m = &striker->t.t.mat;
+    int x = 0, z = 0;
+    XZToColumnXZ(&x, &z, m->m[3][0], m->m[3][2], &gTrack_spec);
+    br_actor* column = gTrack_spec.columns[z][x].column_actor;
+    if (column == nullptr || striker->parent != column) {
+        return nullptr;
+    }
+    BrActorRemove(striker);
+    return column;
+}
+
+// The shot step of a pedestrian incident; 0 when the shot ended.
+int PedestrianShotStep(tCar_spec* viewed, uint32_t now, int* keep_shot) {
+    br_actor* pedestrian = gIncident.subject.pedestrian;
     gIncident_pedestrian = pedestrian;
     const br_matrix34* pm = &pedestrian->t.t.mat;
     br_vector3 target = {{pm->m[3][0], pm->m[3][1], pm->m[3][2]}};
@@ -378,6 +439,20 @@ int PedestrianIncidentShot(tCar_spec* viewed, uint32_t now, int* keep_shot) {
         return 0;
     }
     return !ended;
+}
+
+int PedestrianIncidentShot(tCar_spec* viewed, uint32_t now, int* keep_shot) {
+    *keep_shot = 0;
+    if (gIncident.subject.pedestrian == nullptr) {
+        return 0;
+    }
+    br_actor* striker = gIncident.subject.striker;
+    br_actor* column = DetachStriker(striker);
+    int going = PedestrianShotStep(viewed, now, keep_shot);
+    if (column != nullptr) {
+        BrActorAdd(column, striker);
+    }
+    return going;
 }
 
 // Chooses the incident to show; 1 when one was chosen.
@@ -503,6 +578,47 @@ void AimCameraAtPoint(const br_vector3* point, float scale) {
 }
 
 void AimCameraAtIncident(const br_vector3* point) { AimFrom(point, 0.2f * CameraFieldOfView()); }
+
+void PickCarUnderPointer(int x, int y, int flag) {
+    const br_camera* data = gCamera != nullptr ? static_cast<const br_camera*>(gCamera->type_data) : nullptr;
+    if (flag != 0 || gCamera_mode != eCamera_free || data == nullptr) {
+        return;
+    }
+    // The ray from the camera to its far plane through the screen point.
+    float half_height = data->yon_z * std::tan(BrAngleToRadian(data->field_of_view) * 0.5f);
+    br_vector3 view = {{half_height * static_cast<float>(x - 320) / 240.0f,
+                        half_height * static_cast<float>(240 - y) / 240.0f, -data->yon_z}};
+    br_vector3 start = CameraPosition(), ray, normal;
+    BrMatrix34ApplyV(&ray, &view, &gCamera->t.t.mat);
+    br_actor* actor = nullptr;
+    float t = TrackHit(&start, &ray, &normal, &actor);
+    if (t < 1.0f) {
+        BrVector3Scale(&ray, &ray, t);
+    }
+    gFree_target_kind = 1;
+    BrVector3Add(&gFree_target_point, &start, &ray);
+    for (int category = eVehicle_self; category <= eVehicle_drone; category++) {
+        int count = GetCarCount(category);
+        for (int i = 0; i < count; i++) {
+            tCar_spec* car = GetCarSpec(category, i);
+            if (car == nullptr || car->car_master_actor == nullptr || car->body == nullptr) {
+                continue;
+            }
+            const br_matrix34* m = &car->car_master_actor->t.t.mat;
+            br_vector3 end, s, e, point;
+            BrVector3Add(&end, &start, &ray);
+            WorldToLocalPoint(&s, &start, m);
+            WorldToLocalPoint(&e, &end, m);
+            br_scalar hit = kNo_hit;
+            if (LineBoxIntersect(&s, &e, &car->body->bounds, &point, &hit) > 0 && hit <= 1.0f) {
+                BrVector3Scale(&ray, &ray, hit);
+                gFree_target_kind = 2;
+                gFree_target_car = car;
+                BrVector3Add(&gFree_target_point, &start, &ray);
+            }
+        }
+    }
+}
 
 void SetLookAtStartPoint() {
     br_vector3 sum = {};

@@ -30,6 +30,9 @@ void AimCameraAtIncident(const br_vector3* point);
 void SetLookAtStartPoint();
 void UpdateTrackingCamera(tCar_spec* car);
 void PickTrackingCameraSpot(tCar_spec* car);
+// Free camera: the car under the screen point (640 by 480) becomes the
+// target, else the far point the pointer shows; flag must be 0.
+void PickCarUnderPointer(int x, int y, int flag);
 // 1 while an incident is shown.
 int UpdateIncidentCamera(tCar_spec* car, uint32_t frame_time);
 

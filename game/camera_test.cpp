@@ -3,16 +3,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "game/camera_clearance.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/game_test_support.h"
 #include "game/general_params.h"
+#include "game/headup.h"
 #include "game/race_setup.h"
+#include "host/host.h"
 #include "kit/kit.h"
+#include "network/network.h"
 #include "pending/commands_calls.h"
+#include "physics/non_car_spec.h"
 #include "physics/prax.h"
+#include "platform/game_clock.h"
+#include "platform/pd_services.h"
+#include "platform/utility.h"
 #include "replay/replay.h"
 #include "world/track.h"
 
@@ -366,6 +374,345 @@ TEST_F(CameraTest, TheStartLookPointIsTheMeanOfMoreThanTwoCars) {
     for (br_actor* actor : actors) {
         BrActorFree(actor);
     }
+}
+
+// The player's car and three others, each with an actor: the opponent car
+// list, the network players or the opponents of the race.
+class WatchTest : public CameraTest {
+  protected:
+    enum { kOthers = 3 };
+    void SetUp() override {
+        CameraTest::SetUp();
+        for (int i = 0; i < kOthers; i++) {
+            std::memset(&others_[i], 0, sizeof(others_[i]));
+            others_[i].car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+            BrMatrix34Translate(&others_[i].car_master_actor->t.t.mat, 5.0f * (i + 1), 0.0f, 0.0f);
+            others_[i].body = &other_bodies_[i];
+            std::snprintf(others_[i].name, sizeof(others_[i].name), "Car %d", i);
+        }
+        std::memset(other_bodies_, 0, sizeof(other_bodies_));
+        std::snprintf(gSelf_car.name, sizeof(gSelf_car.name), "Own car");
+        gOpponent_cars[0] = &gSelf_car;
+        for (int i = 0; i < kOthers; i++) {
+            gOpponent_cars[i + 1] = &others_[i];
+        }
+        gOpponent_car_count = 1 + kOthers;
+        // Player 0 (this machine) drives the player's car.
+        std::memset(gNet_players, 0, sizeof(gNet_players));
+        gNet_player_count = 1 + kOthers;
+        for (int i = 0; i < gNet_player_count; i++) {
+            gNet_players[i].id = 100 + i;
+            gNet_players[i].car = i == 0 ? &gSelf_car : &others_[i - 1];
+            gNet_players[i].ranking = 10 - i;
+            std::snprintf(gNet_players[i].player_name, sizeof(gNet_players[i].player_name), "Player%d", i);
+        }
+        game_ = {};
+        gNet_current_game = &game_;
+        gNet_special_player = -1;
+        gNet_watching_requests = 0;
+        gNet_watching_request_id = -1;
+        gWatch_others = 0;
+        gWatch_index = -1;
+        gWatch_cycle_index = -1;
+        gWatch_request_id = -1;
+        gRace_outcome = -1;
+        kept_texts_[0] = gGame_texts[217];
+        kept_texts_[1] = gGame_texts[218];
+        gGame_texts[217] = watching_;
+        gGame_texts[218] = leader_;
+        // Head-up slots of kinds 4 and 6, and a clock well past the last message.
+        for (int kind : {4, 6}) {
+            tHeadup_item* item = &gSelf_car.headup_layouts[0].items[kind];
+            item->numbers[0] = 320;
+            item->numbers[1] = 100 + 20 * kind;
+        }
+        gHeadup_layout_set = 0;
+        ResetHeadups();
+        PDInitTimers();
+        HostSleep(5000);
+    }
+    void TearDown() override {
+        ResetHeadups();
+        gGame_texts[217] = kept_texts_[0];
+        gGame_texts[218] = kept_texts_[1];
+        gRace_outcome = -1;
+        gOpponent_car_count = 0;
+        gNet_player_count = 0;
+        gNet_current_game = nullptr;
+        gNet_mode = 0;
+        for (tCar_spec& car : others_) {
+            BrActorFree(car.car_master_actor);
+        }
+        CameraTest::TearDown();
+    }
+    // The text shown in a slot of the kind, or "" when none.
+    static std::string HeadupText(int kind) {
+        for (const tHeadup_slot& slot : gHeadup_slots) {
+            if (slot.state != eHeadup_free && slot.kind == kind) {
+                return slot.text;
+            }
+        }
+        return "";
+    }
+
+    tCar_spec others_[kOthers];
+    tCollision_object other_bodies_[kOthers];
+    tNet_game_details game_ = {};
+    char watching_[16] = "Watching";
+    char leader_[16] = "Leader";
+    char* kept_texts_[2] = {};
+};
+
+TEST_F(WatchTest, TheWatchKeyCyclesTheOpponentCarsAndWraps) {
+    WatchNextCar();
+    EXPECT_EQ(gViewed_car, &others_[0]);
+    EXPECT_EQ(HeadupText(4), "Car 0");
+    tCar_spec* expected[] = {&others_[1], &others_[2], &gSelf_car, &others_[0]};
+    for (tCar_spec* car : expected) {
+        WatchNextCar();
+        EXPECT_EQ(gViewed_car, car);
+    }
+    // The camera went behind the last one.
+    EXPECT_EQ(gChase_yaw, 0);
+    br_vector3 camera = CameraPosition();
+    EXPECT_NEAR(camera.v[0], 5.0f, 1.5f);
+}
+
+TEST_F(WatchTest, AHostWatchesTheNextPlayersCarAndShowsTheName) {
+    gNet_mode = eNet_mode_host;
+    gViewed_car = &others_[1];  // player 2's
+    WatchNextCar();
+    EXPECT_EQ(gViewed_car, &others_[2]);
+    EXPECT_EQ(HeadupText(4), "Player3");
+    WatchNextCar();
+    EXPECT_EQ(gViewed_car, &gSelf_car);
+    EXPECT_EQ(gNet_watching_requests, 0);
+}
+
+TEST_F(WatchTest, AClientAsksTheHostOnceUntilTheAnswerComes) {
+    gNet_mode = eNet_mode_client;
+    WatchNextCar();
+    WatchNextCar();  // the answer is awaited: nothing
+    EXPECT_EQ(gNet_watching_requests, 1);
+    EXPECT_EQ(gNet_watching_request_id, 101);
+    EXPECT_EQ(gViewed_car, &gSelf_car);
+    FindCarInNetGameToWatch(101);
+    EXPECT_EQ(gViewed_car, &others_[0]);
+    FindCarInNetGameToWatch(101);  // reported again with each car state: stays
+    EXPECT_EQ(gViewed_car, &others_[0]);
+    WatchNextCar();
+    EXPECT_EQ(gNet_watching_requests, 2);
+    EXPECT_EQ(gNet_watching_request_id, 102);
+    FindCarInNetGameToWatch(999);  // no such player
+    EXPECT_EQ(gViewed_car, &others_[0]);
+}
+
+TEST_F(WatchTest, TheLeaderIsTheSpecialRoleHolderOrTheLowestRanking) {
+    struct {
+        int type;
+        int special;
+        int rankings[4];
+        int leader;
+    } cases[] = {
+        {0, -1, {4, 3, 2, 5}, 2},                           // lowest ranking
+        {0, -1, {4, 2, 2, 5}, 1},                           // the first on ties
+        {0, 3, {4, 2, 2, 5}, 1},                            // the role counts in type 7 only
+        {7, 3, {4, 2, 2, 5}, 3},  {7, 4, {4, 2, 9, 5}, 1},  // no such player: by ranking
+    };
+    for (const auto& c : cases) {
+        game_.type = c.type;
+        gNet_special_player = c.special;
+        for (int i = 0; i < 4; i++) {
+            gNet_players[i].ranking = c.rankings[i];
+        }
+        EXPECT_EQ(FindNetLeaderCar(), gNet_players[c.leader].car) << c.type << " " << c.special;
+    }
+}
+
+// Ten seconds after the race is over a knocked-out host watches the
+// leader, with a notice once a second while the outcome is undecided.
+TEST_F(WatchTest, AfterTheRaceTheHostWatchesTheLeaderWithANotice) {
+    gNet_mode = eNet_mode_host;
+    game_.type = 4;
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_EQ(gWatch_others, 0);
+    gRace_over_time = 5000;
+    gRace_start_time = PDGetMilliseconds();
+    UpdateCamera(&gSelf_car, 100);
+    HostSleep(9000);
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_EQ(gWatch_others, 0);
+    EXPECT_EQ(gViewed_car, &gSelf_car);
+    HostSleep(1100);
+    UpdateCamera(&gSelf_car, 100);
+    EXPECT_EQ(gWatch_others, 1);
+    EXPECT_EQ(gWatch_index, -1);
+    EXPECT_EQ(gViewed_car, &others_[2]);  // player 3 ranks lowest
+    EXPECT_EQ(HeadupText(6), "Leader Player3");
+    // The watch key goes through the players, then back to the leader.
+    WatchNextPlayer();
+    EXPECT_EQ(gViewed_car, &gSelf_car);
+    WatchNextPlayer();
+    EXPECT_EQ(gViewed_car, &others_[0]);
+    HostSleep(1000);
+    ResetHeadups();
+    UpdateCamera(gViewed_car, 100);
+    EXPECT_EQ(HeadupText(6), "Watching Player1");
+    // A new leader is followed.
+    gWatch_index = -1;
+    gNet_players[2].ranking = -5;
+    UpdateCamera(gViewed_car, 100);
+    EXPECT_EQ(gViewed_car, &others_[1]);
+    EXPECT_EQ(gWatch_index, -1);
+    // A decided race shows no notice.
+    gRace_outcome = 2;
+    HostSleep(1000);
+    ResetHeadups();
+    UpdateCamera(gViewed_car, 100);
+    EXPECT_EQ(HeadupText(6), "");
+    // A new race clears the watch.
+    gRace_over_time = 0;
+    UpdateCamera(gViewed_car, 100);
+    EXPECT_EQ(gWatch_others, 0);
+}
+
+TEST_F(WatchTest, AfterTheRaceAClientAsksForTheLeaderOnce) {
+    gNet_mode = eNet_mode_client;
+    game_.type = 0;
+    gRace_over_time = 5000;
+    gRace_start_time = PDGetMilliseconds();
+    UpdateCamera(&gSelf_car, 100);
+    HostSleep(10001);
+    for (int i = 0; i < 5; i++) {
+        UpdateCamera(&gSelf_car, 100);
+    }
+    EXPECT_EQ(gNet_watching_requests, 1);
+    EXPECT_EQ(gNet_watching_request_id, 103);
+    FindCarInNetGameToWatch(103);
+    EXPECT_EQ(gViewed_car, &others_[2]);
+    UpdateCamera(gViewed_car, 100);
+    EXPECT_EQ(gNet_watching_requests, 1);
+}
+
+// The free camera at the origin looking along -z, 100 to its far plane.
+class PickTest : public ClearanceTest {
+  protected:
+    void SetUp() override {
+        ClearanceTest::SetUp();
+        BrActorFree(BrActorRemove(gTrack_actor->children));  // no wall unless a test puts one
+        br_camera* data = static_cast<br_camera*>(camera_actor_->type_data);
+        data->yon_z = 100.0f;
+        data->field_of_view = BR_ANGLE_DEG(90);
+        BrMatrix34Identity(&camera_actor_->t.t.mat);
+        gAction_replay_playing = 1;
+        SetCameraMode(eCamera_free);
+        for (int i = 0; i < 2; i++) {
+            std::memset(&cars_[i], 0, sizeof(cars_[i]));
+            std::memset(&bodies_[i], 0, sizeof(bodies_[i]));
+            cars_[i].car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+            cars_[i].body = &bodies_[i];
+            bodies_[i].bounds = {{{-1.0f, -1.0f, -2.0f}}, {{1.0f, 1.0f, 2.0f}}};
+            gOpponent_specs[i].car_spec = &cars_[i];
+        }
+        gNum_opponent_specs = 2;
+        gSelf_car.car_master_actor->t.t.mat.m[3][0] = 50.0f;  // off the ray
+    }
+    void TearDown() override {
+        gNum_opponent_specs = 0;
+        gAction_replay_playing = 0;
+        for (tCar_spec& car : cars_) {
+            BrActorFree(car.car_master_actor);
+        }
+        ClearanceTest::TearDown();
+    }
+    void PlaceAt(int i, float x, float z) { BrMatrix34Translate(&cars_[i].car_master_actor->t.t.mat, x, 0.0f, z); }
+
+    tCar_spec cars_[2];
+    tCollision_object bodies_[2];
+};
+
+TEST_F(PickTest, APickOfNothingAimsAtTheFarPoint) {
+    PlaceAt(0, 30.0f, -10.0f);
+    PlaceAt(1, -30.0f, -10.0f);
+    struct {
+        int x, y;
+        float px, py;
+    } cases[] = {{320, 240, 0.0f, 0.0f}, {560, 240, 100.0f, 0.0f}, {320, 0, 0.0f, 100.0f}};
+    for (const auto& c : cases) {
+        PickCarUnderPointer(c.x, c.y, 0);
+        EXPECT_EQ(gFree_target_kind, 1);
+        EXPECT_NEAR(gFree_target_point.v[0], c.px, 1e-3f);
+        EXPECT_NEAR(gFree_target_point.v[1], c.py, 1e-3f);
+        EXPECT_NEAR(gFree_target_point.v[2], -100.0f, 1e-3f);
+    }
+    // The track shortens the ray.
+    BrActorAdd(gTrack_actor, BrActorAllocate(BR_ACTOR_MODEL, nullptr))->model = wall_;
+    PickCarUnderPointer(320, 240, 0);
+    EXPECT_EQ(gFree_target_kind, 1);
+    EXPECT_NEAR(gFree_target_point.v[2], -5.0f, 1e-3f);
+}
+
+TEST_F(PickTest, TheNearestCarUnderThePointerBecomesTheTarget) {
+    struct {
+        float z0, z1;
+        int picked;
+    } cases[] = {{-20.0f, -40.0f, 0}, {-40.0f, -20.0f, 1}, {-20.0f, 40.0f, 0}};
+    for (const auto& c : cases) {
+        PlaceAt(0, 0.0f, c.z0);
+        PlaceAt(1, 0.0f, c.z1);
+        PickCarUnderPointer(320, 240, 0);
+        EXPECT_EQ(gFree_target_kind, 2);
+        EXPECT_EQ(gFree_target_car, &cars_[c.picked]);
+        EXPECT_NEAR(gFree_target_point.v[2], (c.picked == 0 ? c.z0 : c.z1) + 2.0f, 1e-3f);  // its near face
+    }
+    // A set flag, or another camera mode, picks nothing.
+    gFree_target_kind = 0;
+    PickCarUnderPointer(320, 240, 1);
+    EXPECT_EQ(gFree_target_kind, 0);
+    SetCameraMode(eCamera_chase);
+    PickCarUnderPointer(320, 240, 0);
+    EXPECT_EQ(gFree_target_kind, 0);
+}
+
+// A box of a non-car object between the target and the camera, on the
+// physics active list.
+TEST_F(CameraTest, AMovingObjectThatBlocksTheCameraIsCleared) {
+    PRAXReset();
+    tNon_car_spec specs[2] = {};
+    tCollision_object body = {};
+    tCollision_shape box = {};
+    box.type = kShape_box;
+    box.box = {{{-2.0f, -2.0f, -0.5f}}, {{2.0f, 2.0f, 0.5f}}};
+    br_actor* actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    BrMatrix34Translate(&actor->t.t.mat, 0.0f, 0.0f, -5.0f);
+    body.actor = actor;
+    body.shapes = &box;
+    body.owner = &specs[1];
+    body.owner_kind = 1;
+    specs[1].body = &body;
+    gNon_car_specs = specs;
+    gNum_non_car_specs = 2;
+    ASSERT_EQ(PRAXAddActiveObject(&body), kPRAX_ok);
+    struct {
+        uint32_t flags;
+        int blocked;
+    } cases[] = {{0, 0}, {kNon_car_sparky, 0}, {kNon_car_block_camera, 1}};
+    br_vector3 target = {{0.0f, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        specs[1].spec_flags = c.flags;
+        br_vector3 camera = {{0.0f, 0.5f, -10.0f}};
+        CollideCameraWithWorld(&target, &camera, nullptr);
+        EXPECT_EQ(gCamera_blocked, c.blocked) << c.flags;
+        if (c.blocked) {
+            EXPECT_GT(camera.v[2], -4.5f);
+        } else {
+            EXPECT_FLOAT_EQ(camera.v[2], -10.0f);
+        }
+    }
+    PRAXReset();
+    gNon_car_specs = nullptr;
+    gNum_non_car_specs = 0;
+    BrActorFree(actor);
 }
 
 }  // namespace

@@ -765,7 +765,9 @@ int RunRaceFrame(int first) {
 
 int RaceMainLoop() {
     BeforeFirstFrame();
+    KeyCommandsRaceStart();
     for (int first = 1; !RunRaceFrame(first); first = 0) {
     }
+    KeyCommandsRaceEnd();
     return AfterLoop();
 }

@@ -4,7 +4,8 @@
 
 struct tCar_spec;
 
-extern int gNet_mode;  // 0 none, 1 searching, 2 host, 3 client
+enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mode_client = 3 };
+extern int gNet_mode;
 
 void NetService(int in_race);
 void NetDisableProcessing();
@@ -21,10 +22,14 @@ struct tNet_game_details {
     int starting_credits;
 };
 extern tNet_game_details* gNet_current_game;
+enum { kNet_player_name_capacity = 32 };
 struct tNet_player {
+    int id;
+    char player_name[kNet_player_name_capacity];
     tCar_spec* car;
     int car_index;
     int upgrades_bought[3];  // armour, power, offensive
+    int ranking;             // place in the race's scores; the lowest leads
 };
 enum { kNet_player_capacity = 6 };
 extern tNet_player gNet_players[kNet_player_capacity];
@@ -41,6 +46,13 @@ void NetShutdown();
 void NetSendRaceOver(tNet_game_details* game, int reason);
 void NetInitRaceState();
 void NetSetMyStatus(int status);
+// Asks the host, guaranteed, for the car of the player with that id to
+// watch; the answer comes back through FindCarInNetGameToWatch.
+void NetSendWatching(int player_id);
+// Kept by the send until the message layer exists: the requests made and
+// the id last asked for.
+extern int gNet_watching_requests;
+extern int gNet_watching_request_id;
 
 // The network game's credit multiplier (0 none).
 extern int gNet_credit_multiplier;

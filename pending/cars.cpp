@@ -16,3 +16,4 @@ int LoadCarCrushData(tCrush_entry_list*, const char*, tStorage_space*, tCrush_da
 }
 void AttachCrushEntries(tCrush_data*, br_actor*) {}
 void PrepareCarCrushData(tCar_spec*) {}
+void MoveCarDoors() {}

@@ -29,5 +29,7 @@ void AttachCrushEntries(tCrush_data* crush_data, br_actor* tree);
 // The crush working records of the car's detail models and its network
 // crush state.
 void PrepareCarCrushData(tCar_spec* car);
+// The doors key: swings the player's car's door parts through the crush.
+void MoveCarDoors();
 
 #endif

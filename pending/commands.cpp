@@ -5,9 +5,13 @@ int gEdit_picker_shown = 0;
 int gLook_keys = 0;
 int gCar_flying = 0;
 
-void DispatchKeyCommands(int) {}
 void CheckCheatCode() {}
 void SaveEditsOnExit() {}
 void ResetFreeRecoveries() {}
 void PratcamRaceEnd() {}
-void ToggleMap() {}
+void PollHeldKeyCommands() {}
+void RequestCarRecovery() {}
+void CycleEditMode() {}
+void RunEditKey(int) {}
+void ToggleFlying() {}
+void StartChatTyping() {}

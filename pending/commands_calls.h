@@ -3,6 +3,9 @@
 #ifndef PENDING_COMMANDS_CALLS_H
 #define PENDING_COMMANDS_CALLS_H
 
+// The key-command dispatcher and ToggleMap, which the game flow calls.
+#include "commands/key_commands.h"
+
 // Set while an edit-mode item picker is on screen.
 extern int gEdit_picker_shown;
 
@@ -11,11 +14,20 @@ extern int gEdit_picker_shown;
 extern int gLook_keys;
 extern int gCar_flying;
 
-void DispatchKeyCommands(int in_race);
 void CheckCheatCode();
 void SaveEditsOnExit();
 void ResetFreeRecoveries();
 void PratcamRaceEnd();
-void ToggleMap();
+
+// The key-command rows' handlers of this subsystem: the held-key poll after
+// the rows, the recover key, the edit-mode key and the edit keys by slot
+// (0..5, 7..16), the flying key and the chat key. While gChat_typing
+// (pending/race_steps_calls.h) is set single-key rows are skipped.
+void PollHeldKeyCommands();
+void RequestCarRecovery();
+void CycleEditMode();
+void RunEditKey(int slot);
+void ToggleFlying();
+void StartChatTyping();
 
 #endif

@@ -18,3 +18,9 @@
 #include "platform/utility.h"
 
 void MakeCarIconMaterials() {}
+
+// ---- key commands being built on other branches
+void ToggleTargetLock() {}
+void CycleTarget() {}
+void ToggleMapOverlay() {}
+void ToggleMapTransparency() {}

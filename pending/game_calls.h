@@ -34,4 +34,11 @@ struct br_actor;
 void RestoreDepthEffectSettings();
 void UpdateSkyModel();
 
+// ---- key commands being built on other branches (the status panel's
+// target keys, the map's overlay and transparency keys, network watching)
+void ToggleTargetLock();
+void CycleTarget();
+void ToggleMapOverlay();
+void ToggleMapTransparency();
+
 #endif

@@ -22,5 +22,12 @@ void NetSendRaceOver(tNet_game_details*, int) {}
 void NetInitRaceState() {}
 void NetSetMyStatus(int) {}
 
+int gNet_watching_requests = 0;
+int gNet_watching_request_id = -1;
+void NetSendWatching(int player_id) {
+    gNet_watching_requests++;
+    gNet_watching_request_id = player_id;
+}
+
 int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}

@@ -20,6 +20,7 @@ void ShutdownSound() {}
 void StopMusic() {}
 void RestartMusicTrack(int) {}
 void SetSoundVolumes() {}
+void ToggleSound() {}
 int StartSound(tSonk_outlet*, int) { return 0; }
 void StopOutletSounds(tSonk_outlet*) {}
 void StartSoundSources() {}

@@ -41,6 +41,9 @@ void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
 void DisposeFunks(int) {}
 void DisposeGrooves(int) {}
+void TogglePowerupDisplay() {}
+void SelectPreviousPowerup() {}
+void SelectNextPowerup() {}
 
 namespace {
 

@@ -76,4 +76,10 @@ void CancelAllPowerups();
 void DisposeFunks(int owner);
 void DisposeGrooves(int owner);
 
+// The held power-ups' key commands: show or hide their icons, and select
+// the previous or next held one.
+void TogglePowerupDisplay();
+void SelectPreviousPowerup();
+void SelectNextPowerup();
+
 #endif

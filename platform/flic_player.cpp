@@ -4,6 +4,7 @@
 #include "platform/flic_player.h"
 #include "platform/flic_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/game_main.h"
@@ -406,7 +407,7 @@ int StartFlic(const char* name, int id, tFlic* flic, const uint8_t* data, uint32
         }
         long length = FileLength(flic->file);
         uint32_t file_size = length > 0 ? (uint32_t)length : 0;
-        uint32_t buffer_size = file_size < kFlic_stream_buffer_size ? file_size : kFlic_stream_buffer_size;
+        uint32_t buffer_size = std::min<uint32_t>(file_size, kFlic_stream_buffer_size);
         if (flic->stream_buffer == nullptr) {
             flic->stream_buffer = static_cast<uint8_t*>(MemAllocate(kFlic_stream_buffer_size, kMem_misc));
         }

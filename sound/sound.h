@@ -40,6 +40,8 @@ void ShutdownSound();
 void StopMusic();
 void RestartMusicTrack(int track);
 void SetSoundVolumes();
+// The sound key: all sound off, or on again.
+void ToggleSound();
 int StartSound(tSonk_outlet* outlet, int sound_id);
 void StopOutletSounds(tSonk_outlet* outlet);
 void StartSoundSources();

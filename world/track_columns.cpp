@@ -145,8 +145,8 @@ void CompactNonCarList(tTrack_spec* spec) {
         }
         spec->non_car_actors[kept] = actor;
         if (actor->identifier != nullptr && std::strlen(actor->identifier) >= 8) {
-            char digits[8];
-            std::snprintf(digits, sizeof(digits), "%04d", kept);
+            char digits[12];
+            std::snprintf(digits, sizeof(digits), "%04d", kept % 10000);
             std::memcpy(actor->identifier + 4, digits, 4);
         }
         kept++;
