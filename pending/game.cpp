@@ -22,5 +22,3 @@ void MakeCarIconMaterials() {}
 // ---- key commands being built on other branches
 void ToggleTargetLock() {}
 void CycleTarget() {}
-void ToggleMapOverlay() {}
-void ToggleMapTransparency() {}

@@ -35,10 +35,8 @@ void RestoreDepthEffectSettings();
 void UpdateSkyModel();
 
 // ---- key commands being built on other branches (the status panel's
-// target keys, the map's overlay and transparency keys, network watching)
+// target keys, network watching)
 void ToggleTargetLock();
 void CycleTarget();
-void ToggleMapOverlay();
-void ToggleMapTransparency();
 
 #endif
