@@ -47,7 +47,8 @@ enum {
     kCockpit_list_entries = 7,
     kCockpit_group_entries = 4,
     kCar_loading_slots = 30,  // 0 the player's car, 1..29 the others
-    kCar_slot_animation_span = 36
+    kCar_slot_animation_span = 36,
+    kGear_strip_frames = 8
 };
 
 // Units by index; their names in car files are gZorevu_unit_names.
@@ -234,6 +235,11 @@ struct tCar_spec {
     char driver_name[kCar_name_capacity];
     char extra_names[3][kCar_extra_name_capacity];
     tCockpit_images cockpit_images;
+    // The gear strip: kGear_strip_frames frames stacked (reverse, neutral,
+    // then the forward gears), drawn on the rev texture at its place per
+    // head-up layout set; null: none.
+    br_pixelmap* gear_strip;
+    int32_t gear_strip_x[2], gear_strip_y[2];
     int32_t anim_slot;
     int32_t race_flags[4];
     int32_t stealworthy;

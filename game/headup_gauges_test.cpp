@@ -4,6 +4,7 @@
 
 #include "cars/car.h"
 #include "game/frame_render.h"
+#include "game/headup.h"
 #include "game/headup_models.h"
 #include "game/options.h"
 #include "kit/kit.h"
@@ -138,6 +139,39 @@ TEST_F(GaugeTest, TheNeedleRunsFromTheStartAngleAndHoldsAtTheEndAboveFullScale) 
         EXPECT_EQ(Screen(kCentre, kCentre), 0u) << c.speed;
         EXPECT_EQ(Screen(2 * kCentre - c.end_x, 2 * kCentre - c.end_y), 0u) << c.speed;
     }
+}
+
+// A strip of 4 x 4 frames, frame f in colour f + 1 with its top-left pixel
+// 0, placed at (2, 20) in layout set 0 and (24, 20) in set 1.
+TEST_F(GaugeTest, TheGearStripShowsTheFrameOfTheGearTransparently) {
+    UseDigitalSpeedometer();
+    br_pixelmap* strip = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4 * kGear_strip_frames, nullptr, 0);
+    for (int f = 0; f < kGear_strip_frames; f++) {
+        BrPixelmapRectangleFill(strip, 0, 4 * f, 4, 4, f + 1);
+        BrPixelmapPixelSet(strip, 0, 4 * f, 0);
+    }
+    car_->gear_strip = strip;
+    car_->gear_strip_x[0] = 2;
+    car_->gear_strip_y[0] = 20;
+    car_->gear_strip_x[1] = 24;
+    car_->gear_strip_y[1] = 20;
+    struct {
+        int gear, layout_set, x;
+        br_uint32 colour;
+    } cases[] = {{-1, 0, 2, 1}, {0, 0, 2, 2}, {1, 0, 2, 3}, {6, 0, 2, 8}, {-3, 0, 2, 1}, {12, 0, 2, 8}, {3, 1, 24, 5}};
+    for (const auto& c : cases) {
+        BrPixelmapFill(gRev_pictures[0], 0x55);
+        car_->gear = c.gear;
+        gHeadup_layout_set = c.layout_set;
+        DrawInstruments(0);
+        EXPECT_EQ(BrPixelmapPixelGet(gRev_pictures[0], c.x + 1, 21), c.colour) << c.gear;
+        EXPECT_EQ(BrPixelmapPixelGet(gRev_pictures[0], c.x, 20), 0x55u) << c.gear;      // transparent
+        EXPECT_EQ(BrPixelmapPixelGet(gRev_pictures[0], c.x + 1, 24), 0x55u) << c.gear;  // one frame only
+    }
+    gHeadup_layout_set = 0;
+    car_->gear_strip = nullptr;
+    DrawInstruments(0);  // no strip: nothing to draw
+    BrPixelmapFree(strip);
 }
 
 TEST(HeadupGauges, NeedleAnglesStayInsideOneTurn) {

@@ -414,6 +414,7 @@ void DrawInstruments(uint32_t) {
                                 gRev_pictures[index], -gRev_pictures[index]->origin_x, -gRev_pictures[index]->origin_y,
                                 gRev_pictures[index]->width, gRev_pictures[index]->height);
     }
+    DrawGearStrip(car, gRev_texture);
     const tCockpit_gauge& speedo = positions.gauges[0];
     br_pixelmap* picture = car->cockpit_images.gauges[0];
     if (speedo.kind < 0) {
@@ -439,6 +440,19 @@ void DrawInstruments(uint32_t) {
     DrawShadowedLine(gBack_screen, cx + static_cast<int>(inner * c), cy - static_cast<int>(inner * s),
                      cx + static_cast<int>(length * c), cy - static_cast<int>(length * s),
                      speedo.needle[kNeedle_colour], angle);
+}
+
+int GearStripFrame(int gear) { return std::clamp(gear + 1, 0, static_cast<int>(kGear_strip_frames) - 1); }
+
+void DrawGearStrip(const tCar_spec* car, br_pixelmap* texture) {
+    const br_pixelmap* strip = car->gear_strip;
+    if (strip == nullptr || texture == nullptr) {
+        return;
+    }
+    int set = LayoutSet();
+    int frame_height = strip->height / kGear_strip_frames;
+    CopyTransparent(texture, car->gear_strip_x[set], car->gear_strip_y[set], strip,
+                    GearStripFrame(car->gear) * frame_height, frame_height);
 }
 
 void ResetHeadupGaugesForTests() { gRev_texture = nullptr; }

@@ -8,6 +8,8 @@
 
 #include "kit/actor.h"
 
+struct tCar_spec;
+
 // The root of the single quads drawn with g2d_camera (null until made).
 extern br_actor* gOverlay_root;
 extern br_actor* gHUD_root;
@@ -71,6 +73,12 @@ enum { kNeedle_inner, kNeedle_length, kNeedle_start, kNeedle_end, kNeedle_colour
 // The needle's angle in radians (0..2 pi) for a speed on a dial from start to
 // end degrees, held at the end above full scale.
 float NeedleAngle(float speed, float full_scale, float start, float end);
+// The gear strip's frame for a gear (reverse, any negative gear, is frame
+// 0), bounded to the strip.
+int GearStripFrame(int gear);
+// The car's gear strip frame copied onto texture at the strip's place
+// (pixels of 0 left out); nothing without a strip.
+void DrawGearStrip(const tCar_spec* car, br_pixelmap* texture);
 // Forgets the rev texture (tests free their pictures).
 void ResetHeadupGaugesForTests();
 // The rev picture of the revs (0..12), bounded to the table.

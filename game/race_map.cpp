@@ -12,11 +12,15 @@
 #include "game/camera.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "game/headup.h"
 #include "game/options.h"
 #include "game/races.h"
+#include "game/status_panel.h"
 #include "game/text_fields.h"
 #include "kit/kit.h"
+#include "network/network.h"
 #include "pending/commands_calls.h"
+#include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
@@ -33,11 +37,27 @@ int gStatus_remark_counts[kStatus_group_count];
 tHeadup_map gHeadup_map = {};
 br_pixelmap* gMap_pixelmap = nullptr;
 int gMap_rectangle[4] = {};
+int gCheckpoint_pointers_on = 0;
 
 namespace {
 
-enum { kCheckpoint_flash_ms = 300 };
+enum { kCheckpoint_flash_ms = 300, kMarker_phase_ms = 256 };
 enum { kError_cannot_open = 107, kError_cannot_find = 117, kMap_default_width = 128, kMap_default_height = 80 };
+enum { kNotice_kind = 4, kNotice_font = -4, kNotice_ms = 1500, kText_overlay_off = 254, kText_overlay_on = 255 };
+// Palette colours of the map's marks: the pointer to the nearest marker and
+// the checkpoint pointers, each over a shadow; the cars by group.
+enum {
+    kPointer_colour = 52,
+    kPointer_shadow = 75,
+    kCheckpoint_pointer_colour = 132,
+    kCheckpoint_pointer_shadow = 100,
+    kCar_colour_player = 31,
+    kCar_colour_opponent = 60,
+    kCar_colour_wasted = 0,
+};
+const int kNet_player_colours[kNet_player_capacity] = {124, 156, 188, 220, 252, 92};
+// The network game type whose special player watches the others.
+enum { kNet_type_watching = 7 };
 
 struct tStatus_picture {
     const char* name;
@@ -52,6 +72,19 @@ tStatus_picture gStatus_pictures[] = {
 };
 int gStatus_loaded = 0;
 br_pixelmap* gMap_screen_window = nullptr;
+// The screen's origin and base while the full-screen map is drawn.
+struct {
+    int saved;
+    br_int16 origin_x, origin_y;
+    br_uint16 base_x, base_y;
+} gScreen_place;
+
+void FreePixelmap(br_pixelmap** pm) {
+    if (*pm != nullptr) {
+        BrPixelmapFree(*pm);
+        *pm = nullptr;
+    }
+}
 
 int ScreenWidth() { return gBack_screen != nullptr ? gBack_screen->width : 640; }
 int ScreenHeight() { return gBack_screen != nullptr ? gBack_screen->height : 480; }
@@ -64,11 +97,10 @@ void PlaceHeadupMap() {
     int frame_x = (static_cast<int>(0.3f * gHeadup_map.width) + 3) & ~3;
     int frame_y = (static_cast<int>(0.3f * gHeadup_map.height) + 3) & ~3;
     gHeadup_map.frame = std::max(frame_x, frame_y);
-    int outer_w = gHeadup_map.width + 2 * gHeadup_map.frame;
-    int outer_h = gHeadup_map.height + 2 * gHeadup_map.frame;
     gHeadup_map.screen_x =
-        std::clamp(static_cast<int>(gHeadup_map.x), 0, std::max(0, ScreenWidth() - 8 - outer_w)) & ~3;
-    gHeadup_map.screen_y = std::clamp(static_cast<int>(gHeadup_map.y), 0, std::max(0, ScreenHeight() - outer_h));
+        std::clamp(static_cast<int>(gHeadup_map.x), 0, std::max(0, ScreenWidth() - 8 - gHeadup_map.width)) & ~3;
+    gHeadup_map.screen_y =
+        std::clamp(static_cast<int>(gHeadup_map.y), 0, std::max(0, ScreenHeight() - gHeadup_map.height));
 }
 
 void LoadStatusPictures() {
@@ -94,12 +126,21 @@ void SetPixel(br_pixelmap* pm, int x, int y, br_uint32 colour) {
     }
 }
 
-// A world point in map-picture pixels.
+// A world point in map-picture pixels; one far off every map (or not a
+// number) is kept to a bound that whole-number sums stay well inside.
 void WorldToMap(const br_vector3* world, int* x, int* y) {
+    constexpr float kFar = 1048576.0f;
     br_vector3 p;
     BrMatrix34ApplyP(&p, world, &gRace_info.map_transform);
-    *x = static_cast<int>(std::floor(p.v[0]));
-    *y = static_cast<int>(std::floor(p.v[1]));
+    float px = std::isnan(p.v[0]) ? kFar : std::clamp(p.v[0], -kFar, kFar);
+    float py = std::isnan(p.v[1]) ? kFar : std::clamp(p.v[1], -kFar, kFar);
+    *x = static_cast<int>(std::floor(px));
+    *y = static_cast<int>(std::floor(py));
+}
+
+// Whether a picture of w x h centred on (x, y) touches target.
+bool Touches(const br_pixelmap* target, int x, int y, int w, int h) {
+    return x + w / 2 >= 0 && y + h / 2 >= 0 && x - w / 2 < target->width && y - h / 2 < target->height;
 }
 
 // The fill of a car arrow pointing up and pointing up and right; the other
@@ -125,64 +166,156 @@ void ArrowPoints(int heading, int points[6][2]) {
     }
 }
 
-// The cars as arrows along their headings on target, the map picture's
-// pixel (cx, cy) at the target's (ox, oy).
-void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy) {
+// The car's place and the map direction it looks along (its -z axis).
+void CarOnMap(const tCar_spec* car, int* x, int* y, float* dx, float* dy) {
+    const br_matrix34* m = &car->car_master_actor->t.t.mat;
+    br_vector3 p = {{m->m[3][0], m->m[3][1], m->m[3][2]}};
+    br_vector3 ahead = {{-m->m[2][0], -m->m[2][1], -m->m[2][2]}};
+    br_vector3 map_ahead;
+    BrMatrix34ApplyV(&map_ahead, &ahead, &gRace_info.map_transform);
+    WorldToMap(&p, x, y);
+    *dx = map_ahead.v[0];
+    *dy = map_ahead.v[1];
+}
+
+bool OnMap(const tCar_spec* car) {
+    return car != nullptr && car->car_master_actor != nullptr && car->driver > eDriver_non_car;
+}
+
+// The network player driving car, -1 none.
+int NetPlayerOfCar(const tCar_spec* car) {
+    for (int i = 0; i < std::min(gNet_player_count, static_cast<int>(kNet_player_capacity)); i++) {
+        if (gNet_players[i].car == car) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The car's arrow colour as a pixel of target: its group's, or, in a
+// network game, its player's; wasted cars black.
+br_uint32 CarColour(const br_pixelmap* target, const tCar_spec* car) {
+    int colour = car == gSelf_car_spec ? kCar_colour_player : kCar_colour_opponent;
+    int player = gNet_mode != 0 ? NetPlayerOfCar(car) : -1;
+    if (player >= 0) {
+        colour = kNet_player_colours[player];
+    }
+    if (car->knocked_out) {
+        colour = kCar_colour_wasted;
+    }
+    return ScreenColour(target, colour);
+}
+
+// The cars, all but skip, as arrows along their headings on target, the
+// map picture's pixel (cx, cy) at the target's (ox, oy). In a network game a
+// car no player drives any more is out of the race and left off.
+void DrawCarMarks(br_pixelmap* target, int cx, int cy, int ox, int oy, const tCar_spec* skip) {
     for (const tCar_spec* car : gLoaded_cars) {
-        if (car == nullptr || car->car_master_actor == nullptr || car->driver <= eDriver_non_car) {
+        if (!OnMap(car) || car == skip || (gNet_mode != 0 && NetPlayerOfCar(car) < 0)) {
             continue;
         }
-        const br_matrix34* m = &car->car_master_actor->t.t.mat;
-        br_vector3 p = {{m->m[3][0], m->m[3][1], m->m[3][2]}};
-        // The car looks along its -z axis.
-        br_vector3 ahead = {{p.v[0] - m->m[2][0], p.v[1] - m->m[2][1], p.v[2] - m->m[2][2]}};
-        br_vector3 map_p, map_ahead;
-        BrMatrix34ApplyP(&map_p, &p, &gRace_info.map_transform);
-        BrMatrix34ApplyP(&map_ahead, &ahead, &gRace_info.map_transform);
         int x, y;
-        WorldToMap(&p, &x, &y);
-        br_uint32 colour = car == gSelf_car_spec ? 0xFFFF : car->knocked_out ? 0 : 0xF800;
-        DrawCarArrow(target, x + ox - cx, y + oy - cy, map_ahead.v[0] - map_p.v[0], map_ahead.v[1] - map_p.v[1],
-                     colour);
+        float dx, dy;
+        CarOnMap(car, &x, &y, &dx, &dy);
+        DrawCarArrow(target, x + ox - cx, y + oy - cy, dx, dy, CarColour(target, car));
     }
 }
 
-// The map's checkpoints and cars: the map picture's pixel (cx, cy) at the
-// target's (ox, oy).
-void DrawMapContents(br_pixelmap* target, int cx, int cy, int ox, int oy, uint32_t now) {
-    DrawMapCheckpoints(target, gStatus_pictures[0].picture, cx, cy, ox, oy, now);
-    DrawCarMarks(target, cx, cy, ox, oy);
+// A line in colour over its shadow one pixel down and right.
+void DrawPointerLine(br_pixelmap* pm, int x1, int y1, int x2, int y2, int colour, int shadow) {
+    DrawColourLine(pm, x1 + 1, y1 + 1, x2 + 1, y2 + 1, shadow);
+    DrawColourLine(pm, x1, y1, x2, y2, colour);
 }
 
-void DrawHeadupMap(uint32_t now) {
-    const br_pixelmap* map = gRace_info.map_image;
-    if (map == nullptr || gMap_pixelmap == nullptr || gBack_screen == nullptr || gViewed_car == nullptr ||
-        gViewed_car->car_master_actor == nullptr) {
+// The head-up window's turn: up on the screen looks along the camera's
+// heading, a unit direction in map-picture axes.
+struct tMap_turn {
+    float fx, fy;
+};
+
+tMap_turn CameraMapTurn() {
+    const br_vector3 directions[2] = {
+        {{-gCamera_to_world.m[2][0], -gCamera_to_world.m[2][1], -gCamera_to_world.m[2][2]}},
+        // A camera looking straight down heads where its top points.
+        {{gCamera_to_world.m[1][0], gCamera_to_world.m[1][1], gCamera_to_world.m[1][2]}},
+    };
+    for (const br_vector3& direction : directions) {
+        br_vector3 map;
+        BrMatrix34ApplyV(&map, &direction, &gRace_info.map_transform);
+        float length = std::sqrt(map.v[0] * map.v[0] + map.v[1] * map.v[1]);
+        if (length > 1e-6f) {
+            return {map.v[0] / length, map.v[1] / length};
+        }
+    }
+    return {0.0f, -1.0f};
+}
+
+// The rotated copy's matrix: window offset (j, i) samples the map at
+// j (-fy, fx) + i (-fx, -fy) from the centre.
+br_matrix23 TurnMatrix(const tMap_turn& turn) {
+    br_matrix23 m = {};
+    m.m[0][0] = -turn.fy;
+    m.m[0][1] = turn.fx;
+    m.m[1][0] = -turn.fx;
+    m.m[1][1] = -turn.fy;
+    return m;
+}
+
+// A map offset as an offset in the turned window.
+void TurnToWindow(const tMap_turn& turn, float dx, float dy, float* j, float* i) {
+    *j = -dx * turn.fy + dy * turn.fx;
+    *i = -dx * turn.fx - dy * turn.fy;
+}
+
+// The lines of the turned window from its centre: to the remembered marker
+// when it lies far out (carried on to the window's edge), and, with the
+// checkpoint pointers on, to every checkpoint. (cx, cy) is the map picture's
+// pixel at the centre.
+void DrawWindowPointers(br_pixelmap* window, const tMap_turn& turn, int cx, int cy, int marker, float marker_dx,
+                        float marker_dy) {
+    int w = window->width, h = window->height;
+    int mx = w / 2, my = h / 2;
+    if (marker >= 0) {
+        float j, i;
+        TurnToWindow(turn, marker_dx, marker_dy, &j, &i);
+        float distance = std::sqrt(j * j + i * i);
+        if (distance > 0.45f * (0.5f * static_cast<float>(w) + 0.5f * static_cast<float>(h))) {
+            // Past every edge; the window's clipping ends it there.
+            float reach = static_cast<float>(w + h) / distance;
+            DrawPointerLine(window, mx, my, mx + static_cast<int>(j * reach), my + static_cast<int>(i * reach),
+                            kPointer_colour, kPointer_shadow);
+        }
+    }
+    if (!gCheckpoint_pointers_on) {
         return;
     }
-    const br_matrix34* m = &gViewed_car->car_master_actor->t.t.mat;
-    br_vector3 p = {{m->m[3][0], m->m[3][1], m->m[3][2]}};
-    int cx, cy;
-    WorldToMap(&p, &cx, &cy);
-    int side = gMap_pixelmap->width;
-    for (int y = 0; y < side; y++) {
-        for (int x = 0; x < side; x++) {
-            SetPixel(gMap_pixelmap, x, y, MapPixel(map, cx - side / 2 + x, cy - side / 2 + y));
-        }
-    }
-    DrawMapContents(gMap_pixelmap, cx, cy, side / 2, side / 2, now);
-    int outer_w = gHeadup_map.width + 2 * gHeadup_map.frame;
-    int outer_h = gHeadup_map.height + 2 * gHeadup_map.frame;
-    int sx = (side - outer_w) / 2, sy = (side - outer_h) / 2;
-    for (int y = 0; y < outer_h; y++) {
-        for (int x = 0; x < outer_w; x++) {
-            SetPixel(gBack_screen, gHeadup_map.screen_x + x, gHeadup_map.screen_y + y,
-                     MapPixel(gMap_pixelmap, sx + x, sy + y));
-        }
+    int count = std::clamp(gRace_info.checkpoint_count, 0, static_cast<int>(kMax_checkpoints));
+    for (int k = 0; k < count; k++) {
+        int x, y;
+        WorldToMap(&gRace_info.checkpoints[k].centre, &x, &y);
+        float j, i;
+        TurnToWindow(turn, static_cast<float>(x - cx), static_cast<float>(y - cy), &j, &i);
+        DrawPointerLine(window, mx, my, mx + static_cast<int>(std::lround(j)), my + static_cast<int>(std::lround(i)),
+                        kCheckpoint_pointer_colour, kCheckpoint_pointer_shadow);
     }
 }
 
-void DrawFullScreenMap(uint32_t now) {
+bool WatchingAnotherPlayer() {
+    return gNet_mode != 0 && gNet_current_game != nullptr && gNet_current_game->type == kNet_type_watching &&
+           gViewed_car != gSelf_car_spec;
+}
+
+void DrawFullScreenMapContents(uint32_t now) {
+    if (gRace_info.map_image == nullptr || gBack_screen == nullptr) {
+        return;
+    }
+    DrawMapCheckpoints(gBack_screen, gStatus_pictures[0].picture, 0, 0, 0, 0, now);
+    DrawCarMarks(gBack_screen, 0, 0, 0, 0, nullptr);
+    int x, y;
+    DrawMapMarkers(gBack_screen, gStatus_pictures[1].picture, 0, 0, 0, 0, now, &x, &y);
+}
+
+void CopyFullScreenMap() {
     const br_pixelmap* map = gRace_info.map_image;
     if (map == nullptr || gBack_screen == nullptr) {
         return;
@@ -193,7 +326,6 @@ void DrawFullScreenMap(uint32_t now) {
             SetPixel(gBack_screen, x, y, MapPixel(map, x, y));
         }
     }
-    DrawMapContents(gBack_screen, 0, 0, 0, 0, now);
 }
 
 }  // namespace
@@ -240,24 +372,29 @@ void LoadStatusTexts() {
     PackedFile_Close(file);
 }
 
-void LoadStatusDisplays() {
+void MakeHeadupMapPixelmaps() {
     PlaceHeadupMap();
     int side = std::max(gHeadup_map.width, gHeadup_map.height) + 2 * gHeadup_map.frame;
-    if (gMap_pixelmap == nullptr || gMap_pixelmap->width != side) {
-        if (gMap_pixelmap != nullptr) {
-            BrPixelmapFree(gMap_pixelmap);
-        }
-        gMap_pixelmap = BrPixelmapAllocate(BR_PMT_RGB_565, side, side, nullptr, 0);
+    // The window is copied from it pixel for pixel: both of the screen's type.
+    br_uint8 type = gBack_screen != nullptr ? gBack_screen->type : static_cast<br_uint8>(BR_PMT_RGB_565);
+    if (gMap_pixelmap == nullptr || gMap_pixelmap->width != side || gMap_pixelmap->type != type) {
+        FreePixelmap(&gMap_pixelmap);
+        gMap_pixelmap = BrPixelmapAllocate(type, side, side, nullptr, 0);
     }
-    if (gMap_screen_window != nullptr) {
-        BrPixelmapFree(gMap_screen_window);
-        gMap_screen_window = nullptr;
-    }
+    FreePixelmap(&gMap_screen_window);
     if (gBack_screen != nullptr) {
         gMap_screen_window = BrPixelmapAllocateSub(gBack_screen, gHeadup_map.screen_x, gHeadup_map.screen_y,
-                                                   gHeadup_map.width + 2 * gHeadup_map.frame,
-                                                   gHeadup_map.height + 2 * gHeadup_map.frame);
+                                                   gHeadup_map.width, gHeadup_map.height);
     }
+}
+
+void FreeHeadupMapPixelmaps() {
+    FreePixelmap(&gMap_screen_window);
+    FreePixelmap(&gMap_pixelmap);
+}
+
+void LoadStatusDisplays() {
+    MakeHeadupMapPixelmaps();
     if (!gStatus_loaded) {
         gStatus_loaded = 1;
         LoadStatusPictures();
@@ -309,20 +446,116 @@ void MoveHeadupMapByKeys(int allowed, uint32_t frame_time) {
 }
 
 void PrepareMapFrame() {
-    if (gMap_mode == 2) {
-        DrawFullScreenMap(PDGetMilliseconds());
-        DimRectangleClipped(gBack_screen, gMap_rectangle[0], gMap_rectangle[1], gMap_rectangle[0] + gMap_rectangle[2],
-                            gMap_rectangle[1] + gMap_rectangle[3], 0);
+    PrepareOpponentStatus();
+    if (gMap_mode != 2 || gBack_screen == nullptr) {
+        return;
     }
+    // The full-screen map is drawn in the screen's own pixels.
+    gScreen_place = {1, gBack_screen->origin_x, gBack_screen->origin_y, gBack_screen->base_x, gBack_screen->base_y};
+    gBack_screen->origin_x = gBack_screen->origin_y = 0;
+    gBack_screen->base_x = gBack_screen->base_y = 0;
+    CopyFullScreenMap();
+    DimRectangleClipped(gBack_screen, gMap_rectangle[0], gMap_rectangle[1], gMap_rectangle[0] + gMap_rectangle[2],
+                        gMap_rectangle[1] + gMap_rectangle[3], 0);
 }
 
 void DrawMapAndStatus(uint32_t now) {
-    if (gMap_mode == 1 && gMini_map_visible) {
+    if (gMap_mode == 1 && gMini_map_visible && !WatchingAnotherPlayer()) {
         DrawHeadupMap(now);
+    } else if (gMap_mode == 2) {
+        DrawFullScreenMapContents(now);
     }
+    if (gScreen_place.saved && gBack_screen != nullptr) {
+        gBack_screen->origin_x = gScreen_place.origin_x;
+        gBack_screen->origin_y = gScreen_place.origin_y;
+        gBack_screen->base_x = gScreen_place.base_x;
+        gBack_screen->base_y = gScreen_place.base_y;
+        gScreen_place.saved = 0;
+    }
+    DrawOpponentStatus(now);
 }
 
-void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now) {
+void DrawHeadupMap(uint32_t now) {
+    const br_pixelmap* map = gRace_info.map_image;
+    tCar_spec* car = gViewed_car;
+    if (map == nullptr || gMap_pixelmap == nullptr || gMap_screen_window == nullptr || !OnMap(car)) {
+        return;
+    }
+    int cx, cy;
+    float heading_x, heading_y;
+    CarOnMap(car, &cx, &cy, &heading_x, &heading_y);
+    int side = gMap_pixelmap->width, half = side / 2;
+    for (int y = 0; y < side; y++) {
+        for (int x = 0; x < side; x++) {
+            SetPixel(gMap_pixelmap, x, y, MapPixel(map, cx - half + x, cy - half + y));
+        }
+    }
+    DrawCarMarks(gMap_pixelmap, cx, cy, half, half, car);
+    int marker_x = 0, marker_y = 0;
+    int marker =
+        DrawMapMarkers(gMap_pixelmap, gStatus_pictures[1].picture, cx, cy, half, half, now, &marker_x, &marker_y);
+    tMap_turn turn = CameraMapTurn();
+    br_matrix23 matrix = TurnMatrix(turn);
+    br_pixelmap* window = gMap_screen_window;
+    int w = window->width, h = window->height;
+    DrawRotatedMapView(&matrix, window, 0, 0, gMap_pixelmap, half - w / 2, half - h / 2, w, h, gMap_trans);
+    // The numbers stay upright: placed in the turned window.
+    DrawMapCheckpoints(window, gStatus_pictures[0].picture, cx, cy, w / 2, h / 2, now, turn.fx, turn.fy);
+    DrawWindowPointers(window, turn, cx, cy, marker, static_cast<float>(marker_x - half),
+                       static_cast<float>(marker_y - half));
+    // The followed car at the centre, pointing its way in the turned window.
+    float j, i;
+    TurnToWindow(turn, heading_x, heading_y, &j, &i);
+    DrawCarArrow(window, w / 2, h / 2, j, i, CarColour(window, car));
+}
+
+int DrawMapMarkers(br_pixelmap* target, const br_pixelmap* picture, int cx, int cy, int ox, int oy, uint32_t now,
+                   int* x, int* y) {
+    if (target == nullptr || gRace_info.race == nullptr || gRace_info.race->kind < kRace_variable_4) {
+        return -1;
+    }
+    bool show_picture = picture != nullptr && gNet_mode == 0 && (now / kMarker_phase_ms) % 2 == 0;
+    int nearest = -1;
+    long best = 0;
+    for (int k = 0; k < std::min(gMap_marker_count, static_cast<int>(kMap_marker_capacity)); k++) {
+        if (gMap_markers[k].actor == nullptr) {
+            continue;
+        }
+        br_vector3 p;
+        ActorPositionInWorld(&p, gMap_markers[k].actor);
+        int mx, my;
+        WorldToMap(&p, &mx, &my);
+        mx += ox - cx;
+        my += oy - cy;
+        long dx = mx - ox, dy = my - oy;
+        if (nearest < 0 || dx * dx + dy * dy < best) {
+            nearest = k;
+            best = dx * dx + dy * dy;
+            *x = mx;
+            *y = my;
+        }
+        if (show_picture && Touches(target, mx, my, picture->width, picture->height)) {
+            CopyPixelmapTransparent16(target, static_cast<int16_t>(mx - picture->width / 2),
+                                      static_cast<int16_t>(my - picture->height / 2), picture, 0, 0,
+                                      static_cast<int16_t>(picture->width), static_cast<int16_t>(picture->height));
+        }
+    }
+    return nearest;
+}
+
+void ToggleMapOverlay() {
+    gCheckpoint_pointers_on = !gCheckpoint_pointers_on;
+    PlaceHeadupMessage(kNotice_kind, 0, kNotice_ms, kNotice_font,
+                       GetGameText(gCheckpoint_pointers_on ? kText_overlay_on : kText_overlay_off), 0);
+}
+
+void ToggleMapTransparency() {
+    gMap_trans = !gMap_trans;
+    SaveOptions();
+}
+
+void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now,
+                        float up_x, float up_y) {
     if (target == nullptr || numbers == nullptr || gRace_info.race == nullptr) {
         return;
     }
@@ -333,16 +566,23 @@ void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx,
     }
     int count = std::clamp(gRace_info.checkpoint_count, 0, static_cast<int>(kMax_checkpoints));
     int next = gCheckpoint - 1;
-    for (int i = 0; i < count; i++) {
-        if (i == next && (now / kCheckpoint_flash_ms) % 2 != 0) {
+    for (int k = 0; k < count; k++) {
+        if (k == next && (now / kCheckpoint_flash_ms) % 2 != 0) {
             continue;
         }
         int x, y;
-        WorldToMap(&gRace_info.checkpoints[i].centre, &x, &y);
-        x += ox - cx - numbers->width / 2;
-        y += oy - cy - frame_height / 2;
+        WorldToMap(&gRace_info.checkpoints[k].centre, &x, &y);
+        float j, i;
+        TurnToWindow({up_x, up_y}, static_cast<float>(x - cx), static_cast<float>(y - cy), &j, &i);
+        x = ox + static_cast<int>(std::lround(j));
+        y = oy + static_cast<int>(std::lround(i));
+        if (!Touches(target, x, y, numbers->width, frame_height)) {
+            continue;
+        }
+        x -= numbers->width / 2;
+        y -= frame_height / 2;
         CopyPixelmapTransparent16(target, static_cast<int16_t>(x), static_cast<int16_t>(y), numbers, 0,
-                                  static_cast<int16_t>(i * frame_height), static_cast<int16_t>(numbers->width),
+                                  static_cast<int16_t>(k * frame_height), static_cast<int16_t>(numbers->width),
                                   static_cast<int16_t>(frame_height));
     }
 }

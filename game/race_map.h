@@ -41,9 +41,17 @@ extern br_pixelmap* gMap_pixelmap;
 // The on-screen rectangle of the full-screen map's frame.
 extern int gMap_rectangle[4];  // x, y, width, height
 
-// Rounds and bounds the map rectangle, makes the map pixelmap and, the
+// The head-up map's checkpoint pointers (toggled by the map overlay key).
+extern int gCheckpoint_pointers_on;
+
+// Rounds and bounds the map rectangle, makes the map pixelmaps and, the
 // first time, loads the status pictures and STATUS.TXT.
 void LoadStatusDisplays();
+// Rounds and bounds the head-up map's place and size and makes its map
+// pixelmap and its window onto the back screen.
+void MakeHeadupMapPixelmaps();
+// Frees both (they are made again on the next load).
+void FreeHeadupMapPixelmaps();
 void ReloadStatusDisplays();
 // Reads STATUS.TXT of the data directory (fatal error 107 when missing).
 void LoadStatusTexts();
@@ -52,16 +60,34 @@ void ClearMapMarkers();
 // A full list ignores further markers.
 void AddMapMarker(void* model_record, br_actor* actor, int kind);
 void MoveHeadupMapByKeys(int allowed, uint32_t frame_time);
+// Per frame, before and after the head-up display: the full-screen map
+// (map mode 2) or the head-up map (mode 1, unless watching another player
+// in a network game of type 7).
 void PrepareMapFrame();
 void DrawMapAndStatus(uint32_t now);
 // The status pictures by kind; null when missing or not loaded yet.
 enum { eStatus_numbers, eStatus_smashy, eStatus_altitude_meter, eStatus_car_icons };
 br_pixelmap* StatusPicture(int which);
+// The window of the map picture around the viewed car, turned by the
+// camera's heading onto the back screen, with the pointers from its centre
+// and the viewed car's arrow at the centre.
+void DrawHeadupMap(uint32_t now);
+// The marker list's entries (races of kind 4 and above) on target, the map
+// picture's pixel (cx, cy) at the target's (ox, oy); in single player the
+// picture is drawn centred on each in alternate 256 ms phases. Returns the
+// entry nearest (ox, oy), -1 none, with its place on target in *x, *y.
+int DrawMapMarkers(br_pixelmap* target, const br_pixelmap* picture, int cx, int cy, int ox, int oy, uint32_t now,
+                   int* x, int* y);
+// Key commands: the checkpoint pointers on or off (with a notice), and the
+// map's see-through drawing on or off (saved with the options).
+void ToggleMapOverlay();
+void ToggleMapTransparency();
 // The checkpoints of a checkpoint race, each as its frame of the numbers
 // strip (kCheckpoint_number_frames stacked) centred on its map position,
-// the map picture's pixel (cx, cy) at the target's (ox, oy); the next one
-// flashes.
-void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now);
+// the map picture's pixel (cx, cy) at the target's (ox, oy) and the unit
+// map direction (up_x, up_y) up on the target; the next one flashes.
+void DrawMapCheckpoints(br_pixelmap* target, const br_pixelmap* numbers, int cx, int cy, int ox, int oy, uint32_t now,
+                        float up_x = 0.0f, float up_y = -1.0f);
 // The eighth of a turn (0 up, clockwise) nearest a map direction.
 int ArrowHeading(float dx, float dy);
 // A car's arrow at map pixel (x, y) of target pointing along (dx, dy): an

@@ -1,12 +1,23 @@
 #include "game/race_map.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "cars/car.h"
 #include "game/game_flow.h"
 #include "game/game_test_support.h"
+#include "game/headup.h"
 #include "game/headup_models.h"
+#include "game/options.h"
 #include "game/races.h"
 #include "kit/kit.h"
+#include "network/network.h"
+#include "platform/pd_services.h"
+#include "platform/utility.h"
 
 namespace {
 
@@ -104,6 +115,11 @@ TEST(MapCheckpoints, EachIsDrawnWithItsNumberAndTheNextOneFlashes) {
     record.kind = kRace_checkpoints;
     DrawMapCheckpoints(target, numbers, 10, 10, 16, 16, 0);
     EXPECT_EQ(BrPixelmapPixelGet(target, 16, 16), 1u);
+    // Turned with east up: the second, 10 east and 10 south, shows right and up.
+    BrPixelmapFill(target, 0);
+    DrawMapCheckpoints(target, numbers, 10, 10, 16, 16, 0, 1.0f, 0.0f);
+    EXPECT_EQ(BrPixelmapPixelGet(target, 26, 6), 2u);
+    EXPECT_EQ(BrPixelmapPixelGet(target, 26, 26), 0u);
     gRace_info.race = nullptr;
     gRace_info.checkpoint_count = 0;
     gCheckpoint = 0;
@@ -142,6 +158,335 @@ TEST(MapArrows, TheArrowPointsAlongTheHeadingWithAnOutline) {
     DrawCarArrow(target, 0, 0, -1, -1, 0xF800);
     EXPECT_EQ(BrPixelmapPixelGet(target, 0, 0), 0xF800u);
     BrPixelmapFree(target);
+}
+
+// A 64 x 64 8-bit screen of colour 200 with a 32 x 32 head-up map window at
+// (8, 8), its centre at screen (24, 24). The map picture is 128 x 128 of
+// colour 4; world (x, z) is map pixel (x + 64, z + 64), so north (-z) is up
+// on the picture. The viewed car stands at the map's centre facing north.
+class HeadupMapTest : public ::testing::Test {
+  protected:
+    enum { kBackground = 200, kGround = 4, kBlock = 12, kCentre = 24 };
+
+    void SetUp() override {
+        ResetPlatformForTest();
+        gBack_screen = BrPixelmapAllocate(BR_PMT_INDEX_8, 64, 64, nullptr, 0);
+        BrPixelmapFill(gBack_screen, kBackground);
+        saved_ = {gHeadup_map_x, gHeadup_map_y, gHeadup_map_w, gHeadup_map_h};
+        gHeadup_map_x = gHeadup_map_y = 8;
+        gHeadup_map_w = gHeadup_map_h = 32;
+        MakeHeadupMapPixelmaps();
+        map_ = BrPixelmapAllocate(BR_PMT_INDEX_8, 128, 128, nullptr, 0);
+        BrPixelmapFill(map_, kGround);
+        gRace_info.map_image = map_;
+        BrMatrix34Identity(&gRace_info.map_transform);
+        gRace_info.map_transform.m[1][1] = 0.0f;
+        gRace_info.map_transform.m[2][2] = 0.0f;
+        gRace_info.map_transform.m[2][1] = 1.0f;
+        gRace_info.map_transform.m[3][0] = gRace_info.map_transform.m[3][1] = 64.0f;
+        record_ = {};
+        gRace_info.race = &record_;
+        BrMatrix34Identity(&gCamera_to_world);
+        std::memset(&car_, 0, sizeof(car_));
+        car_.driver = eDriver_local_human;
+        car_.car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
+        gViewed_car = gSelf_car_spec = &car_;
+        ClearMapMarkers();
+    }
+    void TearDown() override {
+        for (br_actor* actor : markers_) {
+            BrActorFree(actor);
+        }
+        ClearMapMarkers();
+        BrActorFree(car_.car_master_actor);
+        gViewed_car = nullptr;
+        gSelf_car_spec = &gSelf_car;
+        gCheckpoint_pointers_on = 0;
+        gRace_info.checkpoint_count = 0;
+        gRace_info.race = nullptr;
+        gRace_info.map_image = nullptr;
+        BrPixelmapFree(map_);
+        FreeHeadupMapPixelmaps();
+        gHeadup_map_x = saved_[0];
+        gHeadup_map_y = saved_[1];
+        gHeadup_map_w = saved_[2];
+        gHeadup_map_h = saved_[3];
+        BrPixelmapFree(gBack_screen);
+        gBack_screen = nullptr;
+        EndPlatformTest();
+    }
+    void AddMarker(float x, float z) {
+        br_actor* actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        BrMatrix34Translate(&actor->t.t.mat, x, 0.0f, z);
+        markers_.push_back(actor);
+        AddMapMarker(nullptr, actor, 0);
+    }
+    // A screen pixel, counted from the window's centre.
+    static br_uint32 At(int j, int i) { return BrPixelmapPixelGet(gBack_screen, kCentre + j, kCentre + i); }
+
+    tCar_spec car_;
+    tRace_record record_;
+    br_pixelmap* map_ = nullptr;
+    std::vector<br_actor*> markers_;
+    std::array<int, 4> saved_;
+};
+
+// Blocks 14 pixels north and east of the car are above and right of the
+// window's centre with the camera facing north; with the camera turned to
+// face east they are left of it and above it.
+TEST_F(HeadupMapTest, TheWindowTurnsWithTheCamera) {
+    const br_uint32 east_block = 16;
+    BrPixelmapRectangleFill(map_, 60, 48, 9, 5, kBlock);
+    BrPixelmapRectangleFill(map_, 76, 60, 5, 9, east_block);
+    DrawHeadupMap(0);
+    EXPECT_EQ(At(0, -14), static_cast<br_uint32>(kBlock));
+    EXPECT_EQ(At(14, 0), east_block);
+    EXPECT_EQ(At(-14, 0), static_cast<br_uint32>(kGround));
+    EXPECT_EQ(At(-17, 0), static_cast<br_uint32>(kBackground));  // outside the window
+    gCamera_to_world.m[0][0] = 0.0f;
+    gCamera_to_world.m[0][2] = 1.0f;
+    gCamera_to_world.m[2][0] = -1.0f;  // looking along +x
+    gCamera_to_world.m[2][2] = 0.0f;
+    DrawHeadupMap(0);
+    EXPECT_EQ(At(-14, 0), static_cast<br_uint32>(kBlock));
+    EXPECT_EQ(At(0, -14), east_block);
+    EXPECT_EQ(At(14, 0), static_cast<br_uint32>(kGround));
+    // The viewed car's arrow at the centre points up the turned window: its
+    // heading north is to the left.
+    EXPECT_EQ(At(-2, 0), static_cast<br_uint32>(ScreenColour(gBack_screen, 31)));
+    EXPECT_EQ(At(0, 0), static_cast<br_uint32>(ScreenColour(gBack_screen, 31)));
+}
+
+// In a race of kind 4 the marker nearest the centre gets a pointer to the
+// window's edge when it lies beyond 0.45 x (16 + 16) = 14.4 pixels.
+TEST_F(HeadupMapTest, ThePointerLeadsToTheNearestMarkerWhenItIsFarOut) {
+    record_.kind = kRace_variable_4;
+    struct {
+        float marker_x[2], marker_z[2];
+        bool east, north;
+    } cases[] = {
+        {{20, 0}, {0, -30}, true, false},
+        {{40, 0}, {0, -30}, false, true},
+        {{10, 0}, {0, -30}, false, false},
+    };
+    for (const auto& c : cases) {
+        ClearMapMarkers();
+        for (int k = 0; k < 2; k++) {
+            AddMarker(c.marker_x[k], c.marker_z[k]);
+        }
+        BrPixelmapFill(gBack_screen, kBackground);
+        DrawHeadupMap(0);
+        EXPECT_EQ(At(15, 0) == 52, c.east) << c.marker_x[0];
+        EXPECT_EQ(At(0, -16) == 52, c.north) << c.marker_x[0];
+        EXPECT_EQ(At(14, 1) == 75, c.east) << c.marker_x[0];  // the shadow
+        EXPECT_EQ(At(16, 0), static_cast<br_uint32>(kBackground));
+    }
+    record_.kind = kRace_checkpoints;  // no markers in other races
+    BrPixelmapFill(gBack_screen, kBackground);
+    DrawHeadupMap(0);
+    EXPECT_NE(At(15, 0), 52u);
+}
+
+// One checkpoint 8 pixels north, one far west: the lines end at the first
+// and at the window's edge for the second.
+TEST_F(HeadupMapTest, CheckpointPointersAreClippedToTheWindow) {
+    gRace_info.checkpoint_count = 2;
+    gRace_info.checkpoints[0].centre = {{0.0f, 0.0f, -8.0f}};
+    gRace_info.checkpoints[1].centre = {{-100.0f, 0.0f, 0.0f}};
+    DrawHeadupMap(0);
+    EXPECT_NE(At(0, -8), 132u);  // off until the overlay key
+    gCheckpoint_pointers_on = 1;
+    DrawHeadupMap(0);
+    EXPECT_EQ(At(0, -8), 132u);
+    EXPECT_NE(At(0, -10), 132u);
+    EXPECT_EQ(At(-16, 0), 132u);
+    EXPECT_EQ(At(-15, 1), 100u);
+    EXPECT_EQ(At(-17, 0), static_cast<br_uint32>(kBackground));
+}
+
+// The full-screen map works in the screen's own pixels and gives the screen
+// its place back; the head-up map is not drawn while this player watches
+// another in a network game of type 7.
+TEST_F(HeadupMapTest, TheMapModesDrawTheirMapsAndWatchingHidesTheHeadupMap) {
+    int saved_mode = gMap_mode, saved_visible = gMini_map_visible;
+    gMap_mode = 2;
+    gBack_screen->origin_x = 5;
+    gBack_screen->origin_y = 7;
+    PrepareMapFrame();
+    EXPECT_EQ(gBack_screen->origin_x, 0);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 60, 60), static_cast<br_uint32>(kGround));
+    DrawMapAndStatus(0);
+    EXPECT_EQ(gBack_screen->origin_x, 5);
+    EXPECT_EQ(gBack_screen->origin_y, 7);
+    gBack_screen->origin_x = gBack_screen->origin_y = 0;
+
+    gMap_mode = 1;
+    gMini_map_visible = 1;
+    tNet_game_details game = {};
+    tCar_spec other = {};
+    struct {
+        int net_mode, type;
+        tCar_spec* viewed;
+        bool drawn;
+    } cases[] = {{0, 0, &car_, true}, {2, 7, &car_, true}, {2, 7, &other, false}, {2, 4, &other, true}};
+    for (const auto& c : cases) {
+        BrPixelmapFill(gBack_screen, kBackground);
+        gNet_mode = c.net_mode;
+        game.type = c.type;
+        gNet_current_game = &game;
+        other.driver = eDriver_net_human;
+        other.car_master_actor = car_.car_master_actor;
+        gViewed_car = c.viewed;
+        DrawMapAndStatus(0);
+        EXPECT_EQ(At(-10, -10) == kGround, c.drawn) << c.net_mode << " " << c.type;
+    }
+    gNet_mode = 0;
+    gNet_current_game = nullptr;
+    gViewed_car = &car_;
+    gMap_mode = saved_mode;
+    gMini_map_visible = saved_visible;
+}
+
+// On the full-screen map each car's arrow takes its group's colour: the
+// player's, the opponents', black when wasted; in a network game each
+// player's own, and a car no player drives is left off.
+TEST_F(HeadupMapTest, CarsShowInTheColoursOfTheirGroups) {
+    tCar_spec* saved_cars[kCar_loading_slots];
+    std::copy(std::begin(gLoaded_cars), std::end(gLoaded_cars), saved_cars);
+    std::fill(std::begin(gLoaded_cars), std::end(gLoaded_cars), nullptr);
+    tCar_spec others[2] = {};
+    const float places[3][2] = {{-40, -40}, {-40, -20}, {-20, -40}};  // map (24, 24), (24, 44), (44, 24)
+    tCar_spec* cars[3] = {&car_, &others[0], &others[1]};
+    br_actor* actors[2];
+    for (int k = 0; k < 3; k++) {
+        if (k > 0) {
+            actors[k - 1] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+            cars[k]->car_master_actor = actors[k - 1];
+            cars[k]->driver = eDriver_oppo;
+        }
+        BrMatrix34Translate(&cars[k]->car_master_actor->t.t.mat, places[k][0], 0.0f, places[k][1]);
+        gLoaded_cars[k] = cars[k];
+    }
+    others[1].knocked_out = 1;
+    int saved_mode = gMap_mode, saved_count = gNet_player_count;
+    gMap_mode = 2;
+    const br_uint32 off = kGround;
+    struct {
+        int net_mode;
+        br_uint32 colours[3];
+    } cases[] = {{0, {31, 60, 0}}, {2, {124, off, 0}}};
+    for (const auto& c : cases) {
+        gNet_mode = c.net_mode;
+        gNet_player_count = 2;
+        gNet_players[0].car = &car_;
+        gNet_players[1].car = &others[1];
+        PrepareMapFrame();
+        DrawMapAndStatus(0);
+        EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 24, 24), c.colours[0]) << c.net_mode;
+        EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 24, 44), c.colours[1]) << c.net_mode;
+        EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 44, 24), c.colours[2]) << c.net_mode;
+    }
+    others[1].knocked_out = 0;
+    PrepareMapFrame();
+    DrawMapAndStatus(0);
+    EXPECT_EQ(BrPixelmapPixelGet(gBack_screen, 44, 24), 156u);  // the second player's colour
+    gNet_mode = 0;
+    gNet_player_count = saved_count;
+    gNet_players[0].car = gNet_players[1].car = nullptr;
+    gMap_mode = saved_mode;
+    for (br_actor* actor : actors) {
+        BrActorFree(actor);
+    }
+    std::copy(std::begin(saved_cars), std::end(saved_cars), gLoaded_cars);
+}
+
+// Markers on a 16-bit map: the 2 x 2 picture flashes in 256 ms phases in
+// single player only; the nearest to the given centre is returned.
+TEST_F(HeadupMapTest, MarkerPicturesFlashInSinglePlayer) {
+    record_.kind = kRace_variable_5;
+    AddMarker(-20, 0);
+    AddMarker(6, 0);
+    AddMarker(1e30f, 0);  // far off every map, and not a number: neither drawn nor nearest
+    AddMarker(std::nanf(""), 0);
+    br_pixelmap* target = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 32, nullptr, 0);
+    br_pixelmap* picture = BrPixelmapAllocate(BR_PMT_RGB_565, 2, 2, nullptr, 0);
+    BrPixelmapFill(picture, 0x1234);
+    struct {
+        int net_mode;
+        uint32_t now;
+        bool shown;
+    } cases[] = {{0, 0, true}, {0, 256, false}, {0, 512, true}, {2, 0, false}};
+    for (const auto& c : cases) {
+        BrPixelmapFill(target, 0);
+        gNet_mode = c.net_mode;
+        int x = -1, y = -1;
+        // Map pixel (64, 64) at the target's (16, 16).
+        EXPECT_EQ(DrawMapMarkers(target, picture, 64, 64, 16, 16, c.now, &x, &y), 1);
+        EXPECT_EQ(x, 22);
+        EXPECT_EQ(y, 16);
+        EXPECT_EQ(BrPixelmapPixelGet(target, 21, 15) == 0x1234u, c.shown) << c.now;
+        EXPECT_EQ(BrPixelmapPixelGet(target, 0, 16) == 0x1234u, false);  // (-4, 16) is off the target
+    }
+    gNet_mode = 0;
+    BrPixelmapFree(picture);
+    BrPixelmapFree(target);
+}
+
+class MapKeysTest : public GameDataTest {
+  protected:
+    void SetUp() override {
+        GameDataTest::SetUp();
+        std::memset(&gSelf_car, 0, sizeof(gSelf_car));
+        gSelf_car_spec = &gSelf_car;
+        tHeadup_item* notice = &gSelf_car.headup_layouts[0].items[4];
+        notice->numbers[0] = 320;
+        notice->numbers[1] = 120;
+        gHeadup_layout_set = 0;
+        gMap_mode = 1;
+        ResetHeadups();
+        gGame_texts[254] = const_cast<char*>("POINTERS OFF");
+        gGame_texts[255] = const_cast<char*>("POINTERS ON");
+        PDInitTimers();
+        HostSleep(5000);
+    }
+    void TearDown() override {
+        gGame_texts[254] = gGame_texts[255] = nullptr;
+        gCheckpoint_pointers_on = 0;
+        ResetHeadups();
+        GameDataTest::TearDown();
+    }
+    // The text of the kind-4 notice shown, "" none.
+    static std::string Notice() {
+        for (const tHeadup_slot& slot : gHeadup_slots) {
+            if (slot.state != eHeadup_free && slot.kind == 4) {
+                return slot.text;
+            }
+        }
+        return "";
+    }
+};
+
+TEST_F(MapKeysTest, TheOverlayKeyTogglesThePointersWithANoticeAtOnce) {
+    ToggleMapOverlay();
+    EXPECT_EQ(gCheckpoint_pointers_on, 1);
+    EXPECT_EQ(Notice(), "POINTERS ON");
+    ToggleMapOverlay();  // within a second: not queued
+    EXPECT_EQ(gCheckpoint_pointers_on, 0);
+    EXPECT_EQ(Notice(), "POINTERS OFF");
+    EXPECT_EQ(gHeadup_queue_count, 0);
+}
+
+TEST_F(MapKeysTest, TheTransparencyKeyTogglesTheOptionAndSavesIt) {
+    int saved = gMap_trans;
+    gMap_trans = 0;
+    ToggleMapTransparency();
+    EXPECT_EQ(gMap_trans, 1);
+    EXPECT_NE(ReadWholeFile(DataPath("OPTIONS.TXT")).find("MapTrans 1\r\n"), std::string::npos);
+    ToggleMapTransparency();
+    EXPECT_EQ(gMap_trans, 0);
+    EXPECT_NE(ReadWholeFile(DataPath("OPTIONS.TXT")).find("MapTrans 0\r\n"), std::string::npos);
+    gMap_trans = saved;
 }
 
 TEST(HeadupGauges, UpgradeBarsLightTheLevelAndGreenToTheCeiling) {

@@ -16,7 +16,3 @@
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
-
-// ---- key commands being built on other branches
-void ToggleMapOverlay() {}
-void ToggleMapTransparency() {}

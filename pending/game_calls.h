@@ -34,9 +34,4 @@ struct br_actor;
 void RestoreDepthEffectSettings();
 void UpdateSkyModel();
 
-// ---- key commands being built on other branches (the map's overlay and
-// transparency keys, network watching)
-void ToggleMapOverlay();
-void ToggleMapTransparency();
-
 #endif
