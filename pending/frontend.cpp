@@ -7,6 +7,7 @@ void LoadNetworkDefaults() {}
 #include "pending/frontend_calls.h"
 #include "pending/placeholder_screen.h"
 #include "pending/platform_calls.h"
+#include "platform/poly_fonts.h"
 
 int gFrontend_start_race = 0;
 tInterface_spec* gQuit_interface_spec = nullptr;
@@ -21,6 +22,13 @@ int FRONTEND_RunMenus(int entry_kind) {
     }
     if (entry_kind != kFrontend_main_menus) {
         return 0;
+    }
+    // The menus' first run makes the polygon fonts the race's head-up
+    // texts are drawn in.
+    static int fonts_made = 0;
+    if (!fonts_made) {
+        fonts_made = 1;
+        InitPolyFonts();
     }
     tPlaceholder_key start = {kPlaceholder_key_return, 0};
     tPlaceholder_key quit = {kPlaceholder_key_escape, 0};
