@@ -116,7 +116,7 @@ TEST(CarIconRows, ACarsIconIsItsDriversEntryInTheOpponentList) {
     gNum_opponent_specs = 0;
     gNet_players[0] = {};
     gNet_player_count = 0;
-    gSelf_car_spec = nullptr;
+    gSelf_car_spec = &gSelf_car;
     gProgress.chosen_car = chosen;
 }
 

@@ -243,7 +243,7 @@ TEST_F(RaceViewTest, TheMirrorViewIsTheCarsRectangleOfTheBackScreen) {
     std::copy(outside, outside + 4, car.mirror_rect);
     SetUpMirrorView();
     EXPECT_EQ(gMirror_pixelmap, nullptr);
-    gSelf_car_spec = nullptr;
+    gSelf_car_spec = &gSelf_car;
 }
 
 }  // namespace

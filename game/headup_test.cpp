@@ -44,7 +44,7 @@ class HeadupTest : public GameDataTest {
     }
     void TearDown() override {
         ResetHeadups();
-        gSelf_car_spec = nullptr;
+        gSelf_car_spec = &gSelf_car;
         gHeadup_text_entry_count = 0;
         GameDataTest::TearDown();
     }

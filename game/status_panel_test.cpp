@@ -87,7 +87,7 @@ class StatusPanelTest : public GameDataTest {
         }
         gOpponent_car_count = 0;
         gNum_opponent_specs = 0;
-        gSelf_car_spec = nullptr;
+        gSelf_car_spec = &gSelf_car;
         GameDataTest::TearDown();
     }
     // The notice a key command shows ("" none).
