@@ -3,14 +3,21 @@
 
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
+#include "game/camera.h"
 #include "game/game_flow.h"
+#include "game/race_map.h"
 #include "game/race_setup.h"
 #include "pending/race_steps_calls.h"
 #include "platform/joystick_config.h"
 #include "platform/joysticks.h"
 #include "platform/keyboard.h"
 
+int gLook_keys = 0;
+
 namespace {
+
+enum { kKey_shift = 0, kKey_alt = 1, kKey_ctrl = 2, kKey_right_ctrl = 3 };
+constexpr int kLook_key_bits = kLook_down | kLook_up | kLook_left | kLook_right;
 
 enum { kAmount_left, kAmount_right, kAmount_accelerate, kAmount_brake, kAmount_count };
 
@@ -114,4 +121,21 @@ void PollCarControls() {
         word |= kControl_horn;
     }
     Store(car, word, amounts);
+}
+
+void PollLookKeys(uint32_t real_frame_time) {
+    int looks = 0;
+    for (int i = 0; i < 4; i++) {
+        if (ActionKeyDown(kAction_look_first + i)) {
+            looks |= kLook_down << i;
+        }
+    }
+    if (KeyIsDown(kKey_shift) || KeyIsDown(kKey_alt)) {
+        gLook_keys = (gLook_keys & ~kLook_key_bits) | looks;
+        MoveHeadupMapByKeys(1, real_frame_time);
+        gLook_keys &= ~kLook_key_bits;
+        return;
+    }
+    int ctrl = KeyIsDown(kKey_ctrl) || KeyIsDown(kKey_right_ctrl) ? kLook_modifier : 0;
+    gLook_keys = (gLook_keys & ~(kLook_key_bits | kLook_modifier)) | looks | ctrl;
 }

@@ -16,7 +16,8 @@ enum {
     kAction_brake = 50,
     kAction_handbrake = 54,
     kAction_wheel_spin = 56,
-    kAction_horn = 59
+    kAction_horn = 59,
+    kAction_look_first = 31  // 31 to 34, the look keys
 };
 
 // Control-word bits written here besides the steering, accelerate, brake
@@ -35,5 +36,12 @@ enum { kDpad_threshold = 10 };
 // Rewrites the player's car's control word and its four analogue amounts
 // (left, right, accelerate, brake; -1 none) from the keys and the joystick.
 void PollCarControls();
+
+// The look keys of this frame: bit 0 Ctrl held, bits 1 to 4 the key-map
+// entries 31 to 34 (the camera's); other bits keep their values.
+extern int gLook_keys;
+// Rewrites gLook_keys from the keys; with Shift or Alt held the look keys
+// move the head-up map instead and the camera sees none of them.
+void PollLookKeys(uint32_t real_frame_time);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
+#include "game/camera.h"
 #include "game/game_flow.h"
 #include "pending/race_steps_calls.h"
 #include "platform/keyboard_test_support.h"
@@ -117,6 +118,39 @@ TEST_F(DrivingKeysTest, WithoutAPlayerCarNothingIsWritten) {
     Poll({"UP"});
     gSelf_car_spec = &car_;
     EXPECT_EQ(car_.controls, 0u);
+}
+
+TEST(LookKeys, TheLookKeysGoToTheCameraUnlessShiftOrAltHeldThem) {
+    KeyboardForTest keyboard;
+    enum { kCode_kp4 = 85, kCode_kp6 = 87, kCode_kp8 = 89, kCode_kp2 = 83 };
+    keyboard.Start({{31, kCode_kp4}, {32, kCode_kp6}, {33, kCode_kp8}, {34, kCode_kp2}});
+    const std::vector<const char*> keys = {"KP4", "KP6", "KP8", "KP2", "LCTRL", "LSHIFT", "LALT"};
+    struct Case {
+        std::vector<const char*> held;
+        int looks;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"KP4"}, kLook_down},
+        {{"KP6", "KP2"}, kLook_up | kLook_right},
+        {{"KP8", "LCTRL"}, kLook_left | kLook_modifier},
+        {{"LCTRL"}, kLook_modifier},
+        // Shift or Alt: the camera sees no look key (the map takes them),
+        // and Ctrl's bit stays as it was.
+        {{"LSHIFT", "LCTRL"}, kLook_modifier},
+        {{"LALT"}, kLook_modifier},
+    };
+    gLook_keys = 0x40;  // a bit not ours
+    for (const Case& c : cases) {
+        ASSERT_TRUE(HoldOnlyKeys(keys, c.held));
+        ResetKeyStamps();
+        PollKeys();
+        PollLookKeys(40);
+        EXPECT_EQ(gLook_keys, c.looks | 0x40) << c.held.size();
+    }
+    ASSERT_TRUE(HoldOnlyKeys(keys, {}));
+    gLook_keys = 0;
+    keyboard.End();
 }
 
 }  // namespace

@@ -90,8 +90,13 @@ int ScreenWidth() { return gBack_screen != nullptr ? gBack_screen->width : 640; 
 int ScreenHeight() { return gBack_screen != nullptr ? gBack_screen->height : 480; }
 
 void PlaceHeadupMap() {
-    gHeadup_map.x = static_cast<float>(gHeadup_map_x);
-    gHeadup_map.y = static_cast<float>(gHeadup_map_y);
+    // The options hold whole pixels; moving by keys keeps the fraction.
+    if (static_cast<int>(gHeadup_map.x) != gHeadup_map_x) {
+        gHeadup_map.x = static_cast<float>(gHeadup_map_x);
+    }
+    if (static_cast<int>(gHeadup_map.y) != gHeadup_map_y) {
+        gHeadup_map.y = static_cast<float>(gHeadup_map_y);
+    }
     gHeadup_map.width = std::clamp(gHeadup_map_w, 4, static_cast<int>(kMap_window_limit)) & ~3;
     gHeadup_map.height = std::clamp(gHeadup_map_h, 1, static_cast<int>(kMap_window_limit));
     int frame_x = (static_cast<int>(0.3f * gHeadup_map.width) + 3) & ~3;
@@ -430,8 +435,17 @@ void AddMapMarker(void* model_record, br_actor* actor, int kind) {
     gMap_markers[gMap_marker_count++] = {model_record, actor, kind};
 }
 
+void MoveHeadupMapPlace(float dx, float dy) {
+    float max_x = static_cast<float>(std::max(0, ScreenWidth() - 8 - gHeadup_map.width));
+    float max_y = static_cast<float>(std::max(0, ScreenHeight() - gHeadup_map.height));
+    gHeadup_map.x = std::clamp(gHeadup_map.x + dx, 0.0f, max_x);
+    gHeadup_map.y = std::clamp(gHeadup_map.y + dy, 0.0f, max_y);
+    gHeadup_map_x = static_cast<int>(gHeadup_map.x);
+    gHeadup_map_y = static_cast<int>(gHeadup_map.y);
+}
+
 void MoveHeadupMapByKeys(int allowed, uint32_t frame_time) {
-    if (!allowed || (gLook_keys & kLook_modifier) == 0) {
+    if (!allowed) {
         return;
     }
     float step = 0.05f * static_cast<float>(frame_time);
@@ -440,8 +454,7 @@ void MoveHeadupMapByKeys(int allowed, uint32_t frame_time) {
     if (dx == 0.0f && dy == 0.0f) {
         return;
     }
-    gHeadup_map_x = static_cast<int>(static_cast<float>(gHeadup_map_x) + dx);
-    gHeadup_map_y = static_cast<int>(static_cast<float>(gHeadup_map_y) + dy);
+    MoveHeadupMapPlace(dx, dy);
     ReloadStatusDisplays();
 }
 

@@ -59,7 +59,12 @@ void SetDefaultHeadupMapSize();
 void ClearMapMarkers();
 // A full list ignores further markers.
 void AddMapMarker(void* model_record, br_actor* actor, int kind);
+// When allowed, the look keys move the map by 0.05 pixel a millisecond, kept
+// on the screen, and the options are saved.
 void MoveHeadupMapByKeys(int allowed, uint32_t frame_time);
+// Moves the map's place by (dx, dy) pixels, fractions kept, inside the screen
+// with 8 pixels spare on the right; the options take the whole pixels.
+void MoveHeadupMapPlace(float dx, float dy);
 // Per frame, before and after the head-up display: the full-screen map
 // (map mode 2) or the head-up map (mode 1, unless watching another player
 // in a network game of type 7).

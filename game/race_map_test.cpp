@@ -519,4 +519,32 @@ TEST(HeadupGauges, DamageUnitsFlashByTheirPeriodAndAPeriodOfZeroHolds) {
     EXPECT_EQ(ZorevuFlashPhase(300, -4), 0);
 }
 
+TEST(HeadupMapPlace, SmallStepsAddUpAndTheMapStaysOnTheScreen) {
+    br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
+    br_pixelmap* saved_screen = gBack_screen;
+    gBack_screen = screen;
+    int saved_x = gHeadup_map_x, saved_y = gHeadup_map_y;
+    gHeadup_map = {};
+    gHeadup_map.width = 64;
+    gHeadup_map.height = 40;
+    gHeadup_map.x = 100.0f;
+    gHeadup_map.y = 100.0f;
+    // A 100 frames a second: half a pixel a frame.
+    for (int i = 0; i < 10; i++) {
+        MoveHeadupMapPlace(0.5f, -0.5f);
+    }
+    EXPECT_EQ(gHeadup_map_x, 105);
+    EXPECT_EQ(gHeadup_map_y, 95);
+    MoveHeadupMapPlace(10000.0f, 10000.0f);
+    EXPECT_EQ(gHeadup_map_x, 640 - 8 - 64);
+    EXPECT_EQ(gHeadup_map_y, 480 - 40);
+    MoveHeadupMapPlace(-10000.0f, -10000.0f);
+    EXPECT_EQ(gHeadup_map_x, 0);
+    EXPECT_EQ(gHeadup_map_y, 0);
+    gHeadup_map_x = saved_x;
+    gHeadup_map_y = saved_y;
+    gBack_screen = saved_screen;
+    BrPixelmapFree(screen);
+}
+
 }  // namespace

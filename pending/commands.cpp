@@ -2,7 +2,6 @@
 #include "pending/commands_calls.h"
 
 int gEdit_picker_shown = 0;
-int gLook_keys = 0;
 int gCar_flying = 0;
 
 void CheckCheatCode() {}

@@ -9,9 +9,8 @@
 // Set while an edit-mode item picker is on screen.
 extern int gEdit_picker_shown;
 
-// The look keys of this frame (bit 0 the modifier, bits 1 to 4 the
-// key-map actions 31 to 34) and the flying cheat.
-extern int gLook_keys;
+// The look keys (built with the driving keys) and the flying cheat.
+#include "commands/driving_keys.h"
 extern int gCar_flying;
 
 void CheckCheatCode();

@@ -81,7 +81,6 @@ int gChat_typing = 0;
 int gAccessories_edited = 0;
 void ProcessChatTyping() {}
 void ShowTimedKeyCommandNotices(uint32_t) {}
-void PollLookKeys(uint32_t) {}
 void DrawChatTyping() {}
 
 // ---- front end

@@ -104,7 +104,6 @@ extern int gChat_typing;
 extern int gAccessories_edited;
 void ProcessChatTyping();
 void ShowTimedKeyCommandNotices(uint32_t race_time);
-void PollLookKeys(uint32_t real_frame_time);
 void DrawChatTyping();
 
 // ---- front end
