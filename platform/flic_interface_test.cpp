@@ -105,6 +105,9 @@ TEST_F(FlicInterfaceTest, InputEndsAFlicPlayedToItsEndWhenAsked) {
     EXPECT_EQ(PlayFlicToEnd(3, bytes.data(), (uint32_t)bytes.size(), gBack_screen, 0, 0, CountCallback, 1, 0), 0);
     EXPECT_GE(gCallbacks, 3);
     EXPECT_LE(gCallbacks, 5);
+    // Let RETURN go, so that no later test starts with it held.
+    ASSERT_TRUE(HostLoadInputScript("key up RETURN\n"));
+    HostTimeMs();
 }
 
 TEST_F(FlicInterfaceTest, InterfaceFlicsPlayFromTheirRowAndFreeIt) {
