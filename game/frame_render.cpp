@@ -311,6 +311,11 @@ void RenderHUDActors() {
         br_uint16 bx = screen->base_x, by = screen->base_y;
         screen->origin_x = screen->origin_y = 0;
         screen->base_x = screen->base_y = 0;
+        // The head-up scene lies over the world: the world's depths would
+        // hide it wherever the view is close (an in-car view, low ground).
+        if (gDepth_buffer != nullptr) {
+            BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
+        }
         BrSceneRender(gHUD_root, gHUD_camera, screen, gDepth_buffer);
         screen->origin_x = ox;
         screen->origin_y = oy;

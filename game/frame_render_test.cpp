@@ -168,6 +168,41 @@ TEST_F(RaceViewTest, AHUDActorStoreBeyond128IsAKitFailure) {
     BrDiagHandlerSet(previous);
 }
 
+TEST_F(RaceViewTest, TheHeadupSceneLiesOverTheWorldHoweverNearTheWorldIs) {
+    // The world drawn at the nearest depth everywhere.
+    BrPixelmapFill(gDepth_buffer, 0);
+    BrPixelmapFill(gBack_screen, 0);
+    gHUD_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    gHUD_camera = BrActorAdd(gHUD_root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
+    br_camera* camera = static_cast<br_camera*>(gHUD_camera->type_data);
+    camera->type = BR_CAMERA_PARALLEL;
+    camera->hither_z = 1.0f;
+    camera->yon_z = 3.0f;
+    camera->width = kWidth;
+    camera->height = kHeight;
+    br_actor* holder = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    // Two quads of the head-up scene (screen pixels, y negated): the nearer
+    // one wins between them.
+    const float far[4][3] = {{0, -12, -2.5f}, {20, -12, -2.5f}, {20, 0, -2.5f}, {0, 0, -2.5f}};
+    const float near[4][3] = {{4, -8, -1.5f}, {12, -8, -1.5f}, {12, -2, -1.5f}, {4, -2, -1.5f}};
+    br_actor* back = Quad(holder, far, Material("back", 0x0000FF));
+    br_actor* front = Quad(holder, near, Material("front", 0xFF0000));
+    BrActorRemove(back);
+    BrActorRemove(front);
+    StoreHUDActor(front);
+    StoreHUDActor(back);
+    RenderHUDActors();
+    EXPECT_EQ(Pixel(8, 5), 0xF800u);   // the near quad
+    EXPECT_EQ(Pixel(16, 5), 0x001Fu);  // only the far one
+    EXPECT_EQ(Pixel(28, 20), 0u);      // outside both
+    EXPECT_EQ(gHUD_actor_count, 0);
+    BrActorFree(front);
+    BrActorFree(back);
+    BrActorFree(holder);
+    BrActorFree(gHUD_root);
+    gHUD_root = gHUD_camera = nullptr;
+}
+
 TEST_F(RaceViewTest, PointsOutOfSightOfEveryCamera) {
     br_vector3 ahead = {{0, 2, -10}};
     br_vector3 behind = {{0, 2, 10}};

@@ -27,6 +27,9 @@
 //   bend RADIUS DEGREES BANK          a bend, the outside raised by BANK degrees
 //   loose X Z NUMBER                  a loose cone, non-car object NUMBER
 //   endcircuit                        writes the pieces, one per grid cell, and the actor tree
+//   circuitmap PATH W H SCALE OX OY GROUND ROAD KERB WALL
+//                                     the last circuit seen from above as a W x H true-colour
+//                                     map picture: world (x, z) at pixel (SCALE x + OX, SCALE z + OY)
 //   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
 //   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL   a car body model
 //   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
@@ -752,6 +755,75 @@ br_actor* ModelActor(const std::string& name, br_model* model) {
     return actor;
 }
 
+// Whether pixel centre (x, y) lies inside the quad's top-down outline.
+bool InsideFromAbove(const tCircuit_quad& q, double scale, double ox, double oy, double x, double y) {
+    int sign = 0;
+    for (int i = 0; i < 4; i++) {
+        const br_vector3& a = q.p[i];
+        const br_vector3& b = q.p[(i + 1) % 4];
+        double ax = scale * a.v[0] + ox, ay = scale * a.v[2] + oy;
+        double bx = scale * b.v[0] + ox, by = scale * b.v[2] + oy;
+        double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (side != 0) {
+            if (sign != 0 && side != sign) {
+                return false;
+            }
+            sign = side;
+        }
+    }
+    return sign != 0;
+}
+
+bool CircuitMap(tRecipe_state* state, const std::vector<std::string>& args) {
+    double w, h, scale, ox, oy;
+    uint32_t colours[4];
+    bool ok = args.size() == 10 && Number(args[1], &w) && Number(args[2], &h) && Number(args[3], &scale) &&
+              Number(args[4], &ox) && Number(args[5], &oy) && w >= 1 && h >= 1 && w <= 1024 && h <= 1024 && scale > 0;
+    for (int i = 0; ok && i < 4; i++) {
+        ok = Colour(args[6 + i], &colours[i]);
+    }
+    if (!ok || gCircuit.open || gCircuit.quads.empty()) {
+        return Fail(state, "circuitmap PATH W H SCALE OX OY GROUND ROAD KERB WALL (after a circuit)");
+    }
+    int width = (int)w, height = (int)h;
+    // Walls drawn last, so that they outline the road.
+    std::vector<uint32_t> pixels((size_t)width * height, colours[0]);
+    for (int pass = 0; pass < 2; pass++) {
+        for (const tCircuit_quad& q : gCircuit.quads) {
+            bool wall = q.material == "WALL.MAT";
+            if (wall != (pass == 1)) {
+                continue;
+            }
+            uint32_t colour = wall ? colours[3] : q.material == "ROAD.MAT" ? colours[1] : colours[2];
+            double lo_x = 1e9, lo_y = 1e9, hi_x = -1e9, hi_y = -1e9;
+            for (const br_vector3& p : q.p) {
+                lo_x = std::min(lo_x, scale * p.v[0] + ox);
+                hi_x = std::max(hi_x, scale * p.v[0] + ox);
+                lo_y = std::min(lo_y, scale * p.v[2] + oy);
+                hi_y = std::max(hi_y, scale * p.v[2] + oy);
+            }
+            if (wall) {
+                // A wall is an edge seen from above: mark the pixels it crosses.
+                for (int y = std::max(0, (int)std::floor(lo_y)); y <= std::min(height - 1, (int)hi_y); y++) {
+                    for (int x = std::max(0, (int)std::floor(lo_x)); x <= std::min(width - 1, (int)hi_x); x++) {
+                        pixels[(size_t)y * width + x] = colour;
+                    }
+                }
+                continue;
+            }
+            for (int y = std::max(0, (int)std::floor(lo_y)); y <= std::min(height - 1, (int)hi_y); y++) {
+                for (int x = std::max(0, (int)std::floor(lo_x)); x <= std::min(width - 1, (int)hi_x); x++) {
+                    if (InsideFromAbove(q, scale, ox, oy, x + 0.5, y + 0.5)) {
+                        pixels[(size_t)y * width + x] = colour;
+                    }
+                }
+            }
+        }
+    }
+    return WriteRgbTiff(state, args[0], width, height, [&](int x, int y) { return pixels[(size_t)y * width + x]; });
+}
+
 bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
     if (!gCircuit.open || !args.empty()) {
         return Fail(state, "endcircuit (after a circuit)");
@@ -1098,7 +1170,7 @@ const struct {
     // fonts
     {"font", Font}, {"fnt", Fnt},
     // track circuits and accessories
-    {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit},
+    {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
     {"accessory", Accessory},
     // cars
     {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},

@@ -77,7 +77,8 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_NE(gTrack_spec.sky_texture, nullptr);
     EXPECT_EQ(gSky_repeat_angle, 65536 / 4);
     EXPECT_NE(info_->map_image, nullptr);
-    EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 300.0f);
+    EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 219.0f);
+    EXPECT_FLOAT_EQ(info_->map_transform.m[3][1], 295.0f);
     EXPECT_FLOAT_EQ(gCamera_yon_multiplier, 1.0f);
     // The grid and its loose cones, each bound to the cone spec's body.
     EXPECT_EQ(gTrack_spec.columns_x, 6);
