@@ -98,7 +98,9 @@ void PlaceHeadupMap() {
         gHeadup_map.y = static_cast<float>(gHeadup_map_y);
     }
     gHeadup_map.width = std::clamp(gHeadup_map_w, 4, static_cast<int>(kMap_window_limit)) & ~3;
-    gHeadup_map.height = std::clamp(gHeadup_map_h, 1, static_cast<int>(kMap_window_limit));
+    // No height of its own (the options' default): a square window.
+    int height = gHeadup_map_h > 0 ? gHeadup_map_h : gHeadup_map.width;
+    gHeadup_map.height = std::clamp(height, 1, static_cast<int>(kMap_window_limit));
     int frame_x = (static_cast<int>(0.3f * gHeadup_map.width) + 3) & ~3;
     int frame_y = (static_cast<int>(0.3f * gHeadup_map.height) + 3) & ~3;
     gHeadup_map.frame = std::max(frame_x, frame_y);

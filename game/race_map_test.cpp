@@ -547,4 +547,31 @@ TEST(HeadupMapPlace, SmallStepsAddUpAndTheMapStaysOnTheScreen) {
     BrPixelmapFree(screen);
 }
 
+TEST(HeadupMapPlace, WithoutAHeightOfItsOwnTheWindowIsSquare) {
+    br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
+    br_pixelmap* saved_screen = gBack_screen;
+    gBack_screen = screen;
+    int saved[4] = {gHeadup_map_x, gHeadup_map_y, gHeadup_map_w, gHeadup_map_h};
+    gHeadup_map = {};
+    gHeadup_map_x = 228;
+    gHeadup_map_y = 150;
+    const struct {
+        int w, h, width, height;
+    } cases[] = {{48, 0, 48, 48}, {48, 20, 48, 20}, {50, -3, 48, 48}, {100, 100, 64, 64}};
+    for (const auto& c : cases) {
+        gHeadup_map_w = c.w;
+        gHeadup_map_h = c.h;
+        MakeHeadupMapPixelmaps();
+        EXPECT_EQ(gHeadup_map.width, c.width) << c.w << " " << c.h;
+        EXPECT_EQ(gHeadup_map.height, c.height) << c.w << " " << c.h;
+    }
+    FreeHeadupMapPixelmaps();
+    gHeadup_map_x = saved[0];
+    gHeadup_map_y = saved[1];
+    gHeadup_map_w = saved[2];
+    gHeadup_map_h = saved[3];
+    gBack_screen = saved_screen;
+    BrPixelmapFree(screen);
+}
+
 }  // namespace
