@@ -2,7 +2,20 @@
 #ifndef GAME_RACE_SETUP_H
 #define GAME_RACE_SETUP_H
 
-#include "pending/game_calls.h"
+#include "game/camera.h"
+#include "game/depth_effects.h"
+#include "game/frame_render.h"
+#include "game/game_progress.h"
+#include "game/game_texts.h"
+#include "game/general_params.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
+#include "game/opponents.h"
+#include "game/options.h"
+#include "game/race_loop.h"
+#include "game/race_map.h"
+#include "game/races.h"
+#include "game/saved_games.h"
 
 // The upgrade levels the race starts with.
 extern int gRace_start_upgrade_level[kUpgrade_category_count];
