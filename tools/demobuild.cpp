@@ -9,7 +9,7 @@
 //   act PATH                          the last palette as 768 bytes of red, green, blue
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
-//                                     gradient, rings; SIZE the pattern's cell)
+//                                     gradient, rings, frame: a border SIZE wide; SIZE the pattern's cell)
 //   icons PATH W H PATTERN SIZE C2 C1...   W x H icons stacked in one TIFF, one per C1
 //   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
 //   material PATH NAME COLOUR [map TEXTURE]      added to the material file PATH
@@ -222,6 +222,10 @@ double PatternShare(const std::string& pattern, int x, int y, int w, int h, int 
     }
     if (pattern == "gradient") {
         return h > 1 ? (double)y / (h - 1) : 0.0;
+    }
+    if (pattern == "frame") {
+        bool edge = x < size || y < size || x >= w - size || y >= h - size;
+        return edge ? 0.0 : 1.0;
     }
     if (pattern == "rings") {
         int dx = x - w / 2, dy = y - h / 2;
