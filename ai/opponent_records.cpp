@@ -54,6 +54,13 @@ int CountOf(int category) {
     }
 }
 
+// Drive, brakes and steering off.
+void StopCar(tCar_spec* car) {
+    car->drive_torque = 0.0f;
+    car->brake_force = 0.0f;
+    car->curvature = 0.0f;
+}
+
 void AppendWatchableCar(tCar_spec* car) {
     if (gOpponent_car_count < kWatchable_car_capacity) {
         gOpponent_cars[gOpponent_car_count++] = car;
@@ -86,9 +93,9 @@ void ChooseAttitudes(float nastiness) {
         for (int n = 0; n < pick[1] && remaining > 0; n++) {
             int start = RandomIntInRange(0, remaining - 1);
             for (int step = 0; step < gNum_opponent_specs; step++) {
-                tOpponent_spec* spec = &gOpponent_specs[(start + step) % gNum_opponent_specs];
-                if (spec->attitude == 0) {
-                    spec->attitude = pick[0];
+                tOpponent_spec* opponent = &gOpponent_specs[(start + step) % gNum_opponent_specs];
+                if (opponent->attitude == 0) {
+                    opponent->attitude = pick[0];
                     remaining--;
                     break;
                 }
@@ -97,38 +104,36 @@ void ChooseAttitudes(float nastiness) {
     }
 }
 
-void SetUpOpponent(tOpponent_spec* spec, int i, const tRace_opponent* entry, float nastiness, uint32_t now) {
-    std::memset(spec, 0, sizeof(*spec));
+void SetUpOpponent(tOpponent_spec* opponent, int i, const tRace_opponent* entry, float nastiness, uint32_t now) {
+    std::memset(opponent, 0, sizeof(*opponent));
     tCar_spec* car = entry->car;
-    spec->car_spec = car;
+    opponent->car_spec = car;
     car->car_ID = static_cast<uint16_t>(kOpponent_car_id_base + i);
     DebugPrintf("Car '%s', car_ID %x", car->name, static_cast<unsigned>(car->car_ID));
-    spec->index = entry->index;
-    spec->objective_start_time = now;
-    spec->next_repair_check = 0;
+    opponent->index = entry->index;
+    opponent->objective_start_time = now;
+    opponent->next_repair_check = 0;
     int low = gOpponent_startup_values[0], high = gOpponent_startup_values[1];
-    spec->repair_interval = RandomIntInRange(low, high < low ? low : high) * 60000;
-    spec->last_repair_time = now;
-    spec->objective_timeout = now;
-    spec->last_near_player_time = 0;
-    spec->next_visibility_check = now + 2000 + static_cast<uint32_t>(RandomIntInRange(0, 900));
-    spec->next_reaction_check = now + 500;
-    spec->flags = kOpponent_materialised | kOpponent_choose_objective;
-    spec->route_count = 0;
-    spec->follow.struggle_section = -1;
-    spec->follow.current_section = -1;
-    spec->objective = eObjective_none;
-    spec->attitude = 0;
+    opponent->repair_interval = RandomIntInRange(low, high < low ? low : high) * 60000;
+    opponent->last_repair_time = now;
+    opponent->objective_timeout = now;
+    opponent->last_near_player_time = 0;
+    opponent->next_visibility_check = now + 2000 + static_cast<uint32_t>(RandomIntInRange(0, 900));
+    opponent->next_reaction_check = now + 500;
+    opponent->flags = kOpponent_materialised | kOpponent_choose_objective;
+    opponent->route_count = 0;
+    opponent->follow.struggle_section = -1;
+    opponent->follow.current_section = -1;
+    opponent->objective = eObjective_none;
+    opponent->attitude = 0;
     tOpponent* listed = &gOpponents[entry->index];
-    spec->aggression = (nastiness + 0.5f * static_cast<float>(gSkill_level) +
-                        0.25f * static_cast<float>(listed->strength_rating - 1)) /
-                       3.0f;
+    opponent->aggression = (nastiness + 0.5f * static_cast<float>(gSkill_level) +
+                            0.25f * static_cast<float>(listed->strength_rating - 1)) /
+                           3.0f;
     listed->pursuit_level = 10;
     AppendWatchableCar(car);
-    car->drive_torque = 0.0f;
-    car->brake_force = 0.0f;
-    car->curvature = 0.0f;
-    spec->run_from_time = now + kHeld_at_start_ms;
+    StopCar(car);
+    opponent->run_from_time = now + kHeld_at_start_ms;
 }
 
 }  // namespace
@@ -181,17 +186,15 @@ void InitAIRace(tRace_info* race_info) {
 void StaggerOpponentStarts(float seconds) {
     int cap = static_cast<int>(seconds * 1000.0f);
     for (int i = 0; i < gNum_opponent_specs; i++) {
-        tOpponent_spec* spec = &gOpponent_specs[i];
+        tOpponent_spec* opponent = &gOpponent_specs[i];
         int delay = RandomIntInRange(1000, 2500);
         if (cap < delay) {
             delay = cap < 0 ? 0 : cap;
         }
-        if (spec->car_spec != nullptr) {
-            spec->car_spec->drive_torque = 0.0f;
-            spec->car_spec->brake_force = 0.0f;
-            spec->car_spec->curvature = 0.0f;
+        if (opponent->car_spec != nullptr) {
+            StopCar(opponent->car_spec);
         }
-        spec->run_from_time = gAI_time + static_cast<uint32_t>(delay);
+        opponent->run_from_time = gAI_time + static_cast<uint32_t>(delay);
     }
 }
 
@@ -270,17 +273,17 @@ int GetOpponentStatus(const tCar_spec* car) {
     if (gCountdown != 0) {
         return eOpponent_status_countdown;
     }
-    const tOpponent_spec* spec = GetOpponentSpecOfCar(car);
-    if (spec == nullptr) {
+    const tOpponent_spec* opponent = GetOpponentSpecOfCar(car);
+    if (opponent == nullptr) {
         return eOpponent_status_other;
     }
-    if (gAI_time < spec->run_from_time) {
+    if (gAI_time < opponent->run_from_time) {
         return eOpponent_status_waiting;
     }
-    if (spec->follow.struggle_start != 0 && spec->objective != eObjective_get_near_player) {
+    if (opponent->follow.struggle_start != 0 && opponent->objective != eObjective_get_near_player) {
         return eOpponent_status_struggling;
     }
-    switch (spec->objective) {
+    switch (opponent->objective) {
     case eObjective_complete_race: return eOpponent_status_racing;
     case eObjective_pursue_and_twat: return eOpponent_status_pursuing;
     case eObjective_run_away: return eOpponent_status_running_away;

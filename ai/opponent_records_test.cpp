@@ -170,13 +170,13 @@ TEST_F(OpponentRecordsTest, StaggeredStartsAreCappedByTheSecondsLeft) {
 
 TEST_F(OpponentRecordsTest, StatusFollowsTheStartTheStruggleAndTheObjective) {
     InitOpponents(&gRace_info);
-    tOpponent_spec* spec = &gOpponent_specs[0];
-    tCar_spec* car = spec->car_spec;
+    tOpponent_spec* opponent = &gOpponent_specs[0];
+    tCar_spec* car = opponent->car_spec;
     gCountdown = 3;
     EXPECT_EQ(GetOpponentStatus(car), eOpponent_status_countdown);
     gCountdown = 0;
     EXPECT_EQ(GetOpponentStatus(car), eOpponent_status_waiting);
-    spec->run_from_time = 0;
+    opponent->run_from_time = 0;
     const struct {
         int objective;
         uint32_t struggle_start;
@@ -191,8 +191,8 @@ TEST_F(OpponentRecordsTest, StatusFollowsTheStartTheStruggleAndTheObjective) {
         {eObjective_get_near_player, 500, eOpponent_status_other},
     };
     for (const auto& c : cases) {
-        spec->objective = c.objective;
-        spec->follow.struggle_start = c.struggle_start;
+        opponent->objective = c.objective;
+        opponent->follow.struggle_start = c.struggle_start;
         EXPECT_EQ(GetOpponentStatus(car), c.status) << c.objective << " " << c.struggle_start;
     }
     car->knocked_out = 1;

@@ -102,8 +102,8 @@ float CameraBlockerHit(const br_vector3* start, const br_vector3* direction, flo
     br_vector3 end;
     BrVector3Add(&end, start, direction);
     for (tCollision_object* body = PRAXFirstActiveObject(); body != nullptr; body = PRAXNextActiveObject(body)) {
-        const tNon_car_spec* spec = NonCarOfBody(body);
-        if (spec == nullptr || !(spec->spec_flags & kNon_car_block_camera) || body->actor == nullptr) {
+        const tNon_car_spec* non_car = NonCarOfBody(body);
+        if (non_car == nullptr || !(non_car->spec_flags & kNon_car_block_camera) || body->actor == nullptr) {
             continue;
         }
         const br_matrix34* m = &body->actor->t.t.mat;

@@ -128,8 +128,8 @@ int CarIconRow(const tCar_spec* car) {
     if (car == nullptr) {
         return -1;
     }
-    if (const tOpponent_spec* spec = GetOpponentSpecOfCar(car)) {
-        return spec->index;
+    if (const tOpponent_spec* opponent = GetOpponentSpecOfCar(car)) {
+        return opponent->index;
     }
     for (int i = 0; i < gNet_player_count && i < kNet_player_capacity; i++) {
         if (gNet_players[i].car == car) {

@@ -102,10 +102,10 @@ const char* DriverName(const tCar_spec* car) { return car->driver_name[0] != 0 ?
 // The car's name as its driver's entry in the opponent list gives it (the
 // car record holds its file's name).
 const char* CarName(const tCar_spec* car) {
-    const tOpponent_spec* spec = GetOpponentSpecOfCar(car);
-    if (spec != nullptr && gOpponents != nullptr && spec->index >= 0 && spec->index < gNumber_of_opponents &&
-        gOpponents[spec->index].car_name[0] != 0) {
-        return gOpponents[spec->index].car_name;
+    const tOpponent_spec* opponent = GetOpponentSpecOfCar(car);
+    if (opponent != nullptr && gOpponents != nullptr && opponent->index >= 0 &&
+        opponent->index < gNumber_of_opponents && gOpponents[opponent->index].car_name[0] != 0) {
+        return gOpponents[opponent->index].car_name;
     }
     return car->name;
 }
