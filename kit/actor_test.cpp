@@ -8,19 +8,19 @@
 
 namespace {
 
-void Place(br_actor *a, br_angle y_turn, float x, float y, float z) {
+void Place(br_actor* a, br_angle y_turn, float x, float y, float z) {
     a->t.type = BR_TRANSFORM_MATRIX34;
     BrMatrix34RotateY(&a->t.t.mat, y_turn);
     BrMatrix34PostTranslate(&a->t.t.mat, x, y, z);
 }
 
-br_actor *Named(br_uint8 type, const char *name) {
-    br_actor *a = BrActorAllocate(type, nullptr);
+br_actor* Named(br_uint8 type, const char* name) {
+    br_actor* a = BrActorAllocate(type, nullptr);
     a->identifier = BrResStrDup(a, name);
     return a;
 }
 
-br_vector3 WorldOf(const br_actor *a, br_vector3 p) {
+br_vector3 WorldOf(const br_actor* a, br_vector3 p) {
     br_matrix34 m;
     BrActorToActorMatrix34(&m, a, nullptr);
     br_vector3 r;
@@ -29,30 +29,30 @@ br_vector3 WorldOf(const br_actor *a, br_vector3 p) {
 }
 
 TEST(KitActor, TypesGetTheirData) {
-    br_actor *cam = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
+    br_actor* cam = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
     ASSERT_NE(cam->type_data, nullptr);
-    const br_camera *c = static_cast<const br_camera *>(cam->type_data);
+    const br_camera* c = static_cast<const br_camera*>(cam->type_data);
     EXPECT_EQ(c->type, BR_CAMERA_PERSPECTIVE);
     EXPECT_GT(c->yon_z, c->hither_z);
-    br_actor *light = BrActorAllocate(BR_ACTOR_LIGHT, nullptr);
-    EXPECT_EQ(static_cast<br_light *>(light->type_data)->attenuation_c, 1.0f);
-    br_actor *plane = BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr);
-    EXPECT_EQ(static_cast<br_vector4 *>(plane->type_data)->v[2], 1.0f);
-    br_actor *model = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    br_actor* light = BrActorAllocate(BR_ACTOR_LIGHT, nullptr);
+    EXPECT_EQ(static_cast<br_light*>(light->type_data)->attenuation_c, 1.0f);
+    br_actor* plane = BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr);
+    EXPECT_EQ(static_cast<br_vector4*>(plane->type_data)->v[2], 1.0f);
+    br_actor* model = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
     EXPECT_EQ(model->type_data, nullptr);
     EXPECT_EQ(model->render_style, BR_RSTYLE_DEFAULT);
     EXPECT_TRUE(BrMatrix34IsIdentity(&model->t.t.mat));
-    br_actor *reserved = BrActorAllocate(4, nullptr);
+    br_actor* reserved = BrActorAllocate(4, nullptr);
     EXPECT_EQ(reserved->type, 4);
     BrActorFree(reserved);
     EXPECT_EQ(BrActorAllocate(8, nullptr), nullptr);
-    for (br_actor *a : {cam, light, plane, model}) BrActorFree(a);
+    for (br_actor* a : {cam, light, plane, model}) BrActorFree(a);
 }
 
 TEST(KitActor, ChildrenGoAtTheHeadAndWalkInOrder) {
-    br_actor *root = Named(BR_ACTOR_NONE, "root");
+    br_actor* root = Named(BR_ACTOR_NONE, "root");
     br_actor *a = Named(BR_ACTOR_NONE, "a"), *b = Named(BR_ACTOR_NONE, "b"), *c = Named(BR_ACTOR_NONE, "c");
-    br_actor *a1 = Named(BR_ACTOR_MODEL, "a1");
+    br_actor* a1 = Named(BR_ACTOR_MODEL, "a1");
     BrActorAdd(root, a);
     BrActorAdd(root, b);
     BrActorAdd(root, c);
@@ -63,8 +63,8 @@ TEST(KitActor, ChildrenGoAtTheHeadAndWalkInOrder) {
     std::vector<std::string> order;
     BrActorWalk(
         root,
-        [](br_actor *x, void *arg) -> br_uint32 {
-            static_cast<std::vector<std::string> *>(arg)->push_back(x->identifier);
+        [](br_actor* x, void* arg) -> br_uint32 {
+            static_cast<std::vector<std::string>*>(arg)->push_back(x->identifier);
             return 0;
         },
         &order);
@@ -72,8 +72,8 @@ TEST(KitActor, ChildrenGoAtTheHeadAndWalkInOrder) {
     order.clear();
     br_uint32 r = BrActorEnum(
         root,
-        [](br_actor *x, void *arg) -> br_uint32 {
-            static_cast<std::vector<std::string> *>(arg)->push_back(x->identifier);
+        [](br_actor* x, void* arg) -> br_uint32 {
+            static_cast<std::vector<std::string>*>(arg)->push_back(x->identifier);
             return x->identifier[0] == 'b' ? 5 : 0;
         },
         &order);
@@ -98,9 +98,9 @@ TEST(KitActor, ChildrenGoAtTheHeadAndWalkInOrder) {
 }
 
 TEST(KitActor, RelinkKeepsTheWorldPlacement) {
-    br_actor *root = Named(BR_ACTOR_NONE, "root");
+    br_actor* root = Named(BR_ACTOR_NONE, "root");
     br_actor *p1 = Named(BR_ACTOR_NONE, "p1"), *p2 = Named(BR_ACTOR_NONE, "p2");
-    br_actor *child = Named(BR_ACTOR_MODEL, "child");
+    br_actor* child = Named(BR_ACTOR_MODEL, "child");
     BrActorAdd(root, p1);
     BrActorAdd(root, p2);
     BrActorAdd(p1, child);
@@ -120,7 +120,7 @@ TEST(KitActor, RelinkKeepsTheWorldPlacement) {
 }
 
 TEST(KitActor, ActorToActorMatrix) {
-    br_actor *root = Named(BR_ACTOR_NONE, "root");
+    br_actor* root = Named(BR_ACTOR_NONE, "root");
     br_actor *a = Named(BR_ACTOR_NONE, "a"), *b = Named(BR_ACTOR_NONE, "b");
     BrActorAdd(root, a);
     BrActorAdd(root, b);
@@ -139,7 +139,7 @@ TEST(KitActor, ActorToActorMatrix) {
     BrMatrix34ApplyP(&expect, &w, &inv);
     for (int j = 0; j < 3; j++) EXPECT_NEAR(r.v[j], expect.v[j], 1e-5f);
     // Parent to child and back are inverses.
-    br_actor *c = Named(BR_ACTOR_NONE, "c");
+    br_actor* c = Named(BR_ACTOR_NONE, "c");
     BrActorAdd(a, c);
     Place(c, 3000, 1, 2, 3);
     c->t.t.mat.m[0][0] *= 2;  // not rigid
@@ -155,25 +155,25 @@ TEST(KitActor, ActorToActorMatrix) {
 }
 
 TEST(KitActor, TreeBounds) {
-    br_model *model = BrModelAllocate("box", 2, 0);
+    br_model* model = BrModelAllocate("box", 2, 0);
     BrVector3Set(&model->vertices[0].p, -1, -1, -1);
     BrVector3Set(&model->vertices[1].p, 1, 1, 1);
     BrModelUpdate(model, BR_MODU_ALL);
-    br_actor *root = Named(BR_ACTOR_NONE, "root");
-    br_actor *m1 = Named(BR_ACTOR_MODEL, "m1");
-    br_actor *bounds = Named(BR_ACTOR_BOUNDS, "bounds");
+    br_actor* root = Named(BR_ACTOR_NONE, "root");
+    br_actor* m1 = Named(BR_ACTOR_MODEL, "m1");
+    br_actor* bounds = Named(BR_ACTOR_BOUNDS, "bounds");
     m1->model = model;
     BrActorAdd(root, m1);
     BrActorAdd(root, bounds);
     Place(m1, 0, 10, 0, 0);
-    *static_cast<br_bounds3 *>(bounds->type_data) = {{{-2, 0, 0}}, {{0, 4, 0}}};
+    *static_cast<br_bounds3*>(bounds->type_data) = {{{-2, 0, 0}}, {{0, 4, 0}}};
     br_bounds3 b;
     ASSERT_EQ(BrActorToBounds(&b, root), &b);
     EXPECT_FLOAT_EQ(b.min.v[0], -2);
     EXPECT_FLOAT_EQ(b.max.v[0], 11);
     EXPECT_FLOAT_EQ(b.max.v[1], 4);
     EXPECT_FLOAT_EQ(b.min.v[2], -1);
-    br_actor *empty = Named(BR_ACTOR_NONE, "empty");
+    br_actor* empty = Named(BR_ACTOR_NONE, "empty");
     EXPECT_EQ(BrActorToBounds(&b, empty), nullptr);
     BrActorFree(empty);
     BrActorFree(root);
@@ -182,8 +182,8 @@ TEST(KitActor, TreeBounds) {
 
 TEST(KitActor, EnabledListsForgetFreedActors) {
     br_actor *l1 = BrActorAllocate(BR_ACTOR_LIGHT, nullptr), *l2 = BrActorAllocate(BR_ACTOR_LIGHT, nullptr);
-    br_actor *plane = BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr);
-    br_actor *dummy = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* plane = BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr);
+    br_actor* dummy = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     BrLightEnable(l1);
     BrLightEnable(l2);
     BrLightEnable(l1);
@@ -201,7 +201,7 @@ TEST(KitActor, EnabledListsForgetFreedActors) {
     BrActorFree(plane);
     EXPECT_EQ(BrClipPlaneEnabledCount(), 0u);
     BrActorFree(l2);
-    br_actor *env = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* env = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     EXPECT_EQ(BrEnvironmentSet(env), nullptr);
     EXPECT_EQ(BrEnvironmentGet(), env);
     BrActorFree(env);

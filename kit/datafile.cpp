@@ -85,69 +85,69 @@ const br_size_t kMaxName = 255;
 // ---------------------------------------------------------------- reading bytes
 
 struct Reader {
-    const br_uint8 *data;
+    const br_uint8* data;
     br_size_t size;
     br_size_t pos = 0;
-    const char *fault = nullptr;  // first problem met
+    const char* fault = nullptr;  // first problem met
 
-    bool Fail(const char *why) {
+    bool Fail(const char* why) {
         if (!fault) fault = why;
         return false;
     }
     bool Has(br_size_t n) { return n <= size - pos ? true : Fail("truncated"); }
-    bool U8(br_uint8 *v) {
+    bool U8(br_uint8* v) {
         if (!Has(1)) return false;
         *v = data[pos++];
         return true;
     }
-    bool U16(br_uint16 *v) {
+    bool U16(br_uint16* v) {
         if (!Has(2)) return false;
         *v = (br_uint16)((data[pos] << 8) | data[pos + 1]);
         pos += 2;
         return true;
     }
-    bool I16(br_int16 *v) {
+    bool I16(br_int16* v) {
         br_uint16 u;
         if (!U16(&u)) return false;
         *v = (br_int16)u;
         return true;
     }
-    bool U32(br_uint32 *v) {
+    bool U32(br_uint32* v) {
         if (!Has(4)) return false;
         *v = ((br_uint32)data[pos] << 24) | ((br_uint32)data[pos + 1] << 16) | ((br_uint32)data[pos + 2] << 8) |
              data[pos + 3];
         pos += 4;
         return true;
     }
-    bool I32(br_int32 *v) {
+    bool I32(br_int32* v) {
         br_uint32 u;
         if (!U32(&u)) return false;
         *v = (br_int32)u;
         return true;
     }
-    bool F32(br_scalar *v) {
+    bool F32(br_scalar* v) {
         br_uint32 u;
         if (!U32(&u)) return false;
         std::memcpy(v, &u, 4);
         return true;
     }
-    bool Floats(br_scalar *v, int n) {
+    bool Floats(br_scalar* v, int n) {
         for (int i = 0; i < n; i++)
             if (!F32(&v[i])) return false;
         return true;
     }
-    bool Colour(br_colour *c) {
+    bool Colour(br_colour* c) {
         if (!Has(3)) return false;
         *c = BR_COLOUR_RGB(data[pos], data[pos + 1], data[pos + 2]);
         pos += 3;
         return true;
     }
     // A NUL-terminated name, kept to at most 255 characters.
-    bool Name(std::string *out) {
-        const void *nul = pos < size ? std::memchr(data + pos, 0, size - pos) : nullptr;
+    bool Name(std::string* out) {
+        const void* nul = pos < size ? std::memchr(data + pos, 0, size - pos) : nullptr;
         if (!nul) return Fail("a name without a terminator");
-        br_size_t len = (br_size_t)(static_cast<const br_uint8 *>(nul) - (data + pos));
-        out->assign(reinterpret_cast<const char *>(data + pos), len < kMaxName ? len : kMaxName);
+        br_size_t len = (br_size_t)(static_cast<const br_uint8*>(nul) - (data + pos));
+        out->assign(reinterpret_cast<const char*>(data + pos), len < kMaxName ? len : kMaxName);
         pos += len + 1;
         return true;
     }
@@ -164,28 +164,28 @@ enum ItemKind { I_PIXELMAP, I_MATERIAL, I_MODEL, I_ACTOR, I_TRANSFORM, I_LIGHT, 
 
 struct Item {
     ItemKind kind;
-    void *p;
+    void* p;
     std::vector<std::string> material_names;  // a model's MATERIAL_INDEX
     bool has_vertices = false, has_faces = false;
     br_uint32 uv_count = 0, colour_count = 0, normal_count = 0;
 };
 
-void FreeItem(Item &it) {
+void FreeItem(Item& it) {
     switch (it.kind) {
-    case I_PIXELMAP: BrPixelmapFree(static_cast<br_pixelmap *>(it.p)); break;
-    case I_MATERIAL: BrMaterialFree(static_cast<br_material *>(it.p)); break;
-    case I_MODEL: BrModelFree(static_cast<br_model *>(it.p)); break;
-    case I_ACTOR: BrActorFree(static_cast<br_actor *>(it.p)); break;
+    case I_PIXELMAP: BrPixelmapFree(static_cast<br_pixelmap*>(it.p)); break;
+    case I_MATERIAL: BrMaterialFree(static_cast<br_material*>(it.p)); break;
+    case I_MODEL: BrModelFree(static_cast<br_model*>(it.p)); break;
+    case I_ACTOR: BrActorFree(static_cast<br_actor*>(it.p)); break;
     default: BrResFree(it.p); break;
     }
     it.p = nullptr;
 }
 
-char *DupName(void *parent, const std::string &name) {
+char* DupName(void* parent, const std::string& name) {
     return name.empty() ? nullptr : BrResStrDup(parent, name.c_str());
 }
 
-bool SameName(const char *a, const char *b) {
+bool SameName(const char* a, const char* b) {
     for (; *a && *b; a++, b++)
         if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
     return *a == *b;
@@ -195,24 +195,24 @@ bool SameName(const char *a, const char *b) {
 // '*' themselves (the game marks special materials with a leading '?'), so
 // an item of exactly that name is preferred to the newest pattern match.
 template <typename T>
-T *FindNamed(const std::string &name, T *(*find)(const char *), br_uint32 (*count)(const char *),
-             br_uint32 (*many)(const char *, T **, int)) {
+T* FindNamed(const std::string& name, T* (*find)(const char*), br_uint32 (*count)(const char*),
+             br_uint32 (*many)(const char*, T**, int)) {
     if (name.empty()) return nullptr;
     if (name.find_first_of("?*") != std::string::npos) {
-        std::vector<T *> found(count(name.c_str()));
+        std::vector<T*> found(count(name.c_str()));
         found.resize(many(name.c_str(), found.data(), (int)found.size()));
-        for (T *item : found)
+        for (T* item : found)
             if (item->identifier && SameName(item->identifier, name.c_str())) return item;
     }
     return find(name.c_str());
 }
 
-br_pixelmap *FindMap(const std::string &name) { return FindNamed(name, BrMapFind, BrMapCount, BrMapFindMany); }
-br_pixelmap *FindTable(const std::string &name) { return FindNamed(name, BrTableFind, BrTableCount, BrTableFindMany); }
-br_material *FindMaterial(const std::string &name) {
+br_pixelmap* FindMap(const std::string& name) { return FindNamed(name, BrMapFind, BrMapCount, BrMapFindMany); }
+br_pixelmap* FindTable(const std::string& name) { return FindNamed(name, BrTableFind, BrTableCount, BrTableFindMany); }
+br_material* FindMaterial(const std::string& name) {
     return FindNamed(name, BrMaterialFind, BrMaterialCount, BrMaterialFindMany);
 }
-br_model *FindModel(const std::string &name) { return FindNamed(name, BrModelFind, BrModelCount, BrModelFindMany); }
+br_model* FindModel(const std::string& name) { return FindNamed(name, BrModelFind, BrModelCount, BrModelFindMany); }
 
 // The pieces of the oldest model form, gathered until OLD_MODEL.
 struct OldModelParts {
@@ -229,20 +229,20 @@ struct OldModelParts {
 
 struct Loader {
     Reader r;
-    const char *file_name;
+    const char* file_name;
     ItemKind want;
     br_uint32 max;
-    std::vector<void *> results;
+    std::vector<void*> results;
     std::vector<Item> stack;
     OldModelParts old;
     bool done = false;
 
-    Loader(const br_uint8 *d, br_size_t n, const char *name, ItemKind k, br_uint32 m)
+    Loader(const br_uint8* d, br_size_t n, const char* name, ItemKind k, br_uint32 m)
         : r{d, n}, file_name(name), want(k), max(m) {}
 
-    bool Fail(const char *why) { return r.Fail(why); }
+    bool Fail(const char* why) { return r.Fail(why); }
 
-    bool Push(ItemKind kind, void *p) {
+    bool Push(ItemKind kind, void* p) {
         if (!p) return Fail("out of memory");
         Item it;
         it.kind = kind;
@@ -254,14 +254,14 @@ struct Loader {
         stack.push_back(std::move(it));
         return true;
     }
-    Item *Top(ItemKind kind) {
+    Item* Top(ItemKind kind) {
         if (stack.empty() || stack.back().kind != kind) return nullptr;
         return &stack.back();
     }
     template <typename T>
-    T *TopAs(ItemKind kind) {
-        Item *it = Top(kind);
-        return it ? static_cast<T *>(it->p) : nullptr;
+    T* TopAs(ItemKind kind) {
+        Item* it = Top(kind);
+        return it ? static_cast<T*>(it->p) : nullptr;
     }
 
     // ------------------------------------------------ pixelmaps
@@ -275,7 +275,7 @@ struct Loader {
         if (!r.Name(&name)) return false;
         if (type > BR_PMT_MAX) return Fail("unknown pixel type");
         if (w == 0 || h == 0) return Fail("a pixelmap of no size");
-        br_pixelmap *pm = static_cast<br_pixelmap *>(BrResAllocate(nullptr, sizeof(br_pixelmap), BR_MEMORY_PIXELMAP));
+        br_pixelmap* pm = static_cast<br_pixelmap*>(BrResAllocate(nullptr, sizeof(br_pixelmap), BR_MEMORY_PIXELMAP));
         if (!pm) return Fail("out of memory");
         pm->type = type;
         pm->width = w;
@@ -292,7 +292,7 @@ struct Loader {
     bool Pixels() {
         br_uint32 n, s;
         if (!r.U32(&n) || !r.U32(&s)) return false;
-        br_pixelmap *pm = TopAs<br_pixelmap>(I_PIXELMAP);
+        br_pixelmap* pm = TopAs<br_pixelmap>(I_PIXELMAP);
         if (!pm) return Fail("pixels without a pixelmap");
         if (pm->pixels) return Fail("a pixelmap given pixels twice");
         uint64_t bytes = (uint64_t)n * s;
@@ -312,13 +312,13 @@ struct Loader {
         // of 4 bytes: an application that rounds row_bytes up to 4 bytes
         // still stays inside the block.
         uint64_t room = (packed + 3) / 4 * 4 * pm->height;
-        void *pixels = BrResAllocate(pm, (br_size_t)room, BR_MEMORY_PIXELS);
+        void* pixels = BrResAllocate(pm, (br_size_t)room, BR_MEMORY_PIXELS);
         if (!pixels) return Fail("out of memory");
-        br_uint8 *dst = static_cast<br_uint8 *>(pixels);
-        const br_uint8 *src = r.data + r.pos;
+        br_uint8* dst = static_cast<br_uint8*>(pixels);
+        const br_uint8* src = r.data + r.pos;
         for (br_uint32 y = 0; y < pm->height; y++) {
-            const br_uint8 *sr = src + y * src_row;
-            br_uint8 *dr = dst + y * packed;
+            const br_uint8* sr = src + y * src_row;
+            br_uint8* dr = dst + y * packed;
             if (s >= 2 && s <= 4) {
                 for (uint64_t i = 0; i + s <= packed; i += s)
                     for (br_uint32 k = 0; k < s; k++) dr[i + k] = sr[i + s - 1 - k];
@@ -338,10 +338,10 @@ struct Loader {
     bool AddMap() {
         if (stack.size() < 2 || stack.back().kind != I_PIXELMAP || stack[stack.size() - 2].kind != I_PIXELMAP)
             return Fail("a palette attach without two pixelmaps");
-        br_pixelmap *palette = static_cast<br_pixelmap *>(stack.back().p);
+        br_pixelmap* palette = static_cast<br_pixelmap*>(stack.back().p);
         if (!palette->pixels) return Fail("a palette without pixels");
         stack.pop_back();
-        br_pixelmap *pm = static_cast<br_pixelmap *>(stack.back().p);
+        br_pixelmap* pm = static_cast<br_pixelmap*>(stack.back().p);
         if (pm->map) {
             BrPixelmapFree(palette);
             return Fail("a pixelmap given two palettes");
@@ -353,7 +353,7 @@ struct Loader {
 
     // ------------------------------------------------ materials
     bool MaterialHeader(int variant) {
-        br_material *m = BrMaterialAllocate(nullptr);
+        br_material* m = BrMaterialAllocate(nullptr);
         if (!m) return Fail("out of memory");
         br_uint8 opacity, base, range;
         bool ok = r.Colour(&m->colour) && r.U8(&opacity) && r.F32(&m->ka) && r.F32(&m->kd) && r.F32(&m->ks) &&
@@ -389,9 +389,9 @@ struct Loader {
     bool MaterialRef(br_uint32 id) {
         std::string name;
         if (!r.Name(&name)) return false;
-        br_material *m = TopAs<br_material>(I_MATERIAL);
+        br_material* m = TopAs<br_material>(I_MATERIAL);
         if (!m) return Fail("a material reference without a material");
-        br_pixelmap *found = id == C_COLOUR_MAP_REF ? FindMap(name) : FindTable(name);
+        br_pixelmap* found = id == C_COLOUR_MAP_REF ? FindMap(name) : FindTable(name);
         switch (id) {
         case C_COLOUR_MAP_REF: m->colour_map = found; break;
         case C_INDEX_SHADE_REF: m->index_shade = found; break;
@@ -418,7 +418,7 @@ struct Loader {
             ok = r.U16(&flags);
         ok = ok && r.Name(&name);
         if (!ok) return false;
-        br_model *m = BrModelAllocate(nullptr, 0, 0);
+        br_model* m = BrModelAllocate(nullptr, 0, 0);
         if (!m) return Fail("out of memory");
         m->identifier = DupName(m, name);
         m->flags = flags;
@@ -432,7 +432,7 @@ struct Loader {
     // Reads the count of a counted chunk and checks count x size against the
     // data left. The chunk's stated length is not trusted: the elements are
     // read by their structure, as every known chunk is.
-    bool Counted(br_uint32 elem, br_uint32 *count) {
+    bool Counted(br_uint32 elem, br_uint32* count) {
         if (!r.U32(count)) return false;
         if ((uint64_t)*count * elem > r.size - r.pos) return Fail("truncated (a count larger than the data left)");
         return true;
@@ -441,13 +441,13 @@ struct Loader {
     bool Vertices() {
         br_uint32 n;
         if (!Counted(12, &n)) return false;
-        Item *it = Top(I_MODEL);
+        Item* it = Top(I_MODEL);
         if (!it) return Fail("vertices without a model");
         if (it->has_vertices) return Fail("a model given vertices twice");
         if (n > 65535) return Fail("too many vertices");
-        br_model *m = static_cast<br_model *>(it->p);
+        br_model* m = static_cast<br_model*>(it->p);
         if (n) {
-            m->vertices = static_cast<br_vertex *>(BrResAllocate(m, n * sizeof(br_vertex), BR_MEMORY_VERTICES));
+            m->vertices = static_cast<br_vertex*>(BrResAllocate(m, n * sizeof(br_vertex), BR_MEMORY_VERTICES));
             if (!m->vertices) return Fail("out of memory");
         }
         for (br_uint32 i = 0; i < n; i++) r.Floats(m->vertices[i].p.v, 3);
@@ -460,12 +460,12 @@ struct Loader {
         br_uint32 elem = id == C_VERTEX_UV ? 8 : id == C_VERTEX_COLOUR ? 4 : 12;
         br_uint32 n;
         if (!Counted(elem, &n)) return false;
-        Item *it = Top(I_MODEL);
+        Item* it = Top(I_MODEL);
         if (!it) return Fail("vertex data without a model");
-        br_model *m = static_cast<br_model *>(it->p);
+        br_model* m = static_cast<br_model*>(it->p);
         if (n > m->nvertices) return Fail("more vertex data than vertices");
         for (br_uint32 i = 0; i < n; i++) {
-            br_vertex &v = m->vertices[i];
+            br_vertex& v = m->vertices[i];
             if (id == C_VERTEX_UV) {
                 r.Floats(v.map.v, 2);
             } else if (id == C_VERTEX_COLOUR) {
@@ -485,17 +485,17 @@ struct Loader {
         br_uint32 elem = id == C_FACES ? 9 : 8;
         br_uint32 n;
         if (!Counted(elem, &n)) return false;
-        Item *it = Top(I_MODEL);
+        Item* it = Top(I_MODEL);
         if (!it) return Fail("faces without a model");
         if (it->has_faces) return Fail("a model given faces twice");
         if (n > 65535) return Fail("too many faces");
-        br_model *m = static_cast<br_model *>(it->p);
+        br_model* m = static_cast<br_model*>(it->p);
         if (n) {
-            m->faces = static_cast<br_face *>(BrResAllocate(m, n * sizeof(br_face), BR_MEMORY_FACES));
+            m->faces = static_cast<br_face*>(BrResAllocate(m, n * sizeof(br_face), BR_MEMORY_FACES));
             if (!m->faces) return Fail("out of memory");
         }
         for (br_uint32 i = 0; i < n; i++) {
-            br_face &f = m->faces[i];
+            br_face& f = m->faces[i];
             r.U16(&f.vertices[0]);
             r.U16(&f.vertices[1]);
             r.U16(&f.vertices[2]);
@@ -517,11 +517,11 @@ struct Loader {
         br_uint32 elem = id == C_FACE_COLOUR ? 4 : 16;
         br_uint32 n;
         if (!Counted(elem, &n)) return false;
-        br_model *m = TopAs<br_model>(I_MODEL);
+        br_model* m = TopAs<br_model>(I_MODEL);
         if (!m) return Fail("face data without a model");
         if (n > m->nfaces) return Fail("more face data than faces");
         for (br_uint32 i = 0; i < n; i++) {
-            br_face &f = m->faces[i];
+            br_face& f = m->faces[i];
             if (id == C_FACE_COLOUR) {
                 br_uint32 c;
                 r.U32(&c);
@@ -539,7 +539,7 @@ struct Loader {
     bool MaterialIndex() {
         br_uint32 n;
         if (!r.U32(&n)) return false;
-        Item *it = Top(I_MODEL);
+        Item* it = Top(I_MODEL);
         if (!it) return Fail("a material index without a model");
         if (n > r.size - r.pos) return Fail("truncated (a count larger than the data left)");
         it->material_names.clear();
@@ -555,12 +555,12 @@ struct Loader {
         br_uint32 n, s;
         if (!r.U32(&n) || !r.U32(&s)) return false;
         if ((uint64_t)n * s > r.size - r.pos) return Fail("truncated");
-        Item *it = Top(I_MODEL);
+        Item* it = Top(I_MODEL);
         if (!it) return Fail("face materials without a model");
         if (s != 2) return Fail("face material entries are not 16-bit");
-        br_model *m = static_cast<br_model *>(it->p);
+        br_model* m = static_cast<br_model*>(it->p);
         if (n > m->nfaces) return Fail("more face materials than faces");
-        std::vector<br_material *> found(it->material_names.size());
+        std::vector<br_material*> found(it->material_names.size());
         for (size_t i = 0; i < found.size(); i++) found[i] = FindMaterial(it->material_names[i]);
         for (br_uint32 i = 0; i < n; i++) {
             br_uint16 k;
@@ -574,7 +574,7 @@ struct Loader {
     bool Pivot() {
         br_vector3 p;
         if (!r.Floats(p.v, 3)) return false;
-        br_model *m = TopAs<br_model>(I_MODEL);
+        br_model* m = TopAs<br_model>(I_MODEL);
         if (!m) return Fail("a pivot without a model");
         m->pivot = p;
         return true;
@@ -599,7 +599,7 @@ struct Loader {
         if (n > 65535) return Fail("too many vertices or faces");
         if (id == C_OLD_FACES) {
             old.faces.assign(n, OldModelParts::Face{});
-            for (auto &f : old.faces) {
+            for (auto& f : old.faces) {
                 r.U16(&f.v[0]);
                 r.U16(&f.v[1]);
                 r.U16(&f.v[2]);
@@ -608,7 +608,7 @@ struct Loader {
             }
         } else {
             old.vertices.assign(n, br_vertex{});
-            for (auto &v : old.vertices) {
+            for (auto& v : old.vertices) {
                 r.Floats(v.p.v, 3);
                 if (id == C_OLD_VERTICES_UV) r.Floats(v.map.v, 2);
             }
@@ -620,13 +620,13 @@ struct Loader {
     bool OldModel() {
         std::string name;
         if (!r.Name(&name)) return false;
-        br_model *m = BrModelAllocate(nullptr, (int)old.vertices.size(), (int)old.faces.size());
+        br_model* m = BrModelAllocate(nullptr, (int)old.vertices.size(), (int)old.faces.size());
         if (!m) return Fail("out of memory");
         m->identifier = DupName(m, name);
         for (size_t i = 0; i < old.vertices.size(); i++) m->vertices[i] = old.vertices[i];
         for (size_t i = 0; i < old.faces.size(); i++) {
-            const OldModelParts::Face &of = old.faces[i];
-            br_face &f = m->faces[i];
+            const OldModelParts::Face& of = old.faces[i];
+            br_face& f = m->faces[i];
             for (int k = 0; k < 3; k++) f.vertices[k] = of.v[k];
             f.smoothing = (br_uint16)of.smoothing;
             if (!old.names.empty()) {
@@ -643,8 +643,8 @@ struct Loader {
         return true;
     }
 
-    bool FinishModel(Item &it) {
-        br_model *m = static_cast<br_model *>(it.p);
+    bool FinishModel(Item& it) {
+        br_model* m = static_cast<br_model*>(it.p);
         for (br_uint32 i = 0; i < m->nfaces; i++)
             for (int k = 0; k < 3; k++)
                 if (m->faces[i].vertices[k] >= m->nvertices) return Fail("a face index beyond the vertex count");
@@ -658,7 +658,7 @@ struct Loader {
         if (!r.U8(&type) || !r.U8(&style) || !r.Name(&name)) return false;
         if (type > BR_ACTOR_MAX) return Fail("unknown actor type");
         if (style > BR_RSTYLE_MAX) return Fail("unknown render style");
-        br_actor *a = BrActorAllocate(type, nullptr);
+        br_actor* a = BrActorAllocate(type, nullptr);
         if (!a) return Fail("out of memory");
         a->render_style = style;
         // The placement starts as an identity matrix (as for any new actor),
@@ -670,8 +670,7 @@ struct Loader {
     }
 
     bool Transform(br_uint32 id) {
-        br_transform *t =
-            static_cast<br_transform *>(BrResAllocate(nullptr, sizeof(br_transform), BR_MEMORY_TRANSFORM));
+        br_transform* t = static_cast<br_transform*>(BrResAllocate(nullptr, sizeof(br_transform), BR_MEMORY_TRANSFORM));
         if (!t) return Fail("out of memory");
         bool ok = true;
         switch (id) {
@@ -712,7 +711,7 @@ struct Loader {
     }
 
     bool Bounds() {
-        br_bounds3 *b = static_cast<br_bounds3 *>(BrResAllocate(nullptr, sizeof(br_bounds3), BR_MEMORY_BOUNDS));
+        br_bounds3* b = static_cast<br_bounds3*>(BrResAllocate(nullptr, sizeof(br_bounds3), BR_MEMORY_BOUNDS));
         if (!b) return Fail("out of memory");
         if (!r.Floats(b->min.v, 3) || !r.Floats(b->max.v, 3)) {
             BrResFree(b);
@@ -722,7 +721,7 @@ struct Loader {
     }
 
     bool Plane() {
-        br_vector4 *p = static_cast<br_vector4 *>(BrResAllocate(nullptr, sizeof(br_vector4), BR_MEMORY_CLIP_PLANE));
+        br_vector4* p = static_cast<br_vector4*>(BrResAllocate(nullptr, sizeof(br_vector4), BR_MEMORY_CLIP_PLANE));
         if (!p) return Fail("out of memory");
         if (!r.Floats(p->v, 4)) {
             BrResFree(p);
@@ -732,7 +731,7 @@ struct Loader {
     }
 
     bool Camera() {
-        br_camera *c = BrCameraAllocate();
+        br_camera* c = BrCameraAllocate();
         if (!c) return Fail("out of memory");
         std::string name;
         bool ok = r.U8(&c->type) && r.U16(&c->field_of_view) && r.F32(&c->hither_z) && r.F32(&c->yon_z) &&
@@ -747,7 +746,7 @@ struct Loader {
     }
 
     bool Light(br_uint32 id) {
-        br_light *l = BrLightAllocate();
+        br_light* l = BrLightAllocate();
         if (!l) return Fail("out of memory");
         std::string name;
         bool ok = r.U8(&l->type) && r.Colour(&l->colour) && r.F32(&l->attenuation_c) && r.F32(&l->attenuation_l) &&
@@ -776,7 +775,7 @@ struct Loader {
     bool ActorRef(br_uint32 id) {
         std::string name;
         if (!r.Name(&name)) return false;
-        br_actor *a = TopAs<br_actor>(I_ACTOR);
+        br_actor* a = TopAs<br_actor>(I_ACTOR);
         if (!a) return Fail("a reference without an actor");
         if (id == C_ACTOR_MODEL)
             a->model = FindModel(name);
@@ -787,10 +786,10 @@ struct Loader {
 
     bool Attach(br_uint32 id) {
         if (stack.size() < 2) return Fail("an attach without two items");
-        Item &top = stack.back();
-        Item &below = stack[stack.size() - 2];
+        Item& top = stack.back();
+        Item& below = stack[stack.size() - 2];
         if (below.kind != I_ACTOR) return Fail("an attach to something that is not an actor");
-        br_actor *a = static_cast<br_actor *>(below.p);
+        br_actor* a = static_cast<br_actor*>(below.p);
         ItemKind need;
         switch (id) {
         case C_ACTOR_TRANSFORM: need = I_TRANSFORM; break;
@@ -807,13 +806,13 @@ struct Loader {
         if (need == I_BOUNDS) type_ok = a->type == BR_ACTOR_BOUNDS || a->type == BR_ACTOR_BOUNDS_CORRECT;
         if (need == I_PLANE) type_ok = a->type == BR_ACTOR_CLIP_PLANE;
         if (!type_ok) return Fail("type data that does not fit the actor's type");
-        void *p = top.p;
+        void* p = top.p;
         stack.pop_back();
         if (need == I_TRANSFORM) {
-            a->t = *static_cast<br_transform *>(p);
+            a->t = *static_cast<br_transform*>(p);
             BrResFree(p);
         } else if (need == I_ACTOR) {
-            BrActorAdd(a, static_cast<br_actor *>(p));
+            BrActorAdd(a, static_cast<br_actor*>(p));
         } else {
             if (a->type_data && BrResParent(a->type_data) == a) BrResFree(a->type_data);
             BrResAdd(a, p);
@@ -832,7 +831,7 @@ struct Loader {
             return false;
         }
         if (it.kind == I_PIXELMAP) {
-            br_pixelmap *pm = static_cast<br_pixelmap *>(it.p);
+            br_pixelmap* pm = static_cast<br_pixelmap*>(it.p);
             if (!pm->pixels) {
                 FreeItem(it);
                 return Fail("a pixelmap without pixels");
@@ -934,14 +933,14 @@ struct Loader {
     }
 
     void Cleanup() {
-        for (Item &it : stack) FreeItem(it);
+        for (Item& it : stack) FreeItem(it);
         stack.clear();
     }
 };
 
-bool ReadWholeFile(const char *name, std::vector<br_uint8> *out) {
+bool ReadWholeFile(const char* name, std::vector<br_uint8>* out) {
     int mode = BR_FS_MODE_BINARY;
-    void *f = BrFileOpenRead(name, &mode);
+    void* f = BrFileOpenRead(name, &mode);
     if (!f) {
         BrWarning("%s: cannot open", name ? name : "(null)");
         return false;
@@ -961,7 +960,7 @@ bool ReadWholeFile(const char *name, std::vector<br_uint8> *out) {
     return true;
 }
 
-br_uint32 LoadMany(const char *name, ItemKind kind, void **out, br_uint32 max) {
+br_uint32 LoadMany(const char* name, ItemKind kind, void** out, br_uint32 max) {
     if (!out || max == 0) return 0;
     std::vector<br_uint8> data;
     if (!ReadWholeFile(name, &data)) return 0;
@@ -972,7 +971,7 @@ br_uint32 LoadMany(const char *name, ItemKind kind, void **out, br_uint32 max) {
         // A malformed file loads as nothing: what was whole before the
         // fault is freed too.
         BrWarning("%s: %s at byte %zu", name, l.r.fault, l.r.pos);
-        for (void *p : l.results) {
+        for (void* p : l.results) {
             Item it;
             it.kind = kind;
             it.p = p;
@@ -984,8 +983,8 @@ br_uint32 LoadMany(const char *name, ItemKind kind, void **out, br_uint32 max) {
     return (br_uint32)l.results.size();
 }
 
-void *LoadOne(const char *name, ItemKind kind) {
-    void *p = nullptr;
+void* LoadOne(const char* name, ItemKind kind) {
+    void* p = nullptr;
     return LoadMany(name, kind, &p, 1) ? p : nullptr;
 }
 
@@ -1008,7 +1007,7 @@ struct Writer {
         std::memcpy(&u, &f, 4);
         U32(u);
     }
-    void Floats(const br_scalar *v, int n) {
+    void Floats(const br_scalar* v, int n) {
         for (int i = 0; i < n; i++) F32(v[i]);
     }
     void Colour(br_colour c) {
@@ -1016,7 +1015,7 @@ struct Writer {
         U8(c >> 8);
         U8(c);
     }
-    void Name(const char *s) {
+    void Name(const char* s) {
         br_size_t n = s ? std::strlen(s) : 0;
         if (n > kMaxName) n = kMaxName;
         for (br_size_t i = 0; i < n; i++) U8((br_uint8)s[i]);
@@ -1041,8 +1040,8 @@ struct Writer {
     }
 };
 
-bool WriteFile(const char *name, const std::vector<br_uint8> &data) {
-    void *f = BrFileOpenWrite(name, 0);
+bool WriteFile(const char* name, const std::vector<br_uint8>& data) {
+    void* f = BrFileOpenWrite(name, 0);
     if (!f) {
         BrWarning("%s: cannot open for writing", name ? name : "(null)");
         return false;
@@ -1056,7 +1055,7 @@ bool WriteFile(const char *name, const std::vector<br_uint8> &data) {
     return true;
 }
 
-bool WritePixelmapBody(Writer &w, const br_pixelmap *pm) {
+bool WritePixelmapBody(Writer& w, const br_pixelmap* pm) {
     if (!pm || pm->type > BR_PMT_MAX || !pm->pixels || !pm->width || !pm->height) return false;
     br_uint32 s = BrPixelmapFileElementSize(pm->type);
     br_uint32 bits = pm->type <= BR_PMT_INDEX_4 ? (1u << pm->type) : BrPixelmapPixelSize(pm->type) * 8;
@@ -1075,7 +1074,7 @@ bool WritePixelmapBody(Writer &w, const br_pixelmap *pm) {
     return true;
 }
 
-void WritePixels(Writer &w, const br_pixelmap *pm) {
+void WritePixels(Writer& w, const br_pixelmap* pm) {
     br_uint32 s = BrPixelmapFileElementSize(pm->type);
     br_uint32 psize = BrPixelmapPixelSize(pm->type);
     br_uint32 bits = pm->type <= BR_PMT_INDEX_4 ? (1u << pm->type) : psize * 8;
@@ -1085,7 +1084,7 @@ void WritePixels(Writer &w, const br_pixelmap *pm) {
     w.U32(packed / s * pm->height);
     w.U32(s);
     for (br_uint32 y = 0; y < pm->height; y++) {
-        const br_uint8 *row = static_cast<const br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
+        const br_uint8* row = static_cast<const br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
                               (ptrdiff_t)pm->base_x * psize;
         for (br_uint32 i = 0; i < packed; i += s)
             for (br_uint32 k = 0; k < s; k++) w.U8(row[i + s - 1 - k]);
@@ -1093,7 +1092,7 @@ void WritePixels(Writer &w, const br_pixelmap *pm) {
     w.End(c);
 }
 
-bool WritePixelmap(Writer &w, const br_pixelmap *pm) {
+bool WritePixelmap(Writer& w, const br_pixelmap* pm) {
     if (!WritePixelmapBody(w, pm)) return false;
     if (pm->map && pm->map->pixels && pm->map->type <= BR_PMT_MAX && pm->map != pm) {
         if (WritePixelmapBody(w, pm->map)) {
@@ -1106,14 +1105,14 @@ bool WritePixelmap(Writer &w, const br_pixelmap *pm) {
     return true;
 }
 
-void WriteRef(Writer &w, br_uint32 id, const br_pixelmap *pm) {
+void WriteRef(Writer& w, br_uint32 id, const br_pixelmap* pm) {
     if (!pm || !pm->identifier) return;
     size_t c = w.Begin(id);
     w.Name(pm->identifier);
     w.End(c);
 }
 
-bool WriteMaterial(Writer &w, const br_material *m) {
+bool WriteMaterial(Writer& w, const br_material* m) {
     if (!m) return false;
     size_t c = w.Begin(C_MATERIAL);
     w.Colour(m->colour);
@@ -1142,14 +1141,14 @@ bool WriteMaterial(Writer &w, const br_material *m) {
     return true;
 }
 
-bool WriteModel(Writer &w, const br_model *m) {
+bool WriteModel(Writer& w, const br_model* m) {
     if (!m) return false;
     br_uint32 nv = m->vertices ? m->nvertices : 0;
     // Faces whose corners lie beyond the vertices are left out (as the
     // prepared form leaves them out), so that the file reads back.
-    std::vector<const br_face *> faces;
+    std::vector<const br_face*> faces;
     for (br_uint32 i = 0; m->faces && i < m->nfaces; i++) {
-        const br_face &f = m->faces[i];
+        const br_face& f = m->faces[i];
         if (f.vertices[0] < nv && f.vertices[1] < nv && f.vertices[2] < nv) faces.push_back(&f);
     }
     br_uint32 nf = (br_uint32)faces.size();
@@ -1189,7 +1188,7 @@ bool WriteModel(Writer &w, const br_model *m) {
         c = w.Begin(C_FACES);
         w.U32(nf);
         for (br_uint32 i = 0; i < nf; i++) {
-            const br_face &f = *faces[i];
+            const br_face& f = *faces[i];
             w.U16(f.vertices[0]);
             w.U16(f.vertices[1]);
             w.U16(f.vertices[2]);
@@ -1202,10 +1201,10 @@ bool WriteModel(Writer &w, const br_model *m) {
         for (br_uint32 i = 0; i < nf; i++) w.U32(faces[i]->colour);
         w.End(c);
         // Materials by name, in order of first use.
-        std::vector<const br_material *> used;
+        std::vector<const br_material*> used;
         std::vector<br_uint16> index(nf, 0);
         for (br_uint32 i = 0; i < nf; i++) {
-            const br_material *mat = faces[i]->material;
+            const br_material* mat = faces[i]->material;
             if (!mat) continue;
             size_t k = 0;
             while (k < used.size() && used[k] != mat) k++;
@@ -1215,7 +1214,7 @@ bool WriteModel(Writer &w, const br_model *m) {
         if (!used.empty()) {
             c = w.Begin(C_MATERIAL_INDEX);
             w.U32((br_uint32)used.size());
-            for (const br_material *mat : used) w.Name(mat->identifier);
+            for (const br_material* mat : used) w.Name(mat->identifier);
             w.End(c);
             c = w.Begin(C_FACE_MATERIAL);
             w.U32(nf);
@@ -1228,7 +1227,7 @@ bool WriteModel(Writer &w, const br_model *m) {
     return true;
 }
 
-void WriteActorTree(Writer &w, const br_actor *a) {
+void WriteActorTree(Writer& w, const br_actor* a) {
     size_t c = w.Begin(C_ACTOR);
     w.U8(a->type);
     w.U8(a->render_style);
@@ -1255,7 +1254,7 @@ void WriteActorTree(Writer &w, const br_actor *a) {
     if (a->type_data) {
         switch (a->type) {
         case BR_ACTOR_LIGHT: {
-            const br_light *l = static_cast<const br_light *>(a->type_data);
+            const br_light* l = static_cast<const br_light*>(a->type_data);
             c = w.Begin(C_LIGHT);
             w.U8(l->type);
             w.Colour(l->colour);
@@ -1274,7 +1273,7 @@ void WriteActorTree(Writer &w, const br_actor *a) {
             break;
         }
         case BR_ACTOR_CAMERA: {
-            const br_camera *cam = static_cast<const br_camera *>(a->type_data);
+            const br_camera* cam = static_cast<const br_camera*>(a->type_data);
             c = w.Begin(C_CAMERA);
             w.U8(cam->type);
             w.U16(cam->field_of_view);
@@ -1288,7 +1287,7 @@ void WriteActorTree(Writer &w, const br_actor *a) {
         }
         case BR_ACTOR_BOUNDS:
         case BR_ACTOR_BOUNDS_CORRECT: {
-            const br_bounds3 *b = static_cast<const br_bounds3 *>(a->type_data);
+            const br_bounds3* b = static_cast<const br_bounds3*>(a->type_data);
             c = w.Begin(C_BOUNDS);
             w.Floats(b->min.v, 3);
             w.Floats(b->max.v, 3);
@@ -1297,7 +1296,7 @@ void WriteActorTree(Writer &w, const br_actor *a) {
             break;
         }
         case BR_ACTOR_CLIP_PLANE: {
-            const br_vector4 *p = static_cast<const br_vector4 *>(a->type_data);
+            const br_vector4* p = static_cast<const br_vector4*>(a->type_data);
             c = w.Begin(C_PLANE);
             w.Floats(p->v, 4);
             w.End(c);
@@ -1308,8 +1307,8 @@ void WriteActorTree(Writer &w, const br_actor *a) {
         }
     }
     // Children are added at the head when read: write them last first.
-    std::vector<const br_actor *> children;
-    for (const br_actor *ch = a->children; ch; ch = ch->next) children.push_back(ch);
+    std::vector<const br_actor*> children;
+    for (const br_actor* ch = a->children; ch; ch = ch->next) children.push_back(ch);
     for (size_t i = children.size(); i-- > 0;) {
         WriteActorTree(w, children[i]);
         w.Empty(C_ACTOR_ADD_CHILD);
@@ -1317,7 +1316,7 @@ void WriteActorTree(Writer &w, const br_actor *a) {
 }
 
 template <typename T, typename Fn>
-br_uint32 SaveMany(const char *name, T *const *items, br_uint32 n, br_uint32 file_type, Fn write_one) {
+br_uint32 SaveMany(const char* name, T* const* items, br_uint32 n, br_uint32 file_type, Fn write_one) {
     if (!items) return 0;
     Writer w;
     w.FileInfo(file_type);
@@ -1330,52 +1329,52 @@ br_uint32 SaveMany(const char *name, T *const *items, br_uint32 n, br_uint32 fil
 
 }  // namespace
 
-br_pixelmap *BrPixelmapLoad(const char *name) { return static_cast<br_pixelmap *>(LoadOne(name, I_PIXELMAP)); }
-br_uint32 BrPixelmapLoadMany(const char *name, br_pixelmap **out, br_uint32 max) {
-    return LoadMany(name, I_PIXELMAP, reinterpret_cast<void **>(out), max);
+br_pixelmap* BrPixelmapLoad(const char* name) { return static_cast<br_pixelmap*>(LoadOne(name, I_PIXELMAP)); }
+br_uint32 BrPixelmapLoadMany(const char* name, br_pixelmap** out, br_uint32 max) {
+    return LoadMany(name, I_PIXELMAP, reinterpret_cast<void**>(out), max);
 }
-br_material *BrMaterialLoad(const char *name) { return static_cast<br_material *>(LoadOne(name, I_MATERIAL)); }
-br_uint32 BrMaterialLoadMany(const char *name, br_material **out, br_uint32 max) {
-    return LoadMany(name, I_MATERIAL, reinterpret_cast<void **>(out), max);
+br_material* BrMaterialLoad(const char* name) { return static_cast<br_material*>(LoadOne(name, I_MATERIAL)); }
+br_uint32 BrMaterialLoadMany(const char* name, br_material** out, br_uint32 max) {
+    return LoadMany(name, I_MATERIAL, reinterpret_cast<void**>(out), max);
 }
-br_model *BrModelLoad(const char *name) { return static_cast<br_model *>(LoadOne(name, I_MODEL)); }
-br_uint32 BrModelLoadMany(const char *name, br_model **out, br_uint32 max) {
-    return LoadMany(name, I_MODEL, reinterpret_cast<void **>(out), max);
+br_model* BrModelLoad(const char* name) { return static_cast<br_model*>(LoadOne(name, I_MODEL)); }
+br_uint32 BrModelLoadMany(const char* name, br_model** out, br_uint32 max) {
+    return LoadMany(name, I_MODEL, reinterpret_cast<void**>(out), max);
 }
-br_actor *BrActorLoad(const char *name) { return static_cast<br_actor *>(LoadOne(name, I_ACTOR)); }
-br_uint32 BrActorLoadMany(const char *name, br_actor **out, br_uint32 max) {
-    return LoadMany(name, I_ACTOR, reinterpret_cast<void **>(out), max);
+br_actor* BrActorLoad(const char* name) { return static_cast<br_actor*>(LoadOne(name, I_ACTOR)); }
+br_uint32 BrActorLoadMany(const char* name, br_actor** out, br_uint32 max) {
+    return LoadMany(name, I_ACTOR, reinterpret_cast<void**>(out), max);
 }
 
-br_uint32 BrPixelmapSaveMany(const char *name, br_pixelmap *const *pms, br_uint32 n) {
+br_uint32 BrPixelmapSaveMany(const char* name, br_pixelmap* const* pms, br_uint32 n) {
     return SaveMany(name, pms, n, BR_DATAFILE_PIXELMAPS, WritePixelmap);
 }
-br_uint32 BrPixelmapSave(const char *name, const br_pixelmap *pm) {
-    br_pixelmap *p = const_cast<br_pixelmap *>(pm);
+br_uint32 BrPixelmapSave(const char* name, const br_pixelmap* pm) {
+    br_pixelmap* p = const_cast<br_pixelmap*>(pm);
     return BrPixelmapSaveMany(name, &p, 1);
 }
-br_uint32 BrMaterialSaveMany(const char *name, br_material *const *materials, br_uint32 n) {
+br_uint32 BrMaterialSaveMany(const char* name, br_material* const* materials, br_uint32 n) {
     return SaveMany(name, materials, n, BR_DATAFILE_MATERIALS, WriteMaterial);
 }
-br_uint32 BrMaterialSave(const char *name, const br_material *material) {
-    br_material *m = const_cast<br_material *>(material);
+br_uint32 BrMaterialSave(const char* name, const br_material* material) {
+    br_material* m = const_cast<br_material*>(material);
     return BrMaterialSaveMany(name, &m, 1);
 }
-br_uint32 BrModelSaveMany(const char *name, br_model *const *models, br_uint32 n) {
+br_uint32 BrModelSaveMany(const char* name, br_model* const* models, br_uint32 n) {
     return SaveMany(name, models, n, BR_DATAFILE_MODELS, WriteModel);
 }
-br_uint32 BrModelSave(const char *name, const br_model *model) {
-    br_model *m = const_cast<br_model *>(model);
+br_uint32 BrModelSave(const char* name, const br_model* model) {
+    br_model* m = const_cast<br_model*>(model);
     return BrModelSaveMany(name, &m, 1);
 }
-br_uint32 BrActorSaveMany(const char *name, br_actor *const *actors, br_uint32 n) {
-    return SaveMany(name, actors, n, BR_DATAFILE_ACTORS, [](Writer &w, const br_actor *a) {
+br_uint32 BrActorSaveMany(const char* name, br_actor* const* actors, br_uint32 n) {
+    return SaveMany(name, actors, n, BR_DATAFILE_ACTORS, [](Writer& w, const br_actor* a) {
         WriteActorTree(w, a);
         w.Empty(C_END);
         return true;
     });
 }
-br_uint32 BrActorSave(const char *name, const br_actor *actor) {
-    br_actor *a = const_cast<br_actor *>(actor);
+br_uint32 BrActorSave(const char* name, const br_actor* actor) {
+    br_actor* a = const_cast<br_actor*>(actor);
     return BrActorSaveMany(name, &a, 1);
 }

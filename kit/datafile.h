@@ -21,14 +21,14 @@
 // Loading. Names inside files are looked up in the registries: materials
 // find colour maps among the texture maps and tables among the shade
 // tables; models find materials; actors find models and materials.
-br_pixelmap *BrPixelmapLoad(const char *name);
-br_uint32 BrPixelmapLoadMany(const char *name, br_pixelmap **out, br_uint32 max);
-br_material *BrMaterialLoad(const char *name);
-br_uint32 BrMaterialLoadMany(const char *name, br_material **out, br_uint32 max);
-br_model *BrModelLoad(const char *name);
-br_uint32 BrModelLoadMany(const char *name, br_model **out, br_uint32 max);
-br_actor *BrActorLoad(const char *name);
-br_uint32 BrActorLoadMany(const char *name, br_actor **out, br_uint32 max);
+br_pixelmap* BrPixelmapLoad(const char* name);
+br_uint32 BrPixelmapLoadMany(const char* name, br_pixelmap** out, br_uint32 max);
+br_material* BrMaterialLoad(const char* name);
+br_uint32 BrMaterialLoadMany(const char* name, br_material** out, br_uint32 max);
+br_model* BrModelLoad(const char* name);
+br_uint32 BrModelLoadMany(const char* name, br_model** out, br_uint32 max);
+br_actor* BrActorLoad(const char* name);
+br_uint32 BrActorLoadMany(const char* name, br_actor** out, br_uint32 max);
 
 // Shade tables and palettes are pixelmaps: the same reader.
 #define BrTableLoad BrPixelmapLoad
@@ -36,14 +36,14 @@ br_uint32 BrActorLoadMany(const char *name, br_actor **out, br_uint32 max);
 
 // Saving (one variant of each kind: PIXELMAP, MATERIAL, MODEL, ACTOR with
 // matrix transforms). Returns the number of items written (0 on failure).
-br_uint32 BrPixelmapSave(const char *name, const br_pixelmap *pm);
-br_uint32 BrPixelmapSaveMany(const char *name, br_pixelmap *const *pms, br_uint32 n);
-br_uint32 BrMaterialSave(const char *name, const br_material *material);
-br_uint32 BrMaterialSaveMany(const char *name, br_material *const *materials, br_uint32 n);
-br_uint32 BrModelSave(const char *name, const br_model *model);
-br_uint32 BrModelSaveMany(const char *name, br_model *const *models, br_uint32 n);
-br_uint32 BrActorSave(const char *name, const br_actor *actor);
-br_uint32 BrActorSaveMany(const char *name, br_actor *const *actors, br_uint32 n);
+br_uint32 BrPixelmapSave(const char* name, const br_pixelmap* pm);
+br_uint32 BrPixelmapSaveMany(const char* name, br_pixelmap* const* pms, br_uint32 n);
+br_uint32 BrMaterialSave(const char* name, const br_material* material);
+br_uint32 BrMaterialSaveMany(const char* name, br_material* const* materials, br_uint32 n);
+br_uint32 BrModelSave(const char* name, const br_model* model);
+br_uint32 BrModelSaveMany(const char* name, br_model* const* models, br_uint32 n);
+br_uint32 BrActorSave(const char* name, const br_actor* actor);
+br_uint32 BrActorSaveMany(const char* name, br_actor* const* actors, br_uint32 n);
 
 // File types of FILE_INFO.
 enum {

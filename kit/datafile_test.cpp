@@ -19,26 +19,26 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // A kit fixture file; a missing one fails the test with its name.
-std::string Fixture(const std::string &name) { return TestdataPath("kit/" + name); }
+std::string Fixture(const std::string& name) { return TestdataPath("kit/" + name); }
 
-Bytes ReadFixture(const std::string &name) {
+Bytes ReadFixture(const std::string& name) {
     std::ifstream in(Fixture(name), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ---------------------------------------------------------------- an independent chunk walker
 
-uint32_t Be32(const Bytes &b, size_t o) {
+uint32_t Be32(const Bytes& b, size_t o) {
     return (uint32_t)b.at(o) << 24 | (uint32_t)b.at(o + 1) << 16 | (uint32_t)b.at(o + 2) << 8 | b.at(o + 3);
 }
-uint16_t Be16(const Bytes &b, size_t o) { return (uint16_t)(b.at(o) << 8 | b.at(o + 1)); }
-float BeF(const Bytes &b, size_t o) {
+uint16_t Be16(const Bytes& b, size_t o) { return (uint16_t)(b.at(o) << 8 | b.at(o + 1)); }
+float BeF(const Bytes& b, size_t o) {
     uint32_t u = Be32(b, o);
     float f;
     std::memcpy(&f, &u, 4);
     return f;
 }
-std::string CStr(const Bytes &b, size_t o) {
+std::string CStr(const Bytes& b, size_t o) {
     std::string s;
     while (b.at(o)) s += (char)b[o++];
     return s;
@@ -51,7 +51,7 @@ struct Chunk {
 
 // Chunks made only of names carry untrustworthy lengths: their end is found
 // from the names themselves.
-std::vector<Chunk> Walk(const Bytes &b) {
+std::vector<Chunk> Walk(const Bytes& b) {
     std::vector<Chunk> out;
     size_t o = 16;
     while (o + 8 <= b.size()) {
@@ -69,9 +69,9 @@ std::vector<Chunk> Walk(const Bytes &b) {
     return out;
 }
 
-std::vector<Chunk> Only(const std::vector<Chunk> &all, std::initializer_list<uint32_t> ids) {
+std::vector<Chunk> Only(const std::vector<Chunk>& all, std::initializer_list<uint32_t> ids) {
     std::vector<Chunk> out;
-    for (const Chunk &c : all)
+    for (const Chunk& c : all)
         for (uint32_t id : ids)
             if (c.id == id) out.push_back(c);
     return out;
@@ -82,7 +82,7 @@ std::vector<Chunk> Only(const std::vector<Chunk> &all, std::initializer_list<uin
 struct Builder {
     Bytes b;
     explicit Builder(uint32_t type = 0xFACE) {
-        Chunk(18, [type](Builder &x) {
+        Chunk(18, [type](Builder& x) {
             x.U32(type);
             x.U32(2);
         });
@@ -101,11 +101,11 @@ struct Builder {
         std::memcpy(&u, &f, 4);
         U32(u);
     }
-    void Name(const char *s) {
+    void Name(const char* s) {
         for (; *s; s++) U8((unsigned char)*s);
         U8(0);
     }
-    void Chunk(uint32_t id, const std::function<void(Builder &)> &body) {
+    void Chunk(uint32_t id, const std::function<void(Builder&)>& body) {
         U32(id);
         size_t at = b.size();
         U32(0);
@@ -121,12 +121,12 @@ struct Builder {
         U32(0);
     }
     // A model of n vertices and one face over the given corners.
-    void Model(const char *name, int n, int a, int c, int d) {
-        Chunk(54, [&](Builder &x) {
+    void Model(const char* name, int n, int a, int c, int d) {
+        Chunk(54, [&](Builder& x) {
             x.U16(0);
             x.Name(name);
         });
-        Chunk(23, [&](Builder &x) {
+        Chunk(23, [&](Builder& x) {
             x.U32(n);
             for (int i = 0; i < n; i++) {
                 x.F32(i);
@@ -134,7 +134,7 @@ struct Builder {
                 x.F32(1);
             }
         });
-        Chunk(53, [&](Builder &x) {
+        Chunk(53, [&](Builder& x) {
             x.U32(1);
             x.U16(a);
             x.U16(c);
@@ -151,32 +151,32 @@ class KitDatafile : public ::testing::Test {
     void SetUp() override { blocks_ = BrMemBlockCount(); }
     void TearDown() override {
         BrRegistriesClear();
-        for (br_pixelmap *p : pixelmaps_) BrPixelmapFree(p);
-        for (br_material *m : materials_) BrMaterialFree(m);
-        for (br_model *m : models_) BrModelFree(m);
-        for (br_actor *a : actors_) BrActorFree(a);
+        for (br_pixelmap* p : pixelmaps_) BrPixelmapFree(p);
+        for (br_material* m : materials_) BrMaterialFree(m);
+        for (br_model* m : models_) BrModelFree(m);
+        for (br_actor* a : actors_) BrActorFree(a);
         EXPECT_EQ(BrMemBlockCount(), blocks_) << "kit blocks leaked";
     }
-    br_pixelmap *Keep(br_pixelmap *p) {
+    br_pixelmap* Keep(br_pixelmap* p) {
         if (p) pixelmaps_.push_back(p);
         return p;
     }
-    br_material *Keep(br_material *m) {
+    br_material* Keep(br_material* m) {
         if (m) materials_.push_back(m);
         return m;
     }
-    br_model *Keep(br_model *m) {
+    br_model* Keep(br_model* m) {
         if (m) models_.push_back(m);
         return m;
     }
-    br_actor *Keep(br_actor *a) {
+    br_actor* Keep(br_actor* a) {
         if (a) actors_.push_back(a);
         return a;
     }
 
     // Loads from bytes held in the in-memory file system.
     template <typename T>
-    br_uint32 LoadBytes(const Bytes &bytes, br_uint32 (*load)(const char *, T **, br_uint32), std::vector<T *> *out,
+    br_uint32 LoadBytes(const Bytes& bytes, br_uint32 (*load)(const char*, T**, br_uint32), std::vector<T*>* out,
                         br_uint32 max = 64) {
         kit_test::MemoryFs fs;
         kit_test::MemoryFs::Files()["f"] = bytes;
@@ -187,17 +187,17 @@ class KitDatafile : public ::testing::Test {
     }
 
     br_uint32 blocks_ = 0;
-    std::vector<br_pixelmap *> pixelmaps_;
-    std::vector<br_material *> materials_;
-    std::vector<br_model *> models_;
-    std::vector<br_actor *> actors_;
+    std::vector<br_pixelmap*> pixelmaps_;
+    std::vector<br_material*> materials_;
+    std::vector<br_model*> models_;
+    std::vector<br_actor*> actors_;
 };
 
 // ---------------------------------------------------------------- fixtures
 
 TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
     kit_test::DiagCapture diag;
-    for (const char *file :
+    for (const char* file :
          {"checkerboard.pix", "earth15.pix", "smpte_type05_rgb_565_small.pix", "shade.tab", "std.pal", "tile.pix"}) {
         SCOPED_TRACE(file);
         Bytes bytes = ReadFixture(file);
@@ -206,13 +206,13 @@ TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
         std::vector<Chunk> headers = Only(chunks, {61, 3});
         std::vector<Chunk> pixels = Only(chunks, {33});
         ASSERT_FALSE(headers.empty());
-        std::vector<br_pixelmap *> got;
+        std::vector<br_pixelmap*> got;
         br_uint32 n = BrPixelmapLoadMany(Fixture(file).c_str(), (got.resize(8), got.data()), 8);
         got.resize(n);
-        for (br_pixelmap *p : got) Keep(p);
+        for (br_pixelmap* p : got) Keep(p);
         ASSERT_EQ(n, Only(chunks, {0}).size());
-        br_pixelmap *pm = got[0];
-        const Chunk &h = headers[0];
+        br_pixelmap* pm = got[0];
+        const Chunk& h = headers[0];
         EXPECT_EQ(pm->type, bytes[h.body]);
         EXPECT_EQ(pm->width, Be16(bytes, h.body + 3));
         EXPECT_EQ(pm->height, Be16(bytes, h.body + 5));
@@ -220,13 +220,13 @@ TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
         EXPECT_EQ(pm->origin_y, (int16_t)Be16(bytes, h.body + 9));
         EXPECT_EQ(pm->identifier, CStr(bytes, h.body + (h.id == 61 ? 13 : 11)));
         // The pixelmap's own pixels are the last block (a palette's come first).
-        const Chunk &px = pixels.back();
+        const Chunk& px = pixels.back();
         uint32_t size = Be32(bytes, px.body + 4);
         int x = pm->width - 1, y = pm->height / 2;
         size_t at = px.body + 8 + ((size_t)y * pm->width + x) * size;
         uint32_t want = 0;
         for (uint32_t k = 0; k < size; k++) want = want << 8 | bytes[at + k];
-        const unsigned char *p = static_cast<const unsigned char *>(BrPixelmapPixelAddress(pm, x, y));
+        const unsigned char* p = static_cast<const unsigned char*>(BrPixelmapPixelAddress(pm, x, y));
         ASSERT_NE(p, nullptr);
         uint32_t have = 0;
         std::memcpy(&have, p, size);
@@ -253,15 +253,15 @@ TEST_F(KitDatafile, FixtureMaterialFindsItsColourMap) {
     const Chunk mc = Only(chunks, {62})[0];
     const Chunk ref = Only(chunks, {28})[0];
 
-    br_material *alone = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
+    br_material* alone = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->colour_map, nullptr);  // not registered yet
 
-    br_pixelmap *map = Keep(BrPixelmapLoad(Fixture("checkerboard.pix").c_str()));
+    br_pixelmap* map = Keep(BrPixelmapLoad(Fixture("checkerboard.pix").c_str()));
     ASSERT_NE(map, nullptr);
     BrMapAdd(map);
     EXPECT_EQ(map->identifier, CStr(bytes, ref.body));
-    br_material *m = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
+    br_material* m = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->colour_map, map);
     size_t o = mc.body;
@@ -288,13 +288,13 @@ TEST_F(KitDatafile, MaterialScriptIsRefused) {
 
 TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
     kit_test::DiagCapture diag;
-    for (const char *file : {"cube.dat", "quad.dat", "tri.dat", "torus.dat", "robo.dat"}) {
+    for (const char* file : {"cube.dat", "quad.dat", "tri.dat", "torus.dat", "robo.dat"}) {
         SCOPED_TRACE(file);
         Bytes bytes = ReadFixture(file);
         std::vector<Chunk> chunks = Walk(bytes);
         // Register the materials the file names, so faces find them.
-        std::vector<br_material *> named;
-        for (const Chunk &c : Only(chunks, {22})) {
+        std::vector<br_material*> named;
+        for (const Chunk& c : Only(chunks, {22})) {
             size_t o = c.body + 4;
             for (uint32_t i = Be32(bytes, c.body); i > 0; i--) {
                 std::string name = CStr(bytes, o);
@@ -303,17 +303,17 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
                     named.push_back(BrMaterialAdd(Keep(BrMaterialAllocate(name.c_str()))));
             }
         }
-        std::vector<br_model *> got(100);
+        std::vector<br_model*> got(100);
         br_uint32 n = BrModelLoadMany(Fixture(file).c_str(), got.data(), 100);
         got.resize(n);
-        for (br_model *m : got) Keep(m);
+        for (br_model* m : got) Keep(m);
         std::vector<Chunk> heads = Only(chunks, {54, 64});
         ASSERT_EQ(n, heads.size());
         ASSERT_EQ(n, Only(chunks, {0}).size());
         std::vector<Chunk> verts = Only(chunks, {23}), faces = Only(chunks, {53}), uvs = Only(chunks, {24});
         ASSERT_EQ(verts.size(), n);
         for (br_uint32 i = 0; i < n; i++) {
-            const br_model *m = got[i];
+            const br_model* m = got[i];
             EXPECT_EQ(m->identifier ? std::string(m->identifier) : "",
                       CStr(bytes, heads[i].body + (heads[i].id == 54 ? 2 : 44)));
             EXPECT_EQ(m->nvertices, Be32(bytes, verts[i].body));
@@ -323,7 +323,7 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
             EXPECT_EQ(m->vertices[m->nvertices - 1].p.v[0], BeF(bytes, v));
             EXPECT_EQ(m->vertices[m->nvertices - 1].p.v[2], BeF(bytes, v + 8));
             size_t f = faces[i].body + 4 + (size_t)(m->nfaces - 1) * 9;
-            const br_face &face = m->faces[m->nfaces - 1];
+            const br_face& face = m->faces[m->nfaces - 1];
             EXPECT_EQ(face.vertices[0], Be16(bytes, f));
             EXPECT_EQ(face.vertices[2], Be16(bytes, f + 4));
             EXPECT_EQ(face.smoothing, Be16(bytes, f + 6));
@@ -344,7 +344,7 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
             // The first model with face materials is the one the first index belongs to.
             size_t model_index = 0;
             while (model_index + 1 < heads.size() && heads[model_index + 1].body < index[0].body) model_index++;
-            const br_model *m = got[model_index];
+            const br_model* m = got[model_index];
             uint32_t count = Be32(bytes, fm[0].body);
             for (uint32_t fi = 0; fi < count; fi++) {
                 uint16_t k = Be16(bytes, fm[0].body + 8 + fi * 2);
@@ -367,10 +367,10 @@ struct NameTree {
     std::vector<NameTree> children;  // in list order
 };
 
-NameTree ExpectedTree(const Bytes &bytes) {
+NameTree ExpectedTree(const Bytes& bytes) {
     std::vector<NameTree> stack;
     NameTree result;
-    for (const Chunk &c : Walk(bytes)) {
+    for (const Chunk& c : Walk(bytes)) {
         if (c.id == 35) stack.push_back({CStr(bytes, c.body + 2), bytes[c.body], "", {}});
         if (c.id == 36) stack.back().model = CStr(bytes, c.body);
         if (c.id == 42) {
@@ -386,7 +386,7 @@ NameTree ExpectedTree(const Bytes &bytes) {
     return result;
 }
 
-void CompareTree(const NameTree &want, const br_actor *a) {
+void CompareTree(const NameTree& want, const br_actor* a) {
     EXPECT_EQ(a->identifier ? std::string(a->identifier) : "", want.name);
     EXPECT_EQ(a->type, want.type);
     if (!want.model.empty()) {
@@ -394,7 +394,7 @@ void CompareTree(const NameTree &want, const br_actor *a) {
         EXPECT_EQ(std::string(a->model->identifier), want.model);
     }
     size_t i = 0;
-    for (const br_actor *c = a->children; c; c = c->next, i++) {
+    for (const br_actor* c = a->children; c; c = c->next, i++) {
         ASSERT_LT(i, want.children.size());
         CompareTree(want.children[i], c);
     }
@@ -403,12 +403,12 @@ void CompareTree(const NameTree &want, const br_actor *a) {
 
 TEST_F(KitDatafile, FixtureActorTreeMatchesItsBytes) {
     kit_test::DiagCapture diag;
-    std::vector<br_model *> models(100);
+    std::vector<br_model*> models(100);
     br_uint32 n = BrModelLoadMany(Fixture("robo.dat").c_str(), models.data(), 100);
     models.resize(n);
-    for (br_model *m : models) BrModelAdd(Keep(m));
+    for (br_model* m : models) BrModelAdd(Keep(m));
     Bytes bytes = ReadFixture("robo.act");
-    br_actor *root = Keep(BrActorLoad(Fixture("robo.act").c_str()));
+    br_actor* root = Keep(BrActorLoad(Fixture("robo.act").c_str()));
     ASSERT_NE(root, nullptr);
     std::vector<Chunk> chunks = Walk(bytes);
     EXPECT_EQ(BrActorCount(root), Only(chunks, {35}).size());
@@ -425,12 +425,12 @@ TEST_F(KitDatafile, FixtureActorTreeMatchesItsBytes) {
 TEST_F(KitDatafile, EveryFixtureWritesBackTheSame) {
     kit_test::DiagCapture diag;
     kit_test::MemoryFs fs;
-    for (const char *file : {"checkerboard.pix", "earth15.pix", "tile.pix", "std.pal", "shade.tab"}) {
+    for (const char* file : {"checkerboard.pix", "earth15.pix", "tile.pix", "std.pal", "shade.tab"}) {
         kit_test::MemoryFs::Files()["in"] = ReadFixture(file);
-        br_pixelmap *a = Keep(BrPixelmapLoad("in"));
+        br_pixelmap* a = Keep(BrPixelmapLoad("in"));
         ASSERT_NE(a, nullptr) << file;
         ASSERT_EQ(BrPixelmapSave("out", a), 1u);
-        br_pixelmap *b = Keep(BrPixelmapLoad("out"));
+        br_pixelmap* b = Keep(BrPixelmapLoad("out"));
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->type, a->type);
         EXPECT_EQ(b->width, a->width);
@@ -439,9 +439,9 @@ TEST_F(KitDatafile, EveryFixtureWritesBackTheSame) {
         EXPECT_EQ(std::memcmp(a->pixels, b->pixels, (size_t)a->row_bytes * a->height), 0);
         EXPECT_EQ(!!a->map, !!b->map);
     }
-    for (const char *file : {"cube.dat", "torus.dat", "robo.dat"}) {
+    for (const char* file : {"cube.dat", "torus.dat", "robo.dat"}) {
         kit_test::MemoryFs::Files()["in"] = ReadFixture(file);
-        std::vector<br_model *> a(64), b(64);
+        std::vector<br_model*> a(64), b(64);
         br_uint32 n = BrModelLoadMany("in", a.data(), 64);
         ASSERT_GT(n, 0u);
         ASSERT_EQ(BrModelSaveMany("out", a.data(), n), n);
@@ -468,12 +468,12 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     kit_test::MemoryFs fs;
     // A pixelmap of each game type, with a palette on the 8-bit one.
     for (br_uint8 type : {3, 4, 5, 7, 8, 18, 31}) {
-        br_pixelmap *pm = Keep(BrPixelmapAllocate(type, 5, 3, nullptr, 0));
+        br_pixelmap* pm = Keep(BrPixelmapAllocate(type, 5, 3, nullptr, 0));
         pm->identifier = BrResStrDup(pm, "made");
         pm->origin_x = -2;
         pm->origin_y = 7;
         for (int i = 0; i < 5 * 3 * (int)BrPixelmapPixelSize(type); i++)
-            static_cast<br_uint8 *>(pm->pixels)[i] = (br_uint8)(i * 37 + 1);
+            static_cast<br_uint8*>(pm->pixels)[i] = (br_uint8)(i * 37 + 1);
         if (type == 3) {
             pm->map = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
             BrResAdd(pm, pm->map);
@@ -481,7 +481,7 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
             BrPixelmapPixelSet(pm->map, 0, 9, 0x00112233);
         }
         ASSERT_EQ(BrPixelmapSave("p", pm), 1u);
-        br_pixelmap *back = Keep(BrPixelmapLoad("p"));
+        br_pixelmap* back = Keep(BrPixelmapLoad("p"));
         ASSERT_NE(back, nullptr) << int(type);
         EXPECT_EQ(back->type, type);
         EXPECT_EQ(back->origin_x, -2);
@@ -500,11 +500,11 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     }
 
     // Materials with every field and references.
-    br_pixelmap *tex = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_RGB_565, 2, 2, nullptr, 0)));
+    br_pixelmap* tex = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_RGB_565, 2, 2, nullptr, 0)));
     tex->identifier = BrResStrDup(tex, "tex.pix");
-    br_pixelmap *shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 2, nullptr, 0)));
+    br_pixelmap* shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 2, nullptr, 0)));
     shade->identifier = BrResStrDup(shade, "shade.tab");
-    br_material *m = Keep(BrMaterialAllocate("mat one"));
+    br_material* m = Keep(BrMaterialAllocate("mat one"));
     m->colour = 0x123456;
     m->opacity = 128;
     m->ka = 0.25f;
@@ -523,12 +523,12 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     m->colour_map = tex;
     m->index_shade = shade;
     m->index_fog = shade;
-    br_material *plain = Keep(BrMaterialAllocate("plain"));
-    br_material *list[] = {m, plain};
+    br_material* plain = Keep(BrMaterialAllocate("plain"));
+    br_material* list[] = {m, plain};
     ASSERT_EQ(BrMaterialSaveMany("m", list, 2), 2u);
-    std::vector<br_material *> mats(4);
+    std::vector<br_material*> mats(4);
     ASSERT_EQ(BrMaterialLoadMany("m", mats.data(), 4), 2u);
-    br_material *b = Keep(mats[0]);
+    br_material* b = Keep(mats[0]);
     Keep(mats[1]);
     EXPECT_STREQ(b->identifier, "mat one");
     EXPECT_EQ(b->colour, m->colour);
@@ -549,7 +549,7 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     BrMaterialAdd(m);
 
     // A model with everything a vertex and a face hold.
-    br_model *model = Keep(BrModelAllocate("model.dat", 3, 2));
+    br_model* model = Keep(BrModelAllocate("model.dat", 3, 2));
     for (int i = 0; i < 3; i++) {
         BrVector3Set(&model->vertices[i].p, (float)i, 2.0f * i, -1.0f);
         BrVector2Set(&model->vertices[i].map, 0.5f * i, 1.0f - i);
@@ -564,7 +564,7 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     BrVector3Set(&model->pivot, 1, 2, 3);
     BrModelUpdate(model, BR_MODU_ALL);
     ASSERT_EQ(BrModelSave("d", model), 1u);
-    br_model *mb = Keep(BrModelLoad("d"));
+    br_model* mb = Keep(BrModelLoad("d"));
     ASSERT_NE(mb, nullptr);
     EXPECT_STREQ(mb->identifier, "model.dat");
     EXPECT_EQ(mb->flags, BR_MODF_UPDATEABLE);
@@ -586,37 +586,37 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     BrModelAdd(model);
 
     // An actor tree with each kind of type data.
-    br_actor *root = Keep(BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    br_actor* root = Keep(BrActorAllocate(BR_ACTOR_NONE, nullptr));
     root->identifier = BrResStrDup(root, "root");
     BrMatrix34RotateY(&root->t.t.mat, 1234);
     BrMatrix34PostTranslate(&root->t.t.mat, 1, 2, 3);
     const br_uint8 types[] = {BR_ACTOR_MODEL, BR_ACTOR_LIGHT, BR_ACTOR_CAMERA, BR_ACTOR_BOUNDS, BR_ACTOR_CLIP_PLANE};
     for (br_uint8 t : types) {
-        br_actor *a = BrActorAllocate(t, nullptr);
+        br_actor* a = BrActorAllocate(t, nullptr);
         a->identifier = BrResStrDup(a, ("kind" + std::to_string(t)).c_str());
         a->render_style = BR_RSTYLE_EDGES;
         BrActorAdd(root, a);
     }
-    br_actor *ma = BrActorSearch(root, "kind1");
+    br_actor* ma = BrActorSearch(root, "kind1");
     ma->model = model;
     ma->material = m;
     BrActorAdd(ma, BrActorAllocate(BR_ACTOR_NONE, nullptr));
-    br_light *light = static_cast<br_light *>(BrActorSearch(root, "kind2")->type_data);
+    br_light* light = static_cast<br_light*>(BrActorSearch(root, "kind2")->type_data);
     light->type = BR_LIGHT_SPOT | BR_LIGHT_LINEAR_FALLOFF;
     light->colour = 0xFF8000;
     light->attenuation_l = 0.5f;
     light->cone_outer = 9000;
     light->radius_outer = 20;
     light->identifier = BrResStrDup(light, "spot");
-    br_camera *cam = static_cast<br_camera *>(BrActorSearch(root, "kind3")->type_data);
+    br_camera* cam = static_cast<br_camera*>(BrActorSearch(root, "kind3")->type_data);
     cam->type = BR_CAMERA_PERSPECTIVE;
     cam->field_of_view = 12743;
     cam->hither_z = 0.001f;
     cam->yon_z = 1000;
-    *static_cast<br_bounds3 *>(BrActorSearch(root, "kind5")->type_data) = {{{-1, -2, -3}}, {{4, 5, 6}}};
-    BrVector4Set(static_cast<br_vector4 *>(BrActorSearch(root, "kind7")->type_data), 0, 1, 0, -2);
+    *static_cast<br_bounds3*>(BrActorSearch(root, "kind5")->type_data) = {{{-1, -2, -3}}, {{4, 5, 6}}};
+    BrVector4Set(static_cast<br_vector4*>(BrActorSearch(root, "kind7")->type_data), 0, 1, 0, -2);
     ASSERT_EQ(BrActorSave("a", root), 1u);
-    br_actor *ab = Keep(BrActorLoad("a"));
+    br_actor* ab = Keep(BrActorLoad("a"));
     ASSERT_NE(ab, nullptr);
     EXPECT_EQ(BrActorCount(ab), BrActorCount(root));
     // Same children in the same order.
@@ -631,22 +631,22 @@ TEST_F(KitDatafile, MadeRecordsRoundTrip) {
     br_matrix34 mr;
     BrTransformToMatrix34(&mr, &ab->t);
     EXPECT_EQ(std::memcmp(&mr, &root->t.t.mat, sizeof mr), 0);
-    br_actor *mab = BrActorSearch(ab, "kind1");
+    br_actor* mab = BrActorSearch(ab, "kind1");
     EXPECT_EQ(mab->model, model);
     EXPECT_EQ(mab->material, m);
     EXPECT_NE(mab->children, nullptr);
-    const br_light *lb = static_cast<const br_light *>(BrActorSearch(ab, "kind2")->type_data);
+    const br_light* lb = static_cast<const br_light*>(BrActorSearch(ab, "kind2")->type_data);
     EXPECT_EQ(lb->type, light->type);
     EXPECT_EQ(lb->colour, 0xFF8000u);
     EXPECT_EQ(lb->attenuation_l, 0.5f);
     EXPECT_EQ(lb->cone_outer, 9000);
     EXPECT_EQ(lb->radius_outer, 20.0f);
     EXPECT_STREQ(lb->identifier, "spot");
-    const br_camera *cb = static_cast<const br_camera *>(BrActorSearch(ab, "kind3")->type_data);
+    const br_camera* cb = static_cast<const br_camera*>(BrActorSearch(ab, "kind3")->type_data);
     EXPECT_EQ(cb->field_of_view, 12743);
     EXPECT_EQ(cb->hither_z, 0.001f);
-    EXPECT_EQ(static_cast<const br_bounds3 *>(BrActorSearch(ab, "kind5")->type_data)->max.v[2], 6.0f);
-    EXPECT_EQ(static_cast<const br_vector4 *>(BrActorSearch(ab, "kind7")->type_data)->v[3], -2.0f);
+    EXPECT_EQ(static_cast<const br_bounds3*>(BrActorSearch(ab, "kind5")->type_data)->max.v[2], 6.0f);
+    EXPECT_EQ(static_cast<const br_vector4*>(BrActorSearch(ab, "kind7")->type_data)->v[3], -2.0f);
     EXPECT_TRUE(diag.Warnings().empty());
 }
 
@@ -654,11 +654,11 @@ TEST_F(KitDatafile, SavesThroughTheDefaultFileSystem) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kit_df_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string file = (dir / "one.dat").string();
-    br_model *m = Keep(BrModelAllocate("one", 3, 1));
+    br_model* m = Keep(BrModelAllocate("one", 3, 1));
     m->faces[0].vertices[1] = 1;
     m->faces[0].vertices[2] = 2;
     ASSERT_EQ(BrModelSave(file.c_str(), m), 1u);
-    br_model *back = Keep(BrModelLoad(file.c_str()));
+    br_model* back = Keep(BrModelLoad(file.c_str()));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->nfaces, 1);
     std::filesystem::remove_all(dir);
@@ -668,38 +668,38 @@ TEST_F(KitDatafile, SavesThroughTheDefaultFileSystem) {
 
 TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
     struct Case {
-        const char *what;
-        std::function<void(Builder &)> build;
-        const char *warning;
+        const char* what;
+        std::function<void(Builder&)> build;
+        const char* warning;
     };
     const Case cases[] = {
         {"count larger than the file",
-         [](Builder &b) {
-             b.Chunk(54, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(23, [](Builder &x) {
+             b.Chunk(23, [](Builder& x) {
                  x.U32(1000);
                  for (int i = 0; i < 9; i++) x.F32(0);
              });
              b.Empty(0);
          },
          "count larger"},
-        {"face index beyond the vertices", [](Builder &b) { b.Model("m", 3, 0, 1, 3); }, "beyond the vertex count"},
+        {"face index beyond the vertices", [](Builder& b) { b.Model("m", 3, 0, 1, 3); }, "beyond the vertex count"},
         {"uv count above the vertex count",
-         [](Builder &b) {
-             b.Chunk(54, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(23, [](Builder &x) {
+             b.Chunk(23, [](Builder& x) {
                  x.U32(1);
                  x.F32(0);
                  x.F32(0);
                  x.F32(0);
              });
-             b.Chunk(24, [](Builder &x) {
+             b.Chunk(24, [](Builder& x) {
                  x.U32(2);
                  for (int i = 0; i < 4; i++) x.F32(0);
              });
@@ -707,16 +707,16 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          },
          "more vertex data"},
         {"face material beyond the index",
-         [](Builder &b) {
-             b.Chunk(54, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(23, [](Builder &x) {
+             b.Chunk(23, [](Builder& x) {
                  x.U32(3);
                  for (int i = 0; i < 9; i++) x.F32(0);
              });
-             b.Chunk(53, [](Builder &x) {
+             b.Chunk(53, [](Builder& x) {
                  x.U32(1);
                  x.U16(0);
                  x.U16(1);
@@ -724,11 +724,11 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
                  x.U16(0);
                  x.U8(0);
              });
-             b.Chunk(22, [](Builder &x) {
+             b.Chunk(22, [](Builder& x) {
                  x.U32(1);
                  x.Name("a");
              });
-             b.Chunk(26, [](Builder &x) {
+             b.Chunk(26, [](Builder& x) {
                  x.U32(1);
                  x.U32(2);
                  x.U16(2);
@@ -737,7 +737,7 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          },
          "face material beyond"},
         {"name without a terminator",
-         [](Builder &b) {
+         [](Builder& b) {
              b.U32(54);
              b.U32(10);
              b.U16(0);
@@ -746,22 +746,22 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          },
          "terminator"},
         {"end with unattached items",
-         [](Builder &b) {
-             b.Chunk(54, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(54, [](Builder &x) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("n");
              });
              b.Empty(0);
          },
          "unattached"},
-        {"end without an item", [](Builder &b) { b.Empty(0); }, "without an item"},
+        {"end without an item", [](Builder& b) { b.Empty(0); }, "without an item"},
         {"truncated vertices",
-         [](Builder &b) {
-             b.Chunk(54, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
@@ -772,26 +772,26 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          },
          "truncated"},
         {"no end",
-         [](Builder &b) {
-             b.Chunk(54, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(54, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
          },
          "truncated"},
         {"unknown chunk longer than the file",
-         [](Builder &b) {
+         [](Builder& b) {
              b.U32(999);
              b.U32(0x7FFFFFFF);
          },
          "truncated"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kit_test::DiagCapture diag;
         Builder b;
         c.build(b);
-        std::vector<br_model *> got;
+        std::vector<br_model*> got;
         EXPECT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 0u);
         EXPECT_TRUE(diag.Warned(c.warning)) << (diag.Warnings().empty() ? "no warning" : diag.Warnings()[0]);
         EXPECT_TRUE(diag.Failures().empty());
@@ -800,13 +800,13 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
 
 TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
     struct Case {
-        const char *what;
-        std::function<void(Builder &)> build;
+        const char* what;
+        std::function<void(Builder&)> build;
         bool actor;
-        const char *warning;
+        const char* warning;
     };
-    auto header = [](Builder &x, int type, int w, int h) {
-        x.Chunk(61, [=](Builder &y) {
+    auto header = [](Builder& x, int type, int w, int h) {
+        x.Chunk(61, [=](Builder& y) {
             y.U8(type);
             y.U16(w);
             y.U16(w);
@@ -819,16 +819,16 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
     };
     const Case cases[] = {
         {"palette attach with one pixelmap",
-         [&](Builder &b) {
+         [&](Builder& b) {
              header(b, 3, 1, 1);
              b.Empty(34);
              b.Empty(0);
          },
          false, "palette attach"},
         {"pixel block of the wrong size",
-         [&](Builder &b) {
+         [&](Builder& b) {
              header(b, 3, 4, 4);
-             b.Chunk(33, [](Builder &x) {
+             b.Chunk(33, [](Builder& x) {
                  x.U32(15);
                  x.U32(1);
                  for (int i = 0; i < 15; i++) x.U8(i);
@@ -837,7 +837,7 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
          },
          false, "does not match"},
         {"pixel count larger than the file",
-         [&](Builder &b) {
+         [&](Builder& b) {
              header(b, 5, 4, 4);
              b.U32(33);
              b.U32(8);
@@ -846,20 +846,20 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
          },
          false, "larger than the file"},
         {"pixelmap without pixels",
-         [&](Builder &b) {
+         [&](Builder& b) {
              header(b, 3, 2, 2);
              b.Empty(0);
          },
          false, "without pixels"},
         {"unknown pixel type",
-         [&](Builder &b) {
+         [&](Builder& b) {
              header(b, 77, 2, 2);
              b.Empty(0);
          },
          false, "pixel type"},
         {"add child with one actor",
-         [](Builder &b) {
-             b.Chunk(35, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(35, [](Builder& x) {
                  x.U8(0);
                  x.U8(0);
                  x.Name("a");
@@ -869,13 +869,13 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
          },
          true, "attach without two"},
         {"light data on a model actor",
-         [](Builder &b) {
-             b.Chunk(35, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(35, [](Builder& x) {
                  x.U8(1);
                  x.U8(0);
                  x.Name("a");
              });
-             b.Chunk(51, [](Builder &x) {
+             b.Chunk(51, [](Builder& x) {
                  x.U8(1);
                  x.U8(1);
                  x.U8(2);
@@ -890,16 +890,16 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
          },
          true, "does not fit the actor"},
         {"transform attached to a transform",
-         [](Builder &b) {
-             b.Chunk(49, [](Builder &) {});
-             b.Chunk(49, [](Builder &) {});
+         [](Builder& b) {
+             b.Chunk(49, [](Builder&) {});
+             b.Chunk(49, [](Builder&) {});
              b.Empty(37);
              b.Empty(0);
          },
          true, "not an actor"},
         {"unknown actor type",
-         [](Builder &b) {
-             b.Chunk(35, [](Builder &x) {
+         [](Builder& b) {
+             b.Chunk(35, [](Builder& x) {
                  x.U8(9);
                  x.U8(0);
                  x.Name("a");
@@ -908,17 +908,17 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
          },
          true, "actor type"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kit_test::DiagCapture diag;
         Builder b;
         c.build(b);
         br_uint32 n;
         if (c.actor) {
-            std::vector<br_actor *> got;
+            std::vector<br_actor*> got;
             n = LoadBytes(b.b, BrActorLoadMany, &got);
         } else {
-            std::vector<br_pixelmap *> got;
+            std::vector<br_pixelmap*> got;
             n = LoadBytes(b.b, BrPixelmapLoadMany, &got);
         }
         EXPECT_EQ(n, 0u);
@@ -933,14 +933,14 @@ TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     b.Model("second", 3, 0, 1, 2);
     b.Model("bad", 3, 0, 1, 9);
     b.Model("after", 3, 0, 1, 2);
-    std::vector<br_model *> got;
+    std::vector<br_model*> got;
     // The two whole models before the fault are freed (the fixture checks leaks).
     EXPECT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 0u);
     EXPECT_EQ(diag.Warnings().size(), 1u);
     // Asking for two stops before the fault is met.
-    std::vector<br_model *> two;
+    std::vector<br_model*> two;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &two, 2), 2u);
-    for (br_model *m : two) Keep(m);
+    for (br_model* m : two) Keep(m);
     EXPECT_STREQ(two[1]->identifier, "second");
     EXPECT_EQ(diag.Warnings().size(), 1u);
     // A trailing partial chunk header is a truncated file too.
@@ -959,15 +959,15 @@ TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     }
     // Old-style lengths two bytes short of the names are read by structure.
     Builder old;
-    old.Chunk(54, [](Builder &x) {
+    old.Chunk(54, [](Builder& x) {
         x.U16(0);
         x.Name("short");
     });
-    old.Chunk(23, [](Builder &x) {
+    old.Chunk(23, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 9; i++) x.F32(0);
     });
-    old.Chunk(53, [](Builder &x) {
+    old.Chunk(53, [](Builder& x) {
         x.U32(1);
         x.U16(0);
         x.U16(1);
@@ -980,14 +980,14 @@ TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     old.U32(2);
     old.Name("ab");
     old.Name("c");
-    old.Chunk(26, [](Builder &x) {
+    old.Chunk(26, [](Builder& x) {
         x.U32(1);
         x.U32(2);
         x.U16(2);
     });
     old.Empty(0);
-    br_material *c = BrMaterialAdd(Keep(BrMaterialAllocate("c")));
-    std::vector<br_model *> got_old;
+    br_material* c = BrMaterialAdd(Keep(BrMaterialAllocate("c")));
+    std::vector<br_model*> got_old;
     ASSERT_EQ(LoadBytes(old.b, BrModelLoadMany, &got_old), 1u);
     Keep(got_old[0]);
     EXPECT_EQ(got_old[0]->faces[0].material, c);
@@ -1000,7 +1000,7 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
     for (uint32_t stated : {0u, 4u, 13u, 1000u}) {
         SCOPED_TRACE(stated);
         Builder b;
-        b.Chunk(54, [](Builder &x) {
+        b.Chunk(54, [](Builder& x) {
             x.U16(0);
             x.Name("m");
         });
@@ -1021,9 +1021,9 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
         b.U16(1);
         b.U8(4);
         b.Empty(0);
-        std::vector<br_model *> got;
+        std::vector<br_model*> got;
         ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
-        br_model *m = Keep(got[0]);
+        br_model* m = Keep(got[0]);
         ASSERT_EQ(m->nvertices, 3);
         EXPECT_EQ(m->vertices[2].p.v[2], 8.0f);
         EXPECT_EQ(m->vertices[2].map.v[1], 2.5f);
@@ -1037,7 +1037,7 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
     b.U32(0xFACE);
     b.U32(2);
     b.Model("after info", 3, 0, 1, 2);
-    std::vector<br_model *> got;
+    std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
     EXPECT_STREQ(Keep(got[0])->identifier, "after info");
     EXPECT_TRUE(diag.Warnings().empty());
@@ -1045,13 +1045,13 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
 
 TEST_F(KitDatafile, OldestModelForm) {
     kit_test::DiagCapture diag;
-    br_material *mat = BrMaterialAdd(Keep(BrMaterialAllocate("green")));
+    br_material* mat = BrMaterialAdd(Keep(BrMaterialAllocate("green")));
     Builder b;
-    b.Chunk(9, [](Builder &x) {
+    b.Chunk(9, [](Builder& x) {
         x.Name("red");
         x.Name("green");
     });
-    b.Chunk(11, [](Builder &x) {
+    b.Chunk(11, [](Builder& x) {
         for (int i = 0; i < 3; i++) {
             x.F32((float)i);
             x.F32(1);
@@ -1060,18 +1060,18 @@ TEST_F(KitDatafile, OldestModelForm) {
             x.F32(0.25f * i);
         }
     });
-    b.Chunk(12, [](Builder &x) {
+    b.Chunk(12, [](Builder& x) {
         x.U16(0);
         x.U16(1);
         x.U16(2);
         x.U16(1);
         x.U32(3);
     });
-    b.Chunk(13, [](Builder &x) { x.Name("oldest"); });
+    b.Chunk(13, [](Builder& x) { x.Name("oldest"); });
     b.Empty(0);
-    std::vector<br_model *> got;
+    std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
-    br_model *m = Keep(got[0]);
+    br_model* m = Keep(got[0]);
     EXPECT_STREQ(m->identifier, "oldest");
     EXPECT_EQ(m->nvertices, 3);
     EXPECT_EQ(m->vertices[2].map.v[1], 0.5f);
@@ -1082,7 +1082,7 @@ TEST_F(KitDatafile, OldestModelForm) {
 
 TEST_F(KitDatafile, OlderMaterialVariants) {
     kit_test::DiagCapture diag;
-    auto common = [](Builder &x) {
+    auto common = [](Builder& x) {
         x.U8(10);
         x.U8(20);
         x.U8(30);
@@ -1092,11 +1092,11 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
         x.F32(0.3f);
         x.F32(4);
     };
-    auto transform = [](Builder &x) {
+    auto transform = [](Builder& x) {
         for (int i = 0; i < 6; i++) x.F32(i == 0 || i == 3 ? 2.0f : 0.5f);
     };
     Builder b;
-    b.Chunk(60, [&](Builder &x) {  // MATERIAL_OLD: no mode
+    b.Chunk(60, [&](Builder& x) {  // MATERIAL_OLD: no mode
         common(x);
         x.U32(0x80005);
         transform(x);
@@ -1110,9 +1110,9 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
         x.U32(9);
         x.Name("old");
     });
-    b.Chunk(31, [](Builder &x) { x.Name("shade"); });
+    b.Chunk(31, [](Builder& x) { x.Name("shade"); });
     b.Empty(0);
-    b.Chunk(4, [&](Builder &x) {  // MATERIAL_OLDEST: 16-bit flags, no fog
+    b.Chunk(4, [&](Builder& x) {  // MATERIAL_OLDEST: 16-bit flags, no fog
         common(x);
         x.U16(0x1001);
         transform(x);
@@ -1121,11 +1121,11 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
         x.Name("oldest");
     });
     b.Empty(0);
-    br_pixelmap *shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 1, nullptr, 0)));
+    br_pixelmap* shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 1, nullptr, 0)));
     shade->identifier = BrResStrDup(shade, "SHADE");
-    std::vector<br_material *> got;
+    std::vector<br_material*> got;
     ASSERT_EQ(LoadBytes(b.b, BrMaterialLoadMany, &got), 2u);
-    for (br_material *m : got) Keep(m);
+    for (br_material* m : got) Keep(m);
     EXPECT_STREQ(got[0]->identifier, "old");
     EXPECT_EQ(got[0]->colour, 0x0A141Eu);
     EXPECT_EQ(got[0]->opacity, 200);
@@ -1146,18 +1146,18 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
 TEST_F(KitDatafile, OlderModelVariants) {
     kit_test::DiagCapture diag;
     Builder b;
-    b.Chunk(27, [](Builder &x) { x.Name("one"); });  // OLD_MODEL_1: a name only
-    b.Chunk(23, [](Builder &x) {
+    b.Chunk(27, [](Builder& x) { x.Name("one"); });  // OLD_MODEL_1: a name only
+    b.Chunk(23, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 9; i++) x.F32((float)i);
     });
-    b.Chunk(66, [](Builder &x) {
+    b.Chunk(66, [](Builder& x) {
         x.U32(1);
         x.F32(0);
         x.F32(1);
         x.F32(0);
     });
-    b.Chunk(25, [](Builder &x) {  // OLD_FACES_1: 8-bit smoothing groups
+    b.Chunk(25, [](Builder& x) {  // OLD_FACES_1: 8-bit smoothing groups
         x.U32(3);
         for (int g : {0, 1, 18}) {
             x.U16(0);
@@ -1167,28 +1167,28 @@ TEST_F(KitDatafile, OlderModelVariants) {
             x.U8(g == 1 ? 4 : 0);
         }
     });
-    b.Chunk(68, [](Builder &x) {
+    b.Chunk(68, [](Builder& x) {
         x.U32(1);
         x.F32(0);
         x.F32(0);
         x.F32(1);
         x.F32(-5);
     });
-    b.Chunk(67, [](Builder &x) {
+    b.Chunk(67, [](Builder& x) {
         x.U32(2);
         x.U32(0x11223344);
         x.U32(0x55667788);
     });
-    b.Chunk(14, [](Builder &x) { x.U32(0xDEADBEEF); });  // not used: skipped by its length
-    b.Chunk(21, [](Builder &x) {
+    b.Chunk(14, [](Builder& x) { x.U32(0xDEADBEEF); });  // not used: skipped by its length
+    b.Chunk(21, [](Builder& x) {
         x.F32(1);
         x.F32(2);
         x.F32(3);
     });
     b.Empty(0);
-    std::vector<br_model *> got;
+    std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
-    br_model *m = Keep(got[0]);
+    br_model* m = Keep(got[0]);
     EXPECT_STREQ(m->identifier, "one");
     EXPECT_EQ(m->flags, 0);
     EXPECT_EQ(m->vertices[2].p.v[2], 8.0f);
@@ -1212,7 +1212,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     BrMatrix34PostTranslate(&rot, 1, 2, 3);
     struct Case {
         uint32_t id;
-        std::function<void(Builder &)> body;
+        std::function<void(Builder&)> body;
         br_uint16 type;
         br_matrix34 want;
     };
@@ -1220,14 +1220,14 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     BrMatrix34Translate(&shift, 1, 2, 3);
     br_matrix34 id;
     BrMatrix34Identity(&id);
-    auto t = [](Builder &x) {
+    auto t = [](Builder& x) {
         x.F32(1);
         x.F32(2);
         x.F32(3);
     };
     const std::vector<Case> cases = {
         {43,
-         [&](Builder &x) {
+         [&](Builder& x) {
              x.F32(0);
              x.F32(0);
              x.F32(-1);
@@ -1241,7 +1241,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
          },
          BR_TRANSFORM_MATRIX34, rot},
         {44,
-         [&](Builder &x) {
+         [&](Builder& x) {
              x.F32(0);
              x.F32(0);
              x.F32(-1);
@@ -1255,7 +1255,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
          },
          BR_TRANSFORM_MATRIX34_LP, rot},
         {45,
-         [&](Builder &x) {
+         [&](Builder& x) {
              x.F32(0);
              x.F32(std::sqrt(0.5f));
              x.F32(0);
@@ -1264,7 +1264,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
          },
          BR_TRANSFORM_QUAT, rot},
         {46,
-         [&](Builder &x) {
+         [&](Builder& x) {
              x.U8(0);
              x.U16(0);
              x.U16(16384);
@@ -1273,7 +1273,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
          },
          BR_TRANSFORM_EULER, rot},
         {47,
-         [&](Builder &x) {
+         [&](Builder& x) {
              x.F32(-1);
              x.F32(0);
              x.F32(0);
@@ -1283,13 +1283,13 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
              t(x);
          },
          BR_TRANSFORM_LOOK_UP, rot},
-        {48, [&](Builder &x) { t(x); }, BR_TRANSFORM_TRANSLATION, shift},
-        {49, [](Builder &) {}, BR_TRANSFORM_IDENTITY, id},
+        {48, [&](Builder& x) { t(x); }, BR_TRANSFORM_TRANSLATION, shift},
+        {49, [](Builder&) {}, BR_TRANSFORM_IDENTITY, id},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Builder b;
-        b.Chunk(35, [](Builder &x) {
+        b.Chunk(35, [](Builder& x) {
             x.U8(0);
             x.U8(0);
             x.Name("a");
@@ -1297,9 +1297,9 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
         b.Chunk(c.id, c.body);
         b.Empty(37);
         b.Empty(0);
-        std::vector<br_actor *> got;
+        std::vector<br_actor*> got;
         ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 1u);
-        br_actor *a = Keep(got[0]);
+        br_actor* a = Keep(got[0]);
         EXPECT_EQ(a->t.type, c.type);
         br_matrix34 m;
         BrTransformToMatrix34(&m, &a->t);
@@ -1308,12 +1308,12 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     }
     // Both light forms; the newer one's regions are read past.
     Builder b;
-    b.Chunk(35, [](Builder &x) {
+    b.Chunk(35, [](Builder& x) {
         x.U8(2);
         x.U8(0);
         x.Name("old light");
     });
-    b.Chunk(51, [](Builder &x) {
+    b.Chunk(51, [](Builder& x) {
         x.U8(BR_LIGHT_POINT);
         x.U8(1);
         x.U8(2);
@@ -1327,12 +1327,12 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     });
     b.Empty(39);
     b.Empty(0);
-    b.Chunk(35, [](Builder &x) {
+    b.Chunk(35, [](Builder& x) {
         x.U8(2);
         x.U8(0);
         x.Name("new light");
     });
-    b.Chunk(63, [](Builder &x) {
+    b.Chunk(63, [](Builder& x) {
         x.U8(BR_LIGHT_SPOT | BR_LIGHT_VIEW);
         x.U8(9);
         x.U8(9);
@@ -1353,12 +1353,12 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
         for (int i = 0; i < 8; i++) x.F32(2);
     });
     b.Empty(39);
-    b.Chunk(35, [](Builder &x) {
+    b.Chunk(35, [](Builder& x) {
         x.U8(3);
         x.U8(0);
         x.Name("cam");
     });
-    b.Chunk(52, [](Builder &x) {
+    b.Chunk(52, [](Builder& x) {
         x.U8(0);
         x.U16(0);
         x.F32(0.5f);
@@ -1369,22 +1369,22 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     b.Empty(40);
     b.Empty(42);
     b.Empty(0);
-    std::vector<br_actor *> got;
+    std::vector<br_actor*> got;
     ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 2u);
-    for (br_actor *a : got) Keep(a);
-    const br_light *o = static_cast<const br_light *>(got[0]->type_data);
+    for (br_actor* a : got) Keep(a);
+    const br_light* o = static_cast<const br_light*>(got[0]->type_data);
     EXPECT_EQ(o->colour, 0x010203u);
     EXPECT_EQ(o->attenuation_q, 0.25f);
     EXPECT_EQ(o->cone_inner, 100);
     EXPECT_EQ(o->cone_outer, 200);
     EXPECT_STREQ(o->identifier, "o");
-    const br_light *n = static_cast<const br_light *>(got[1]->type_data);
+    const br_light* n = static_cast<const br_light*>(got[1]->type_data);
     EXPECT_EQ(n->type, BR_LIGHT_SPOT | BR_LIGHT_VIEW);
     EXPECT_EQ(n->radius_inner, 3.0f);
     EXPECT_EQ(n->falloff, 5.0f);
     EXPECT_STREQ(n->identifier, "n");
     ASSERT_NE(got[1]->children, nullptr);
-    const br_camera *cam = static_cast<const br_camera *>(got[1]->children->type_data);
+    const br_camera* cam = static_cast<const br_camera*>(got[1]->children->type_data);
     EXPECT_EQ(cam->type, BR_CAMERA_PARALLEL);
     EXPECT_EQ(cam->aspect, 1.5f);
     EXPECT_TRUE(diag.Warnings().empty());
@@ -1403,13 +1403,13 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
     };
     const Case cases[] = {{BR_PMT_INDEX_8, 5, 1},  {BR_PMT_RGB_565, 3, 2}, {BR_PMT_RGB_888, 3, 3},
                           {BR_PMT_RGBX_888, 3, 4}, {BR_PMT_INDEX_8, 8, 1}, {BR_PMT_INDEX_4, 3, 1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type) * 100 + c.width);
         const int height = 4;
         const int packed = c.type == BR_PMT_INDEX_4 ? (c.width + 1) / 2 : c.width * c.element;
         const int rounded = (packed + 3) / 4 * 4;
         Builder b;
-        b.Chunk(61, [&](Builder &x) {
+        b.Chunk(61, [&](Builder& x) {
             x.U8(c.type);
             x.U16(packed);
             x.U16(c.width);
@@ -1419,19 +1419,19 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
             x.U16(0);
             x.Name("p");
         });
-        b.Chunk(33, [&](Builder &x) {
+        b.Chunk(33, [&](Builder& x) {
             x.U32(packed / c.element * height);
             x.U32(c.element);
             for (int i = 0; i < packed * height; i++) x.U8(i + 1);
         });
         b.Empty(0);
-        std::vector<br_pixelmap *> got;
+        std::vector<br_pixelmap*> got;
         ASSERT_EQ(LoadBytes(b.b, BrPixelmapLoadMany, &got), 1u);
-        br_pixelmap *pm = Keep(got[0]);
+        br_pixelmap* pm = Keep(got[0]);
         EXPECT_EQ(pm->row_bytes, packed);
         EXPECT_GE(BrResSize(pm->pixels), (br_size_t)rounded * height);
         // The first stored byte of each row's first element, swapped to native order.
-        const unsigned char *pixels = static_cast<const unsigned char *>(pm->pixels);
+        const unsigned char* pixels = static_cast<const unsigned char*>(pm->pixels);
         for (int y = 0; y < height; y++) EXPECT_EQ(pixels[y * packed + c.element - 1], (unsigned char)(y * packed + 1));
         pm->row_bytes = (pm->row_bytes + 3) & ~3;  // what the game does
         if (rounded == packed) {
@@ -1447,23 +1447,23 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
 // so): the item of exactly that name wins over a newer pattern match.
 TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
     kit_test::DiagCapture diag;
-    br_material *marked = BrMaterialAdd(Keep(BrMaterialAllocate("?water")));
-    br_material *other = BrMaterialAdd(Keep(BrMaterialAllocate("!water")));  // newer, also matches "?water"
-    br_pixelmap *map = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
+    br_material* marked = BrMaterialAdd(Keep(BrMaterialAllocate("?water")));
+    br_material* other = BrMaterialAdd(Keep(BrMaterialAllocate("!water")));  // newer, also matches "?water"
+    br_pixelmap* map = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
     map->identifier = BrResStrDup(map, "?map");
-    br_pixelmap *newer = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
+    br_pixelmap* newer = BrMapAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0)));
     newer->identifier = BrResStrDup(newer, "!map");
     ASSERT_EQ(BrMaterialFind("?water"), other);  // a plain find is a pattern find
     Builder b;
-    b.Chunk(54, [](Builder &x) {
+    b.Chunk(54, [](Builder& x) {
         x.U16(0);
         x.Name("m");
     });
-    b.Chunk(23, [](Builder &x) {
+    b.Chunk(23, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 9; i++) x.F32(0);
     });
-    b.Chunk(53, [](Builder &x) {
+    b.Chunk(53, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 3; i++) {
             x.U16(0);
@@ -1473,13 +1473,13 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
             x.U8(0);
         }
     });
-    b.Chunk(22, [](Builder &x) {
+    b.Chunk(22, [](Builder& x) {
         x.U32(3);
         x.Name("?WATER");
         x.Name("*ater");
         x.Name("?ater");
     });
-    b.Chunk(26, [](Builder &x) {
+    b.Chunk(26, [](Builder& x) {
         x.U32(3);
         x.U32(2);
         x.U16(1);
@@ -1487,14 +1487,14 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
         x.U16(3);
     });
     b.Empty(0);
-    std::vector<br_model *> got;
+    std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
-    br_model *m = Keep(got[0]);
+    br_model* m = Keep(got[0]);
     EXPECT_EQ(m->faces[0].material, marked);   // exact name, any case
     EXPECT_EQ(m->faces[1].material, other);    // no item of that name: the newest match
     EXPECT_EQ(m->faces[2].material, nullptr);  // nothing matches
     Builder mat(6);
-    mat.Chunk(62, [](Builder &x) {
+    mat.Chunk(62, [](Builder& x) {
         for (int i = 0; i < 4; i++) x.U8(0);
         for (int i = 0; i < 4; i++) x.F32(0);
         x.U32(0);
@@ -1510,20 +1510,20 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
         x.U32(0);
         x.Name("textured");
     });
-    mat.Chunk(28, [](Builder &x) { x.Name("?map"); });
+    mat.Chunk(28, [](Builder& x) { x.Name("?map"); });
     mat.Empty(0);
-    std::vector<br_material *> mats;
+    std::vector<br_material*> mats;
     ASSERT_EQ(LoadBytes(mat.b, BrMaterialLoadMany, &mats), 1u);
     EXPECT_EQ(Keep(mats[0])->colour_map, map);
     Builder act(1);
-    act.Chunk(35, [](Builder &x) {
+    act.Chunk(35, [](Builder& x) {
         x.U8(BR_ACTOR_MODEL);
         x.U8(0);
         x.Name("a");
     });
-    act.Chunk(38, [](Builder &x) { x.Name("?water"); });
+    act.Chunk(38, [](Builder& x) { x.Name("?water"); });
     act.Empty(0);
-    std::vector<br_actor *> actors;
+    std::vector<br_actor*> actors;
     ASSERT_EQ(LoadBytes(act.b, BrActorLoadMany, &actors), 1u);
     EXPECT_EQ(Keep(actors[0])->material, marked);
     EXPECT_TRUE(diag.Warnings().empty());
@@ -1535,24 +1535,24 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
 TEST_F(KitDatafile, ActorWithoutTransformHasAnEditableMatrix) {
     kit_test::DiagCapture diag;
     Builder b;
-    b.Chunk(35, [](Builder &x) {
+    b.Chunk(35, [](Builder& x) {
         x.U8(BR_ACTOR_NONE);
         x.U8(0);
         x.Name("root");
     });
-    b.Chunk(35, [](Builder &x) {
+    b.Chunk(35, [](Builder& x) {
         x.U8(BR_ACTOR_NONE);
         x.U8(0);
         x.Name("wheel");
     });
     b.Empty(42);
     b.Empty(0);
-    std::vector<br_actor *> got;
+    std::vector<br_actor*> got;
     ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 1u);
-    br_actor *root = Keep(got[0]);
-    br_actor *wheel = root->children;
+    br_actor* root = Keep(got[0]);
+    br_actor* wheel = root->children;
     ASSERT_NE(wheel, nullptr);
-    for (br_actor *a : {root, wheel}) {
+    for (br_actor* a : {root, wheel}) {
         EXPECT_EQ(a->t.type, BR_TRANSFORM_MATRIX34);
         EXPECT_TRUE(BrMatrix34IsIdentity(&a->t.t.mat));
     }
@@ -1568,15 +1568,15 @@ TEST_F(KitDatafile, ActorWithoutTransformHasAnEditableMatrix) {
 TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
     kit_test::DiagCapture diag;
     kit_test::MemoryFs fs;
-    br_material *red = BrMaterialAdd(Keep(BrMaterialAllocate("red")));
-    br_material *blue = BrMaterialAdd(Keep(BrMaterialAllocate("blue")));
-    br_model *m = Keep(BrModelAllocate("m", 3, 3));
+    br_material* red = BrMaterialAdd(Keep(BrMaterialAllocate("red")));
+    br_material* blue = BrMaterialAdd(Keep(BrMaterialAllocate("blue")));
+    br_model* m = Keep(BrModelAllocate("m", 3, 3));
     for (int i = 0; i < 3; i++) BrVector3Set(&m->vertices[i].p, (float)i, (float)(i * i), 0);
     m->faces[0] = {{0, 1, 2}, 1, red, 0, 1, 0x11u, {}, 0};
     m->faces[1] = {{0, 1, 7}, 1, blue, 0, 2, 0x22u, {}, 0};  // beyond the vertices
     m->faces[2] = {{2, 1, 0}, 1, blue, 0, 4, 0x33u, {}, 0};
     ASSERT_EQ(BrModelSave("d", m), 1u);
-    br_model *back = Keep(BrModelLoad("d"));
+    br_model* back = Keep(BrModelLoad("d"));
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->nfaces, 2);
     EXPECT_EQ(back->faces[0].material, red);
@@ -1591,7 +1591,7 @@ TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
     kit_test::DiagCapture::Clear();
     BrModelFreeGeometry(m);
     ASSERT_EQ(BrModelSave("e", m), 1u);
-    br_model *empty = Keep(BrModelLoad("e"));
+    br_model* empty = Keep(BrModelLoad("e"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->nvertices, 0);
     EXPECT_EQ(empty->nfaces, 0);
@@ -1604,7 +1604,7 @@ TEST_F(KitDatafile, WrittenModelsAlwaysReadBack) {
 TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
     kit_test::DiagCapture diag;
     struct Target {
-        const char *file;
+        const char* file;
         int kind;
     };
     const Target targets[] = {{"checkerboard.pix", 0}, {"earth15.pix", 0}, {"tile.pix", 0},
@@ -1618,7 +1618,7 @@ TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
         return seed >> 8;
     };
     kit_test::MemoryFs fs;
-    for (const Target &t : targets) {
+    for (const Target& t : targets) {
         Bytes original = ReadFixture(t.file);
         ASSERT_FALSE(original.empty()) << t.file;
         int rounds = original.size() > 20000 ? 40 : 400;
@@ -1636,25 +1636,25 @@ TEST_F(KitDatafile, FuzzedFixturesNeverFault) {
                 }
             }
             kit_test::MemoryFs::Files()["fuzz"] = bytes;
-            void *out[16];
+            void* out[16];
             br_uint32 n = 0;
             switch (t.kind) {
-            case 0: n = BrPixelmapLoadMany("fuzz", reinterpret_cast<br_pixelmap **>(out), 16); break;
-            case 1: n = BrMaterialLoadMany("fuzz", reinterpret_cast<br_material **>(out), 16); break;
-            case 2: n = BrModelLoadMany("fuzz", reinterpret_cast<br_model **>(out), 16); break;
-            default: n = BrActorLoadMany("fuzz", reinterpret_cast<br_actor **>(out), 16); break;
+            case 0: n = BrPixelmapLoadMany("fuzz", reinterpret_cast<br_pixelmap**>(out), 16); break;
+            case 1: n = BrMaterialLoadMany("fuzz", reinterpret_cast<br_material**>(out), 16); break;
+            case 2: n = BrModelLoadMany("fuzz", reinterpret_cast<br_model**>(out), 16); break;
+            default: n = BrActorLoadMany("fuzz", reinterpret_cast<br_actor**>(out), 16); break;
             }
             for (br_uint32 i = 0; i < n; i++) {
                 switch (t.kind) {
-                case 0: BrPixelmapFree(static_cast<br_pixelmap *>(out[i])); break;
-                case 1: BrMaterialFree(static_cast<br_material *>(out[i])); break;
+                case 0: BrPixelmapFree(static_cast<br_pixelmap*>(out[i])); break;
+                case 1: BrMaterialFree(static_cast<br_material*>(out[i])); break;
                 case 2: {
-                    br_model *m = static_cast<br_model *>(out[i]);
+                    br_model* m = static_cast<br_model*>(out[i]);
                     BrModelUpdate(m, BR_MODU_ALL);  // a loaded model always prepares
                     BrModelFree(m);
                     break;
                 }
-                default: BrActorFree(static_cast<br_actor *>(out[i])); break;
+                default: BrActorFree(static_cast<br_actor*>(out[i])); break;
                 }
             }
         }

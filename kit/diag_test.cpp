@@ -21,7 +21,7 @@ TEST(KitDiag, HandlerReceivesFormattedMessages) {
 
 TEST(KitDiag, SetReturnsPreviousAndLongMessagesAreCut) {
     kit_test::DiagCapture diag;
-    const br_diaghandler *mine = BrDiagHandlerGet();
+    const br_diaghandler* mine = BrDiagHandlerGet();
     static const br_diaghandler other = {"other", nullptr, nullptr};
     EXPECT_EQ(BrDiagHandlerSet(&other), mine);
     BrWarning("dropped");  // no entry: nothing happens

@@ -18,27 +18,27 @@ class TempDir {
         std::filesystem::create_directories(path_);
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string File(const char *name) const { return (path_ / name).string(); }
+    std::string File(const char* name) const { return (path_ / name).string(); }
 
   private:
     std::filesystem::path path_;
 };
 
 TEST(KitFilesystem, SetReturnsPreviousTable) {
-    br_filesystem *stdio = BrStdioFilesystem();
+    br_filesystem* stdio = BrStdioFilesystem();
     EXPECT_EQ(BrFilesystemGet(), stdio);
-    br_filesystem *scratch = static_cast<br_filesystem *>(std::calloc(1, sizeof(br_filesystem)));
+    br_filesystem* scratch = static_cast<br_filesystem*>(std::calloc(1, sizeof(br_filesystem)));
     EXPECT_EQ(BrFilesystemSet(scratch), stdio);
     EXPECT_EQ(BrFilesystemSet(nullptr), scratch);  // null puts the default back
     EXPECT_EQ(BrFilesystemGet(), stdio);
     std::free(scratch);
-    EXPECT_EQ(sizeof(br_filesystem), 13 * sizeof(void *));
+    EXPECT_EQ(sizeof(br_filesystem), 13 * sizeof(void*));
 }
 
 TEST(KitFilesystem, DefaultTableReadsAndWritesFiles) {
     TempDir dir;
     std::string name = dir.File("a.txt");
-    void *f = BrFileOpenWrite(name.c_str(), 0);
+    void* f = BrFileOpenWrite(name.c_str(), 0);
     ASSERT_NE(f, nullptr);
     BrFilePutLine("first line", f);
     BrFilePutChar('x', f);
@@ -67,7 +67,7 @@ TEST(KitFilesystem, DefaultTableReadsAndWritesFiles) {
 TEST(KitFilesystem, CallsGoThroughTheInstalledTable) {
     kit_test::MemoryFs fs;
     kit_test::MemoryFs::Files()["mem"] = {'h', 'i', '\n', 'x'};
-    void *f = BrFileOpenRead("mem", nullptr);
+    void* f = BrFileOpenRead("mem", nullptr);
     ASSERT_NE(f, nullptr);
     char line[2];
     // A buffer shorter than the line is filled and terminated.
@@ -79,7 +79,7 @@ TEST(KitFilesystem, CallsGoThroughTheInstalledTable) {
 
 TEST(KitFilesystem, MissingEntriesActAsFailures) {
     static br_filesystem empty = {};
-    br_filesystem *old = BrFilesystemSet(&empty);
+    br_filesystem* old = BrFilesystemSet(&empty);
     char buffer[4] = "abc";
     EXPECT_EQ(BrFileOpenRead("x", nullptr), nullptr);
     EXPECT_EQ(BrFileRead(buffer, 1, 4, &empty), 0u);

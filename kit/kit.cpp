@@ -4,8 +4,8 @@
 namespace {
 
 bool gRunning;
-br_kit_hook_fn *gBegin_hook;
-br_kit_hook_fn *gEnd_hook;
+br_kit_hook_fn* gBegin_hook;
+br_kit_hook_fn* gEnd_hook;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ br_error BrBegin(void) {
 br_error BrEnd(void) {
     if (!gRunning) return BRE_NOT_RUNNING;
     if (gEnd_hook) gEnd_hook();
-    while (br_device *dev = BrDevFind(nullptr))
+    while (br_device* dev = BrDevFind(nullptr))
         if (BrDevRemove(dev) != BRE_OK) break;
     BrRegistriesClear();
     KitClearEnabledLists();
@@ -32,14 +32,14 @@ br_error BrEnd(void) {
 
 br_boolean BrIsRunning(void) { return gRunning; }
 
-br_kit_hook_fn *BrBeginHookSet(br_kit_hook_fn *hook) {
-    br_kit_hook_fn *old = gBegin_hook;
+br_kit_hook_fn* BrBeginHookSet(br_kit_hook_fn* hook) {
+    br_kit_hook_fn* old = gBegin_hook;
     gBegin_hook = hook;
     return old;
 }
 
-br_kit_hook_fn *BrEndHookSet(br_kit_hook_fn *hook) {
-    br_kit_hook_fn *old = gEnd_hook;
+br_kit_hook_fn* BrEndHookSet(br_kit_hook_fn* hook) {
+    br_kit_hook_fn* old = gEnd_hook;
     gEnd_hook = hook;
     return old;
 }

@@ -40,7 +40,7 @@ typedef void br_kit_hook_fn(void);
 br_error BrBegin(void);
 br_error BrEnd(void);
 br_boolean BrIsRunning(void);
-br_kit_hook_fn *BrBeginHookSet(br_kit_hook_fn *hook);  // returns the previous hook
-br_kit_hook_fn *BrEndHookSet(br_kit_hook_fn *hook);
+br_kit_hook_fn* BrBeginHookSet(br_kit_hook_fn* hook);  // returns the previous hook
+br_kit_hook_fn* BrEndHookSet(br_kit_hook_fn* hook);
 
 #endif

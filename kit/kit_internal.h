@@ -7,6 +7,6 @@
 // actor.cpp: forget every enabled light and clip plane.
 void KitClearEnabledLists();
 // actor.cpp: forget one actor in the enabled lists.
-void KitForgetEnabled(struct br_actor *actor);
+void KitForgetEnabled(struct br_actor* actor);
 
 #endif

@@ -13,12 +13,12 @@
 namespace {
 
 struct Block {
-    Block *parent;
-    Block *first_child;
-    Block *next;
-    Block *prev;
-    void *raw;
-    const br_allocator *allocator;
+    Block* parent;
+    Block* first_child;
+    Block* next;
+    Block* prev;
+    void* raw;
+    const br_allocator* allocator;
     br_size_t size;
     br_uint32 magic;
     br_uint8 mem_class;
@@ -27,8 +27,8 @@ struct Block {
 const br_uint32 kMagic = 0x4B495442u;
 const br_size_t kAlign = 16;
 
-void *DefaultAllocate(br_size_t size, br_uint8) { return std::malloc(size); }
-void DefaultFree(void *block) { std::free(block); }
+void* DefaultAllocate(br_size_t size, br_uint8) { return std::malloc(size); }
+void DefaultFree(void* block) { std::free(block); }
 br_size_t DefaultInquire(br_uint8) { return 0; }
 br_uint32 DefaultAlign(br_uint8) { return kAlign; }
 
@@ -36,17 +36,17 @@ const br_allocator kDefaultAllocator = {
     "Standard C library", DefaultAllocate, DefaultFree, DefaultInquire, DefaultAlign,
 };
 
-const br_allocator *gAllocator = &kDefaultAllocator;
+const br_allocator* gAllocator = &kDefaultAllocator;
 
 // Never destroyed, so that blocks freed late in the process's exit are still known.
-std::unordered_set<const void *> &LiveBlocks() {
-    static auto *live = new std::unordered_set<const void *>;
+std::unordered_set<const void*>& LiveBlocks() {
+    static auto* live = new std::unordered_set<const void*>;
     return *live;
 }
 
-br_resource_class *gClasses[256];
+br_resource_class* gClasses[256];
 
-const char *const kKitClassNames[BR_MEMORY_MAX_KIT + 1] = {
+const char* const kKitClassNames[BR_MEMORY_MAX_KIT + 1] = {
     "",
     "BR_MEMORY_SCRATCH",
     "BR_MEMORY_PIXELMAP",
@@ -100,19 +100,19 @@ br_size_t HeaderSpace(br_size_t align) {
     return (h + align - 1) / align * align;
 }
 
-Block *HeaderOf(const void *p) {
-    return reinterpret_cast<Block *>(const_cast<char *>(static_cast<const char *>(p)) - sizeof(Block));
+Block* HeaderOf(const void* p) {
+    return reinterpret_cast<Block*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Block));
 }
 
-void *UserOf(Block *b) { return reinterpret_cast<char *>(b) + sizeof(Block); }
+void* UserOf(Block* b) { return reinterpret_cast<char*>(b) + sizeof(Block); }
 
-Block *Lookup(const void *p) {
+Block* Lookup(const void* p) {
     if (!p || !LiveBlocks().count(p)) return nullptr;
-    Block *b = HeaderOf(p);
+    Block* b = HeaderOf(p);
     return b->magic == kMagic ? b : nullptr;
 }
 
-void Unlink(Block *b) {
+void Unlink(Block* b) {
     if (!b->parent) return;
     if (b->prev)
         b->prev->next = b->next;
@@ -122,7 +122,7 @@ void Unlink(Block *b) {
     b->parent = b->next = b->prev = nullptr;
 }
 
-void Link(Block *parent, Block *b) {
+void Link(Block* parent, Block* b) {
     b->parent = parent;
     b->prev = nullptr;
     b->next = parent->first_child;
@@ -130,9 +130,9 @@ void Link(Block *parent, Block *b) {
     parent->first_child = b;
 }
 
-void *AllocateBlock(Block *parent, br_size_t size, br_uint8 mem_class, bool zero) {
+void* AllocateBlock(Block* parent, br_size_t size, br_uint8 mem_class, bool zero) {
     if (size == 0) return nullptr;
-    const br_allocator *a = gAllocator;
+    const br_allocator* a = gAllocator;
     br_size_t align = kAlign;
     if (a->align) {
         br_uint32 want = a->align(mem_class);
@@ -147,7 +147,7 @@ void *AllocateBlock(Block *parent, br_size_t size, br_uint8 mem_class, bool zero
         BrFailure("Out of memory: %s/%zu", BrMemClassName(mem_class), size);
         return nullptr;
     }
-    void *raw = a->allocate ? a->allocate(size + head + align, mem_class) : nullptr;
+    void* raw = a->allocate ? a->allocate(size + head + align, mem_class) : nullptr;
     if (!raw) {
         // An installed allocator reports its own failures (it may tolerate them).
         if (a == &kDefaultAllocator) BrFailure("Out of memory: %s/%zu", BrMemClassName(mem_class), size);
@@ -155,8 +155,8 @@ void *AllocateBlock(Block *parent, br_size_t size, br_uint8 mem_class, bool zero
     }
     uintptr_t u = reinterpret_cast<uintptr_t>(raw) + head;
     u = (u + align - 1) / align * align;
-    void *user = reinterpret_cast<void *>(u);
-    Block *b = HeaderOf(user);
+    void* user = reinterpret_cast<void*>(u);
+    Block* b = HeaderOf(user);
     std::memset(b, 0, sizeof(Block));
     b->raw = raw;
     b->allocator = a;
@@ -169,37 +169,37 @@ void *AllocateBlock(Block *parent, br_size_t size, br_uint8 mem_class, bool zero
     return user;
 }
 
-void FreeTree(Block *b) {
+void FreeTree(Block* b) {
     while (b->first_child) {
-        Block *c = b->first_child;
+        Block* c = b->first_child;
         Unlink(c);
         FreeTree(c);
     }
-    void *user = UserOf(b);
-    br_resource_class *rc = gClasses[b->mem_class];
+    void* user = UserOf(b);
+    br_resource_class* rc = gClasses[b->mem_class];
     if (rc && rc->free_cb) rc->free_cb(user, b->mem_class, b->size);
     LiveBlocks().erase(user);
     b->magic = 0;
-    const br_allocator *a = b->allocator;
+    const br_allocator* a = b->allocator;
     if (a && a->free) a->free(b->raw);
 }
 
 }  // namespace
 
-const br_allocator *BrAllocatorSet(const br_allocator *allocator) {
-    const br_allocator *old = gAllocator;
+const br_allocator* BrAllocatorSet(const br_allocator* allocator) {
+    const br_allocator* old = gAllocator;
     gAllocator = allocator ? allocator : &kDefaultAllocator;
     return old;
 }
 
-const br_allocator *BrAllocatorGet(void) { return gAllocator; }
+const br_allocator* BrAllocatorGet(void) { return gAllocator; }
 
-void *BrMemAllocate(br_size_t size, br_uint8 mem_class) {
+void* BrMemAllocate(br_size_t size, br_uint8 mem_class) {
     // Cleared like every kit block: callers rely on fields they do not set being 0.
     return AllocateBlock(nullptr, size, mem_class, true);
 }
 
-void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class) {
+void* BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class) {
     if (count && size > (br_size_t)-1 / count) {
         BrFailure("Out of memory: %s/%zu x %zu", BrMemClassName(mem_class), count, size);
         return nullptr;
@@ -207,9 +207,9 @@ void *BrMemCalloc(br_size_t count, br_size_t size, br_uint8 mem_class) {
     return AllocateBlock(nullptr, count * size, mem_class, true);
 }
 
-void BrMemFree(void *block) { BrResFree(block); }
+void BrMemFree(void* block) { BrResFree(block); }
 
-char *BrMemStrDup(const char *text) { return BrResStrDup(nullptr, text); }
+char* BrMemStrDup(const char* text) { return BrResStrDup(nullptr, text); }
 
 br_size_t BrMemInquire(br_uint8 mem_class) { return gAllocator->inquire ? gAllocator->inquire(mem_class) : 0; }
 
@@ -217,7 +217,7 @@ br_uint32 BrMemAlign(br_uint8 mem_class) {
     return gAllocator->align ? gAllocator->align(mem_class) : (br_uint32)kAlign;
 }
 
-br_resource_class *BrResClassAdd(br_resource_class *rclass) {
+br_resource_class* BrResClassAdd(br_resource_class* rclass) {
     // The kit's own ids (1 to 45), 0 and 255 are not the application's to take.
     if (!rclass || rclass->res_class <= BR_MEMORY_MAX_KIT || rclass->res_class == 255) return nullptr;
     if (gClasses[rclass->res_class] && gClasses[rclass->res_class] != rclass) return nullptr;
@@ -225,30 +225,30 @@ br_resource_class *BrResClassAdd(br_resource_class *rclass) {
     return rclass;
 }
 
-br_resource_class *BrResClassRemove(br_resource_class *rclass) {
+br_resource_class* BrResClassRemove(br_resource_class* rclass) {
     if (!rclass || gClasses[rclass->res_class] != rclass) return nullptr;
     gClasses[rclass->res_class] = nullptr;
     return rclass;
 }
 
-br_resource_class *BrResClassFind(const char *pattern) {
+br_resource_class* BrResClassFind(const char* pattern) {
     for (int i = 1; i < 255; i++)
         if (gClasses[i] && gClasses[i]->identifier && BrNamePatternMatch(pattern, gClasses[i]->identifier))
             return gClasses[i];
     return nullptr;
 }
 
-br_resource_class *BrResClassFindId(br_uint8 mem_class) { return gClasses[mem_class]; }
+br_resource_class* BrResClassFindId(br_uint8 mem_class) { return gClasses[mem_class]; }
 
-const char *BrMemClassName(br_uint8 mem_class) {
+const char* BrMemClassName(br_uint8 mem_class) {
     if (gClasses[mem_class] && gClasses[mem_class]->identifier) return gClasses[mem_class]->identifier;
     if (mem_class <= BR_MEMORY_MAX_KIT) return kKitClassNames[mem_class];
     if (mem_class == BR_MEMORY_APPLICATION) return "BR_MEMORY_APPLICATION";
     return "";
 }
 
-void *BrResAllocate(void *parent, br_size_t size, br_uint8 mem_class) {
-    Block *p = nullptr;
+void* BrResAllocate(void* parent, br_size_t size, br_uint8 mem_class) {
+    Block* p = nullptr;
     if (parent) {
         p = Lookup(parent);
         if (!p) {
@@ -259,9 +259,9 @@ void *BrResAllocate(void *parent, br_size_t size, br_uint8 mem_class) {
     return AllocateBlock(p, size, mem_class, true);
 }
 
-void BrResFree(void *res) {
+void BrResFree(void* res) {
     if (!res) return;
-    Block *b = Lookup(res);
+    Block* b = Lookup(res);
     if (!b) {
         BrWarning("BrResFree: not a kit block");
         return;
@@ -270,23 +270,23 @@ void BrResFree(void *res) {
     FreeTree(b);
 }
 
-char *BrResStrDup(void *parent, const char *text) {
+char* BrResStrDup(void* parent, const char* text) {
     if (!text) return nullptr;
     br_size_t n = std::strlen(text) + 1;
-    char *s = static_cast<char *>(BrResAllocate(parent, n, BR_MEMORY_STRING));
+    char* s = static_cast<char*>(BrResAllocate(parent, n, BR_MEMORY_STRING));
     if (s) std::memcpy(s, text, n);
     return s;
 }
 
-void *BrResAdd(void *parent, void *res) {
-    Block *b = Lookup(res);
+void* BrResAdd(void* parent, void* res) {
+    Block* b = Lookup(res);
     if (!b) return nullptr;
-    Block *p = nullptr;
+    Block* p = nullptr;
     if (parent) {
         p = Lookup(parent);
         if (!p) return nullptr;
         // Refuse to make a block its own descendant.
-        for (Block *q = p; q; q = q->parent)
+        for (Block* q = p; q; q = q->parent)
             if (q == b) return nullptr;
     }
     Unlink(b);
@@ -294,36 +294,36 @@ void *BrResAdd(void *parent, void *res) {
     return res;
 }
 
-void *BrResRemove(void *res) {
-    Block *b = Lookup(res);
+void* BrResRemove(void* res) {
+    Block* b = Lookup(res);
     if (!b) return nullptr;
     Unlink(b);
     return res;
 }
 
-void *BrResParent(const void *res) {
-    Block *b = Lookup(res);
+void* BrResParent(const void* res) {
+    Block* b = Lookup(res);
     return b && b->parent ? UserOf(b->parent) : nullptr;
 }
 
-br_uint8 BrResClass(const void *res) {
-    Block *b = Lookup(res);
+br_uint8 BrResClass(const void* res) {
+    Block* b = Lookup(res);
     return b ? b->mem_class : 0;
 }
 
-br_size_t BrResSize(const void *res) {
-    Block *b = Lookup(res);
+br_size_t BrResSize(const void* res) {
+    Block* b = Lookup(res);
     return b ? b->size : 0;
 }
 
-br_uint32 BrResChildCount(const void *res) {
-    Block *b = Lookup(res);
+br_uint32 BrResChildCount(const void* res) {
+    Block* b = Lookup(res);
     br_uint32 n = 0;
     if (b)
-        for (Block *c = b->first_child; c; c = c->next) n++;
+        for (Block* c = b->first_child; c; c = c->next) n++;
     return n;
 }
 
-br_boolean BrResIsBlock(const void *p) { return Lookup(p) != nullptr; }
+br_boolean BrResIsBlock(const void* p) { return Lookup(p) != nullptr; }
 
 br_uint32 BrMemBlockCount(void) { return (br_uint32)LiveBlocks().size(); }

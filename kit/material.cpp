@@ -6,7 +6,7 @@
 
 namespace {
 
-void SetDefaults(br_material *m) {
+void SetDefaults(br_material* m) {
     m->colour = BR_COLOUR_RGB(255, 255, 255);
     m->opacity = 255;
     m->ka = 0.0f;
@@ -24,27 +24,27 @@ bool gDefault_ready;
 
 }  // namespace
 
-br_material *BrMaterialAllocate(const char *name) {
-    br_material *m = static_cast<br_material *>(BrResAllocate(nullptr, sizeof(br_material), BR_MEMORY_MATERIAL));
+br_material* BrMaterialAllocate(const char* name) {
+    br_material* m = static_cast<br_material*>(BrResAllocate(nullptr, sizeof(br_material), BR_MEMORY_MATERIAL));
     if (!m) return nullptr;
     SetDefaults(m);
     if (name) m->identifier = BrResStrDup(m, name);
     return m;
 }
 
-void BrMaterialFree(br_material *material) {
+void BrMaterialFree(br_material* material) {
     if (!material || material == &gDefault_material) return;
     BrMaterialRemove(material);
     BrResFree(material);
 }
 
-void BrMaterialUpdate(br_material *material, br_uint16 flags) {
+void BrMaterialUpdate(br_material* material, br_uint16 flags) {
     if (!material) return;
     material->update_stamp++;
     material->update_flags = flags;
 }
 
-br_uint32 BrMaterialOpacity(const br_material *material) {
+br_uint32 BrMaterialOpacity(const br_material* material) {
     if (!material) return 255;
     if (material->extra_prim) {
         // The list is read until its end pair, at most a few dozen entries.
@@ -57,10 +57,10 @@ br_uint32 BrMaterialOpacity(const br_material *material) {
     return material->opacity;
 }
 
-br_material *BrMaterialDefault(void) {
+br_material* BrMaterialDefault(void) {
     if (!gDefault_ready) {
         SetDefaults(&gDefault_material);
-        gDefault_material.identifier = const_cast<char *>("default");
+        gDefault_material.identifier = const_cast<char*>("default");
         gDefault_ready = true;
     }
     return &gDefault_material;

@@ -46,10 +46,10 @@ struct br_render_context;  // the renderer's per-draw state
 
 // Called by the renderer for a material with BR_MATF_CUSTOM before faces
 // of it are drawn.
-typedef void br_material_custom_cbfn(br_material *material, br_render_context *context);
+typedef void br_material_custom_cbfn(br_material* material, br_render_context* context);
 
 struct br_material {
-    char *identifier;
+    char* identifier;
     br_colour colour;      // 0x00RRGGBB
     br_uint8 opacity;      // 255 = opaque
     br_scalar ka, kd, ks;  // ambient, diffuse, specular
@@ -59,19 +59,19 @@ struct br_material {
     br_uint16 mode;
     br_uint8 index_base;      // first palette index of the shading ramp
     br_uint8 index_range;     // its length - 1
-    br_pixelmap *colour_map;  // texture
-    br_pixelmap *screendoor;
-    br_pixelmap *index_shade;    // shade table (8-bit)
-    br_pixelmap *index_blend;    // blend table (8-bit)
-    br_pixelmap *index_fog;      // fog table (8-bit)
+    br_pixelmap* colour_map;  // texture
+    br_pixelmap* screendoor;
+    br_pixelmap* index_shade;    // shade table (8-bit)
+    br_pixelmap* index_blend;    // blend table (8-bit)
+    br_pixelmap* index_fog;      // fog table (8-bit)
     br_scalar fog_min, fog_max;  // view distances where fog starts and is whole
     br_colour fog_colour;
     br_int32 subdivide_tolerance;
-    br_token_value *extra_prim;  // primitive tokens (opacity, blending), ended by BRT_NONE; may be null
-    br_material_custom_cbfn *custom;
-    void *custom_data;
-    void *user;              // the application's word
-    void *render_data;       // the renderer's
+    br_token_value* extra_prim;  // primitive tokens (opacity, blending), ended by BRT_NONE; may be null
+    br_material_custom_cbfn* custom;
+    void* custom_data;
+    void* user;              // the application's word
+    void* render_data;       // the renderer's
     br_uint32 update_stamp;  // changed by every BrMaterialUpdate
     br_uint16 update_flags;  // kinds of the last BrMaterialUpdate
 };
@@ -79,14 +79,14 @@ struct br_material {
 // A new material with the defaults: white, opaque, ka 0, kd 0.75, ks 0,
 // power 20, flags lit, identity map transform, index range 0. The name is
 // copied (may be null).
-br_material *BrMaterialAllocate(const char *name);
+br_material* BrMaterialAllocate(const char* name);
 // Frees the material, its name and its resource children (not its maps).
-void BrMaterialFree(br_material *material);
+void BrMaterialFree(br_material* material);
 // Tells the kit that fields changed (see BR_MATU_*).
-void BrMaterialUpdate(br_material *material, br_uint16 flags);
+void BrMaterialUpdate(br_material* material, br_uint16 flags);
 // Opacity from the token list (OPACITY_X) or the opacity byte, 0..255.
-br_uint32 BrMaterialOpacity(const br_material *material);
+br_uint32 BrMaterialOpacity(const br_material* material);
 // The material used where none is given.
-br_material *BrMaterialDefault(void);
+br_material* BrMaterialDefault(void);
 
 #endif

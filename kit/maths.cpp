@@ -24,7 +24,7 @@ br_angle WrapAngle(double units) {
     return (br_angle)(uint32_t)r;
 }
 
-void Mul33(br_matrix34 &out, const br_matrix34 &a, const br_matrix34 &b) {
+void Mul33(br_matrix34& out, const br_matrix34& a, const br_matrix34& b) {
     br_matrix34 r;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
@@ -46,57 +46,57 @@ br_scalar BrAngleCos(br_angle a) { return Cos(a); }
 
 // ---------------------------------------------------------------- vectors
 
-void BrVector2Set(br_vector2 *v, br_scalar x, br_scalar y) {
+void BrVector2Set(br_vector2* v, br_scalar x, br_scalar y) {
     v->v[0] = x;
     v->v[1] = y;
 }
-void BrVector2Copy(br_vector2 *out, const br_vector2 *a) { *out = *a; }
-void BrVector2Add(br_vector2 *out, const br_vector2 *a, const br_vector2 *b) {
+void BrVector2Copy(br_vector2* out, const br_vector2* a) { *out = *a; }
+void BrVector2Add(br_vector2* out, const br_vector2* a, const br_vector2* b) {
     BrVector2Set(out, a->v[0] + b->v[0], a->v[1] + b->v[1]);
 }
-void BrVector2Sub(br_vector2 *out, const br_vector2 *a, const br_vector2 *b) {
+void BrVector2Sub(br_vector2* out, const br_vector2* a, const br_vector2* b) {
     BrVector2Set(out, a->v[0] - b->v[0], a->v[1] - b->v[1]);
 }
-void BrVector2Scale(br_vector2 *out, const br_vector2 *a, br_scalar s) { BrVector2Set(out, a->v[0] * s, a->v[1] * s); }
-br_scalar BrVector2Dot(const br_vector2 *a, const br_vector2 *b) { return a->v[0] * b->v[0] + a->v[1] * b->v[1]; }
-br_scalar BrVector2Length(const br_vector2 *a) { return std::sqrt(BrVector2Dot(a, a)); }
+void BrVector2Scale(br_vector2* out, const br_vector2* a, br_scalar s) { BrVector2Set(out, a->v[0] * s, a->v[1] * s); }
+br_scalar BrVector2Dot(const br_vector2* a, const br_vector2* b) { return a->v[0] * b->v[0] + a->v[1] * b->v[1]; }
+br_scalar BrVector2Length(const br_vector2* a) { return std::sqrt(BrVector2Dot(a, a)); }
 
-void BrVector3Set(br_vector3 *v, br_scalar x, br_scalar y, br_scalar z) {
+void BrVector3Set(br_vector3* v, br_scalar x, br_scalar y, br_scalar z) {
     v->v[0] = x;
     v->v[1] = y;
     v->v[2] = z;
 }
-void BrVector3Copy(br_vector3 *out, const br_vector3 *a) { *out = *a; }
-void BrVector3SetZero(br_vector3 *v) { BrVector3Set(v, 0, 0, 0); }
-void BrVector3Negate(br_vector3 *out, const br_vector3 *a) { BrVector3Set(out, -a->v[0], -a->v[1], -a->v[2]); }
-void BrVector3Add(br_vector3 *out, const br_vector3 *a, const br_vector3 *b) {
+void BrVector3Copy(br_vector3* out, const br_vector3* a) { *out = *a; }
+void BrVector3SetZero(br_vector3* v) { BrVector3Set(v, 0, 0, 0); }
+void BrVector3Negate(br_vector3* out, const br_vector3* a) { BrVector3Set(out, -a->v[0], -a->v[1], -a->v[2]); }
+void BrVector3Add(br_vector3* out, const br_vector3* a, const br_vector3* b) {
     BrVector3Set(out, a->v[0] + b->v[0], a->v[1] + b->v[1], a->v[2] + b->v[2]);
 }
-void BrVector3Sub(br_vector3 *out, const br_vector3 *a, const br_vector3 *b) {
+void BrVector3Sub(br_vector3* out, const br_vector3* a, const br_vector3* b) {
     BrVector3Set(out, a->v[0] - b->v[0], a->v[1] - b->v[1], a->v[2] - b->v[2]);
 }
-void BrVector3Accumulate(br_vector3 *acc, const br_vector3 *a) { BrVector3Add(acc, acc, a); }
-void BrVector3Scale(br_vector3 *out, const br_vector3 *a, br_scalar s) {
+void BrVector3Accumulate(br_vector3* acc, const br_vector3* a) { BrVector3Add(acc, acc, a); }
+void BrVector3Scale(br_vector3* out, const br_vector3* a, br_scalar s) {
     BrVector3Set(out, a->v[0] * s, a->v[1] * s, a->v[2] * s);
 }
-void BrVector3InvScale(br_vector3 *out, const br_vector3 *a, br_scalar s) {
+void BrVector3InvScale(br_vector3* out, const br_vector3* a, br_scalar s) {
     BrVector3Set(out, a->v[0] / s, a->v[1] / s, a->v[2] / s);
 }
-void BrVector3Mul(br_vector3 *out, const br_vector3 *a, const br_vector3 *b) {
+void BrVector3Mul(br_vector3* out, const br_vector3* a, const br_vector3* b) {
     BrVector3Set(out, a->v[0] * b->v[0], a->v[1] * b->v[1], a->v[2] * b->v[2]);
 }
-br_scalar BrVector3Dot(const br_vector3 *a, const br_vector3 *b) {
+br_scalar BrVector3Dot(const br_vector3* a, const br_vector3* b) {
     return a->v[0] * b->v[0] + a->v[1] * b->v[1] + a->v[2] * b->v[2];
 }
-void BrVector3Cross(br_vector3 *out, const br_vector3 *a, const br_vector3 *b) {
+void BrVector3Cross(br_vector3* out, const br_vector3* a, const br_vector3* b) {
     br_scalar x = a->v[1] * b->v[2] - a->v[2] * b->v[1];
     br_scalar y = a->v[2] * b->v[0] - a->v[0] * b->v[2];
     br_scalar z = a->v[0] * b->v[1] - a->v[1] * b->v[0];
     BrVector3Set(out, x, y, z);
 }
-br_scalar BrVector3LengthSquared(const br_vector3 *a) { return BrVector3Dot(a, a); }
-br_scalar BrVector3Length(const br_vector3 *a) { return std::sqrt(BrVector3Dot(a, a)); }
-void BrVector3Normalise(br_vector3 *out, const br_vector3 *a) {
+br_scalar BrVector3LengthSquared(const br_vector3* a) { return BrVector3Dot(a, a); }
+br_scalar BrVector3Length(const br_vector3* a) { return std::sqrt(BrVector3Dot(a, a)); }
+void BrVector3Normalise(br_vector3* out, const br_vector3* a) {
     br_scalar l = BrVector3Length(a);
     if (!(l > kTiny) || !std::isfinite(l)) {
         BrVector3Set(out, 1, 0, 0);
@@ -104,40 +104,40 @@ void BrVector3Normalise(br_vector3 *out, const br_vector3 *a) {
     }
     BrVector3Scale(out, a, 1.0f / l);
 }
-void BrVector3Lerp(br_vector3 *out, const br_vector3 *a, const br_vector3 *b, br_scalar t) {
+void BrVector3Lerp(br_vector3* out, const br_vector3* a, const br_vector3* b, br_scalar t) {
     BrVector3Set(out, a->v[0] + (b->v[0] - a->v[0]) * t, a->v[1] + (b->v[1] - a->v[1]) * t,
                  a->v[2] + (b->v[2] - a->v[2]) * t);
 }
 
-void BrVector4Set(br_vector4 *v, br_scalar x, br_scalar y, br_scalar z, br_scalar w) {
+void BrVector4Set(br_vector4* v, br_scalar x, br_scalar y, br_scalar z, br_scalar w) {
     v->v[0] = x;
     v->v[1] = y;
     v->v[2] = z;
     v->v[3] = w;
 }
-br_scalar BrVector4Dot(const br_vector4 *a, const br_vector4 *b) {
+br_scalar BrVector4Dot(const br_vector4* a, const br_vector4* b) {
     return a->v[0] * b->v[0] + a->v[1] * b->v[1] + a->v[2] * b->v[2] + a->v[3] * b->v[3];
 }
 
 // ---------------------------------------------------------------- 3x4 matrices
 
-void BrMatrix34Identity(br_matrix34 *m) {
+void BrMatrix34Identity(br_matrix34* m) {
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 3; j++) m->m[i][j] = (i == j) ? 1.0f : 0.0f;
 }
-void BrMatrix34Copy(br_matrix34 *out, const br_matrix34 *a) { *out = *a; }
-void BrMatrix34Mul(br_matrix34 *out, const br_matrix34 *a, const br_matrix34 *b) { Mul33(*out, *a, *b); }
-void BrMatrix34Pre(br_matrix34 *m, const br_matrix34 *a) { Mul33(*m, *a, *m); }
-void BrMatrix34Post(br_matrix34 *m, const br_matrix34 *a) { Mul33(*m, *m, *a); }
+void BrMatrix34Copy(br_matrix34* out, const br_matrix34* a) { *out = *a; }
+void BrMatrix34Mul(br_matrix34* out, const br_matrix34* a, const br_matrix34* b) { Mul33(*out, *a, *b); }
+void BrMatrix34Pre(br_matrix34* m, const br_matrix34* a) { Mul33(*m, *a, *m); }
+void BrMatrix34Post(br_matrix34* m, const br_matrix34* a) { Mul33(*m, *m, *a); }
 
-br_boolean BrMatrix34IsIdentity(const br_matrix34 *m) {
+br_boolean BrMatrix34IsIdentity(const br_matrix34* m) {
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 3; j++)
             if (m->m[i][j] != ((i == j) ? 1.0f : 0.0f)) return 0;
     return 1;
 }
 
-void BrMatrix34RotateX(br_matrix34 *m, br_angle a) {
+void BrMatrix34RotateX(br_matrix34* m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     BrMatrix34Identity(m);
     m->m[1][1] = c;
@@ -145,7 +145,7 @@ void BrMatrix34RotateX(br_matrix34 *m, br_angle a) {
     m->m[2][1] = -s;
     m->m[2][2] = c;
 }
-void BrMatrix34RotateY(br_matrix34 *m, br_angle a) {
+void BrMatrix34RotateY(br_matrix34* m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     BrMatrix34Identity(m);
     m->m[0][0] = c;
@@ -153,7 +153,7 @@ void BrMatrix34RotateY(br_matrix34 *m, br_angle a) {
     m->m[2][0] = s;
     m->m[2][2] = c;
 }
-void BrMatrix34RotateZ(br_matrix34 *m, br_angle a) {
+void BrMatrix34RotateZ(br_matrix34* m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     BrMatrix34Identity(m);
     m->m[0][0] = c;
@@ -161,7 +161,7 @@ void BrMatrix34RotateZ(br_matrix34 *m, br_angle a) {
     m->m[1][0] = -s;
     m->m[1][1] = c;
 }
-void BrMatrix34Rotate(br_matrix34 *m, br_angle a, const br_vector3 *axis) {
+void BrMatrix34Rotate(br_matrix34* m, br_angle a, const br_vector3* axis) {
     br_scalar k = Cos(a), s = Sin(a), t = 1.0f - k;
     br_scalar u = axis->v[0], v = axis->v[1], w = axis->v[2];
     m->m[0][0] = t * u * u + k;
@@ -175,29 +175,29 @@ void BrMatrix34Rotate(br_matrix34 *m, br_angle a, const br_vector3 *axis) {
     m->m[2][2] = t * w * w + k;
     m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
 }
-void BrMatrix34Translate(br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z) {
+void BrMatrix34Translate(br_matrix34* m, br_scalar x, br_scalar y, br_scalar z) {
     BrMatrix34Identity(m);
     m->m[3][0] = x;
     m->m[3][1] = y;
     m->m[3][2] = z;
 }
-void BrMatrix34Scale(br_matrix34 *m, br_scalar x, br_scalar y, br_scalar z) {
+void BrMatrix34Scale(br_matrix34* m, br_scalar x, br_scalar y, br_scalar z) {
     BrMatrix34Identity(m);
     m->m[0][0] = x;
     m->m[1][1] = y;
     m->m[2][2] = z;
 }
-void BrMatrix34ShearX(br_matrix34 *m, br_scalar sy, br_scalar sz) {
+void BrMatrix34ShearX(br_matrix34* m, br_scalar sy, br_scalar sz) {
     BrMatrix34Identity(m);
     m->m[0][1] = sy;
     m->m[0][2] = sz;
 }
-void BrMatrix34ShearY(br_matrix34 *m, br_scalar sx, br_scalar sz) {
+void BrMatrix34ShearY(br_matrix34* m, br_scalar sx, br_scalar sz) {
     BrMatrix34Identity(m);
     m->m[1][0] = sx;
     m->m[1][2] = sz;
 }
-void BrMatrix34ShearZ(br_matrix34 *m, br_scalar sx, br_scalar sy) {
+void BrMatrix34ShearZ(br_matrix34* m, br_scalar sx, br_scalar sy) {
     BrMatrix34Identity(m);
     m->m[2][0] = sx;
     m->m[2][1] = sy;
@@ -218,7 +218,7 @@ void BrMatrix34ShearZ(br_matrix34 *m, br_scalar sx, br_scalar sy) {
 KIT_PRE_POST(RotateX, (br_matrix34 * m, br_angle a), (&op, a))
 KIT_PRE_POST(RotateY, (br_matrix34 * m, br_angle a), (&op, a))
 KIT_PRE_POST(RotateZ, (br_matrix34 * m, br_angle a), (&op, a))
-KIT_PRE_POST(Rotate, (br_matrix34 * m, br_angle a, const br_vector3 *axis), (&op, a, axis))
+KIT_PRE_POST(Rotate, (br_matrix34 * m, br_angle a, const br_vector3* axis), (&op, a, axis))
 KIT_PRE_POST(Translate, (br_matrix34 * m, br_scalar x, br_scalar y, br_scalar z), (&op, x, y, z))
 KIT_PRE_POST(Scale, (br_matrix34 * m, br_scalar x, br_scalar y, br_scalar z), (&op, x, y, z))
 KIT_PRE_POST(ShearX, (br_matrix34 * m, br_scalar a, br_scalar b), (&op, a, b))
@@ -227,7 +227,7 @@ KIT_PRE_POST(ShearZ, (br_matrix34 * m, br_scalar a, br_scalar b), (&op, a, b))
 
 #undef KIT_PRE_POST
 
-br_scalar BrMatrix34Inverse(br_matrix34 *out, const br_matrix34 *a) {
+br_scalar BrMatrix34Inverse(br_matrix34* out, const br_matrix34* a) {
     const br_scalar(*m)[3] = a->m;
     br_scalar c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
     br_scalar c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
@@ -250,7 +250,7 @@ br_scalar BrMatrix34Inverse(br_matrix34 *out, const br_matrix34 *a) {
     return det;
 }
 
-void BrMatrix34LPInverse(br_matrix34 *out, const br_matrix34 *a) {
+void BrMatrix34LPInverse(br_matrix34* out, const br_matrix34* a) {
     br_matrix34 r;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) r.m[i][j] = a->m[j][i];
@@ -258,7 +258,7 @@ void BrMatrix34LPInverse(br_matrix34 *out, const br_matrix34 *a) {
     *out = r;
 }
 
-void BrMatrix34LPNormalise(br_matrix34 *out, const br_matrix34 *a) {
+void BrMatrix34LPNormalise(br_matrix34* out, const br_matrix34* a) {
     br_vector3 x, y, z;
     BrVector3Set(&y, a->m[1][0], a->m[1][1], a->m[1][2]);
     BrVector3Set(&z, a->m[2][0], a->m[2][1], a->m[2][2]);
@@ -283,7 +283,7 @@ void BrMatrix34LPNormalise(br_matrix34 *out, const br_matrix34 *a) {
     *out = r;
 }
 
-void BrMatrix34LookUp(br_matrix34 *m, const br_vector3 *look, const br_vector3 *up, const br_vector3 *t) {
+void BrMatrix34LookUp(br_matrix34* m, const br_vector3* look, const br_vector3* up, const br_vector3* t) {
     br_vector3 x, y, z;
     BrVector3Negate(&z, look);
     BrVector3Normalise(&z, &z);
@@ -303,26 +303,26 @@ void BrMatrix34LookUp(br_matrix34 *m, const br_vector3 *look, const br_vector3 *
     }
 }
 
-void BrMatrix34ApplyP(br_vector3 *out, const br_vector3 *p, const br_matrix34 *m) {
+void BrMatrix34ApplyP(br_vector3* out, const br_vector3* p, const br_matrix34* m) {
     br_scalar x = p->v[0], y = p->v[1], z = p->v[2];
     for (int j = 0; j < 3; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j] + m->m[3][j];
 }
-void BrMatrix34ApplyV(br_vector3 *out, const br_vector3 *v, const br_matrix34 *m) {
+void BrMatrix34ApplyV(br_vector3* out, const br_vector3* v, const br_matrix34* m) {
     br_scalar x = v->v[0], y = v->v[1], z = v->v[2];
     for (int j = 0; j < 3; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j];
 }
-void BrMatrix34TApplyV(br_vector3 *out, const br_vector3 *v, const br_matrix34 *m) {
+void BrMatrix34TApplyV(br_vector3* out, const br_vector3* v, const br_matrix34* m) {
     br_scalar x = v->v[0], y = v->v[1], z = v->v[2];
     for (int i = 0; i < 3; i++) out->v[i] = x * m->m[i][0] + y * m->m[i][1] + z * m->m[i][2];
 }
-void BrMatrix34Apply(br_vector3 *out, const br_vector4 *p, const br_matrix34 *m) {
+void BrMatrix34Apply(br_vector3* out, const br_vector4* p, const br_matrix34* m) {
     br_scalar x = p->v[0], y = p->v[1], z = p->v[2], w = p->v[3];
     for (int j = 0; j < 3; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j] + w * m->m[3][j];
 }
 
 // ---------------------------------------------------------------- Euler and quaternions
 
-void BrEulerToMatrix34(br_matrix34 *m, const br_euler *e) {
+void BrEulerToMatrix34(br_matrix34* m, const br_euler* e) {
     br_scalar sx = Sin(e->a), cx = Cos(e->a);
     br_scalar sy = Sin(e->b), cy = Cos(e->b);
     br_scalar sz = Sin(e->c), cz = Cos(e->c);
@@ -339,7 +339,7 @@ void BrEulerToMatrix34(br_matrix34 *m, const br_euler *e) {
     m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
 }
 
-void BrMatrix34ToEuler(br_euler *e, const br_matrix34 *m) {
+void BrMatrix34ToEuler(br_euler* e, const br_matrix34* m) {
     double cy = std::sqrt((double)m->m[0][0] * m->m[0][0] + (double)m->m[0][1] * m->m[0][1]);
     double a, b, c;
     b = std::atan2(-(double)m->m[0][2], cy);
@@ -356,7 +356,7 @@ void BrMatrix34ToEuler(br_euler *e, const br_matrix34 *m) {
     e->order = BR_EULER_XYZ_S;
 }
 
-void BrQuatToMatrix34(br_matrix34 *m, const br_quat *q) {
+void BrQuatToMatrix34(br_matrix34* m, const br_quat* q) {
     br_scalar x = q->x, y = q->y, z = q->z, w = q->w;
     br_scalar xx = x * x, yy = y * y, zz = z * z;
     br_scalar xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
@@ -372,7 +372,7 @@ void BrQuatToMatrix34(br_matrix34 *m, const br_quat *q) {
     m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
 }
 
-void BrMatrix34ToQuat(br_quat *q, const br_matrix34 *mat) {
+void BrMatrix34ToQuat(br_quat* q, const br_matrix34* mat) {
     // R = transpose of the row-vector matrix
     auto R = [mat](int i, int j) { return (double)mat->m[j][i]; };
     double tr = R(0, 0) + R(1, 1) + R(2, 2);
@@ -408,19 +408,19 @@ void BrMatrix34ToQuat(br_quat *q, const br_matrix34 *mat) {
     q->w = (br_scalar)w;
 }
 
-void BrEulerToQuat(br_quat *q, const br_euler *e) {
+void BrEulerToQuat(br_quat* q, const br_euler* e) {
     br_matrix34 m;
     BrEulerToMatrix34(&m, e);
     BrMatrix34ToQuat(q, &m);
 }
 
-void BrQuatToEuler(br_euler *e, const br_quat *q) {
+void BrQuatToEuler(br_euler* e, const br_quat* q) {
     br_matrix34 m;
     BrQuatToMatrix34(&m, q);
     BrMatrix34ToEuler(e, &m);
 }
 
-void BrQuatMul(br_quat *out, const br_quat *a, const br_quat *b) {
+void BrQuatMul(br_quat* out, const br_quat* a, const br_quat* b) {
     // a then b: the Hamilton product b a
     br_quat r;
     r.w = b->w * a->w - b->x * a->x - b->y * a->y - b->z * a->z;
@@ -430,7 +430,7 @@ void BrQuatMul(br_quat *out, const br_quat *a, const br_quat *b) {
     *out = r;
 }
 
-void BrQuatNormalise(br_quat *out, const br_quat *a) {
+void BrQuatNormalise(br_quat* out, const br_quat* a) {
     br_scalar l = std::sqrt(a->x * a->x + a->y * a->y + a->z * a->z + a->w * a->w);
     if (!(l > kTiny)) {
         out->x = out->y = out->z = 0;
@@ -444,7 +444,7 @@ void BrQuatNormalise(br_quat *out, const br_quat *a) {
     out->w = a->w * i;
 }
 
-void BrQuatInvert(br_quat *out, const br_quat *a) {
+void BrQuatInvert(br_quat* out, const br_quat* a) {
     br_scalar n = a->x * a->x + a->y * a->y + a->z * a->z + a->w * a->w;
     if (!(n > kTiny)) {
         out->x = out->y = out->z = 0;
@@ -457,7 +457,7 @@ void BrQuatInvert(br_quat *out, const br_quat *a) {
     out->w = a->w / n;
 }
 
-void BrQuatSlerp(br_quat *out, const br_quat *a, const br_quat *b, br_scalar t) {
+void BrQuatSlerp(br_quat* out, const br_quat* a, const br_quat* b, br_scalar t) {
     double cosom = (double)a->x * b->x + (double)a->y * b->y + (double)a->z * b->z + (double)a->w * b->w;
     double sign = 1;
     if (cosom < 0) {
@@ -482,7 +482,7 @@ void BrQuatSlerp(br_quat *out, const br_quat *a, const br_quat *b, br_scalar t) 
 
 // ---------------------------------------------------------------- 2x3 matrices
 
-void BrMatrix23Identity(br_matrix23 *m) {
+void BrMatrix23Identity(br_matrix23* m) {
     m->m[0][0] = 1;
     m->m[0][1] = 0;
     m->m[1][0] = 0;
@@ -490,15 +490,15 @@ void BrMatrix23Identity(br_matrix23 *m) {
     m->m[2][0] = 0;
     m->m[2][1] = 0;
 }
-void BrMatrix23Copy(br_matrix23 *out, const br_matrix23 *a) { *out = *a; }
-void BrMatrix23Mul(br_matrix23 *out, const br_matrix23 *a, const br_matrix23 *b) {
+void BrMatrix23Copy(br_matrix23* out, const br_matrix23* a) { *out = *a; }
+void BrMatrix23Mul(br_matrix23* out, const br_matrix23* a, const br_matrix23* b) {
     br_matrix23 r;
     for (int i = 0; i < 2; i++)
         for (int j = 0; j < 2; j++) r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j];
     for (int j = 0; j < 2; j++) r.m[2][j] = a->m[2][0] * b->m[0][j] + a->m[2][1] * b->m[1][j] + b->m[2][j];
     *out = r;
 }
-void BrMatrix23Rotate(br_matrix23 *m, br_angle a) {
+void BrMatrix23Rotate(br_matrix23* m, br_angle a) {
     br_scalar c = Cos(a), s = Sin(a);
     m->m[0][0] = c;
     m->m[0][1] = s;
@@ -507,48 +507,48 @@ void BrMatrix23Rotate(br_matrix23 *m, br_angle a) {
     m->m[2][0] = 0;
     m->m[2][1] = 0;
 }
-void BrMatrix23Translate(br_matrix23 *m, br_scalar x, br_scalar y) {
+void BrMatrix23Translate(br_matrix23* m, br_scalar x, br_scalar y) {
     BrMatrix23Identity(m);
     m->m[2][0] = x;
     m->m[2][1] = y;
 }
-void BrMatrix23Scale(br_matrix23 *m, br_scalar x, br_scalar y) {
+void BrMatrix23Scale(br_matrix23* m, br_scalar x, br_scalar y) {
     BrMatrix23Identity(m);
     m->m[0][0] = x;
     m->m[1][1] = y;
 }
-void BrMatrix23PreRotate(br_matrix23 *m, br_angle a) {
+void BrMatrix23PreRotate(br_matrix23* m, br_angle a) {
     br_matrix23 op;
     BrMatrix23Rotate(&op, a);
     BrMatrix23Mul(m, &op, m);
 }
-void BrMatrix23PreTranslate(br_matrix23 *m, br_scalar x, br_scalar y) {
+void BrMatrix23PreTranslate(br_matrix23* m, br_scalar x, br_scalar y) {
     br_matrix23 op;
     BrMatrix23Translate(&op, x, y);
     BrMatrix23Mul(m, &op, m);
 }
-void BrMatrix23PreScale(br_matrix23 *m, br_scalar x, br_scalar y) {
+void BrMatrix23PreScale(br_matrix23* m, br_scalar x, br_scalar y) {
     br_matrix23 op;
     BrMatrix23Scale(&op, x, y);
     BrMatrix23Mul(m, &op, m);
 }
-void BrMatrix23PostRotate(br_matrix23 *m, br_angle a) {
+void BrMatrix23PostRotate(br_matrix23* m, br_angle a) {
     br_matrix23 op;
     BrMatrix23Rotate(&op, a);
     BrMatrix23Mul(m, m, &op);
 }
-void BrMatrix23PostTranslate(br_matrix23 *m, br_scalar x, br_scalar y) {
+void BrMatrix23PostTranslate(br_matrix23* m, br_scalar x, br_scalar y) {
     br_matrix23 op;
     BrMatrix23Translate(&op, x, y);
     BrMatrix23Mul(m, m, &op);
 }
-void BrMatrix23PostScale(br_matrix23 *m, br_scalar x, br_scalar y) {
+void BrMatrix23PostScale(br_matrix23* m, br_scalar x, br_scalar y) {
     br_matrix23 op;
     BrMatrix23Scale(&op, x, y);
     BrMatrix23Mul(m, m, &op);
 }
 
-br_scalar BrMatrix23Inverse(br_matrix23 *out, const br_matrix23 *a) {
+br_scalar BrMatrix23Inverse(br_matrix23* out, const br_matrix23* a) {
     br_scalar det = a->m[0][0] * a->m[1][1] - a->m[0][1] * a->m[1][0];
     if (!(std::fabs(det) > 1e-20f) || !std::isfinite(det)) return 0;
     br_scalar id = 1.0f / det;
@@ -561,22 +561,22 @@ br_scalar BrMatrix23Inverse(br_matrix23 *out, const br_matrix23 *a) {
     *out = r;
     return det;
 }
-void BrMatrix23ApplyP(br_vector2 *out, const br_vector2 *p, const br_matrix23 *m) {
+void BrMatrix23ApplyP(br_vector2* out, const br_vector2* p, const br_matrix23* m) {
     br_scalar x = p->v[0], y = p->v[1];
     for (int j = 0; j < 2; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + m->m[2][j];
 }
-void BrMatrix23ApplyV(br_vector2 *out, const br_vector2 *v, const br_matrix23 *m) {
+void BrMatrix23ApplyV(br_vector2* out, const br_vector2* v, const br_matrix23* m) {
     br_scalar x = v->v[0], y = v->v[1];
     for (int j = 0; j < 2; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j];
 }
 
 // ---------------------------------------------------------------- 4x4 matrices
 
-void BrMatrix4Identity(br_matrix4 *m) {
+void BrMatrix4Identity(br_matrix4* m) {
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++) m->m[i][j] = (i == j) ? 1.0f : 0.0f;
 }
-void BrMatrix4Mul(br_matrix4 *out, const br_matrix4 *a, const br_matrix4 *b) {
+void BrMatrix4Mul(br_matrix4* out, const br_matrix4* a, const br_matrix4* b) {
     br_matrix4 r;
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++)
@@ -584,26 +584,26 @@ void BrMatrix4Mul(br_matrix4 *out, const br_matrix4 *a, const br_matrix4 *b) {
                 a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
     *out = r;
 }
-void BrMatrix4Copy34(br_matrix4 *out, const br_matrix34 *a) {
+void BrMatrix4Copy34(br_matrix4* out, const br_matrix34* a) {
     for (int i = 0; i < 4; i++) {
         for (int j = 0; j < 3; j++) out->m[i][j] = a->m[i][j];
         out->m[i][3] = (i == 3) ? 1.0f : 0.0f;
     }
 }
-void BrMatrix4Mul34(br_matrix4 *out, const br_matrix34 *a, const br_matrix4 *b) {
+void BrMatrix4Mul34(br_matrix4* out, const br_matrix34* a, const br_matrix4* b) {
     br_matrix4 a4;
     BrMatrix4Copy34(&a4, a);
     BrMatrix4Mul(out, &a4, b);
 }
-void BrMatrix4ApplyP(br_vector4 *out, const br_vector3 *p, const br_matrix4 *m) {
+void BrMatrix4ApplyP(br_vector4* out, const br_vector3* p, const br_matrix4* m) {
     br_scalar x = p->v[0], y = p->v[1], z = p->v[2];
     for (int j = 0; j < 4; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j] + m->m[3][j];
 }
-void BrMatrix4Apply(br_vector4 *out, const br_vector4 *p, const br_matrix4 *m) {
+void BrMatrix4Apply(br_vector4* out, const br_vector4* p, const br_matrix4* m) {
     br_scalar x = p->v[0], y = p->v[1], z = p->v[2], w = p->v[3];
     for (int j = 0; j < 4; j++) out->v[j] = x * m->m[0][j] + y * m->m[1][j] + z * m->m[2][j] + w * m->m[3][j];
 }
-br_scalar BrMatrix4Inverse(br_matrix4 *out, const br_matrix4 *a) {
+br_scalar BrMatrix4Inverse(br_matrix4* out, const br_matrix4* a) {
     // Gauss-Jordan with partial pivoting, in double.
     double m[4][8];
     for (int i = 0; i < 4; i++)
@@ -635,20 +635,20 @@ br_scalar BrMatrix4Inverse(br_matrix4 *out, const br_matrix4 *a) {
 
 // ---------------------------------------------------------------- bounds
 
-void BrBoundsEmpty(br_bounds3 *b) {
+void BrBoundsEmpty(br_bounds3* b) {
     BrVector3Set(&b->min, 3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     BrVector3Set(&b->max, -3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
 }
-void BrBoundsAddPoint(br_bounds3 *b, const br_vector3 *p) {
+void BrBoundsAddPoint(br_bounds3* b, const br_vector3* p) {
     for (int j = 0; j < 3; j++) {
         if (p->v[j] < b->min.v[j]) b->min.v[j] = p->v[j];
         if (p->v[j] > b->max.v[j]) b->max.v[j] = p->v[j];
     }
 }
-br_boolean BrBoundsIsEmpty(const br_bounds3 *b) {
+br_boolean BrBoundsIsEmpty(const br_bounds3* b) {
     return b->min.v[0] > b->max.v[0] || b->min.v[1] > b->max.v[1] || b->min.v[2] > b->max.v[2];
 }
-void BrBoundsTransform(br_bounds3 *out, const br_bounds3 *b, const br_matrix34 *m) {
+void BrBoundsTransform(br_bounds3* out, const br_bounds3* b, const br_matrix34* m) {
     br_bounds3 r;
     for (int j = 0; j < 3; j++) {
         r.min.v[j] = r.max.v[j] = m->m[3][j];
@@ -668,7 +668,7 @@ void BrBoundsTransform(br_bounds3 *out, const br_bounds3 *b, const br_matrix34 *
 
 // ---------------------------------------------------------------- transforms
 
-void BrTransformToMatrix34(br_matrix34 *m, const br_transform *t) {
+void BrTransformToMatrix34(br_matrix34* m, const br_transform* t) {
     switch (t->type) {
     case BR_TRANSFORM_MATRIX34:
     case BR_TRANSFORM_MATRIX34_LP: *m = t->t.mat; break;
@@ -688,7 +688,7 @@ void BrTransformToMatrix34(br_matrix34 *m, const br_transform *t) {
     }
 }
 
-void BrMatrix34ToTransform(br_transform *t, const br_matrix34 *m) {
+void BrMatrix34ToTransform(br_transform* t, const br_matrix34* m) {
     switch (t->type) {
     case BR_TRANSFORM_MATRIX34:
     case BR_TRANSFORM_MATRIX34_LP: t->t.mat = *m; break;
@@ -710,7 +710,7 @@ void BrMatrix34ToTransform(br_transform *t, const br_matrix34 *m) {
     }
 }
 
-void BrTransformToTransform(br_transform *out, const br_transform *in) {
+void BrTransformToTransform(br_transform* out, const br_transform* in) {
     if (out->type == in->type) {
         *out = *in;
         return;
@@ -720,13 +720,13 @@ void BrTransformToTransform(br_transform *out, const br_transform *in) {
     BrMatrix34ToTransform(out, &m);
 }
 
-void BrMatrix34PreTransform(br_matrix34 *m, const br_transform *t) {
+void BrMatrix34PreTransform(br_matrix34* m, const br_transform* t) {
     br_matrix34 op;
     BrTransformToMatrix34(&op, t);
     Mul33(*m, op, *m);
 }
 
-void BrMatrix34PostTransform(br_matrix34 *m, const br_transform *t) {
+void BrMatrix34PostTransform(br_matrix34* m, const br_transform* t) {
     br_matrix34 op;
     BrTransformToMatrix34(&op, t);
     Mul33(*m, *m, op);

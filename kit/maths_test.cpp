@@ -6,7 +6,7 @@
 
 namespace {
 
-void ExpectMatrixNear(const br_matrix34 &a, const br_matrix34 &b, float tol) {
+void ExpectMatrixNear(const br_matrix34& a, const br_matrix34& b, float tol) {
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 3; j++) EXPECT_NEAR(a.m[i][j], b.m[i][j], tol) << "row " << i << " col " << j;
 }
@@ -64,7 +64,7 @@ TEST(KitMaths, RigidInverseMatchesGeneralInverse) {
 TEST(KitMaths, RotationsTurnKnownVectors) {
     // A quarter turn about each axis, row vectors: p' = p x M.
     struct Case {
-        void (*rotate)(br_matrix34 *, br_angle);
+        void (*rotate)(br_matrix34*, br_angle);
         br_vector3 in, out;
     };
     const Case cases[] = {
@@ -72,7 +72,7 @@ TEST(KitMaths, RotationsTurnKnownVectors) {
         {BrMatrix34RotateY, {{0, 0, 1}}, {{1, 0, 0}}},
         {BrMatrix34RotateZ, {{1, 0, 0}}, {{0, 1, 0}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         br_matrix34 m;
         c.rotate(&m, 16384);
         br_vector3 r;
@@ -110,7 +110,7 @@ TEST(KitMaths, PreAndPostOrder) {
 
 TEST(KitMaths, EulerRoundTrips) {
     const br_euler cases[] = {{1000, 2000, 3000, 0}, {60000, 10000, 40000, 0}, {0, 0, 0, 0}, {32768, 5000, 100, 0}};
-    for (const br_euler &e : cases) {
+    for (const br_euler& e : cases) {
         br_matrix34 m, m2;
         BrEulerToMatrix34(&m, &e);
         br_euler back;

@@ -14,7 +14,7 @@ namespace {
 
 const br_uint32 kMaxGroupVertices = 65535;
 
-void FacePlane(const br_vertex *v, const br_face &f, br_vector3 *n, br_scalar *d) {
+void FacePlane(const br_vertex* v, const br_face& f, br_vector3* n, br_scalar* d) {
     br_vector3 a, b, c;
     BrVector3Sub(&a, &v[f.vertices[1]].p, &v[f.vertices[0]].p);
     BrVector3Sub(&b, &v[f.vertices[2]].p, &v[f.vertices[0]].p);
@@ -30,10 +30,10 @@ void FacePlane(const br_vertex *v, const br_face &f, br_vector3 *n, br_scalar *d
 struct CornerKey {
     br_uint32 source;
     br_uint32 nx, ny, nz;
-    bool operator==(const CornerKey &o) const { return source == o.source && nx == o.nx && ny == o.ny && nz == o.nz; }
+    bool operator==(const CornerKey& o) const { return source == o.source && nx == o.nx && ny == o.ny && nz == o.nz; }
 };
 struct CornerHash {
-    size_t operator()(const CornerKey &k) const {
+    size_t operator()(const CornerKey& k) const {
         size_t h = k.source;
         h = h * 1000003u ^ k.nx;
         h = h * 1000003u ^ k.ny;
@@ -49,23 +49,23 @@ br_uint32 Bits(br_scalar f) {
 }
 
 struct GroupBuild {
-    br_material *material;
+    br_material* material;
     std::vector<br_prep_face> faces;
     std::vector<br_prep_vertex> vertices;
     std::unordered_map<CornerKey, br_uint32, CornerHash> corner_index;
 };
 
-void Prepare(br_model *model) {
+void Prepare(br_model* model) {
     BrModelClearPrepared(model);
-    br_prepared_model *prep =
-        static_cast<br_prepared_model *>(BrResAllocate(model, sizeof(br_prepared_model), BR_MEMORY_PREPARED_MODEL));
+    br_prepared_model* prep =
+        static_cast<br_prepared_model*>(BrResAllocate(model, sizeof(br_prepared_model), BR_MEMORY_PREPARED_MODEL));
     if (!prep) return;
     model->prepared = prep;
     br_uint32 nv = model->vertices ? model->nvertices : 0;
     br_uint32 nf = model->faces ? model->nfaces : 0;
     if (nv == 0 || nf == 0) return;
-    const br_vertex *vs = model->vertices;
-    const br_face *fs = model->faces;
+    const br_vertex* vs = model->vertices;
+    const br_face* fs = model->faces;
 
     // Faces using each vertex (valid faces only).
     std::vector<br_uint32> valid;
@@ -73,14 +73,14 @@ void Prepare(br_model *model) {
     std::vector<std::vector<br_uint32>> vertex_faces(nv);
     br_uint32 bad = 0;
     for (br_uint32 i = 0; i < nf; i++) {
-        const br_face &f = fs[i];
+        const br_face& f = fs[i];
         if (f.vertices[0] >= nv || f.vertices[1] >= nv || f.vertices[2] >= nv) {
             bad++;
             continue;
         }
         valid.push_back(i);
         for (int k = 0; k < 3; k++) {
-            std::vector<br_uint32> &list = vertex_faces[f.vertices[k]];
+            std::vector<br_uint32>& list = vertex_faces[f.vertices[k]];
             if (list.empty() || list.back() != i) list.push_back(i);
         }
     }
@@ -91,12 +91,12 @@ void Prepare(br_model *model) {
     // Groups by material, in order of first use; full groups are split.
     std::vector<GroupBuild> groups;
     std::vector<int> open_group;  // per material seen: index of its current group
-    std::unordered_map<br_material *, size_t> material_slot;
+    std::unordered_map<br_material*, size_t> material_slot;
     std::unordered_map<unsigned long long, br_uint16> edge_numbers;
     br_uint32 edge_count = 0;
 
     for (br_uint32 fi : valid) {
-        const br_face &f = fs[fi];
+        const br_face& f = fs[fi];
         auto it = material_slot.find(f.material);
         size_t slot;
         if (it == material_slot.end()) {
@@ -111,7 +111,7 @@ void Prepare(br_model *model) {
             groups.back().material = f.material;
             open_group[slot] = (int)groups.size() - 1;
         }
-        GroupBuild &g = groups[(size_t)open_group[slot]];
+        GroupBuild& g = groups[(size_t)open_group[slot]];
 
         br_prep_face pf;
         std::memset(&pf, 0, sizeof pf);
@@ -143,7 +143,7 @@ void Prepare(br_model *model) {
             } else {
                 br_prep_vertex pv;
                 std::memset(&pv, 0, sizeof pv);
-                const br_vertex &v = vs[src];
+                const br_vertex& v = vs[src];
                 pv.p = v.p;
                 pv.map = v.map;
                 pv.n = n;
@@ -177,16 +177,16 @@ void Prepare(br_model *model) {
     }
 
     br_uint32 total_faces = 0, total_vertices = 0;
-    for (const GroupBuild &g : groups) {
+    for (const GroupBuild& g : groups) {
         total_faces += (br_uint32)g.faces.size();
         total_vertices += (br_uint32)g.vertices.size();
     }
     if (groups.empty()) return;
     prep->groups =
-        static_cast<br_prep_group *>(BrResAllocate(prep, groups.size() * sizeof(br_prep_group), BR_MEMORY_GROUPS));
+        static_cast<br_prep_group*>(BrResAllocate(prep, groups.size() * sizeof(br_prep_group), BR_MEMORY_GROUPS));
     prep->faces =
-        static_cast<br_prep_face *>(BrResAllocate(prep, total_faces * sizeof(br_prep_face), BR_MEMORY_PREPARED_FACES));
-    prep->vertices = static_cast<br_prep_vertex *>(
+        static_cast<br_prep_face*>(BrResAllocate(prep, total_faces * sizeof(br_prep_face), BR_MEMORY_PREPARED_FACES));
+    prep->vertices = static_cast<br_prep_vertex*>(
         BrResAllocate(prep, total_vertices * sizeof(br_prep_vertex), BR_MEMORY_PREPARED_VERTICES));
     if (!prep->groups || !prep->faces || !prep->vertices) {
         BrModelClearPrepared(model);
@@ -194,8 +194,8 @@ void Prepare(br_model *model) {
     }
     br_uint32 fb = 0, vb = 0;
     for (size_t i = 0; i < groups.size(); i++) {
-        const GroupBuild &g = groups[i];
-        br_prep_group &pg = prep->groups[i];
+        const GroupBuild& g = groups[i];
+        br_prep_group& pg = prep->groups[i];
         pg.material = g.material;
         pg.face_base = fb;
         pg.vertex_base = vb;
@@ -216,25 +216,25 @@ void Prepare(br_model *model) {
 
 }  // namespace
 
-br_model *BrModelAllocateRoom(const char *name, int nvertices, int nfaces, int vertex_room, int face_room) {
+br_model* BrModelAllocateRoom(const char* name, int nvertices, int nfaces, int vertex_room, int face_room) {
     if (nvertices < 0 || nfaces < 0 || nvertices > 65535 || nfaces > 65535) return nullptr;
     if (vertex_room < nvertices) vertex_room = nvertices;
     if (face_room < nfaces) face_room = nfaces;
     if (vertex_room > 65535) vertex_room = 65535;
     if (face_room > 65535) face_room = 65535;
-    br_model *m = static_cast<br_model *>(BrResAllocate(nullptr, sizeof(br_model), BR_MEMORY_MODEL));
+    br_model* m = static_cast<br_model*>(BrResAllocate(nullptr, sizeof(br_model), BR_MEMORY_MODEL));
     if (!m) return nullptr;
     if (name) m->identifier = BrResStrDup(m, name);
     if (vertex_room) {
         m->vertices =
-            static_cast<br_vertex *>(BrResAllocate(m, (size_t)vertex_room * sizeof(br_vertex), BR_MEMORY_VERTICES));
+            static_cast<br_vertex*>(BrResAllocate(m, (size_t)vertex_room * sizeof(br_vertex), BR_MEMORY_VERTICES));
         if (!m->vertices) {
             BrResFree(m);
             return nullptr;
         }
     }
     if (face_room) {
-        m->faces = static_cast<br_face *>(BrResAllocate(m, (size_t)face_room * sizeof(br_face), BR_MEMORY_FACES));
+        m->faces = static_cast<br_face*>(BrResAllocate(m, (size_t)face_room * sizeof(br_face), BR_MEMORY_FACES));
         if (!m->faces) {
             BrResFree(m);
             return nullptr;
@@ -247,23 +247,23 @@ br_model *BrModelAllocateRoom(const char *name, int nvertices, int nfaces, int v
     return m;
 }
 
-br_model *BrModelAllocate(const char *name, int nvertices, int nfaces) {
+br_model* BrModelAllocate(const char* name, int nvertices, int nfaces) {
     return BrModelAllocateRoom(name, nvertices, nfaces, nvertices, nfaces);
 }
 
-void BrModelFree(br_model *model) {
+void BrModelFree(br_model* model) {
     if (!model) return;
     BrModelRemove(model);
     BrResFree(model);
 }
 
-void BrModelClearPrepared(br_model *model) {
+void BrModelClearPrepared(br_model* model) {
     if (!model || !model->prepared) return;
     if (BrResParent(model->prepared) == model) BrResFree(model->prepared);
     model->prepared = nullptr;
 }
 
-void BrModelFreeGeometry(br_model *model) {
+void BrModelFreeGeometry(br_model* model) {
     if (!model) return;
     if (model->vertices && BrResParent(model->vertices) == model) BrResFree(model->vertices);
     if (model->faces && BrResParent(model->faces) == model) BrResFree(model->faces);
@@ -273,7 +273,7 @@ void BrModelFreeGeometry(br_model *model) {
     model->vertex_room = model->face_room = 0;
 }
 
-void BrModelUpdate(br_model *model, br_uint16 flags) {
+void BrModelUpdate(br_model* model, br_uint16 flags) {
     if (!model || flags == 0) return;
     model->update_stamp++;
     br_uint32 nv = model->vertices ? model->nvertices : 0;
@@ -297,7 +297,7 @@ void BrModelUpdate(br_model *model, br_uint16 flags) {
         }
     }
     for (br_uint32 i = 0; i < nf; i++) {
-        br_face &f = model->faces[i];
+        br_face& f = model->faces[i];
         if (f.vertices[0] < nv && f.vertices[1] < nv && f.vertices[2] < nv) FacePlane(model->vertices, f, &f.n, &f.d);
     }
     Prepare(model);

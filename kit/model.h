@@ -29,7 +29,7 @@ enum {
 struct br_face {
     br_uint16 vertices[3];
     br_uint16 smoothing;    // smoothing group mask; faces sharing a bit share vertex normals
-    br_material *material;  // null: the actor's (or inherited) material
+    br_material* material;  // null: the actor's (or inherited) material
     br_uint8 index;         // palette index of the face colour
     br_uint8 flags;
     br_colour colour;  // face colour 0xAARRGGBB
@@ -65,21 +65,21 @@ struct br_prep_face {
 };
 
 struct br_prep_group {
-    br_material *material;  // the group's material (may be changed by the application)
-    br_prep_face *faces;    // points into the prepared face array
+    br_material* material;  // the group's material (may be changed by the application)
+    br_prep_face* faces;    // points into the prepared face array
     br_uint32 nfaces;
-    br_prep_vertex *vertices;  // points into the prepared vertex array
+    br_prep_vertex* vertices;  // points into the prepared vertex array
     br_uint32 nvertices;
     br_uint32 face_base;  // index of the first face in the prepared face array
     br_uint32 vertex_base;
 };
 
 struct br_prepared_model {
-    br_prep_group *groups;
+    br_prep_group* groups;
     br_uint32 ngroups;
-    br_prep_face *faces;
+    br_prep_face* faces;
     br_uint32 nfaces;
-    br_prep_vertex *vertices;
+    br_prep_vertex* vertices;
     br_uint32 nvertices;
     br_uint32 nedges;  // highest edge number
 };
@@ -114,13 +114,13 @@ enum {
 // the flag to be called only once); it may call the renderer's default model
 // drawing with the same arguments. on_screen: 0 wholly off, 1 partly, 2
 // wholly on screen.
-typedef void br_model_custom_cbfn(br_actor *actor, br_model *model, br_material *material, br_render_context *context,
+typedef void br_model_custom_cbfn(br_actor* actor, br_model* model, br_material* material, br_render_context* context,
                                   br_uint8 style, int on_screen);
 
 struct br_model {
-    char *identifier;
-    br_vertex *vertices;
-    br_face *faces;
+    char* identifier;
+    br_vertex* vertices;
+    br_face* faces;
     br_uint16 nvertices;
     br_uint16 nfaces;
     br_uint16 vertex_room;  // elements allocated at vertices (>= nvertices when owned)
@@ -128,12 +128,12 @@ struct br_model {
     br_vector3 pivot;
     br_uint16 flags;
     br_angle crease_angle;
-    br_model_custom_cbfn *custom;
-    void *user;
+    br_model_custom_cbfn* custom;
+    void* user;
     br_scalar radius;  // of the sphere about the model origin holding every vertex
     br_bounds3 bounds;
-    br_prepared_model *prepared;
-    void *render_data;       // the renderer's
+    br_prepared_model* prepared;
+    void* render_data;       // the renderer's
     br_uint32 update_stamp;  // changed by every BrModelUpdate
 };
 
@@ -141,16 +141,16 @@ struct br_model {
 // the counts are set to them). The arrays are resource children of the
 // model: the application may replace either pointer by an array of its own
 // (shared with another model, say), which BrModelFree then leaves alone.
-br_model *BrModelAllocate(const char *name, int nvertices, int nfaces);
+br_model* BrModelAllocate(const char* name, int nvertices, int nfaces);
 // The same with spare room: counts nvertices / nfaces, room for the larger numbers.
-br_model *BrModelAllocateRoom(const char *name, int nvertices, int nfaces, int vertex_room, int face_room);
-void BrModelFree(br_model *model);
+br_model* BrModelAllocateRoom(const char* name, int nvertices, int nfaces, int vertex_room, int face_room);
+void BrModelFree(br_model* model);
 // Builds (again) the prepared form, face planes, bounds and radius. Faces
 // with a vertex index outside the vertex count are left out (with a warning).
-void BrModelUpdate(br_model *model, br_uint16 flags);
+void BrModelUpdate(br_model* model, br_uint16 flags);
 // Frees the prepared form.
-void BrModelClearPrepared(br_model *model);
+void BrModelClearPrepared(br_model* model);
 // Frees the model's own vertex and face arrays and sets both counts to 0.
-void BrModelFreeGeometry(br_model *model);
+void BrModelFreeGeometry(br_model* model);
 
 #endif

@@ -11,8 +11,8 @@ namespace {
 
 // A unit square in the z = 0 plane (two faces, shared diagonal) and one
 // face standing up along its x = 1 edge.
-br_model *MakeModel(br_material *a, br_material *b) {
-    br_model *m = BrModelAllocate("square", 6, 3);
+br_model* MakeModel(br_material* a, br_material* b) {
+    br_model* m = BrModelAllocate("square", 6, 3);
     const float pos[6][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
     for (int i = 0; i < 6; i++) {
         BrVector3Set(&m->vertices[i].p, pos[i][0], pos[i][1], pos[i][2]);
@@ -34,10 +34,10 @@ br_model *MakeModel(br_material *a, br_material *b) {
 
 TEST(KitModel, PreparedFormGroupsFacesByMaterial) {
     br_material *a = BrMaterialAllocate("a"), *b = BrMaterialAllocate("b");
-    br_model *m = MakeModel(a, b);
+    br_model* m = MakeModel(a, b);
     BrModelUpdate(m, BR_MODU_ALL);
     ASSERT_NE(m->prepared, nullptr);
-    const br_prepared_model *p = m->prepared;
+    const br_prepared_model* p = m->prepared;
     ASSERT_EQ(p->ngroups, 2u);
     EXPECT_EQ(p->groups[0].material, a);
     EXPECT_EQ(p->groups[0].nfaces, 2u);
@@ -50,21 +50,21 @@ TEST(KitModel, PreparedFormGroupsFacesByMaterial) {
     EXPECT_EQ(p->groups[1].nvertices, 3u);
     for (br_uint32 g = 0; g < p->ngroups; g++)
         for (br_uint32 i = 0; i < p->groups[g].nfaces; i++) {
-            const br_prep_face &f = p->groups[g].faces[i];
-            const br_face &src = m->faces[f.source];
+            const br_prep_face& f = p->groups[g].faces[i];
+            const br_face& src = m->faces[f.source];
             for (int k = 0; k < 3; k++) {
                 ASSERT_LT(f.vertices[k], p->groups[g].nvertices);
-                const br_prep_vertex &v = p->groups[g].vertices[f.vertices[k]];
+                const br_prep_vertex& v = p->groups[g].vertices[f.vertices[k]];
                 EXPECT_EQ(v.source, src.vertices[k]);
                 EXPECT_EQ(v.p.v[0], m->vertices[v.source].p.v[0]);
                 EXPECT_EQ(v.colour >> 16 & 0xFF, m->vertices[v.source].red);
             }
         }
     // Planes: the square faces +z, the standing face -x or +x with d = n.p.
-    const br_prep_face &f0 = p->faces[0];
+    const br_prep_face& f0 = p->faces[0];
     EXPECT_NEAR(f0.n.v[2], 1.0f, 1e-6f);
     EXPECT_NEAR(f0.d, 0.0f, 1e-6f);
-    const br_prep_face &f2 = p->faces[2];
+    const br_prep_face& f2 = p->faces[2];
     EXPECT_NEAR(std::fabs(f2.n.v[0]), 1.0f, 1e-6f);
     EXPECT_NEAR(f2.d, f2.n.v[0] * 1.0f, 1e-6f);
     EXPECT_EQ(m->faces[2].n.v[0], f2.n.v[0]);
@@ -89,7 +89,7 @@ TEST(KitModel, PreparedFormGroupsFacesByMaterial) {
 
 TEST(KitModel, SmoothingGroupsSplitVertexNormals) {
     // Two faces meeting at a right angle along the edge 1-2.
-    br_model *m = BrModelAllocate("fold", 4, 2);
+    br_model* m = BrModelAllocate("fold", 4, 2);
     const float pos[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, -1}};
     for (int i = 0; i < 4; i++) BrVector3Set(&m->vertices[i].p, pos[i][0], pos[i][1], pos[i][2]);
     m->faces[0].vertices[0] = 0;
@@ -115,7 +115,7 @@ TEST(KitModel, SmoothingGroupsSplitVertexNormals) {
 }
 
 TEST(KitModel, EditedInPlaceAndPreparedAgain) {
-    br_model *m = MakeModel(nullptr, nullptr);
+    br_model* m = MakeModel(nullptr, nullptr);
     m->flags |= BR_MODF_UPDATEABLE;
     BrModelUpdate(m, BR_MODU_ALL);
     EXPECT_EQ(m->prepared->ngroups, 1u);
@@ -130,7 +130,7 @@ TEST(KitModel, EditedInPlaceAndPreparedAgain) {
     EXPECT_EQ(m->bounds.max.v[2], 3.0f);
     EXPECT_EQ(m->prepared->faces[0].source, 0);
     // Freed geometry keeps the prepared form through later updates.
-    br_prepared_model *prep = m->prepared;
+    br_prepared_model* prep = m->prepared;
     BrModelFreeGeometry(m);
     EXPECT_EQ(m->vertices, nullptr);
     EXPECT_EQ(m->nfaces, 0);
@@ -141,8 +141,8 @@ TEST(KitModel, EditedInPlaceAndPreparedAgain) {
 
 TEST(KitModel, SharedArraysAreNotFreedWithTheModel) {
     br_uint32 before = BrMemBlockCount();
-    br_model *owner = MakeModel(nullptr, nullptr);
-    br_model *copy = BrModelAllocateRoom("copy", 6, 0, 8, 0);
+    br_model* owner = MakeModel(nullptr, nullptr);
+    br_model* copy = BrModelAllocateRoom("copy", 6, 0, 8, 0);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->vertex_room, 8);
     EXPECT_EQ(copy->nvertices, 6);
@@ -159,7 +159,7 @@ TEST(KitModel, SharedArraysAreNotFreedWithTheModel) {
 
 TEST(KitModel, BadFaceIndicesAreLeftOutWithAWarning) {
     kit_test::DiagCapture diag;
-    br_model *m = MakeModel(nullptr, nullptr);
+    br_model* m = MakeModel(nullptr, nullptr);
     m->faces[1].vertices[2] = 60000;
     BrModelUpdate(m, BR_MODU_ALL);
     EXPECT_EQ(m->prepared->nfaces, 2u);
@@ -174,7 +174,7 @@ TEST(KitModel, BadFaceIndicesAreLeftOutWithAWarning) {
 }
 
 TEST(KitModel, EmptyModelPreparesToNothing) {
-    br_model *m = BrModelAllocate(nullptr, 0, 0);
+    br_model* m = BrModelAllocate(nullptr, 0, 0);
     BrModelUpdate(m, BR_MODU_ALL);
     ASSERT_NE(m->prepared, nullptr);
     EXPECT_EQ(m->prepared->ngroups, 0u);

@@ -37,16 +37,16 @@ br_int32 PackedRowBytes(br_uint8 type, br_int32 width) {
     return width * kPixelSize[type];
 }
 
-br_uint8 *RowStart(const br_pixelmap *pm, br_int32 y) {
-    return static_cast<br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
+br_uint8* RowStart(const br_pixelmap* pm, br_int32 y) {
+    return static_cast<br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
            (ptrdiff_t)pm->base_x * kPixelSize[pm->type];
 }
 
-bool Drawable(const br_pixelmap *pm) {
+bool Drawable(const br_pixelmap* pm) {
     return pm && pm->pixels && pm->type <= BR_PMT_MAX && kPixelSize[pm->type] != 0 && pm->width && pm->height;
 }
 
-void StorePixel(br_uint8 *p, br_uint32 size, br_uint32 colour) {
+void StorePixel(br_uint8* p, br_uint32 size, br_uint32 colour) {
     switch (size) {
     case 1: *p = (br_uint8)colour; break;
     case 2: {
@@ -64,7 +64,7 @@ void StorePixel(br_uint8 *p, br_uint32 size, br_uint32 colour) {
     }
 }
 
-br_uint32 LoadPixel(const br_uint8 *p, br_uint32 size) {
+br_uint32 LoadPixel(const br_uint8* p, br_uint32 size) {
     switch (size) {
     case 1: return *p;
     case 2: {
@@ -83,7 +83,7 @@ br_uint32 LoadPixel(const br_uint8 *p, br_uint32 size) {
 }
 
 // Fills a clipped rectangle given in top-left coordinates.
-void FillRect(br_pixelmap *pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y1, br_uint32 colour) {
+void FillRect(br_pixelmap* pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y1, br_uint32 colour) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, (br_int32)pm->width);
@@ -91,7 +91,7 @@ void FillRect(br_pixelmap *pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y
     if (x0 >= x1 || y0 >= y1) return;
     br_uint32 size = kPixelSize[pm->type];
     for (br_int32 y = y0; y < y1; y++) {
-        br_uint8 *p = RowStart(pm, y) + (ptrdiff_t)x0 * size;
+        br_uint8* p = RowStart(pm, y) + (ptrdiff_t)x0 * size;
         if (size == 1) {
             std::memset(p, (br_uint8)colour, (size_t)(x1 - x0));
             continue;
@@ -100,8 +100,8 @@ void FillRect(br_pixelmap *pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y
     }
 }
 
-br_pixelmap *NewRecord(void) {
-    return static_cast<br_pixelmap *>(BrResAllocate(nullptr, sizeof(br_pixelmap), BR_MEMORY_PIXELMAP));
+br_pixelmap* NewRecord(void) {
+    return static_cast<br_pixelmap*>(BrResAllocate(nullptr, sizeof(br_pixelmap), BR_MEMORY_PIXELMAP));
 }
 
 }  // namespace
@@ -110,11 +110,11 @@ br_uint32 BrPixelmapPixelSize(br_uint8 type) { return type <= BR_PMT_MAX ? kPixe
 
 br_uint32 BrPixelmapFileElementSize(br_uint8 type) { return type <= BR_PMT_MAX ? kFileElementSize[type] : 0; }
 
-br_pixelmap *BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 height, void *pixels, br_int32 row_bytes) {
+br_pixelmap* BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 height, void* pixels, br_int32 row_bytes) {
     if (type > BR_PMT_MAX || width < 1 || height < 1 || width > 65535 || height > 65535) return nullptr;
     br_int32 packed = PackedRowBytes(type, width);
     if (packed <= 0 || row_bytes < packed) return nullptr;
-    br_pixelmap *pm = NewRecord();
+    br_pixelmap* pm = NewRecord();
     if (!pm) return nullptr;
     pm->type = type;
     pm->width = (br_uint16)width;
@@ -137,19 +137,19 @@ br_pixelmap *BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 heig
     return pm;
 }
 
-br_pixelmap *BrPixelmapAllocate(br_uint8 type, br_int32 width, br_int32 height, void *pixels, int flags) {
+br_pixelmap* BrPixelmapAllocate(br_uint8 type, br_int32 width, br_int32 height, void* pixels, int flags) {
     if (type > BR_PMT_MAX || width < 1 || height < 1 || width > 65535 || height > 65535) return nullptr;
-    br_pixelmap *pm = BrPixelmapAllocateRows(type, width, height, pixels, PackedRowBytes(type, width));
+    br_pixelmap* pm = BrPixelmapAllocateRows(type, width, height, pixels, PackedRowBytes(type, width));
     if (pm && (flags & BR_PMAF_INVERTED)) {
         // Rows bottom up: row 0 is the last one in memory.
-        pm->pixels = static_cast<br_uint8 *>(pm->pixels) + (ptrdiff_t)(height - 1) * pm->row_bytes;
+        pm->pixels = static_cast<br_uint8*>(pm->pixels) + (ptrdiff_t)(height - 1) * pm->row_bytes;
         pm->row_bytes = -pm->row_bytes;
         pm->flags &= (br_uint8)~BR_PMF_ROWS_CONTIGUOUS;
     }
     return pm;
 }
 
-br_pixelmap *BrPixelmapAllocateSub(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h) {
+br_pixelmap* BrPixelmapAllocateSub(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h) {
     if (!pm) return nullptr;
     // Rectangle relative to the parent's origin, clipped to the parent.
     br_int32 x0 = x + pm->origin_x, y0 = y + pm->origin_y;
@@ -159,7 +159,7 @@ br_pixelmap *BrPixelmapAllocateSub(br_pixelmap *pm, br_int32 x, br_int32 y, br_i
     x1 = std::min(x1, (br_int32)pm->width);
     y1 = std::min(y1, (br_int32)pm->height);
     if (x0 >= x1 || y0 >= y1) return nullptr;
-    br_pixelmap *sub = NewRecord();
+    br_pixelmap* sub = NewRecord();
     if (!sub) return nullptr;
     sub->pixels = pm->pixels;
     sub->row_bytes = pm->row_bytes;
@@ -176,28 +176,28 @@ br_pixelmap *BrPixelmapAllocateSub(br_pixelmap *pm, br_int32 x, br_int32 y, br_i
     return sub;
 }
 
-br_pixelmap *BrPixelmapMatchTyped(br_pixelmap *pm, br_uint8 kind, br_uint8 type) {
+br_pixelmap* BrPixelmapMatchTyped(br_pixelmap* pm, br_uint8 kind, br_uint8 type) {
     if (!pm) return nullptr;
     (void)kind;
-    br_pixelmap *m = BrPixelmapAllocate(type, pm->width, pm->height, nullptr, 0);
+    br_pixelmap* m = BrPixelmapAllocate(type, pm->width, pm->height, nullptr, 0);
     if (!m) return nullptr;
     m->origin_x = pm->origin_x;
     m->origin_y = pm->origin_y;
     return m;
 }
 
-br_pixelmap *BrPixelmapMatch(br_pixelmap *pm, br_uint8 kind) {
+br_pixelmap* BrPixelmapMatch(br_pixelmap* pm, br_uint8 kind) {
     if (!pm) return nullptr;
     if (kind == BR_PMMATCH_DEPTH_16) return BrPixelmapMatchTyped(pm, kind, BR_PMT_DEPTH_16);
     if (kind != BR_PMMATCH_OFFSCREEN) return nullptr;
-    br_pixelmap *m = BrPixelmapMatchTyped(pm, kind, pm->type);
+    br_pixelmap* m = BrPixelmapMatchTyped(pm, kind, pm->type);
     if (m) m->map = pm->map;
     return m;
 }
 
-br_pixelmap *BrPixelmapClone(const br_pixelmap *pm) {
+br_pixelmap* BrPixelmapClone(const br_pixelmap* pm) {
     if (!pm || pm->type > BR_PMT_MAX) return nullptr;
-    br_pixelmap *c = BrPixelmapAllocate(pm->type, pm->width, pm->height, nullptr, 0);
+    br_pixelmap* c = BrPixelmapAllocate(pm->type, pm->width, pm->height, nullptr, 0);
     if (!c) return nullptr;
     c->origin_x = pm->origin_x;
     c->origin_y = pm->origin_y;
@@ -207,36 +207,35 @@ br_pixelmap *BrPixelmapClone(const br_pixelmap *pm) {
     if (pm->pixels) {
         br_int32 row = PackedRowBytes(pm->type, pm->width);
         for (br_int32 y = 0; y < pm->height; y++) {
-            const br_uint8 *s;
+            const br_uint8* s;
             if (kPixelSize[pm->type])
                 s = RowStart(pm, y);
             else
-                s = static_cast<const br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes;
-            std::memcpy(static_cast<br_uint8 *>(c->pixels) + (ptrdiff_t)y * c->row_bytes, s, (size_t)row);
+                s = static_cast<const br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes;
+            std::memcpy(static_cast<br_uint8*>(c->pixels) + (ptrdiff_t)y * c->row_bytes, s, (size_t)row);
         }
     }
     return c;
 }
 
-void BrPixelmapFree(br_pixelmap *pm) {
+void BrPixelmapFree(br_pixelmap* pm) {
     if (!pm) return;
     BrMapRemove(pm);
     BrTableRemove(pm);
     BrResFree(pm);
 }
 
-br_error BrPixelmapResize(br_pixelmap *pm, br_int32 width, br_int32 height) {
+br_error BrPixelmapResize(br_pixelmap* pm, br_int32 width, br_int32 height) {
     if (!pm || (pm->flags & BR_PMF_SUB) || width < 1 || height < 1 || width > 65535 || height > 65535)
         return BRE_BAD_ARGUMENT;
     br_int32 row = PackedRowBytes(pm->type, width);
     if (row <= 0) return BRE_BAD_ARGUMENT;
-    void *pixels = BrResAllocate(pm, (br_size_t)row * (br_size_t)height, BR_MEMORY_PIXELS);
+    void* pixels = BrResAllocate(pm, (br_size_t)row * (br_size_t)height, BR_MEMORY_PIXELS);
     if (!pixels) return BRE_NO_MEMORY;
     if (pm->flags & BR_PMF_OWN_PIXELS) {
         // The old pixels were allocated at the lowest address of the rows.
-        void *old = pm->row_bytes < 0
-                        ? static_cast<br_uint8 *>(pm->pixels) + (ptrdiff_t)(pm->height - 1) * pm->row_bytes
-                        : pm->pixels;
+        void* old = pm->row_bytes < 0 ? static_cast<br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->height - 1) * pm->row_bytes
+                                      : pm->pixels;
         BrResFree(old);
     }
     pm->pixels = pixels;
@@ -249,29 +248,29 @@ br_error BrPixelmapResize(br_pixelmap *pm, br_int32 width, br_int32 height) {
     return BRE_OK;
 }
 
-void *BrPixelmapPixelAddress(const br_pixelmap *pm, br_int32 x, br_int32 y) {
+void* BrPixelmapPixelAddress(const br_pixelmap* pm, br_int32 x, br_int32 y) {
     if (!Drawable(pm) || x < 0 || y < 0 || x >= pm->width || y >= pm->height) return nullptr;
     return RowStart(pm, y) + (ptrdiff_t)x * kPixelSize[pm->type];
 }
 
-br_uint32 BrPixelmapPixelGet(const br_pixelmap *pm, br_int32 x, br_int32 y) {
+br_uint32 BrPixelmapPixelGet(const br_pixelmap* pm, br_int32 x, br_int32 y) {
     if (!pm) return 0;
-    const br_uint8 *p = static_cast<const br_uint8 *>(BrPixelmapPixelAddress(pm, x + pm->origin_x, y + pm->origin_y));
+    const br_uint8* p = static_cast<const br_uint8*>(BrPixelmapPixelAddress(pm, x + pm->origin_x, y + pm->origin_y));
     return p ? LoadPixel(p, kPixelSize[pm->type]) : 0;
 }
 
-void BrPixelmapPixelSet(br_pixelmap *pm, br_int32 x, br_int32 y, br_uint32 colour) {
+void BrPixelmapPixelSet(br_pixelmap* pm, br_int32 x, br_int32 y, br_uint32 colour) {
     if (!pm) return;
-    br_uint8 *p = static_cast<br_uint8 *>(BrPixelmapPixelAddress(pm, x + pm->origin_x, y + pm->origin_y));
+    br_uint8* p = static_cast<br_uint8*>(BrPixelmapPixelAddress(pm, x + pm->origin_x, y + pm->origin_y));
     if (p) StorePixel(p, kPixelSize[pm->type], colour);
 }
 
-void BrPixelmapFill(br_pixelmap *pm, br_uint32 colour) {
+void BrPixelmapFill(br_pixelmap* pm, br_uint32 colour) {
     if (!Drawable(pm)) return;
     FillRect(pm, 0, 0, pm->width, pm->height, colour);
 }
 
-void BrPixelmapRectangleFill(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour) {
+void BrPixelmapRectangleFill(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour) {
     if (!Drawable(pm) || w <= 0 || h <= 0) return;
     int64_t x0 = (int64_t)x + pm->origin_x, y0 = (int64_t)y + pm->origin_y;
     int64_t x1 = x0 + w, y1 = y0 + h;
@@ -279,7 +278,7 @@ void BrPixelmapRectangleFill(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w
     FillRect(pm, clamp(x0), clamp(y0), clamp(x1), clamp(y1), colour);
 }
 
-void BrPixelmapRectangle(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour) {
+void BrPixelmapRectangle(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour) {
     if (!Drawable(pm) || w <= 0 || h <= 0) return;
     BrPixelmapRectangleFill(pm, x, y, w, 1, colour);
     BrPixelmapRectangleFill(pm, x, y + h - 1, w, 1, colour);
@@ -287,7 +286,7 @@ void BrPixelmapRectangle(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br
     BrPixelmapRectangleFill(pm, x + w - 1, y, 1, h, colour);
 }
 
-void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_pixelmap *src, br_int32 sx, br_int32 sy,
+void BrPixelmapRectangleCopy(br_pixelmap* dst, br_int32 x, br_int32 y, const br_pixelmap* src, br_int32 sx, br_int32 sy,
                              br_int32 w, br_int32 h) {
     if (!Drawable(dst) || !Drawable(src) || w <= 0 || h <= 0) return;
     br_uint32 size = kPixelSize[dst->type];
@@ -324,19 +323,19 @@ void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_
     bool backwards = src->pixels == dst->pixels && dy0 > sy0;
     for (int64_t i = 0; i < hh; i++) {
         int64_t r = backwards ? hh - 1 - i : i;
-        br_uint8 *d = RowStart(dst, (br_int32)(dy0 + r)) + dx0 * size;
-        const br_uint8 *s = RowStart(src, (br_int32)(sy0 + r)) + sx0 * size;
+        br_uint8* d = RowStart(dst, (br_int32)(dy0 + r)) + dx0 * size;
+        const br_uint8* s = RowStart(src, (br_int32)(sy0 + r)) + sx0 * size;
         std::memmove(d, s, bytes);
     }
 }
 
-void BrPixelmapCopy(br_pixelmap *dst, const br_pixelmap *src) {
+void BrPixelmapCopy(br_pixelmap* dst, const br_pixelmap* src) {
     if (!Drawable(dst) || !Drawable(src)) return;
     BrPixelmapRectangleCopy(dst, -dst->origin_x, -dst->origin_y, src, -src->origin_x, -src->origin_y,
                             std::min(dst->width, src->width), std::min(dst->height, src->height));
 }
 
-void BrPixelmapLine(br_pixelmap *pm, br_int32 x1, br_int32 y1, br_int32 x2, br_int32 y2, br_uint32 colour) {
+void BrPixelmapLine(br_pixelmap* pm, br_int32 x1, br_int32 y1, br_int32 x2, br_int32 y2, br_uint32 colour) {
     if (!Drawable(pm)) return;
     // Clip the segment (Liang-Barsky) to the pixelmap in top-left coordinates.
     double ax = (double)x1 + pm->origin_x, ay = (double)y1 + pm->origin_y;
@@ -377,23 +376,23 @@ void BrPixelmapLine(br_pixelmap *pm, br_int32 x1, br_int32 y1, br_int32 x2, br_i
     }
 }
 
-void *BrPixelmapDirectLock(br_pixelmap *pm, br_boolean) {
+void* BrPixelmapDirectLock(br_pixelmap* pm, br_boolean) {
     if (!pm || !pm->pixels) return nullptr;
     pm->lock_count++;
     pm->flags |= BR_PMF_LOCKED;
     return pm->pixels;
 }
 
-br_error BrPixelmapDirectUnlock(br_pixelmap *pm) {
+br_error BrPixelmapDirectUnlock(br_pixelmap* pm) {
     if (!pm || pm->lock_count == 0) return BRE_FAIL;
     if (--pm->lock_count == 0) pm->flags &= (br_uint8)~BR_PMF_LOCKED;
     return BRE_OK;
 }
 
-void BrMapUpdate(br_pixelmap *pm, br_uint16) {
+void BrMapUpdate(br_pixelmap* pm, br_uint16) {
     if (pm) pm->update_stamp++;
 }
 
-void BrTableUpdate(br_pixelmap *pm, br_uint16) {
+void BrTableUpdate(br_pixelmap* pm, br_uint16) {
     if (pm) pm->update_stamp++;
 }

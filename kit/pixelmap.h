@@ -77,8 +77,8 @@ enum {
 // has its own base. Drawing coordinates are relative to the origin: the
 // drawing calls below take x, y with (-origin_x, -origin_y) at the top left.
 struct br_pixelmap {
-    char *identifier;
-    void *pixels;
+    char* identifier;
+    void* pixels;
     br_int32 row_bytes;  // may be negative (rows bottom up)
     br_uint8 type;
     br_uint8 flags;
@@ -86,13 +86,13 @@ struct br_pixelmap {
     br_uint16 width, height;
     br_int16 origin_x, origin_y;
     br_uint16 mip_offset;
-    br_pixelmap *map;     // palette (a type-7 or type-5 pixelmap, 1 x 256) or null
-    br_pixelmap *parent;  // of a sub-pixelmap
-    void *user;
-    void *render_data;       // the renderer's
+    br_pixelmap* map;     // palette (a type-7 or type-5 pixelmap, 1 x 256) or null
+    br_pixelmap* parent;  // of a sub-pixelmap
+    void* user;
+    void* render_data;       // the renderer's
     br_uint32 update_stamp;  // changed by BrMapUpdate / BrTableUpdate
     br_uint32 lock_count;
-    void *device;  // the device owning a screen pixelmap, else null
+    void* device;  // the device owning a screen pixelmap, else null
 };
 
 // Bytes per pixel of a type (0 for the sub-byte index types and unknown types).
@@ -104,45 +104,45 @@ br_uint32 BrPixelmapFileElementSize(br_uint8 type);
 // caller's pixels (rows of width x pixel size bytes, kept by the caller).
 // flags: 0, or BR_PMAF_INVERTED for rows stored bottom up. Returns null
 // for an unknown type or a size outside 1 to 65535.
-br_pixelmap *BrPixelmapAllocate(br_uint8 type, br_int32 width, br_int32 height, void *pixels, int flags);
+br_pixelmap* BrPixelmapAllocate(br_uint8 type, br_int32 width, br_int32 height, void* pixels, int flags);
 // Same with an explicit row size in bytes (positive, at least one row of pixels).
-br_pixelmap *BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 height, void *pixels, br_int32 row_bytes);
+br_pixelmap* BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 height, void* pixels, br_int32 row_bytes);
 // A rectangle of a pixelmap sharing its pixels; the rectangle is clipped to
 // the parent; null when nothing is left. Its origin is 0, 0.
-br_pixelmap *BrPixelmapAllocateSub(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h);
+br_pixelmap* BrPixelmapAllocateSub(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h);
 // A pixelmap matching another's size (kinds above).
-br_pixelmap *BrPixelmapMatch(br_pixelmap *pm, br_uint8 kind);
-br_pixelmap *BrPixelmapMatchTyped(br_pixelmap *pm, br_uint8 kind, br_uint8 type);
-br_pixelmap *BrPixelmapClone(const br_pixelmap *pm);  // same contents, own pixels
+br_pixelmap* BrPixelmapMatch(br_pixelmap* pm, br_uint8 kind);
+br_pixelmap* BrPixelmapMatchTyped(br_pixelmap* pm, br_uint8 kind, br_uint8 type);
+br_pixelmap* BrPixelmapClone(const br_pixelmap* pm);  // same contents, own pixels
 // Frees the pixelmap, its own pixels, its name and its resource children.
 // The palette is freed only when it is a resource child of the pixelmap.
-void BrPixelmapFree(br_pixelmap *pm);
-br_error BrPixelmapResize(br_pixelmap *pm, br_int32 width, br_int32 height);
+void BrPixelmapFree(br_pixelmap* pm);
+br_error BrPixelmapResize(br_pixelmap* pm, br_int32 width, br_int32 height);
 
 // Address of pixel (x, y) counted from the top left (not the origin);
 // null outside the pixelmap or for a pixelmap without pixels.
-void *BrPixelmapPixelAddress(const br_pixelmap *pm, br_int32 x, br_int32 y);
-br_uint32 BrPixelmapPixelGet(const br_pixelmap *pm, br_int32 x, br_int32 y);  // origin-relative; 0 outside
-void BrPixelmapPixelSet(br_pixelmap *pm, br_int32 x, br_int32 y, br_uint32 colour);
+void* BrPixelmapPixelAddress(const br_pixelmap* pm, br_int32 x, br_int32 y);
+br_uint32 BrPixelmapPixelGet(const br_pixelmap* pm, br_int32 x, br_int32 y);  // origin-relative; 0 outside
+void BrPixelmapPixelSet(br_pixelmap* pm, br_int32 x, br_int32 y, br_uint32 colour);
 
 // Drawing, all clipped to the pixelmap; colours are raw pixel values.
-void BrPixelmapFill(br_pixelmap *pm, br_uint32 colour);
-void BrPixelmapRectangleFill(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);
-void BrPixelmapRectangle(br_pixelmap *pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);  // outline
+void BrPixelmapFill(br_pixelmap* pm, br_uint32 colour);
+void BrPixelmapRectangleFill(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);
+void BrPixelmapRectangle(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);  // outline
 // Copies a rectangle of src (at sx, sy) to dst at (x, y); pixel types must match.
-void BrPixelmapRectangleCopy(br_pixelmap *dst, br_int32 x, br_int32 y, const br_pixelmap *src, br_int32 sx, br_int32 sy,
+void BrPixelmapRectangleCopy(br_pixelmap* dst, br_int32 x, br_int32 y, const br_pixelmap* src, br_int32 sx, br_int32 sy,
                              br_int32 w, br_int32 h);
 // Whole copy, both at their top left corners (types must match; the
 // common size is copied).
-void BrPixelmapCopy(br_pixelmap *dst, const br_pixelmap *src);
-void BrPixelmapLine(br_pixelmap *pm, br_int32 x1, br_int32 y1, br_int32 x2, br_int32 y2, br_uint32 colour);
+void BrPixelmapCopy(br_pixelmap* dst, const br_pixelmap* src);
+void BrPixelmapLine(br_pixelmap* pm, br_int32 x1, br_int32 y1, br_int32 x2, br_int32 y2, br_uint32 colour);
 
 // Direct access: returns the pixel pointer while locked.
-void *BrPixelmapDirectLock(br_pixelmap *pm, br_boolean block);
-br_error BrPixelmapDirectUnlock(br_pixelmap *pm);
+void* BrPixelmapDirectLock(br_pixelmap* pm, br_boolean block);
+br_error BrPixelmapDirectUnlock(br_pixelmap* pm);
 
 // Tell the kit that a texture or shade table's pixels changed.
-void BrMapUpdate(br_pixelmap *pm, br_uint16 flags);
-void BrTableUpdate(br_pixelmap *pm, br_uint16 flags);
+void BrMapUpdate(br_pixelmap* pm, br_uint16 flags);
+void BrTableUpdate(br_pixelmap* pm, br_uint16 flags);
 
 #endif

@@ -9,9 +9,9 @@
 
 namespace {
 
-br_uint16 Pixel16(const br_pixelmap *pm, int x, int y) {
+br_uint16 Pixel16(const br_pixelmap* pm, int x, int y) {
     br_uint16 v;
-    std::memcpy(&v, static_cast<const br_uint8 *>(pm->pixels) + (pm->base_y + y) * pm->row_bytes + (pm->base_x + x) * 2,
+    std::memcpy(&v, static_cast<const br_uint8*>(pm->pixels) + (pm->base_y + y) * pm->row_bytes + (pm->base_x + x) * 2,
                 2);
     return v;
 }
@@ -22,9 +22,9 @@ TEST(KitPixelmap, SizesOfTheGameTypes) {
         br_uint32 size;
     };
     const Case cases[] = {{3, 1}, {4, 2}, {5, 2}, {7, 4}, {8, 4}, {18, 2}, {31, 2}, {11, 2}, {6, 3}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(BrPixelmapPixelSize(c.type), c.size) << int(c.type);
-        br_pixelmap *pm = BrPixelmapAllocate(c.type, 5, 3, nullptr, 0);
+        br_pixelmap* pm = BrPixelmapAllocate(c.type, 5, 3, nullptr, 0);
         ASSERT_NE(pm, nullptr);
         EXPECT_EQ(pm->row_bytes, (br_int32)(5 * c.size));
         EXPECT_EQ(pm->type, c.type);
@@ -39,7 +39,7 @@ TEST(KitPixelmap, SizesOfTheGameTypes) {
 TEST(KitPixelmap, CallersPixelsAreUsedAndKept) {
     std::vector<br_uint16> mine(4 * 2, 0);
     br_uint32 before = BrMemBlockCount();
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 2, mine.data(), 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 2, mine.data(), 0);
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->pixels, mine.data());
     BrPixelmapFill(pm, 0xF800);
@@ -50,9 +50,9 @@ TEST(KitPixelmap, CallersPixelsAreUsedAndKept) {
 }
 
 TEST(KitPixelmap, SubPixelmapSharesPixelsAndClips) {
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 8, nullptr, 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 8, nullptr, 0);
     ASSERT_NE(pm, nullptr);
-    br_pixelmap *sub = BrPixelmapAllocateSub(pm, 4, 2, 100, 3);
+    br_pixelmap* sub = BrPixelmapAllocateSub(pm, 4, 2, 100, 3);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->pixels, pm->pixels);
     EXPECT_EQ(sub->base_x, 4);
@@ -71,12 +71,12 @@ TEST(KitPixelmap, SubPixelmapSharesPixelsAndClips) {
 }
 
 TEST(KitPixelmap, DrawingUsesTheOriginAndClips) {
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 8, 8, nullptr, 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 8, 8, nullptr, 0);
     ASSERT_NE(pm, nullptr);
     pm->origin_x = 4;
     pm->origin_y = 4;
     BrPixelmapRectangleFill(pm, -6, -6, 4, 4, 7);  // covers (0..1, 0..1) after clipping
-    const br_uint8 *p = static_cast<const br_uint8 *>(pm->pixels);
+    const br_uint8* p = static_cast<const br_uint8*>(pm->pixels);
     EXPECT_EQ(p[0], 7);
     EXPECT_EQ(p[1 * 8 + 1], 7);
     EXPECT_EQ(p[2], 0);
@@ -96,8 +96,8 @@ TEST(KitPixelmap, DrawingUsesTheOriginAndClips) {
 }
 
 TEST(KitPixelmap, RectangleCopyClipsBothSides) {
-    br_pixelmap *src = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4, nullptr, 0);
-    br_pixelmap *dst = BrPixelmapAllocate(BR_PMT_RGB_565, 6, 6, nullptr, 0);
+    br_pixelmap* src = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4, nullptr, 0);
+    br_pixelmap* dst = BrPixelmapAllocate(BR_PMT_RGB_565, 6, 6, nullptr, 0);
     ASSERT_TRUE(src && dst);
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 4; x++) BrPixelmapPixelSet(src, x, y, (br_uint32)(y * 16 + x + 1));
@@ -114,7 +114,7 @@ TEST(KitPixelmap, RectangleCopyClipsBothSides) {
     EXPECT_EQ(Pixel16(dst, 2, 5), 2);
     EXPECT_EQ(Pixel16(dst, 3, 5), 0);
     // Types of another size are not copied.
-    br_pixelmap *other = BrPixelmapAllocate(BR_PMT_INDEX_8, 4, 4, nullptr, 0);
+    br_pixelmap* other = BrPixelmapAllocate(BR_PMT_INDEX_8, 4, 4, nullptr, 0);
     BrPixelmapFill(other, 0xFF);
     BrPixelmapCopy(dst, other);
     EXPECT_EQ(Pixel16(dst, 0, 0), 0);
@@ -131,12 +131,12 @@ TEST(KitPixelmap, RectangleCopyClipsBothSides) {
 }
 
 TEST(KitPixelmap, MatchCloneAndLock) {
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_RGB_555, 10, 6, nullptr, 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGB_555, 10, 6, nullptr, 0);
     ASSERT_NE(pm, nullptr);
     pm->origin_x = 5;
     BrPixelmapFill(pm, 0x7FFF);
-    br_pixelmap *off = BrPixelmapMatch(pm, BR_PMMATCH_OFFSCREEN);
-    br_pixelmap *depth = BrPixelmapMatch(pm, BR_PMMATCH_DEPTH_16);
+    br_pixelmap* off = BrPixelmapMatch(pm, BR_PMMATCH_OFFSCREEN);
+    br_pixelmap* depth = BrPixelmapMatch(pm, BR_PMMATCH_DEPTH_16);
     ASSERT_TRUE(off && depth);
     EXPECT_EQ(off->type, BR_PMT_RGB_555);
     EXPECT_EQ(depth->type, BR_PMT_DEPTH_16);
@@ -145,7 +145,7 @@ TEST(KitPixelmap, MatchCloneAndLock) {
     EXPECT_EQ(depth->height, 6);
     EXPECT_NE(off->pixels, pm->pixels);
     EXPECT_EQ(off->origin_x, 5);
-    br_pixelmap *clone = BrPixelmapClone(pm);
+    br_pixelmap* clone = BrPixelmapClone(pm);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(Pixel16(clone, 9, 5), 0x7FFF);
     EXPECT_EQ(BrPixelmapDirectLock(pm, 1), pm->pixels);
@@ -156,11 +156,11 @@ TEST(KitPixelmap, MatchCloneAndLock) {
     br_uint32 stamp = pm->update_stamp;
     BrMapUpdate(pm, BR_MAPU_ALL);
     EXPECT_NE(pm->update_stamp, stamp);
-    for (br_pixelmap *p : {pm, off, depth, clone}) BrPixelmapFree(p);
+    for (br_pixelmap* p : {pm, off, depth, clone}) BrPixelmapFree(p);
 }
 
 TEST(KitPixelmap, FreeTakesPixelmapOutOfTheRegistries) {
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 2, 2, nullptr, 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 2, 2, nullptr, 0);
     pm->identifier = BrResStrDup(pm, "gone.pix");
     BrMapAdd(pm);
     BrTableAdd(pm);
@@ -170,12 +170,12 @@ TEST(KitPixelmap, FreeTakesPixelmapOutOfTheRegistries) {
 }
 
 TEST(KitPixelmap, InvertedRowsRunBottomUp) {
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 3, 2, nullptr, BR_PMAF_INVERTED);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 3, 2, nullptr, BR_PMAF_INVERTED);
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->row_bytes, -3);
     BrPixelmapPixelSet(pm, 0, 0, 1);
     BrPixelmapPixelSet(pm, 0, 1, 2);
-    const br_uint8 *top = static_cast<const br_uint8 *>(pm->pixels);
+    const br_uint8* top = static_cast<const br_uint8*>(pm->pixels);
     EXPECT_EQ(top[0], 1);
     EXPECT_EQ(top[-3], 2);
     BrPixelmapFree(pm);

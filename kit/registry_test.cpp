@@ -11,15 +11,15 @@ namespace {
 class KitRegistry : public ::testing::Test {
   protected:
     void TearDown() override {
-        for (br_material *m : made_) BrMaterialFree(m);
+        for (br_material* m : made_) BrMaterialFree(m);
         BrRegistriesClear();
     }
-    br_material *Make(const char *name) {
-        br_material *m = BrMaterialAllocate(name);
+    br_material* Make(const char* name) {
+        br_material* m = BrMaterialAllocate(name);
         made_.push_back(m);
         return m;
     }
-    std::vector<br_material *> made_;
+    std::vector<br_material*> made_;
 };
 
 TEST(KitNamePattern, Matches) {
@@ -42,16 +42,16 @@ TEST(KitNamePattern, Matches) {
         {"", "a", false},
         {"**a", "ba", true},
     };
-    for (const Case &c : cases) EXPECT_EQ(BrNamePatternMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const Case& c : cases) EXPECT_EQ(BrNamePatternMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
     EXPECT_TRUE(BrNamePatternMatch(nullptr, "x"));
     EXPECT_TRUE(BrNamePatternMatch("*", nullptr));
     EXPECT_FALSE(BrNamePatternMatch("a", nullptr));
 }
 
 TEST_F(KitRegistry, FindIsCaseInsensitiveAndNewestFirst) {
-    br_material *old_one = Make("Road.MAT");
-    br_material *new_one = Make("road.mat");
-    br_material *other = Make("wall.mat");
+    br_material* old_one = Make("Road.MAT");
+    br_material* new_one = Make("road.mat");
+    br_material* other = Make("wall.mat");
     BrMaterialAdd(old_one);
     BrMaterialAdd(other);
     BrMaterialAdd(new_one);
@@ -59,7 +59,7 @@ TEST_F(KitRegistry, FindIsCaseInsensitiveAndNewestFirst) {
     EXPECT_EQ(BrMaterialFind("w*"), other);
     EXPECT_EQ(BrMaterialFind("nothing"), nullptr);
     EXPECT_EQ(BrMaterialCount("*.mat"), 3u);
-    br_material *found[4];
+    br_material* found[4];
     ASSERT_EQ(BrMaterialFindMany("r*", found, 4), 2u);
     EXPECT_EQ(found[0], new_one);
     EXPECT_EQ(found[1], old_one);
@@ -75,13 +75,13 @@ TEST_F(KitRegistry, FindIsCaseInsensitiveAndNewestFirst) {
 
 TEST_F(KitRegistry, EnumStopsAtFirstNonZero) {
     br_material *a = Make("a"), *b = Make("b"), *c = Make("c");
-    br_material *list[] = {a, b, c};
+    br_material* list[] = {a, b, c};
     EXPECT_EQ(BrMaterialAddMany(list, 3), 3u);
     std::vector<std::string> seen;
     br_uint32 r = BrMaterialEnum(
         "*",
-        [](br_material *m, void *arg) -> br_uint32 {
-            auto *s = static_cast<std::vector<std::string> *>(arg);
+        [](br_material* m, void* arg) -> br_uint32 {
+            auto* s = static_cast<std::vector<std::string>*>(arg);
             s->push_back(m->identifier);
             return m->identifier[0] == 'b' ? 42 : 0;
         },
@@ -93,21 +93,21 @@ TEST_F(KitRegistry, EnumStopsAtFirstNonZero) {
 }
 
 TEST_F(KitRegistry, FourSeparateRegistriesAndFindHooks) {
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
     pm->identifier = BrResStrDup(pm, "shade.tab");
     BrTableAdd(pm);
     EXPECT_EQ(BrTableFind("SHADE.TAB"), pm);
     EXPECT_EQ(BrMapFind("shade.tab"), nullptr);
-    br_model *model = BrModelAllocate("cube", 0, 0);
+    br_model* model = BrModelAllocate("cube", 0, 0);
     BrModelAdd(model);
     EXPECT_EQ(BrModelFind("CUBE"), model);
     EXPECT_NE(model->prepared, nullptr);  // prepared when added
     EXPECT_EQ(BrMaterialFind("cube"), nullptr);
 
-    static br_pixelmap *hook_result;
+    static br_pixelmap* hook_result;
     hook_result = pm;
-    br_map_find_cbfn *old = BrMapFindHook(
-        [](const char *name) -> br_pixelmap * { return std::string(name) == "wanted" ? hook_result : nullptr; });
+    br_map_find_cbfn* old = BrMapFindHook(
+        [](const char* name) -> br_pixelmap* { return std::string(name) == "wanted" ? hook_result : nullptr; });
     EXPECT_EQ(BrMapFind("wanted"), pm);
     EXPECT_EQ(BrMapFind("other"), nullptr);
     BrMapFindHook(old);

@@ -40,7 +40,7 @@ void SetDepthBiasLevel(br_uint32 level);
 // Starts the depth-buffered renderer for a colour and a depth pixel type
 // with the caller's work area (kept by the caller; may be null). Only 16-bit
 // colour types (RGB 565, RGB 555) and 16-bit depth are supported.
-br_error BrRendererBegin(br_uint8 colour_type, br_uint8 depth_type, void *work_area, br_size_t work_size);
+br_error BrRendererBegin(br_uint8 colour_type, br_uint8 depth_type, void* work_area, br_size_t work_size);
 void BrRendererEnd(void);
 br_boolean BrRendererRunning(void);
 
@@ -50,42 +50,42 @@ br_boolean BrRendererRunning(void);
 // (colour base + (x, y)) when the depth pixelmap covers it there, else at
 // (x, y). The camera actor must carry a br_camera. Returns BRE_OK or
 // BRE_BAD_ARGUMENT (then the trees handed over draw nothing).
-br_error BrSceneBegin(br_actor *world, br_actor *camera, br_pixelmap *colour, br_pixelmap *depth);
+br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth);
 // Draws the tree with its root placed by its path to the world root.
-void BrSceneRenderTree(br_actor *tree);
+void BrSceneRenderTree(br_actor* tree);
 void BrSceneEnd(void);
 // Begin, the world itself, end.
-void BrSceneRender(br_actor *world, br_actor *camera, br_pixelmap *colour, br_pixelmap *depth);
+void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth);
 
 // The renderer's state while a model is drawn, handed to custom hooks.
 struct br_render_context {
     br_matrix34 model_to_view;  // the current actor's frame into the camera's
     br_matrix4 view_to_screen;  // view space into homogeneous clip space
-    br_actor *actor;
-    br_model *model;
-    br_material *material;
+    br_actor* actor;
+    br_model* model;
+    br_material* material;
     br_uint8 style;
     int on_screen;
-    void *scene;  // the renderer's own
+    void* scene;  // the renderer's own
 };
 
 // The default drawing of a model, for a custom hook to call (with the
 // arguments it was given). The model's prepared form is read as it is at the
 // call, so a hook may prepare it again first.
-void BrModelDrawDefault(br_actor *actor, br_model *model, br_material *material, br_render_context *context,
+void BrModelDrawDefault(br_actor* actor, br_model* model, br_material* material, br_render_context* context,
                         br_uint8 style, int on_screen);
 
 // Points of the current actor's frame (of the world root when no model is
 // being drawn) projected onto the scene's pixelmap: x and y in pixels from
 // its origin, depth = -32767 z / w + gDepth_bias. Return the number of
 // points projected (0 outside a scene).
-br_uint32 BrProjectPointsXY(const br_vector3 *points, br_vector2 *out, br_uint32 count);
-br_uint32 BrProjectPointsXYZ(const br_vector3 *points, br_vector3 *out, br_uint32 count);
+br_uint32 BrProjectPointsXY(const br_vector3* points, br_vector2* out, br_uint32 count);
+br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint32 count);
 
 // ---------------------------------------------------------------- palette
 // The palette 8-bit colour maps without a palette of their own are drawn
 // with (null: a grey ramp). Kept by the caller; read at every scene.
-void BrRenderPaletteSet(br_pixelmap *palette);
-br_pixelmap *BrRenderPaletteGet(void);
+void BrRenderPaletteSet(br_pixelmap* palette);
+br_pixelmap* BrRenderPaletteGet(void);
 
 #endif

@@ -44,13 +44,13 @@ struct TextureCache {
     uint32_t serial;  // scene it was made in
     uint32_t stamp;   // the pixelmap's update stamp then
     int format;
-    const void *pixels;
+    const void* pixels;
     int32_t row_bytes;
     uint16_t base_x, base_y, width, height;
     uint8_t type;
-    const br_pixelmap *palette;
+    const br_pixelmap* palette;
     uint16_t lut[256];
-    uint16_t *converted;  // width x height texels (a child block), or null
+    uint16_t* converted;  // width x height texels (a child block), or null
 };
 
 struct TextureScratch {
@@ -60,14 +60,14 @@ struct TextureScratch {
 
 // Fills info for drawing with material into a target of the format; false
 // when the material draws nothing at all (fully transparent).
-bool ResolveMaterial(const br_material *material, int format, uint32_t serial, TextureScratch *scratch,
-                     MaterialInfo *info);
+bool ResolveMaterial(const br_material* material, int format, uint32_t serial, TextureScratch* scratch,
+                     MaterialInfo* info);
 
 // Stored pixels of the kit's types (render_material.cpp): bytes per pixel
 // (0: a type the renderer does not read), the value at p, and its red,
 // green, blue (0..255) and alpha (0 transparent).
 int RenderPixelBytes(uint8_t type);
-uint32_t RenderLoadPixel(const uint8_t *p, int bytes);
-bool RenderDecodePixel(uint8_t type, uint32_t value, int *red, int *green, int *blue, int *alpha);
+uint32_t RenderLoadPixel(const uint8_t* p, int bytes);
+bool RenderDecodePixel(uint8_t type, uint32_t value, int* red, int* green, int* blue, int* alpha);
 
 #endif

@@ -14,36 +14,36 @@ namespace {
 std::string gLast_warning;
 // Placeholders by name: kept out of the kit's registry, whose find is a walk
 // over every map, so that a file naming many maps lists in linear time.
-std::unordered_map<std::string, br_pixelmap *> gPlaceholders;
+std::unordered_map<std::string, br_pixelmap*> gPlaceholders;
 
-void Warning(const char *message) { gLast_warning = message; }
-void Failure(const char *message) { gLast_warning = message; }
+void Warning(const char* message) { gLast_warning = message; }
+void Failure(const char* message) { gLast_warning = message; }
 
 const br_diaghandler kHandler = {"kitdump", Warning, Failure};
 
-const char *Name(const char *s) { return s && *s ? s : "\"\""; }
+const char* Name(const char* s) { return s && *s ? s : "\"\""; }
 
 // References to maps that are not loaded still show their names.
-br_pixelmap *PlaceholderMap(const char *name) {
+br_pixelmap* PlaceholderMap(const char* name) {
     if (!name) return nullptr;
     auto found = gPlaceholders.find(name);
     if (found != gPlaceholders.end()) return found->second;
-    br_pixelmap *pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
+    br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
     if (!pm) return nullptr;
     pm->identifier = BrResStrDup(pm, name);
     gPlaceholders.emplace(name, pm);
     return pm;
 }
 
-void PrintPixelmap(const br_pixelmap *pm, const char *label, int indent) {
+void PrintPixelmap(const br_pixelmap* pm, const char* label, int indent) {
     std::printf("%*s%s %s type=%d width=%d height=%d\n", indent, "", label, Name(pm->identifier), pm->type, pm->width,
                 pm->height);
 }
 
-void PrintActor(const br_actor *a, int depth) {
+void PrintActor(const br_actor* a, int depth) {
     // Iterative, children in list order, two spaces per level.
     struct Entry {
-        const br_actor *a;
+        const br_actor* a;
         int depth;
     };
     std::vector<Entry> stack{{a, depth}};
@@ -51,17 +51,17 @@ void PrintActor(const br_actor *a, int depth) {
         Entry e = stack.back();
         stack.pop_back();
         int children = 0;
-        for (const br_actor *c = e.a->children; c; c = c->next) children++;
+        for (const br_actor* c = e.a->children; c; c = c->next) children++;
         std::printf("%*sactor %s type=%d children=%d\n", e.depth * 2, "", Name(e.a->identifier), e.a->type, children);
         std::vector<Entry> kids;
-        for (const br_actor *c = e.a->children; c; c = c->next) kids.push_back({c, e.depth + 1});
+        for (const br_actor* c = e.a->children; c; c = c->next) kids.push_back({c, e.depth + 1});
         for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i]);
     }
 }
 
 // The file type from FILE_INFO; -1 when the file is not a kit datafile.
-long FileType(const char *path, std::string *reason) {
-    void *f = BrFileOpenRead(path, nullptr);
+long FileType(const char* path, std::string* reason) {
+    void* f = BrFileOpenRead(path, nullptr);
     if (!f) {
         *reason = "cannot open";
         return -1;
@@ -79,7 +79,7 @@ long FileType(const char *path, std::string *reason) {
                   head[11]);
 }
 
-bool Dump(const char *path) {
+bool Dump(const char* path) {
     // A FIFO or a device would block the read or never end: refused before
     // it is opened.
     struct stat st;
@@ -95,13 +95,13 @@ bool Dump(const char *path) {
     }
     gLast_warning.clear();
     const br_uint32 kMax = 65536;
-    std::vector<void *> items(kMax);
+    std::vector<void*> items(kMax);
     br_uint32 n = 0;
     switch (type) {
     case BR_DATAFILE_PIXELMAPS: {
-        n = BrPixelmapLoadMany(path, reinterpret_cast<br_pixelmap **>(items.data()), kMax);
+        n = BrPixelmapLoadMany(path, reinterpret_cast<br_pixelmap**>(items.data()), kMax);
         for (br_uint32 i = 0; i < n; i++) {
-            br_pixelmap *pm = static_cast<br_pixelmap *>(items[i]);
+            br_pixelmap* pm = static_cast<br_pixelmap*>(items[i]);
             PrintPixelmap(pm, "pixelmap", 0);
             if (pm->map) PrintPixelmap(pm->map, "palette", 2);
             BrPixelmapFree(pm);
@@ -110,9 +110,9 @@ bool Dump(const char *path) {
     }
     case BR_DATAFILE_MATERIALS:
     case BR_DATAFILE_MATERIALS_OLD: {
-        n = BrMaterialLoadMany(path, reinterpret_cast<br_material **>(items.data()), kMax);
+        n = BrMaterialLoadMany(path, reinterpret_cast<br_material**>(items.data()), kMax);
         for (br_uint32 i = 0; i < n; i++) {
-            br_material *m = static_cast<br_material *>(items[i]);
+            br_material* m = static_cast<br_material*>(items[i]);
             std::printf("material %s colour_map=%s\n", Name(m->identifier),
                         m->colour_map ? Name(m->colour_map->identifier) : "none");
             BrMaterialFree(m);
@@ -120,18 +120,18 @@ bool Dump(const char *path) {
         break;
     }
     case BR_DATAFILE_MODELS: {
-        n = BrModelLoadMany(path, reinterpret_cast<br_model **>(items.data()), kMax);
+        n = BrModelLoadMany(path, reinterpret_cast<br_model**>(items.data()), kMax);
         for (br_uint32 i = 0; i < n; i++) {
-            br_model *m = static_cast<br_model *>(items[i]);
+            br_model* m = static_cast<br_model*>(items[i]);
             std::printf("model %s vertices=%d faces=%d\n", Name(m->identifier), m->nvertices, m->nfaces);
             BrModelFree(m);
         }
         break;
     }
     case BR_DATAFILE_ACTORS: {
-        n = BrActorLoadMany(path, reinterpret_cast<br_actor **>(items.data()), kMax);
+        n = BrActorLoadMany(path, reinterpret_cast<br_actor**>(items.data()), kMax);
         for (br_uint32 i = 0; i < n; i++) {
-            br_actor *a = static_cast<br_actor *>(items[i]);
+            br_actor* a = static_cast<br_actor*>(items[i]);
             PrintActor(a, 0);
             BrActorFree(a);
         }
@@ -154,7 +154,7 @@ bool Dump(const char *path) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: kitdump FILE...\n");
         return 2;
@@ -164,7 +164,7 @@ int main(int argc, char **argv) {
     BrMapFindHook(PlaceholderMap);
     bool ok = true;
     for (int i = 1; i < argc; i++) ok = Dump(argv[i]) && ok;
-    for (auto &placeholder : gPlaceholders) BrPixelmapFree(placeholder.second);
+    for (auto& placeholder : gPlaceholders) BrPixelmapFree(placeholder.second);
     BrEnd();
     std::fflush(stdout);
     return ok ? 0 : 1;

@@ -16,7 +16,7 @@
 namespace {
 
 // A kit fixture file; a missing one fails the test with its name.
-std::string Fixture(const std::string &name) { return TestdataPath("kit/" + name); }
+std::string Fixture(const std::string& name) { return TestdataPath("kit/" + name); }
 const std::string kKitdump = std::string(RUCKSTORM_BUILD_DIR) + "/kitdump";
 
 struct ToolRun {
@@ -33,14 +33,14 @@ class KitdumpTool : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    ToolRun Dump(const std::vector<std::string> &files) {
+    ToolRun Dump(const std::vector<std::string>& files) {
         // A run that blocks is cut short (and shows as a failure).
         std::string cmd = "timeout 20 '" + kKitdump + "'";
-        for (const std::string &f : files) cmd += " '" + f + "'";
+        for (const std::string& f : files) cmd += " '" + f + "'";
         std::string err_file = (dir_ / "stderr").string();
         cmd += " 2>'" + err_file + "'";
         ToolRun r;
-        FILE *p = popen(cmd.c_str(), "r");
+        FILE* p = popen(cmd.c_str(), "r");
         EXPECT_NE(p, nullptr);
         char line[1024];
         while (p && std::fgets(line, sizeof line, p)) {
@@ -54,14 +54,14 @@ class KitdumpTool : public ::testing::Test {
         r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return r;
     }
-    std::string Path(const char *name) { return (dir_ / name).string(); }
+    std::string Path(const char* name) { return (dir_ / name).string(); }
 
     std::filesystem::path dir_;
 };
 
 TEST_F(KitdumpTool, ListsFixtureFiles) {
     struct Case {
-        const char *file;
+        const char* file;
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
@@ -72,7 +72,7 @@ TEST_F(KitdumpTool, ListsFixtureFiles) {
         {"cube.dat", {"model Cube vertices=8 faces=12"}},
         {"tri.dat", {"model Triangle vertices=3 faces=1"}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         ToolRun r = Dump({Fixture(c.file)});
         EXPECT_EQ(r.code, 0) << c.file << ": " << r.err;
         EXPECT_EQ(r.out, c.lines) << c.file;
@@ -88,13 +88,13 @@ TEST_F(KitdumpTool, ListsFixtureFiles) {
 }
 
 TEST_F(KitdumpTool, IndentsChildrenTwoSpacesPerLevel) {
-    br_actor *root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     root->identifier = BrResStrDup(root, "root");
-    br_actor *a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    br_actor* a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
     a->identifier = BrResStrDup(a, "second");
-    br_actor *b = BrActorAdd(root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
+    br_actor* b = BrActorAdd(root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
     b->identifier = BrResStrDup(b, "first");
-    br_actor *c = BrActorAdd(b, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+    br_actor* c = BrActorAdd(b, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
     c->identifier = BrResStrDup(c, "deep");
     std::string file = Path("tree.act");
     ASSERT_EQ(BrActorSave(file.c_str(), root), 1u);
@@ -116,14 +116,14 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
     }
     struct Case {
         std::string file;
-        const char *reason;
+        const char* reason;
     };
     const Case cases[] = {
         {Fixture("std.mat"), "material script"},
         {cut, "truncated"},
         {Path("missing.dat"), "cannot open"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         ToolRun r = Dump({c.file});
         EXPECT_NE(r.code, 0) << c.file;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -138,26 +138,26 @@ TEST_F(KitdumpTool, UnreadableFilesGiveAReasonAndFail) {
 // A material file naming 40,000 distinct colour maps lists in time linear
 // in its size (it took quadratic time through the registry's find).
 // A material file naming count distinct colour maps; its path.
-std::string WriteManyMaps(const std::string &file, int count) {
-    std::vector<br_pixelmap *> maps;
-    std::vector<br_material *> materials;
+std::string WriteManyMaps(const std::string& file, int count) {
+    std::vector<br_pixelmap*> maps;
+    std::vector<br_material*> materials;
     for (int i = 0; i < count; i++) {
         char name[32];
         std::snprintf(name, sizeof name, "map%05d", i);
-        br_pixelmap *map = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
+        br_pixelmap* map = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
         map->identifier = BrResStrDup(map, name);
         std::snprintf(name, sizeof name, "m%05d", i);
-        br_material *material = BrMaterialAllocate(name);
+        br_material* material = BrMaterialAllocate(name);
         material->colour_map = map;
         maps.push_back(map);
         materials.push_back(material);
     }
     br_uint32 saved = BrMaterialSaveMany(file.c_str(), materials.data(), count);
-    for (br_material *m : materials) {
+    for (br_material* m : materials) {
         m->colour_map = nullptr;
         BrMaterialFree(m);
     }
-    for (br_pixelmap *pm : maps) BrPixelmapFree(pm);
+    for (br_pixelmap* pm : maps) BrPixelmapFree(pm);
     return saved == (br_uint32)count ? file : "";
 }
 
@@ -175,7 +175,7 @@ TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
     ASSERT_EQ(r.out.size(), 40000u);
     EXPECT_EQ(r.out[12345], "material m12345 colour_map=map12345");
     // The best of three runs' wall time listing a file, in seconds.
-    auto best_time = [this](const std::string &file, size_t lines) {
+    auto best_time = [this](const std::string& file, size_t lines) {
         double best = 1e9;
         for (int run = 0; run < 3; run++) {
             auto start = std::chrono::steady_clock::now();
@@ -218,7 +218,7 @@ TEST(KitdumpFixtures, MissingFixtureFailsNamingTheFile) {
     try {
         Fixture("no_such_fixture.dat");
         ADD_FAILURE() << "no error for a missing fixture";
-    } catch (const std::runtime_error &error) {
+    } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("testdata/kit/no_such_fixture.dat"), std::string::npos)
             << error.what();
     }
