@@ -1,0 +1,160 @@
+// demobuild: makes the binary files of the demo game folder from the
+// readable recipes in demo/recipes (every *.recipe file, in name order).
+//   demobuild RECIPE_FOLDER GAME_FOLDER
+//
+// A recipe is one command a line ('#' starts a comment), paths relative to
+// the game folder, colours hex RRGGBB:
+//   palette PATH NAME                 a 256-entry palette; the ramp lines after it fill it
+//   ramp FIRST COUNT FROM TO          entries FIRST.. blending FROM to TO
+//   act PATH                          the last palette as 768 bytes of red, green, blue
+//   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
+//   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
+//                                     gradient, rings, frame: a border SIZE wide; SIZE the pattern's cell)
+//   icons PATH W H PATTERN SIZE C2 C1...   W x H icons stacked in one TIFF, one per C1
+//   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
+//   material PATH NAME COLOUR [map TEXTURE]      added to the material file PATH
+//   model PATH NAME box SX SY SZ MATERIAL         added to the model file PATH
+//   actor PATH NAME MODEL             an actor file of one model actor
+//   text PATH WORDS...                a one-line text file
+//   font FOLDER SIZE GAP HEIGHT COLOUR   a polygon font folder: FONT.TXT, PIX16\BLANK.PIX
+//                                     and one SIZE x SIZE glyph picture per character
+//   fnt PATH SCALE                    a .FNT bitmap font of the same letters
+// The letters of both are the block letters of kBlock_letters below.
+// A track circuit (a closed loop of legs from (0, 0, 0) heading -z; right
+// turns positive):
+//   circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN   starts a circuit
+//   straight LENGTH HILL              a straight; HILL > 0 a hump with a jump off its crest
+//   bend RADIUS DEGREES BANK          a bend, the outside raised by BANK degrees
+//   loose X Z NUMBER                  a loose cone, non-car object NUMBER
+//   endcircuit                        writes the pieces, one per grid cell, and the actor tree
+//   circuitmap PATH W H SCALE OX OY GROUND ROAD KERB WALL
+//                                     the last circuit seen from above as a W x H true-colour
+//                                     map picture: world (x, z) at pixel (SCALE x + OX, SCALE z + OY)
+//   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
+//   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL   a car body model
+//   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
+//   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
+//   flic PATH fli|flc W H FRAMES SPEED PATTERN SIZE C1 C2
+//                                     an animation of the pattern moving one pixel a frame
+//                                     (fli: byte deltas, flc: word deltas) in a ramp from C1 to C2
+//   smk PATH W H FRAMES PERIOD_MS PATTERN SIZE C1 C2   a Smacker movie of the same kind
+// The letters of both are the block letters of kBlock_letters below.
+// New kinds of data add a command to kCommands.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "game/game_main.h"
+#include "platform/utility.h"
+#include "tools/demobuild/demobuild.h"
+
+namespace demobuild {
+namespace {
+
+// Writes the material and model files gathered from a recipe.
+bool FlushFiles(tRecipe_state* state) {
+    bool ok = FlushPalette(state);
+    for (auto& [path, materials] : state->materials) {
+        ok = BrMaterialSaveMany(Output(state, path).c_str(), materials.data(), (br_uint32)materials.size()) ==
+                 materials.size() &&
+             ok;
+        for (br_material* m : materials) {
+            BrMaterialFree(m);
+        }
+    }
+    for (auto& [path, models] : state->models) {
+        ok = BrModelSaveMany(Output(state, path).c_str(), models.data(), (br_uint32)models.size()) == models.size() &&
+             ok;
+        for (br_model* m : models) {
+            BrModelFree(m);
+        }
+    }
+    state->materials.clear();
+    state->models.clear();
+    return ok || Fail(state, "cannot write a material or model file");
+}
+
+// clang-format off
+const struct {
+    const char* name;
+    tCommand_fn* fn;
+} kCommands[] = {
+    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"texture", Texture}, {"icons", Icons},
+    {"convert", Convert}, {"material", Material}, {"model", Model}, {"actor", Actor}, {"text", Text},
+    // fonts
+    {"font", Font}, {"fnt", Fnt},
+    // track circuits and accessories
+    {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
+    {"accessory", Accessory},
+    // cars
+    {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},
+    // flics and movies
+    {"flic", Flic}, {"smk", Smk},
+};
+// clang-format on
+
+bool RunRecipe(tRecipe_state* state, const fs::path& recipe) {
+    std::ifstream in(recipe);
+    if (!in) {
+        std::fprintf(stderr, "demobuild: cannot read %s\n", recipe.string().c_str());
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    bool ok = true;
+    while (ok && std::getline(in, line)) {
+        number++;
+        state->where = recipe.filename().string() + ":" + std::to_string(number);
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> args;
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+        if (args.empty()) {
+            continue;
+        }
+        std::string command = args[0];
+        args.erase(args.begin());
+        const auto* found =
+            std::find_if(std::begin(kCommands), std::end(kCommands), [&](const auto& c) { return command == c.name; });
+        ok = found != std::end(kCommands) ? found->fn(state, args) : Fail(state, "unknown command " + command);
+    }
+    return FlushFiles(state) && ok;
+}
+
+}  // namespace
+}  // namespace demobuild
+
+using namespace demobuild;
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: demobuild RECIPE_FOLDER GAME_FOLDER\n");
+        return 2;
+    }
+    std::vector<fs::path> recipes;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(argv[1], error)) {
+        if (entry.path().extension() == ".recipe") {
+            recipes.push_back(entry.path());
+        }
+    }
+    if (error || recipes.empty()) {
+        std::fprintf(stderr, "demobuild: no recipes in %s\n", argv[1]);
+        return 1;
+    }
+    std::sort(recipes.begin(), recipes.end());
+    tRecipe_state state;
+    state.game = argv[2];
+    // The conversions join their paths onto the data folder.
+    std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", argv[2]);
+    TIFFSetWarningHandler(nullptr);
+    for (const fs::path& recipe : recipes) {
+        if (!RunRecipe(&state, recipe)) {
+            return 1;
+        }
+    }
+    return 0;
+}
