@@ -1,5 +1,5 @@
-// A bounded reader of binary records: little-endian values read from the
-// bytes [position, end) of a block. A read that does not fit reads zero
+// A bounded reader of binary records: values read from the bytes
+// [position, end) of a block, little-endian unless named big-endian. A read that does not fit reads zero
 // (null for bytes in place) and sets the fault, which stays: every later
 // read reads zero too, so a caller may read a whole record and check the
 // fault once.
@@ -32,6 +32,8 @@ struct tByte_reader {
     uint16_t U16() { return (uint16_t)Take(2); }
     uint32_t U32() { return Take(4); }
     int32_t S32() { return (int32_t)Take(4); }
+    uint16_t U16BE() { return (uint16_t)TakeBigEndian(2); }
+    uint32_t U32BE() { return TakeBigEndian(4); }
 
     // The next byte without moving past it; 0 at the end (no fault).
     uint8_t Peek() const { return Has(1) ? data[position] : 0; }
@@ -80,6 +82,15 @@ struct tByte_reader {
         uint32_t value = 0;
         for (int i = 0; i < bytes; i++) {
             value |= (uint32_t)data[position + i] << (8 * i);
+        }
+        position += (size_t)bytes;
+        return value;
+    }
+    uint32_t TakeBigEndian(int bytes) {
+        if (!Claim((size_t)bytes)) return 0;
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; i++) {
+            value = value << 8 | data[position + i];
         }
         position += (size_t)bytes;
         return value;
