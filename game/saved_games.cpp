@@ -10,6 +10,7 @@
 #include "game/opponents.h"
 #include "game/text_fields.h"
 #include "network/network.h"
+#include "platform/byte_reader.h"
 #include "platform/memory.h"
 #include "platform/pd_file_replace.h"
 #include "platform/pd_services.h"
@@ -45,27 +46,11 @@ struct tRecord_writer {
     }
 };
 
-struct tRecord_reader {
-    const uint8_t* bytes;
-    size_t offset;
-
-    uint32_t Int() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; i++) {
-            value |= (uint32_t)bytes[offset++] << (8 * i);
-        }
-        return value;
+void ReadInts(tByte_reader* r, int32_t* values, int count) {
+    for (int i = 0; i < count; i++) {
+        values[i] = r->S32();
     }
-    void Ints(int32_t* values, int count) {
-        for (int i = 0; i < count; i++) {
-            values[i] = (int32_t)Int();
-        }
-    }
-    void Text(char* text, size_t size) {
-        std::memcpy(text, bytes + offset, size);
-        offset += size;
-    }
-};
+}
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
@@ -141,25 +126,31 @@ void EncodeSavedGame(const tSaved_game* game, uint8_t* bytes) {
     w.Ints(game->upgrade_ceilings, kUpgrade_category_count);
 }
 
-void DecodeSavedGame(const uint8_t* bytes, tSaved_game* game) {
-    tRecord_reader r{bytes, 0};
-    game->magic = r.Int();
-    r.Text(game->player_name, sizeof(game->player_name));
-    r.Text(game->car_name, sizeof(game->car_name));
-    r.Text(game->date, sizeof(game->date));
-    r.Text(game->time, sizeof(game->time));
-    r.Ints(game->play_counts, kMax_race_count);
-    game->credits = (int32_t)r.Int();
-    game->skill_level = (int32_t)r.Int();
-    game->races_completed = (int32_t)r.Int();
-    game->second_count = (int32_t)r.Int();
-    game->cars_owned_count = (int32_t)r.Int();
-    r.Ints(game->cars_owned, kCars_owned_capacity);
-    game->chosen_car = (int32_t)r.Int();
-    game->race_index = (int32_t)r.Int();
-    game->race_record = (int32_t)r.Int();
-    r.Ints(game->upgrade_levels, kUpgrade_category_count);
-    r.Ints(game->upgrade_ceilings, kUpgrade_category_count);
+int DecodeSavedGame(const uint8_t* bytes, size_t size, tSaved_game* game) {
+    tByte_reader r(bytes, size);
+    game->magic = r.U32();
+    r.Copy(game->player_name, sizeof(game->player_name));
+    r.Copy(game->car_name, sizeof(game->car_name));
+    r.Copy(game->date, sizeof(game->date));
+    r.Copy(game->time, sizeof(game->time));
+    ReadInts(&r, game->play_counts, kMax_race_count);
+    game->credits = r.S32();
+    game->skill_level = r.S32();
+    game->races_completed = r.S32();
+    game->second_count = r.S32();
+    game->cars_owned_count = r.S32();
+    ReadInts(&r, game->cars_owned, kCars_owned_capacity);
+    game->chosen_car = r.S32();
+    game->race_index = r.S32();
+    game->race_record = r.S32();
+    ReadInts(&r, game->upgrade_levels, kUpgrade_category_count);
+    ReadInts(&r, game->upgrade_ceilings, kUpgrade_category_count);
+    if (r.fault) {
+        // A short record is no saved game at all.
+        std::memset(game, 0, sizeof(*game));
+        return 0;
+    }
+    return 1;
 }
 
 void FillSavedGame(tSaved_game* game) {
@@ -236,7 +227,7 @@ int LoadSavedGamesList() {
         gSaved_games = static_cast<tSaved_game*>(MemAllocate(sizeof(tSaved_game) * (uint32_t)count, kMem_misc));
         for (int i = 0; i < count; i++) {
             DecodeSavedGame(reinterpret_cast<const uint8_t*>(bytes.data()) + (size_t)i * kSaved_game_size,
-                            &gSaved_games[i]);
+                            kSaved_game_size, &gSaved_games[i]);
         }
     }
     gSaved_game_count = count;

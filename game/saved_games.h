@@ -10,6 +10,7 @@
 #ifndef GAME_SAVED_GAMES_H
 #define GAME_SAVED_GAMES_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/game_progress.h"
@@ -37,10 +38,12 @@ struct tSaved_game {
     int32_t upgrade_ceilings[kUpgrade_category_count];
 };
 
-// The record as stored, and back; decoding never fails (checks are
-// RestoreSavedGame's).
+// The record as stored (kSaved_game_size bytes), and back. Decoding reads
+// the size bytes at bytes: 0, and a cleared record (which
+// RestoreSavedGame refuses), when they are fewer than a record; the checks
+// of a whole record's fields are RestoreSavedGame's.
 void EncodeSavedGame(const tSaved_game* game, uint8_t* bytes);
-void DecodeSavedGame(const uint8_t* bytes, tSaved_game* game);
+int DecodeSavedGame(const uint8_t* bytes, size_t size, tSaved_game* game);
 
 // Fills a record from the game progress (texts cut to their fields).
 void FillSavedGame(tSaved_game* game);

@@ -91,7 +91,7 @@ TEST_F(SavedGamesTest, RecordFieldsStandAtTheirOffsets) {
     EXPECT_EQ(U32At(b, 804), 6u);
     // Decoding gives the record back.
     tSaved_game game;
-    DecodeSavedGame(reinterpret_cast<const uint8_t*>(b.data()), &game);
+    ASSERT_EQ(DecodeSavedGame(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &game), 1);
     uint8_t again[kSaved_game_size];
     EncodeSavedGame(&game, again);
     EXPECT_EQ(std::memcmp(again, b.data(), sizeof(again)), 0);
@@ -134,6 +134,33 @@ TEST_F(SavedGamesTest, TrailingBytesAreNoRecord) {
     EXPECT_EQ(File().size(), 1616u);
     EXPECT_EQ(File().substr(0, 808), one.substr(0, 808));
     EXPECT_EQ(U32At(File(), 808), 0x12345678u);
+}
+
+// A record cut short decodes as nothing RestoreSavedGame takes; bytes after
+// a whole record are not read.
+TEST_F(SavedGamesTest, ShortRecordsDecodeAsNothing) {
+    tSaved_game good;
+    FillSavedGame(&good);
+    std::string bytes(kSaved_game_size + 1, '\x7f');
+    EncodeSavedGame(&good, reinterpret_cast<uint8_t*>(bytes.data()));
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t size : {size_t{0}, size_t{3}, size_t{4}, size_t{116}, size_t{kSaved_game_size - 1}}) {
+        tSaved_game game;
+        std::memset(&game, 0x55, sizeof(game));
+        EXPECT_EQ(DecodeSavedGame(data, size, &game), 0) << size;
+        EXPECT_EQ(game.magic, 0u) << size;
+        EXPECT_EQ(game.upgrade_ceilings[kUpgrade_category_count - 1], 0) << size;
+        EXPECT_EQ(RestoreSavedGame(&game), 0) << size;
+    }
+    tSaved_game game;
+    EXPECT_EQ(DecodeSavedGame(nullptr, 0, &game), 0);
+    for (size_t size : {size_t{kSaved_game_size}, size_t{kSaved_game_size + 1}}) {
+        ASSERT_EQ(DecodeSavedGame(data, size, &game), 1) << size;
+        uint8_t again[kSaved_game_size];
+        EncodeSavedGame(&game, again);
+        EXPECT_EQ(std::memcmp(again, data, sizeof(again)), 0) << size;
+        EXPECT_EQ(RestoreSavedGame(&game), 1) << size;
+    }
 }
 
 TEST_F(SavedGamesTest, NoFileListsNothingAndANetworkGameSavesNothing) {

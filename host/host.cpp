@@ -1,12 +1,13 @@
 // The host's start-up: picks the backend and loads the environment's script.
 #include "host/host.h"
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-tHost_backend gHost_backend = eHost_backend_null;
+const tHost_backend* gHost_backend = &kHost_null;
 
 namespace {
 
@@ -37,11 +38,10 @@ int HostInit() {
         const char* wayland = getenv("WAYLAND_DISPLAY");
         use_sdl = (display && *display) || (wayland && *wayland);
     }
-    gHost_backend = eHost_backend_null;
+    gHost_backend = &kHost_null;
     if (use_sdl) {
-        if (HostSdlInit()) {
-            gHost_backend = eHost_backend_sdl;
-            HostClockStart();
+        if (kHost_sdl.start()) {
+            gHost_backend = &kHost_sdl;
         } else {
             fprintf(stderr, "host: the sdl backend did not start; using null\n");
         }
@@ -55,13 +55,13 @@ int HostInit() {
 
 const char* HostBackendName() {
     HostEnsureInit();
-    return HostIsNull() ? "null" : "sdl";
+    return HostBackend().name;
 }
 
 void HostShutdown() {
     if (!gInitialised) return;
     HostFramesFlushCaptures();
-    if (gHost_backend == eHost_backend_sdl) HostSdlShutdown();
+    HostBackend().stop();
     gHost_window.exists = 0;
     gHost_window.foreground = 0;
     gInitialised = 0;

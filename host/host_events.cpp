@@ -1,5 +1,6 @@
 // The event queue both backends fill and the calls that take from it.
 #include "host/host.h"
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <deque>
@@ -22,12 +23,7 @@ void HostQueueEvent(tHost_event_kind kind, int code, int button, int x, int y) {
     gEvent_queue.push_back(event);
 }
 
-void HostPumpEvents() {
-    if (gHost_backend == eHost_backend_sdl)
-        HostSdlPumpEvents();
-    else
-        HostScriptPump();
-}
+void HostPumpEvents() { HostBackend().pump_events(); }
 
 void HostWindowEvent(tHost_event_kind kind) {
     switch (kind) {
@@ -70,7 +66,7 @@ int HostPollEvent(tHost_event* event) {
     HostPumpEvents();
     if (TakeEvent(event)) return 1;
     // A loop polling an empty queue is a busy wait too.
-    HostNullCountIdleRead();
+    HostBackend().idle_read();
     return 0;
 }
 
@@ -79,14 +75,7 @@ int HostWaitEvent(tHost_event* event) {
     for (;;) {
         HostPumpEvents();
         if (TakeEvent(event)) return 1;
-        if (gHost_backend == eHost_backend_sdl) {
-            if (!HostSdlWaitEvent()) return 0;
-        } else {
-            // Nothing can happen until the next scripted event: go there.
-            uint64_t next;
-            if (!HostScriptNextTime(&next)) return 0;
-            HostNullAdvanceTo(next);
-        }
+        if (!HostBackend().wait_event()) return 0;
     }
 }
 

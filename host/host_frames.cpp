@@ -1,4 +1,5 @@
 // Presented frames: the last one kept, shown (sdl), captured as PNG.
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <csetjmp>
@@ -70,7 +71,7 @@ void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_
     HostEnsureInit();
     if (!FrameFits(pixels, width, height, stride_bytes)) return;
     // A capture due now takes this frame.
-    HostScriptPump();
+    HostBackend().pump_script();
     gLast_frame.resize(static_cast<size_t>(width) * height);
     const unsigned char* row = reinterpret_cast<const unsigned char*>(pixels);
     for (int y = 0; y < height; y++) {
@@ -82,10 +83,7 @@ void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_
     gLast_is_565 = is_565 ? 1 : 0;
     gFrames_presented++;
     if (!gPending_captures.empty()) WriteCaptures();
-    if (gHost_backend == eHost_backend_sdl)
-        HostSdlPresent(pixels, width, height, stride_bytes, is_565);
-    else
-        HostNullAdvanceUs(HostNullFrameStepUs());
+    HostBackend().present(pixels, width, height, stride_bytes, is_565);
 }
 
 int HostLastFrame(const uint16_t** pixels, int* width, int* height) {

@@ -6,12 +6,6 @@
 
 #include <cstdint>
 
-enum tHost_backend { eHost_backend_null, eHost_backend_sdl };
-
-extern tHost_backend gHost_backend;
-
-inline int HostIsNull() { return gHost_backend == eHost_backend_null; }
-
 // Starts the backend when no call did yet.
 void HostEnsureInit();
 
@@ -22,9 +16,6 @@ int HostTakeQuitSignal();
 
 // ---- window (host_window.cpp): puts the window state back as at start
 void HostWindowReset();
-
-// ---- clock (host_clock.cpp): the start of HostTimeMs
-void HostClockStart();
 
 // ---- machine (host_machine.cpp): drops the memory status override
 void HostMachineReset();
@@ -86,24 +77,6 @@ void HostFramesFlushCaptures();
 void HostFramesReset();
 
 // ---- sdl backend (host_sdl.cpp)
-// Shows a frame scaled into the window (made at least 640 by 480).
-void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565);
-int HostSdlInit();
-void HostSdlShutdown();
-int HostSdlCreateWindow(const char* title, int width, int height);
-void HostSdlDestroyWindow();
-void HostSdlSetWindowRect(int x, int y, int width, int height);
-void HostSdlPumpEvents();
-int HostSdlWaitEvent();
-void HostSdlReadKeyboard(unsigned char state[256]);
-void HostSdlGetScreenSize(int* width, int* height);
-void HostSdlGetCursorPos(int* x, int* y);
-void HostSdlShowCursor(int visible);
-void HostSdlCaptureMouse(int capture);
-int HostSdlMessageBox(const char* caption, const char* text, int is_error);
-uint64_t HostSdlCounter();
-uint64_t HostSdlFrequency();
-void HostSdlSleep(uint32_t milliseconds);
 // The DirectInput scan code of an SDL scancode, 0 when none.
 int HostSdlScanCode(int sdl_scancode);
 

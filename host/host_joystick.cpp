@@ -1,14 +1,14 @@
 // Joysticks and force feedback: the calls go to the backend's half.
 #include "host/host_joystick.h"
 
+#include "host/host_backend.h"
 #include "host/host_internal.h"
-#include "host/host_joystick_internal.h"
 
 namespace {
 
 const tHost_joystick_backend& Backend() {
     HostEnsureInit();
-    return gHost_backend == eHost_backend_sdl ? kHost_joystick_sdl : kHost_joystick_null;
+    return *HostBackend().joystick;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The keyboard state, key names, the cursor and mouse capture.
 #include "host/host.h"
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <cctype>
@@ -12,16 +13,7 @@ unsigned char gHost_key_pressed_unread[256];
 int HostReadKeyboardState(unsigned char state[256]) {
     HostEnsureInit();
     if (!state) return 0;
-    if (gHost_backend == eHost_backend_sdl) {
-        HostSdlReadKeyboard(state);
-    } else {
-        HostNullCountIdleRead();
-        HostScriptPump();
-        for (int i = 0; i < 256; i++) {
-            state[i] = gHost_key_state[i] | gHost_key_pressed_unread[i];
-            gHost_key_pressed_unread[i] = 0;
-        }
-    }
+    HostBackend().read_keyboard(state);
     return 1;
 }
 
@@ -153,12 +145,7 @@ int HostScanCodeFromName(const char* name) {
 
 void HostGetCursorPos(int* x, int* y) {
     HostEnsureInit();
-    if (gHost_backend == eHost_backend_sdl) {
-        HostSdlGetCursorPos(&gHost_window.cursor_x, &gHost_window.cursor_y);
-    } else {
-        HostNullCountIdleRead();
-        HostScriptPump();
-    }
+    HostBackend().read_cursor();
     if (x) *x = gHost_window.cursor_x;
     if (y) *y = gHost_window.cursor_y;
 }
@@ -173,5 +160,5 @@ void HostGetClientCursorPos(int* x, int* y) {
 void HostCaptureMouse(int capture) {
     HostEnsureInit();
     gHost_window.mouse_captured = capture ? 1 : 0;
-    if (gHost_backend == eHost_backend_sdl) HostSdlCaptureMouse(capture);
+    HostBackend().capture_mouse(capture);
 }

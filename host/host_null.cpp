@@ -1,74 +1,93 @@
-// The null backend's virtual clock: one count per microsecond.
+// The null backend: the window is state in memory, input comes from the
+// script and time from the virtual clock.
+#include "host/host_backend.h"
 #include "host/host_internal.h"
-
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
-// Counter reads in a row that leave the clock standing.
-const int kReads_per_step = 1000;
-const uint64_t kRead_step_us = 1000;
-const uint64_t kDefault_frame_ms = 40;
+int NullStart() { return 1; }
 
-uint64_t gNow_us;
-int gStanding_reads;
-int gFrame_step_known;
-uint64_t gFrame_step_us;
-std::string gFrame_step_text;
+void NullNothing() {}
+
+int NullCreateWindow(const char*, int, int) {
+    if (!gHost_window.exists) {
+        // The new window gets the focus.
+        gHost_window.foreground = 1;
+        HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
+    }
+    return 1;
+}
+
+void NullSetWindowRect(int, int, int, int) {}
+
+void NullGetScreenSize(int*, int*) {}
+
+void NullShowCursor(int) {}
+
+int NullMessageBox(const char*, const char*, int) { return 0; }
+
+void NullPresent(const uint16_t*, int, int, int, int) { HostNullAdvanceUs(HostNullFrameStepUs()); }
+
+int NullWaitEvent() {
+    // Nothing can happen until the next scripted event: go there.
+    uint64_t next;
+    if (!HostScriptNextTime(&next)) return 0;
+    HostNullAdvanceTo(next);
+    return 1;
+}
+
+void NullReadKeyboard(unsigned char state[256]) {
+    HostNullCountIdleRead();
+    HostScriptPump();
+    for (int i = 0; i < 256; i++) {
+        state[i] = gHost_key_state[i] | gHost_key_pressed_unread[i];
+        gHost_key_pressed_unread[i] = 0;
+    }
+}
+
+// The script moves the cursor.
+void NullReadCursor() {
+    HostNullCountIdleRead();
+    HostScriptPump();
+}
+
+void NullCaptureMouse(int) {}
+
+uint64_t NullCounterFrequency() { return 1000000; }
+
+uint64_t NullCounter() {
+    uint64_t now = HostNullReadUs();
+    HostScriptPump();
+    return now;
+}
+
+void NullSleep(uint32_t milliseconds) { HostNullAdvanceUs(static_cast<uint64_t>(milliseconds) * 1000); }
+
+uint32_t NullTimeMs() { return static_cast<uint32_t>(NullCounter() / 1000); }
 
 }  // namespace
 
-uint64_t HostNullNowUs() { return gNow_us; }
-
-void HostNullAdvanceUs(uint64_t microseconds) {
-    // A zero step (Sleep(0), a zero frame step) is no advance: a wait that
-    // mixes it with reads must still end.
-    if (microseconds == 0) return;
-    gNow_us += microseconds;
-    gStanding_reads = 0;
-}
-
-void HostNullAdvanceTo(uint64_t microseconds) {
-    if (microseconds > gNow_us) {
-        gNow_us = microseconds;
-        gStanding_reads = 0;
-    }
-}
-
-uint64_t HostNullReadUs() {
-    // A busy wait on the clock always ends.
-    if (++gStanding_reads >= kReads_per_step) {
-        gNow_us += kRead_step_us;
-        gStanding_reads = 0;
-    }
-    return gNow_us;
-}
-
-void HostNullCountIdleRead() {
-    if (gHost_backend == eHost_backend_null) HostNullReadUs();
-}
-
-uint64_t HostNullFrameStepUs() {
-    // Read again only when the setting changes.
-    const char* text = getenv("RUCKSTORM_FRAME_MS");
-    std::string now = text ? text : "";
-    if (gFrame_step_known && now == gFrame_step_text) return gFrame_step_us;
-    gFrame_step_known = 1;
-    gFrame_step_text = now;
-    gFrame_step_us = kDefault_frame_ms * 1000;
-    if (!now.empty()) {
-        char* end = nullptr;
-        errno = 0;
-        unsigned long long ms = strtoull(now.c_str(), &end, 10);
-        if (*end == '\0' && isdigit(static_cast<unsigned char>(now[0])) && errno == 0 && ms <= 3600000)
-            gFrame_step_us = ms * 1000;
-        else
-            fprintf(stderr, "host: RUCKSTORM_FRAME_MS \"%s\" is not a number of milliseconds; using %llu\n",
-                    now.c_str(), static_cast<unsigned long long>(kDefault_frame_ms));
-    }
-    return gFrame_step_us;
-}
+const tHost_backend kHost_null = {
+    .name = "null",
+    .start = NullStart,
+    .stop = NullNothing,
+    .create_window = NullCreateWindow,
+    .destroy_window = NullNothing,
+    .set_window_rect = NullSetWindowRect,
+    .get_screen_size = NullGetScreenSize,
+    .show_cursor = NullShowCursor,
+    .message_box = NullMessageBox,
+    .present = NullPresent,
+    .pump_events = HostScriptPump,
+    .pump_script = HostScriptPump,
+    .wait_event = NullWaitEvent,
+    .idle_read = HostNullCountIdleRead,
+    .read_keyboard = NullReadKeyboard,
+    .read_cursor = NullReadCursor,
+    .capture_mouse = NullCaptureMouse,
+    .counter_frequency = NullCounterFrequency,
+    .counter = NullCounter,
+    .sleep = NullSleep,
+    .time_ms = NullTimeMs,
+    .joystick = &kHost_joystick_null,
+};

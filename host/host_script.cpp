@@ -299,7 +299,6 @@ int HostLoadInputScript(const char* text) {
 }
 
 void HostScriptPump() {
-    if (gHost_backend != eHost_backend_null) return;
     uint64_t now = HostNullNowUs();
     while (gScript_next < gScript.size() && gScript[gScript_next].time_us <= now) {
         // Apply may not load scripts; take the index first all the same.
@@ -309,7 +308,6 @@ void HostScriptPump() {
 }
 
 int HostScriptNextTime(uint64_t* microseconds) {
-    if (gHost_backend != eHost_backend_null) return 0;
     if (gScript_next >= gScript.size()) return 0;
     if (microseconds) *microseconds = gScript[gScript_next].time_us;
     return 1;

@@ -1,4 +1,5 @@
 // The sdl backend: one real window, its events, the keyboard, the real clock.
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <SDL.h>
@@ -9,6 +10,8 @@
 namespace {
 
 SDL_Window* gWindow;
+// The counter at start-up, where HostTimeMs counts from.
+uint64_t gStart_counter;
 SDL_Renderer* gRenderer;
 SDL_Texture* gTexture;
 int gTexture_width, gTexture_height;
@@ -230,15 +233,7 @@ void DestroyTexture() {
     gTexture_width = gTexture_height = 0;
 }
 
-}  // namespace
-
-int HostSdlScanCode(int sdl_scancode) {
-    for (const tScan_pair& pair : kScan_pairs)
-        if (pair.sdl == sdl_scancode) return pair.code;
-    return 0;
-}
-
-int HostSdlInit() {
+int SdlStart() {
     // The host installs its own fault and termination handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the window is the window's close request, not a quit.
@@ -248,15 +243,11 @@ int HostSdlInit() {
         fprintf(stderr, "host: SDL: %s\n", SDL_GetError());
         return 0;
     }
+    gStart_counter = SDL_GetPerformanceCounter();
     return 1;
 }
 
-void HostSdlShutdown() {
-    HostSdlDestroyWindow();
-    SDL_Quit();
-}
-
-int HostSdlCreateWindow(const char* title, int width, int height) {
+int SdlCreateWindow(const char* title, int width, int height) {
     if (gWindow) {
         SDL_SetWindowTitle(gWindow, title);
         if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
@@ -277,7 +268,7 @@ int HostSdlCreateWindow(const char* title, int width, int height) {
     return 1;
 }
 
-void HostSdlDestroyWindow() {
+void SdlDestroyWindow() {
     DestroyTexture();
     if (gRenderer) SDL_DestroyRenderer(gRenderer);
     gRenderer = nullptr;
@@ -288,14 +279,19 @@ void HostSdlDestroyWindow() {
     gWindow = nullptr;
 }
 
-void HostSdlSetWindowRect(int x, int y, int width, int height) {
+void SdlStop() {
+    SdlDestroyWindow();
+    SDL_Quit();
+}
+
+void SdlSetWindowRect(int x, int y, int width, int height) {
     if (!gWindow) return;
     SDL_SetWindowPosition(gWindow, x, y);
     // A window cannot be 0 by 0; it keeps its size then.
     if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
 }
 
-void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
+void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
     if (!gWindow || !gRenderer) return;
     int window_width, window_height;
     SDL_GetWindowSize(gWindow, &window_width, &window_height);
@@ -327,19 +323,19 @@ void HostSdlPresent(const uint16_t* pixels, int width, int height, int stride_by
     SDL_RenderPresent(gRenderer);
 }
 
-void HostSdlPumpEvents() {
+void SdlPumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(event);
 }
 
-int HostSdlWaitEvent() {
+int SdlWaitEvent() {
     // Bounded, so that a quit signal is seen while nothing else comes.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 100)) Translate(event);
     return 1;
 }
 
-void HostSdlReadKeyboard(unsigned char state[256]) {
+void SdlReadKeyboard(unsigned char state[256]) {
     SDL_PumpEvents();
     memset(state, 0, 256);
     int count = 0;
@@ -349,7 +345,7 @@ void HostSdlReadKeyboard(unsigned char state[256]) {
         if (pair.sdl < count && keys[pair.sdl]) state[pair.code] = 0x80;
 }
 
-void HostSdlGetScreenSize(int* width, int* height) {
+void SdlGetScreenSize(int* width, int* height) {
     SDL_DisplayMode mode;
     int display = gWindow ? SDL_GetWindowDisplayIndex(gWindow) : 0;
     if (display < 0) display = 0;
@@ -359,24 +355,62 @@ void HostSdlGetScreenSize(int* width, int* height) {
     }
 }
 
-void HostSdlGetCursorPos(int* x, int* y) {
-    int gx, gy;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    *x = gx;
-    *y = gy;
-}
+void SdlReadCursor() { SDL_GetGlobalMouseState(&gHost_window.cursor_x, &gHost_window.cursor_y); }
 
-void HostSdlShowCursor(int visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlShowCursor(int visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-void HostSdlCaptureMouse(int capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+void SdlCaptureMouse(int capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
-int HostSdlMessageBox(const char* caption, const char* text, int is_error) {
+int SdlMessageBox(const char* caption, const char* text, int is_error) {
     Uint32 flags = is_error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     return SDL_ShowSimpleMessageBox(flags, caption, text, gWindow) == 0;
 }
 
-uint64_t HostSdlCounter() { return SDL_GetPerformanceCounter(); }
+uint64_t SdlCounter() { return SDL_GetPerformanceCounter(); }
 
-uint64_t HostSdlFrequency() { return SDL_GetPerformanceFrequency(); }
+uint64_t SdlCounterFrequency() { return SDL_GetPerformanceFrequency(); }
 
-void HostSdlSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+void SdlSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+uint32_t SdlTimeMs() {
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    if (!frequency) return 0;
+    uint64_t elapsed = SDL_GetPerformanceCounter() - gStart_counter;
+    return static_cast<uint32_t>(elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency);
+}
+
+// Input comes from the system alone.
+void SdlNothing() {}
+
+}  // namespace
+
+int HostSdlScanCode(int sdl_scancode) {
+    for (const tScan_pair& pair : kScan_pairs)
+        if (pair.sdl == sdl_scancode) return pair.code;
+    return 0;
+}
+
+const tHost_backend kHost_sdl = {
+    .name = "sdl",
+    .start = SdlStart,
+    .stop = SdlStop,
+    .create_window = SdlCreateWindow,
+    .destroy_window = SdlDestroyWindow,
+    .set_window_rect = SdlSetWindowRect,
+    .get_screen_size = SdlGetScreenSize,
+    .show_cursor = SdlShowCursor,
+    .message_box = SdlMessageBox,
+    .present = SdlPresent,
+    .pump_events = SdlPumpEvents,
+    .pump_script = SdlNothing,
+    .wait_event = SdlWaitEvent,
+    .idle_read = SdlNothing,
+    .read_keyboard = SdlReadKeyboard,
+    .read_cursor = SdlReadCursor,
+    .capture_mouse = SdlCaptureMouse,
+    .counter_frequency = SdlCounterFrequency,
+    .counter = SdlCounter,
+    .sleep = SdlSleep,
+    .time_ms = SdlTimeMs,
+    .joystick = &kHost_joystick_sdl,
+};

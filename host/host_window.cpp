@@ -1,5 +1,6 @@
 // The main window, the cursor's display count and message boxes.
 #include "host/host.h"
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <cstdio>
@@ -12,8 +13,9 @@ namespace {
 int gCursor_count;
 std::string gLast_message_box;
 
-const int kNull_screen_width = 640;
-const int kNull_screen_height = 480;
+// The screen when the backend cannot tell.
+const int kDefault_screen_width = 640;
+const int kDefault_screen_height = 480;
 
 }  // namespace
 
@@ -30,28 +32,20 @@ int HostCreateWindow(const char* class_name, const char* title, int width, int h
     HostEnsureInit();
     if (width < 0) width = 0;
     if (height < 0) height = 0;
-    if (gHost_backend == eHost_backend_sdl) {
-        if (!HostSdlCreateWindow(title ? title : "", width, height)) return 0;
-    }
-    int was_there = gHost_window.exists;
+    if (!HostBackend().create_window(title ? title : "", width, height)) return 0;
     gHost_window.exists = 1;
     gHost_window.x = 0;
     gHost_window.y = 0;
     gHost_window.width = width;
     gHost_window.height = height;
     gHost_window.minimised = 0;
-    if (HostIsNull() && !was_there) {
-        // The new window gets the focus.
-        gHost_window.foreground = 1;
-        HostQueueEvent(eHost_event_focus_gained, 0, 0, 0, 0);
-    }
     return 1;
 }
 
 void HostDestroyWindow() {
     HostEnsureInit();
     if (!gHost_window.exists) return;
-    if (gHost_backend == eHost_backend_sdl) HostSdlDestroyWindow();
+    HostBackend().destroy_window();
     gHost_window.exists = 0;
     gHost_window.foreground = 0;
     gHost_window.minimised = 0;
@@ -71,7 +65,7 @@ void HostSetWindowRect(int x, int y, int width, int height) {
     gHost_window.y = y;
     gHost_window.width = width;
     gHost_window.height = height;
-    if (gHost_backend == eHost_backend_sdl) HostSdlSetWindowRect(x, y, width, height);
+    HostBackend().set_window_rect(x, y, width, height);
 }
 
 namespace {
@@ -81,7 +75,7 @@ namespace {
 const tHost_window_state& FreshWindowState() {
     HostEnsureInit();
     HostPumpEvents();
-    HostNullCountIdleRead();
+    HostBackend().idle_read();
     return gHost_window;
 }
 
@@ -99,8 +93,8 @@ int HostWindowIsForeground() {
 
 void HostGetScreenSize(int* width, int* height) {
     HostEnsureInit();
-    int w = kNull_screen_width, h = kNull_screen_height;
-    if (gHost_backend == eHost_backend_sdl) HostSdlGetScreenSize(&w, &h);
+    int w = kDefault_screen_width, h = kDefault_screen_height;
+    HostBackend().get_screen_size(&w, &h);
     if (width) *width = w;
     if (height) *height = h;
 }
@@ -111,7 +105,7 @@ void HostShowCursor(int show) {
         gCursor_count++;
     else
         gCursor_count--;
-    if (gHost_backend == eHost_backend_sdl) HostSdlShowCursor(gCursor_count >= 0);
+    HostBackend().show_cursor(gCursor_count >= 0);
 }
 
 int HostCursorDisplayCount() {
@@ -125,7 +119,7 @@ void HostMessageBox(const char* caption, const char* text, int is_error) {
     if (!caption) caption = "";
     if (!text) text = "";
     gLast_message_box = std::string(caption) + ": " + text;
-    if (gHost_backend == eHost_backend_sdl && HostSdlMessageBox(caption, text, is_error)) return;
+    if (HostBackend().message_box(caption, text, is_error)) return;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
 }

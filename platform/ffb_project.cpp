@@ -8,33 +8,15 @@
 #include <vector>
 
 #include "host/host.h"
+#include "platform/byte_reader.h"
 #include "platform/errors.h"
 
 namespace {
 
 const char kProject_magic[] = "ifpr";
 
-uint32_t U32At(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-int32_t I32At(const uint8_t* p) { return static_cast<int32_t>(U32At(p)); }
-
 void PutU32(std::string* out, uint32_t value) {
     for (int i = 0; i < 4; i++) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// Reads a NUL-terminated string at *at into text (at most limit characters
-// kept); 0 when the bytes end before its terminator.
-int TakeString(const uint8_t* bytes, size_t size, size_t* at, std::string* text, size_t limit) {
-    text->clear();
-    while (*at < size) {
-        uint8_t c = bytes[(*at)++];
-        if (c == 0) return 1;
-        if (text->size() < limit) text->push_back(static_cast<char>(c));
-    }
-    return 0;
 }
 
 // The effect description of a parameter block.
@@ -43,17 +25,19 @@ tForce_feedback_effect_desc DescOfBlock(const uint8_t* block) {
     std::memset(&desc, 0, sizeof desc);
     desc.size = 52;
     desc.flags = 0x22;
-    desc.kind = block[0];
+    tByte_reader in(block, kProject_block_size);
+    desc.kind = in.U8();
     desc.param_size = ForceFeedbackParamSize(desc.kind);
-    SetForceFeedbackAxes(&desc, block[1]);
-    uint32_t duration = U32At(block + 2);
+    SetForceFeedbackAxes(&desc, in.U8());
+    uint32_t duration = in.U32();
     desc.duration = duration == 0xFFFFFFFFu ? static_cast<int64_t>(kEffect_infinite) : duration;
-    desc.gain = U32At(block + 6) > 10000 ? 10000 : U32At(block + 6);
-    int32_t trigger = I32At(block + 10);
+    uint32_t gain = in.U32();
+    desc.gain = gain > 10000 ? 10000 : gain;
+    int32_t trigger = in.S32();
     desc.trigger_button = trigger >= 0 && trigger < kJoystick_buttons ? kJoystick_button_offset + trigger : -1;
-    desc.trigger_interval = U32At(block + 14);
-    desc.direction = I32At(block + 18);
-    for (int i = 0; i < kSpec_param_words; i++) desc.params[i] = I32At(block + 22 + 4 * i);
+    desc.trigger_interval = in.U32();
+    desc.direction = in.S32();
+    for (int i = 0; i < kSpec_param_words; i++) desc.params[i] = in.S32();
     // The two-axis spring holds one condition per axis: both alike here.
     for (int i = kSpec_param_words; i < kEffect_param_words; i++) desc.params[i] = desc.params[i - kSpec_param_words];
     return desc;
@@ -69,22 +53,18 @@ struct tForce_feedback_project {
 int WalkForceFeedbackProject(const uint8_t* bytes, size_t size,
                              const std::function<int(const char* name, const uint8_t* block)>& record) {
     if (bytes == nullptr || size < 5 || std::memcmp(bytes, kProject_magic, 4) != 0) return 0;
-    size_t at = kProject_header_size;
+    tByte_reader in(bytes, size);
+    in.Skip(kProject_header_size);
     std::string name, text;
-    while (at < size) {
-        if (!TakeString(bytes, size, &at, &name, kProject_name_limit)) {
+    while (in.Left() > 0) {
+        if (!in.TerminatedText(&name, kProject_name_limit)) {
             return 1;  // a name cut off by the end of the file is no record
         }
-        const uint8_t* block = nullptr;
-        if (TakeString(bytes, size, &at, &text, 0) && size - at >= kProject_block_size) {
-            block = bytes + at;
-            at += kProject_block_size;
-        } else {
-            at = size;
+        // A record cut off in its comment or block ends the walk after it.
+        const uint8_t* block = in.TerminatedText(&text, 0) ? in.Bytes(kProject_block_size) : nullptr;
+        while (in.Left() > 0 && in.TerminatedText(&text, 0) && !text.empty()) {
         }
-        while (at < size && TakeString(bytes, size, &at, &text, 0) && !text.empty()) {
-        }
-        while (at < size && bytes[at] == 0) at++;
+        while (in.Left() > 0 && in.Peek() == 0) in.Skip(1);
         if (!record(name.c_str(), block)) return 1;
     }
     return 1;

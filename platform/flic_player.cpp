@@ -9,6 +9,7 @@
 
 #include "game/game_main.h"
 #include "kit/pixelmap.h"
+#include "platform/byte_reader.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
@@ -23,42 +24,6 @@ int gPalette_changes_off;
 int gPresent_suppressed;
 int gTransparency_on;
 int gStreaming;
-
-// Little-endian reads over [start, end) of a byte range; a read past the
-// end gives 0 and marks the cursor bad.
-struct tCursor {
-    const uint8_t* data;
-    uint32_t at;
-    uint32_t end;
-    bool bad;
-
-    bool Has(uint32_t n) const { return !bad && end - at >= n && at <= end; }
-    uint32_t Take(int bytes) {
-        if (!Has((uint32_t)bytes)) {
-            bad = true;
-            return 0;
-        }
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; i++) {
-            value |= (uint32_t)data[at + i] << (8 * i);
-        }
-        at += (uint32_t)bytes;
-        return value;
-    }
-    uint32_t U8() { return Take(1); }
-    uint32_t U16() { return Take(2); }
-    uint32_t U32() { return Take(4); }
-    // n bytes in place, or null (cursor bad) when fewer are left.
-    const uint8_t* Bytes(uint32_t n) {
-        if (!Has(n)) {
-            bad = true;
-            return nullptr;
-        }
-        const uint8_t* p = data + at;
-        at += n;
-        return p;
-    }
-};
 
 // Where one frame is drawn: the flic's rectangle of the destination, every
 // write clipped to both; 16-bit destinations take the flic palette's
@@ -173,11 +138,11 @@ void ReportBadFlic(tFlic* flic, const char* what) {
 
 // ---- sub-chunks (each read within its own bytes)
 
-void DecodeColours(tCursor* in, int shift, tTarget* target) {
+void DecodeColours(tByte_reader* in, int shift, tTarget* target) {
     uint32_t* entries = static_cast<uint32_t*>(FlicPalette()->pixels);
     int packets = (int)in->U16();
     int index = 0;
-    for (int p = 0; p < packets && !in->bad; p++) {
+    for (int p = 0; p < packets && !in->fault; p++) {
         index += (int)in->U8();
         int count = (int)in->U8();
         if (count == 0) {
@@ -202,12 +167,12 @@ void DecodeColours(tCursor* in, int shift, tTarget* target) {
     target->SetColours();
 }
 
-void DecodeWordDelta(tCursor* in, const tTarget& t) {
+void DecodeWordDelta(tByte_reader* in, const tTarget& t) {
     int lines = (int)in->U16();
     int row = 0;
-    for (int line = 0; line < lines && !in->bad && row < t.height; line++) {
+    for (int line = 0; line < lines && !in->fault && row < t.height; line++) {
         int packets = -1;
-        while (packets < 0 && !in->bad) {
+        while (packets < 0 && !in->fault) {
             int word = (int)in->U16();
             if ((word & 0xC000) == 0xC000) {
                 row += 0x10000 - word;  // a skip of -word lines
@@ -218,7 +183,7 @@ void DecodeWordDelta(tCursor* in, const tTarget& t) {
             }
         }
         int column = 0;
-        for (int p = 0; p < packets && !in->bad; p++) {
+        for (int p = 0; p < packets && !in->fault; p++) {
             column += (int)in->U8() & ~1;
             int count = (int8_t)in->U8();
             if (count > 0) {
@@ -241,13 +206,13 @@ void DecodeWordDelta(tCursor* in, const tTarget& t) {
     }
 }
 
-void DecodeByteDelta(tCursor* in, const tTarget& t) {
+void DecodeByteDelta(tByte_reader* in, const tTarget& t) {
     int row = (int)in->U16();
     int lines = (int)in->U16();
-    for (int line = 0; line < lines && !in->bad && row < t.height; line++, row++) {
+    for (int line = 0; line < lines && !in->fault && row < t.height; line++, row++) {
         int packets = (int)in->U8();
         int column = 0;
-        for (int p = 0; p < packets && !in->bad; p++) {
+        for (int p = 0; p < packets && !in->fault; p++) {
             column += (int)in->U8();
             int count = (int8_t)in->U8();
             if (count > 0) {
@@ -264,11 +229,11 @@ void DecodeByteDelta(tCursor* in, const tTarget& t) {
     }
 }
 
-void DecodeByteRun(tCursor* in, const tTarget& t) {
-    for (int row = 0; row < t.height && !in->bad; row++) {
+void DecodeByteRun(tByte_reader* in, const tTarget& t) {
+    for (int row = 0; row < t.height && !in->fault; row++) {
         int packets = (int)in->U8();
         int column = 0;
-        for (int p = 0; p < packets && !in->bad; p++) {
+        for (int p = 0; p < packets && !in->fault; p++) {
             int count = (int8_t)in->U8();
             if (count < 0) {
                 const uint8_t* bytes = in->Bytes((uint32_t)-count);
@@ -294,7 +259,7 @@ void DecodeBlack(const tTarget& t) {
     gTransparency_on = saved;
 }
 
-void DecodeLiteral(tCursor* in, const tTarget& t) {
+void DecodeLiteral(tByte_reader* in, const tTarget& t) {
     for (int row = 0; row < t.height; row++) {
         const uint8_t* bytes = in->Bytes((uint32_t)t.width);
         if (bytes == nullptr) {
@@ -420,7 +385,7 @@ int StartFlic(const char* name, int id, tFlic* flic, const uint8_t* data, uint32
         flic->data_size = data != nullptr ? data_size : 0;
     }
     flic->position = 0;
-    tCursor in = {flic->data, 0, flic->data_size, false};
+    tByte_reader in(flic->data, flic->data_size);
     if (!in.Has(kFlic_header_size)) {
         EndFlic(flic);
         return -1;
@@ -476,12 +441,12 @@ int DoFlicFrame(tFlic* flic) {
     // Chunks other than frames (the FLC prefix) are moved past; each chunk
     // by its own size.
     for (;;) {
-        tCursor head = {flic->data, flic->position, flic->data_size, false};
+        tByte_reader head(flic->data, flic->position, flic->data_size);
         uint32_t size = head.U32();
         uint32_t type = head.U16();
         uint32_t sub_chunks = head.U16();
-        if (head.bad || size < kFlic_chunk_header_size || size > flic->data_size - flic->position) {
-            ReportBadFlic(flic, head.bad ? "the data ends before a frame" : "a chunk does not fit its file");
+        if (head.fault || size < kFlic_chunk_header_size || size > flic->data_size - flic->position) {
+            ReportBadFlic(flic, head.fault ? "the data ends before a frame" : "a chunk does not fit its file");
             return 1;
         }
         uint32_t chunk_end = flic->position + size;
@@ -491,7 +456,7 @@ int DoFlicFrame(tFlic* flic) {
         }
         uint32_t at = flic->position + kFlic_chunk_header_size;
         for (uint32_t s = 0; s < sub_chunks && chunk_end - at >= kFlic_sub_chunk_header_size; s++) {
-            tCursor sub_head = {flic->data, at, chunk_end, false};
+            tByte_reader sub_head(flic->data, at, chunk_end);
             uint32_t sub_size = sub_head.U32();
             uint32_t sub_type = sub_head.U16();
             if (sub_size < kFlic_sub_chunk_header_size || sub_size > chunk_end - at) {
@@ -499,7 +464,7 @@ int DoFlicFrame(tFlic* flic) {
                             flic->file_name, sub_size);
                 break;
             }
-            tCursor in = {flic->data, sub_head.at, at + sub_size, false};
+            tByte_reader in(flic->data, sub_head.position, at + sub_size);
             switch (sub_type) {
             case kFlic_colour_256: DecodeColours(&in, 0, &target); break;
             case kFlic_colour_64: DecodeColours(&in, 2, &target); break;

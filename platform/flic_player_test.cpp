@@ -380,6 +380,22 @@ TEST_F(FlicTest, ASubChunkIsMovedPastByItsOwnSize) {
     ExpectPixels(dest.pm, 0, 0, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, "literal after the run");
 }
 
+// A sub-chunk cut short reads nothing of the bytes after it: were the run
+// to read on, the pad byte and the next sub-chunk's size (2) would repeat
+// colour 1 over two pixels of its second row.
+TEST_F(FlicTest, ASubChunkCutShortReadsNothingAfterIt) {
+    std::vector<uint8_t> literal = SubChunk(kFlic_literal, {1, 2, 3, 4, 5, 6, 7, 8});
+    std::vector<uint8_t> run = SubChunk(kFlic_byte_run, {1, 4, 3});  // the second row is missing
+    run.push_back(1);                                                // the pad to an even offset
+    std::vector<uint8_t> after = SubChunk(99, std::vector<uint8_t>(252, 1));
+    std::vector<uint8_t> bytes = OneFrameFlic(4, 2, {literal, run, after});
+    tPixels8 dest(4, 2);
+    tFlic flic;
+    ASSERT_EQ(StartFlic("T.FLI", 0, &flic, bytes.data(), (uint32_t)bytes.size(), dest.pm, 0, 0, 0), 0);
+    DoFlicFrame(&flic);
+    ExpectPixels(dest.pm, 0, 0, 4, 2, {3, 3, 3, 3, 5, 6, 7, 8}, "the cut run");
+}
+
 // An 8 x 6 flic of three frames of Picture, the later ones byte deltas.
 tFlic_write_spec ThreeMovingFrames() {
     tFlic_write_spec spec;

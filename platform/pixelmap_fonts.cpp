@@ -8,6 +8,7 @@
 
 #include "game/game_main.h"
 #include "kit/kit.h"
+#include "platform/byte_reader.h"
 #include "platform/data_files.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
@@ -32,14 +33,6 @@ const struct {
 };
 
 bool ValidKind(int kind) { return kind >= 0 && kind < kPixelmap_font_count; }
-
-uint32_t BigEndian(const uint8_t* p, int bytes) {
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; i++) {
-        value = value << 8 | p[i];
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -179,36 +172,40 @@ int GetTextWidthWithFontSwitches(const tPixelmap_font* font, const char* text) {
 // ---------------------------------------------------------------- .FNT fonts
 
 tBr_font* ParseBRenderFont(const uint8_t* data, size_t size) {
-    if (data == nullptr || size < kBr_font_header_size) {
-        return nullptr;
-    }
-    uint32_t glyph_size = BigEndian(data + 792, 4);
-    if (glyph_size > size - kBr_font_header_size) {
-        return nullptr;
-    }
+    tByte_reader in(data, size);
+    tBr_font read = {};
+    read.flags = in.U32BE();
+    read.glyph_width = in.U16BE();
+    read.glyph_height = in.U16BE();
+    read.spacing_x = in.U16BE();
+    read.spacing_y = in.U16BE();
+    in.Skip(12);  // not read
+    const uint8_t* widths = in.Bytes(256);
     uint16_t encoding[256];
-    for (int i = 0; i < 256; i++) {
-        encoding[i] = (uint16_t)BigEndian(data + 280 + 2 * i, 2);
+    for (uint16_t& entry : encoding) {
+        entry = in.U16BE();
+    }
+    uint32_t glyph_size = in.U32BE();
+    const uint8_t* glyphs = in.Bytes(glyph_size);
+    if (in.fault) {
+        return nullptr;
+    }
+    for (uint16_t entry : encoding) {
         // A glyph must start inside the data (an empty font has none to start).
-        if (encoding[i] != 0 && encoding[i] >= glyph_size) {
+        if (entry != 0 && entry >= glyph_size) {
             return nullptr;
         }
     }
     tBr_font* font = static_cast<tBr_font*>(MemAllocate(sizeof(tBr_font), kMem_br_font));
-    std::memset(font, 0, sizeof *font);
-    font->flags = BigEndian(data, 4);
-    font->glyph_width = (uint16_t)BigEndian(data + 4, 2);
-    font->glyph_height = (uint16_t)BigEndian(data + 6, 2);
-    font->spacing_x = (uint16_t)BigEndian(data + 8, 2);
-    font->spacing_y = (uint16_t)BigEndian(data + 10, 2);
+    *font = read;
     font->widths = static_cast<uint8_t*>(MemAllocate(256, kMem_br_font_wid));
-    std::memcpy(font->widths, data + 24, 256);
+    std::memcpy(font->widths, widths, 256);
     font->encoding = static_cast<uint16_t*>(MemAllocate(256 * sizeof(uint16_t), kMem_br_font_enc));
     std::memcpy(font->encoding, encoding, sizeof encoding);
     font->glyph_size = glyph_size;
     // One byte more than the data, so that an empty font has a block too.
     font->glyphs = static_cast<uint8_t*>(MemAllocate(glyph_size + 1, kMem_br_font_glyphs));
-    std::memcpy(font->glyphs, data + kBr_font_header_size, glyph_size);
+    std::memcpy(font->glyphs, glyphs, glyph_size);
     font->glyphs[glyph_size] = 0;
     return font;
 }

@@ -84,10 +84,17 @@ std::vector<uint8_t> FntBytes(uint32_t glyph_size, size_t data_size, uint16_t of
 
 TEST_F(PixelmapFontTest, FntFilesAreReadBigEndianAndBadOnesRefused) {
     std::vector<uint8_t> good = FntBytes(14, 14, 7);
+    good[0] = 0x81;
+    good[3] = 0x04;  // flags 0x81000004
+    good[9] = 2;     // spacing 2, 3
+    good[11] = 3;
     tBr_font* font = ParseBRenderFont(good.data(), good.size());
     ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->flags, 0x81000004u);
     EXPECT_EQ(font->glyph_width, 8);
     EXPECT_EQ(font->glyph_height, 7);
+    EXPECT_EQ(font->spacing_x, 2);
+    EXPECT_EQ(font->spacing_y, 3);
     EXPECT_EQ(font->widths['A'], 6);
     EXPECT_EQ(font->encoding['A'], 7);
     EXPECT_EQ(font->glyph_size, 14u);
@@ -102,6 +109,10 @@ TEST_F(PixelmapFontTest, FntFilesAreReadBigEndianAndBadOnesRefused) {
     EXPECT_EQ(ParseBRenderFont(far_offset.data(), far_offset.size()), nullptr);
     std::vector<uint8_t> huge = FntBytes(0xFFFFFFFFu, 14, 0);
     EXPECT_EQ(ParseBRenderFont(huge.data(), huge.size()), nullptr);
+    // Cut anywhere before the glyph data ends.
+    for (size_t size = 0; size < good.size(); size++) {
+        EXPECT_EQ(ParseBRenderFont(good.data(), size), nullptr) << size;
+    }
     // Through the file layer.
     folder_.Write("DATA/64X48X8/FONTS/T.FNT", std::string(good.begin(), good.end()));
     font = LoadBRenderFont("T.FNT");
