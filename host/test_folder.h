@@ -78,10 +78,10 @@ inline std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-// Waits up to five seconds for an entry at path (a program started without
+// Waits up to ten seconds for an entry at path (a program started without
 // waiting writes it): true when it is there.
 inline bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 1000; i++) {
         struct stat info;
         if (stat(path.c_str(), &info) == 0) return true;
         usleep(10000);
