@@ -57,6 +57,13 @@ void HostReleaseInstanceLock();
 
 // Starts a program (path and argument text); does not wait. 1 on success.
 int HostStartProgram(const char* path, const char* arguments);
+// Starts the program at path, a Windows path resolved as files are (relative
+// to the current folder; never looked up on PATH), with argument_count
+// arguments passed as they stand (none split, joined or lost when empty) and
+// the working folder given (a Windows path; null or "" keeps the current
+// one). No shell comes between. Does not wait. 1 when the program is running;
+// 0 when it could not be started, with errno telling why.
+int HostStartProgramIn(const char* path, const char* const* arguments, size_t argument_count, const char* folder);
 
 // ---------------------------------------------------------------- log
 // One log file (Linux path), appended to; made when missing. Anything but a
@@ -175,6 +182,12 @@ int HostResolvePath(const char* path, char* out, size_t out_size);
 // LF when reading and LF to CRLF when writing; "b" is binary; a directory
 // does not open; a read-only file refuses writing (even to root).
 FILE* HostFopen(const char* path, const char* mode);
+// Replaces the whole file at path with size bytes of data: written into a
+// temporary file beside it, then renamed over it, so that a failed write
+// leaves the old file as it was. The permission bits of the file replaced are
+// kept; a read-only file, a folder or a folder on the way that is missing is
+// refused. 1 on success, 0 when nothing was replaced.
+int HostReplaceFile(const char* path, const void* data, size_t size);
 
 enum { kHost_attr_read_only = 0x01, kHost_attr_directory = 0x10, kHost_attr_normal = 0x80, kHost_attr_invalid = -1 };
 // The entry's attributes, or kHost_attr_invalid when it does not exist.
@@ -216,6 +229,15 @@ int HostRegGetDword(const char* key, const char* value_name, uint32_t* out);
 int HostRegSetDword(const char* key, const char* value_name, uint32_t value);
 // Points the registry at another file (tests).
 void HostRegSetFile(const char* linux_path);
+// 1 when the key exists (a section names it or a key below it), 0 when it
+// does not or no registry file exists, -1 when the registry file is there
+// but cannot be read (or no file can be named): the reads above answer 0
+// for all of these.
+int HostRegKeyExists(const char* key);
+// The registry file in use (a Linux path, for messages). Returns its length,
+// or 0 when none can be named or it does not fit (size includes the
+// terminator).
+size_t HostRegFileName(char* out, size_t size);
 
 // ---------------------------------------------------------------- INI files
 // GetPrivateProfileString semantics: the value of key in [section] of the

@@ -527,6 +527,15 @@ int HostResolvePath(const char* path, char* out, size_t out_size) {
     return 1;
 }
 
+int HostReplaceFile(const char* path, const void* data, size_t size) {
+    if (!data && size != 0) return 0;
+    std::string resolved;
+    if (!Resolve(path, &resolved)) return 0;
+    std::string contents;
+    if (size != 0) contents.assign(static_cast<const char*>(data), size);
+    return HostWriteFileAtomic(resolved.c_str(), contents);
+}
+
 FILE* HostFopen(const char* path, const char* mode) {
     tOpen_mode parsed;
     if (!ParseMode(mode, &parsed)) {

@@ -619,3 +619,47 @@ TEST(HostFilesReplace, FailedWritesLeaveTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The public whole-file replacement takes a Windows path, keeps the file's
+// permission bits, and refuses what it must not replace.
+TEST(HostFilesReplace, ReplaceFileTakesAWindowsPath) {
+    TempFolder folder("host_files_replace_public");
+    std::string old_file = folder.Write("Addon Dir/Config.TXT", "old\n");
+    ASSERT_EQ(chmod(old_file.c_str(), 0640), 0);
+    const std::string text = "A 1\r\nB two words\r\n";
+    EXPECT_EQ(HostReplaceFile((folder.path() + "\\addon dir\\config.txt").c_str(), text.data(), text.size()), 1);
+    EXPECT_EQ(ReadWholeFile(old_file), text) << "the existing spelling is kept";
+    struct stat info;
+    ASSERT_EQ(stat(old_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    EXPECT_EQ(HostReplaceFile((folder.path() + "\\ADDON DIR\\New.txt").c_str(), "", 0), 1);
+    EXPECT_EQ(ReadWholeFile(folder.Path("Addon Dir/New.txt")), "");
+
+    std::string locked = folder.Write("locked.txt", "keep");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    struct tCase {
+        std::string path;
+        const char* data;
+        size_t size;
+    };
+    const tCase refused[] = {
+        {locked, "x", 1},                                 // read-only, even to root
+        {folder.Path("Addon Dir"), "x", 1},               // a folder
+        {folder.Path("no such dir/file.txt"), "x", 1},    // a folder on the way is missing
+        {folder.Path("Addon Dir/null.txt"), nullptr, 1},  // no data for a size
+        {"", "x", 1},
+    };
+    for (const tCase& c : refused) EXPECT_EQ(HostReplaceFile(c.path.c_str(), c.data, c.size), 0) << c.path;
+    EXPECT_EQ(HostReplaceFile(nullptr, "x", 1), 0);
+    EXPECT_EQ(ReadWholeFile(locked), "keep");
+    EXPECT_FALSE(fs::exists(folder.Path("Addon Dir/null.txt")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path("Addon Dir"))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Config.TXT", "New.txt"})) << "no temporary file is left";
+}
+
+}  // namespace

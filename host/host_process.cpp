@@ -3,6 +3,7 @@
 #include "host/host_internal.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,48 +198,40 @@ void HostReleaseInstanceLock() {
     gLock_fd = -1;
 }
 
-int HostStartProgram(const char* path, const char* arguments) {
-    if (!path || !*path) return 0;
-    // Arguments split at blanks, given straight to the program: no shell.
-    std::vector<std::string> words;
-    words.push_back(path);
-    if (arguments) {
-        const char* p = arguments;
-        while (*p) {
-            while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
-            if (!*p) break;
-            const char* start = p;
-            while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') p++;
-            words.emplace_back(start, p);
-        }
-    }
+namespace {
+
+// Runs argv in a grandchild (in folder when not empty), found on PATH when
+// search is set. A pipe closed on exec tells whether the chdir and the exec
+// worked; the child ends at once, so nothing is left to reap. 1 when the
+// program runs; 0 with errno set otherwise.
+int Launch(std::vector<std::string> words, const std::string& folder, bool search) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    // The grandchild runs the program; a pipe closed on exec tells whether
-    // the exec worked. The child ends at once, so nothing is left to reap.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return 0;
     fflush(nullptr);
     pid_t child = fork();
     if (child < 0) {
+        int error = errno;
         close(report[0]);
         close(report[1]);
+        errno = error;
         return 0;
     }
     if (child == 0) {
         close(report[0]);
         setsid();
         pid_t grandchild = fork();
-        if (grandchild < 0) {
-            int error = errno;
-            if (write(report[1], &error, sizeof error) < 0) {
-            }
-            _exit(1);
-        }
         if (grandchild > 0) _exit(0);
-        execvp(argv[0], argv.data());
+        if (grandchild == 0 && (folder.empty() || chdir(folder.c_str()) == 0)) {
+            if (search) {
+                execvp(argv[0], argv.data());
+            } else {
+                execv(argv[0], argv.data());
+            }
+        }
         int error = errno;
         if (write(report[1], &error, sizeof error) < 0) {
         }
@@ -254,5 +247,72 @@ int HostStartProgram(const char* path, const char* arguments) {
         got = read(report[0], &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     close(report[0]);
-    return got == 0 ? 1 : 0;
+    if (got == 0) return 1;
+    errno = got == static_cast<ssize_t>(sizeof error) ? error : ECHILD;
+    return 0;
+}
+
+}  // namespace
+
+int HostStartProgram(const char* path, const char* arguments) {
+    if (!path || !*path) return 0;
+    // Arguments split at blanks, given straight to the program: no shell.
+    std::vector<std::string> words;
+    words.push_back(path);
+    if (arguments) {
+        const char* p = arguments;
+        while (*p) {
+            while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
+            if (!*p) break;
+            const char* start = p;
+            while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') p++;
+            words.emplace_back(start, p);
+        }
+    }
+    return Launch(std::move(words), "", true);
+}
+
+int HostStartProgramIn(const char* path, const char* const* arguments, size_t argument_count, const char* folder) {
+    if (!path || !*path || (!arguments && argument_count != 0)) {
+        errno = EINVAL;
+        return 0;
+    }
+    char resolved[PATH_MAX];
+    if (!HostResolvePath(path, resolved, sizeof resolved)) {
+        errno = ENOENT;
+        return 0;
+    }
+    // A relative result stays relative to this folder, not the program's.
+    std::string program = resolved;
+    if (program[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (!here) return 0;
+        program = std::string(here) + "/" + program;
+        free(here);
+    }
+    std::string working;
+    if (folder && *folder) {
+        char resolved_folder[PATH_MAX];
+        if (!HostResolvePath(folder, resolved_folder, sizeof resolved_folder)) {
+            errno = ENOENT;
+            return 0;
+        }
+        working = resolved_folder;
+    }
+    struct stat info;
+    if (stat(program.c_str(), &info) != 0) return 0;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EACCES;
+        return 0;
+    }
+    std::vector<std::string> words;
+    words.push_back(program);
+    for (size_t i = 0; i < argument_count; i++) {
+        if (!arguments[i]) {
+            errno = EINVAL;
+            return 0;
+        }
+        words.emplace_back(arguments[i]);
+    }
+    return Launch(std::move(words), working, false);
 }

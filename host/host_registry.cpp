@@ -270,6 +270,31 @@ const tLine* GetValue(const char* key, const char* value_name, tRegistry* regist
 
 }  // namespace
 
+int HostRegKeyExists(const char* key) {
+    tRegistry registry;
+    int loaded = Load(RegistryPath(), &registry);
+    if (loaded <= 0) return loaded;
+    if (!key) return 0;
+    // A key exists when a section names it or a key below it.
+    const std::string form = KeyForm(key);
+    if (form.empty()) return 0;
+    for (const tLine& line : registry.lines) {
+        if (!line.is_key) continue;
+        if (HostNameEqual(line.key, form)) return 1;
+        if (line.key.size() > form.size() && line.key[form.size()] == '\\' &&
+            HostNameEqual(line.key.substr(0, form.size()), form))
+            return 1;
+    }
+    return 0;
+}
+
+size_t HostRegFileName(char* out, size_t size) {
+    const std::string path = RegistryPath();
+    if (!out || path.empty() || path.size() + 1 > size) return 0;
+    memcpy(out, path.c_str(), path.size() + 1);
+    return path.size();
+}
+
 int HostRegGetString(const char* key, const char* value_name, char* out, size_t out_size) {
     tRegistry registry;
     const tLine* line = GetValue(key, value_name, &registry);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/test_folder.h"
@@ -321,6 +322,53 @@ TEST_F(HostRegistryTest, OtherFormatsAreReadButNotWritten) {
         EXPECT_EQ(ReadFile(), c.bytes);
     }
     EXPECT_EQ(GetString(kKey, "A"), "<none>");  // the UTF-16 file holds no text this reader knows
+}
+
+}  // namespace
+
+namespace {
+
+// A key exists when a section names it or a key below it, whatever its case;
+// a missing file is an empty registry, an unreadable one is told apart.
+TEST_F(HostRegistryTest, KeyExistsTellsMissingKeysFromAnUnreadableFile) {
+    EXPECT_EQ(HostRegKeyExists(kKey), 0) << "no file yet";
+    WriteFile(
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Game Online (BETA)]\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Deep\\Below]\r\n"
+        "\"Value\"=\"x\"\r\n");
+    struct tCase {
+        const char* key;
+        int exists;
+    };
+    const tCase cases[] = {
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Game Online (BETA)", 1},  // a key without values
+        {"hkey_local_machine\\software\\VENDOR\\game online (beta)", 1},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Game Online (BETA)\\", 1},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Deep", 1},  // only a key below it is named
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE", 1},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Dee", 0},  // a prefix of a name is not a key
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Deep\\Below\\More", 0},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Game Online", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const tCase& c : cases) EXPECT_EQ(HostRegKeyExists(c.key), c.exists) << (c.key ? c.key : "(null)");
+    char name[512];
+    ASSERT_EQ(HostRegFileName(name, sizeof name), file_.size());
+    EXPECT_EQ(name, file_);
+    EXPECT_EQ(HostRegFileName(name, file_.size()), 0u) << "no room for the terminator";
+
+    // A folder or a FIFO where the file should be cannot be read: -1, while
+    // the reads still answer 0 as for a missing value.
+    fs::remove(file_);
+    fs::create_directories(file_);
+    EXPECT_EQ(HostRegKeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE"), -1);
+    EXPECT_EQ(GetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Deep\\Below", "Value"), "<none>");
+    fs::remove(file_);
+    ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+    EXPECT_EQ(HostRegKeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE"), -1);
 }
 
 }  // namespace

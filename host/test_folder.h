@@ -78,4 +78,24 @@ inline std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+// Waits up to ten seconds for an entry at path (a program started without
+// waiting writes it): true when it is there.
+inline bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 1000; i++) {
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A shell script that writes down its arguments, one a line in brackets,
+// and the folder it runs in ("in FOLDER"), into record; the record appears
+// whole, through a rename.
+inline std::string RecorderScript(const std::string& record) {
+    return "#!/bin/sh\n"
+           "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; printf 'in %s\\n' \"$(pwd -P)\"; } > '" +
+           record + ".part' && mv '" + record + ".part' '" + record + "'\n";
+}
+
 #endif
