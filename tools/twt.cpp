@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "host/host.h"
+#include "host/host_entries.h"
 #include "platform/memory.h"
 #include "platform/packed_file.h"
 
@@ -88,21 +89,6 @@ mode_t CurrentUmask() {
     mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= (size_t)written;
-    }
-    return true;
 }
 
 bool EndsWithTwt(const std::string& path) {
@@ -262,99 +248,6 @@ int Pack(const std::string& given) {
     return 0;
 }
 
-// The entry name as folder names and a file name under the folder; empty
-// when the name is absolute, names a drive or climbs out of the folder.
-std::vector<std::string> SafeComponents(const std::string& name) {
-    std::vector<std::string> result;
-    if (name.empty() || name[0] == '\\' || name[0] == '/') {
-        return {};
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        std::string part = name.substr(start, end - start);
-        if (part == ".." || part.find(':') != std::string::npos) {
-            return {};
-        }
-        if (!part.empty() && part != ".") {
-            result.push_back(part);
-        }
-        start = end + 1;
-    }
-    return result;
-}
-
-// Writes one entry under the folder open as root. Every folder on the way is
-// opened without following a link, and the file is made without following
-// one: nothing is written outside the folder. An existing entry that is not
-// a regular file is refused. False after a message.
-bool WriteEntry(int root, const std::vector<std::string>& parts, const std::string& shown, const uint8_t* data,
-                int32_t size) {
-    int folder = dup(root);
-    for (size_t k = 0; folder >= 0 && k + 1 < parts.size(); k++) {
-        if (mkdirat(folder, parts[k].c_str(), 0777) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "twt: cannot make a folder for %s: %s\n", shown.c_str(), std::strerror(errno));
-            close(folder);
-            return false;
-        }
-        int next = openat(folder, parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        close(folder);
-        if (next < 0) {
-            std::fprintf(stderr, "twt: refusing to write %s: it leaves the folder (a link or a file on the way)\n",
-                         shown.c_str());
-            return false;
-        }
-        folder = next;
-    }
-    if (folder < 0) {
-        return false;
-    }
-    const char* file = parts.back().c_str();
-    struct stat st;
-    if (fstatat(folder, file, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "twt: refusing to write %s: %s\n", shown.c_str(),
-                     S_ISLNK(st.st_mode) ? "it is a link" : "not a regular file");
-        close(folder);
-        return false;
-    }
-    mode_t mode = 0666 & ~CurrentUmask();
-    if (fstatat(folder, file, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if ((st.st_mode & 0222) == 0) {
-            std::fprintf(stderr, "twt: refusing to write %s: it is read-only\n", shown.c_str());
-            close(folder);
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    }
-    // Written beside its name and renamed over it once whole: a failed
-    // write leaves what stood there.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
-        temp = "." + parts.back() + ".twt" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    bool ok = fd >= 0 && WriteAll(fd, data, (size_t)size) && fchmod(fd, mode) == 0;
-    if (fd >= 0 && close(fd) != 0) {
-        ok = false;
-    }
-    ok = ok && renameat(folder, temp.c_str(), folder, file) == 0;
-    if (!ok && fd >= 0) {
-        unlinkat(folder, temp.c_str(), 0);
-    }
-    close(folder);
-    if (!ok) {
-        std::fprintf(stderr, "twt: cannot write %s\n", shown.c_str());
-    }
-    return ok;
-}
-
 int Unpack(const std::string& archive_path) {
     std::string folder;
     int slot = LoadNamedArchive(archive_path, &folder);
@@ -392,7 +285,9 @@ int Unpack(const std::string& archive_path) {
         const char* name;
         PackedFile_GetArchiveEntry(slot, k, &name, &data, &size);
         std::string shown = linux_folder + "/" + Printable(name);
-        if (!WriteEntry(root, entries[k], shown, data, size)) {
+        std::string error;
+        if (!WriteEntry(root, entries[k], shown, data, (size_t)size, &error)) {
+            std::fprintf(stderr, "twt: %s\n", error.c_str());
             close(root);
             PackedFile_UnloadArchive(slot);
             return 1;

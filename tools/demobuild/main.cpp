@@ -39,6 +39,10 @@
 //                                     (fli: byte deltas, flc: word deltas) in a ramp from C1 to C2
 //   smk PATH W H FRAMES PERIOD_MS PATTERN SIZE C1 C2   a Smacker movie of the same kind
 // The letters of both are the block letters of kBlock_letters below.
+//   pixies PATH BASE PATTERN SIZE C1 C2   a car picture: a 192 x 128 pattern cut into six
+//                                     64 x 64 tiles BASEA..BASEF in one pixelmap file
+//   pixtiles FOLDER BASE PATTERN SIZE C1 C2   the same tiles, one FOLDER/BASEx.PIX each
+//   pack FOLDER                       FOLDER packed into FOLDER.TWT, the folder removed
 // New kinds of data add a command to kCommands.
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +95,8 @@ const struct {
     {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},
     // flics and movies
     {"flic", Flic}, {"smk", Smk},
+    // car pictures and archives
+    {"pixies", Pixies}, {"pixtiles", PixTiles}, {"pack", Pack},
 };
 // clang-format on
 

@@ -1,0 +1,84 @@
+// Unpacking the game's archive and backing up its opponent file.
+#include "installer/data_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "host/host_entries.h"
+#include "installer/archive.h"
+#include "installer/car_lists.h"
+
+namespace {
+
+const char* const kArchive = "data.twt";
+const char* const kUnpacked_archive = "data.twat";
+
+// The folder data, made when missing; -1 when it cannot be opened.
+int OpenDataFolder() {
+    char resolved[4096];
+    if (!HostResolvePath("data", resolved, sizeof(resolved))) {
+        return -1;
+    }
+    mkdir(resolved, 0777);
+    return open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+void UnpackDataArchive(std::vector<std::string>* notes) {
+    if (HostGetFileAttributes(kArchive) == kHost_attr_invalid) {
+        return;
+    }
+    std::string bytes;
+    std::vector<tArchive_entry> entries;
+    std::string error;
+    if (!ReadGameFile(kArchive, &bytes)) {
+        notes->push_back(std::string(kArchive) + " cannot be read; it is kept as it is.");
+        return;
+    }
+    if (!ReadArchiveDirectory(bytes, &entries, &error)) {
+        notes->push_back(std::string(kArchive) + " is damaged (" + error + "); nothing was unpacked.");
+        return;
+    }
+    std::vector<std::vector<std::string>> parts;
+    for (const tArchive_entry& entry : entries) {
+        parts.push_back(SafeComponents(entry.name));
+        if (parts.back().empty()) {
+            notes->push_back(std::string(kArchive) + ": the entry \"" + entry.name +
+                             "\" leaves the data folder; nothing was unpacked.");
+            return;
+        }
+    }
+    int root = OpenDataFolder();
+    if (root < 0) {
+        notes->push_back("The folder data cannot be opened; nothing was unpacked.");
+        return;
+    }
+    for (size_t k = 0; k < entries.size(); k++) {
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data()) + entries[k].offset;
+        if (!WriteEntry(root, parts[k], "data\\" + entries[k].name, data, entries[k].size, &error)) {
+            close(root);
+            notes->push_back("Unpacking " + std::string(kArchive) + ": " + error + "; the archive is kept.");
+            return;
+        }
+    }
+    close(root);
+    bool done = HostGetFileAttributes(kUnpacked_archive) != kHost_attr_invalid
+                    ? HostRemoveFile(kArchive) != 0
+                    : HostRenameFile(kArchive, kUnpacked_archive) != 0;
+    if (!done) {
+        notes->push_back(std::string(kArchive) + " was unpacked but cannot be renamed or deleted.");
+    }
+}
+
+void BackUpOpponentFile(std::vector<std::string>* notes) {
+    if (HostGetFileAttributes(kOpponent_backup) != kHost_attr_invalid) {
+        return;
+    }
+    std::string text;
+    if (!ReadGameFile(kOpponent_file, &text) || !HostReplaceFile("data\\OPPONENT.OLD", text.data(), text.size())) {
+        notes->push_back(std::string("Cannot back up ") + kOpponent_file + " as data\\OPPONENT.OLD.");
+    }
+}
