@@ -183,7 +183,9 @@ int CCarImages::AddCarImage(const std::string& car_file_base) {
         int x = (k % 3) * kCar_tile_size;
         int y = (k / 3) * kCar_tile_size;
         if (from_archive) {
-            DrawCarTile(pixies, name, x, y, &image);
+            if (!pixies.empty()) {
+                DrawCarTile(pixies, name, x, y, &image);
+            }
         } else if (k == 0 || ReadGameFile(loose + kTile_letters[k] + ".PIX", &tile)) {
             DrawCarTile(tile, name, x, y, &image);
         }
