@@ -26,6 +26,15 @@ std::string WithLineFeeds(const std::string& text) {
     return out;
 }
 
+// A framed view that scrolls child up and down.
+GtkWidget* Scrolled(GtkWidget* child, GtkPolicyType vertical) {
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, vertical);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+    gtk_container_add(GTK_CONTAINER(scrolled), child);
+    return scrolled;
+}
+
 GdkPixbuf* PixbufOfImage(const tCar_image& image) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kCar_image_width, kCar_image_height);
     int stride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -216,10 +225,7 @@ void CCarInstallerDlg::Build() {
             g_signal_connect(list, "row-selected", G_CALLBACK(OnRowSelected), this);
             g_signal_connect(list, "row-activated", G_CALLBACK(OnRowActivated), this);
             g_object_set_data(G_OBJECT(list), "control-id", GINT_TO_POINTER(id));
-            widget = gtk_scrolled_window_new(nullptr, nullptr);
-            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
-            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_IN);
-            gtk_container_add(GTK_CONTAINER(widget), list);
+            widget = Scrolled(list, GTK_POLICY_ALWAYS);
             controls[id] = list;
             break;
         }
@@ -228,10 +234,7 @@ void CCarInstallerDlg::Build() {
             GtkWidget* text = gtk_text_view_new();
             gtk_text_view_set_editable(GTK_TEXT_VIEW(text), FALSE);
             gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
-            widget = gtk_scrolled_window_new(nullptr, nullptr);
-            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_IN);
-            gtk_container_add(GTK_CONTAINER(widget), text);
+            widget = Scrolled(text, GTK_POLICY_AUTOMATIC);
             controls[id] = text;
             break;
         }
