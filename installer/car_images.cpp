@@ -110,37 +110,46 @@ bool PixelColour(const br_pixelmap* pm, const uint8_t* row, int x, uint8_t rgb[3
 
 }  // namespace
 
-bool DrawCarTile(const std::string& datafile, const std::string& tile_name, int x, int y, tCar_image* image) {
+tCar_tiles::tCar_tiles(const std::string& datafile) {
+    if (datafile.empty()) {
+        return;
+    }
     if (!BrIsRunning()) {
         BrBegin();
     }
-    std::vector<br_pixelmap*> maps(kMax_tiles_in_file);
+    maps.resize(kMax_tiles_in_file);
     gMemory_bytes = &datafile;
     br_filesystem* previous = BrFilesystemSet(&gMemory_filesystem);
-    br_uint32 count = BrPixelmapLoadMany("tiles", maps.data(), (br_uint32)maps.size());
+    maps.resize(BrPixelmapLoadMany("tiles", maps.data(), (br_uint32)maps.size()));
     BrFilesystemSet(previous);
     gMemory_bytes = nullptr;
-    bool found = false;
-    for (br_uint32 k = 0; k < count; k++) {
-        br_pixelmap* pm = maps[k];
-        if (!found && pm->identifier != nullptr && strcasecmp(pm->identifier, tile_name.c_str()) == 0 &&
-            pm->pixels != nullptr) {
-            found = true;
-            int width = pm->width < kCar_tile_size ? (int)pm->width : (int)kCar_tile_size;
-            int height = pm->height < kCar_tile_size ? (int)pm->height : (int)kCar_tile_size;
-            size_t pixel = BrPixelmapPixelSize(pm->type);
-            for (int row = 0; row < height && pixel != 0; row++) {
-                const uint8_t* source = static_cast<const uint8_t*>(pm->pixels) +
-                                        (ptrdiff_t)(pm->base_y + row) * pm->row_bytes + (size_t)pm->base_x * pixel;
-                uint8_t* target = image->rgb.data() + ((size_t)(y + row) * kCar_image_width + x) * 3;
-                for (int column = 0; column < width; column++) {
-                    PixelColour(pm, source, column, target + 3 * column);
-                }
-            }
-        }
+}
+
+tCar_tiles::~tCar_tiles() {
+    for (br_pixelmap* pm : maps) {
         BrPixelmapFree(pm);
     }
-    return found;
+}
+
+bool tCar_tiles::Draw(const std::string& tile_name, int x, int y, tCar_image* image) const {
+    for (br_pixelmap* pm : maps) {
+        if (pm->identifier == nullptr || strcasecmp(pm->identifier, tile_name.c_str()) != 0 || pm->pixels == nullptr) {
+            continue;
+        }
+        int width = pm->width < kCar_tile_size ? (int)pm->width : (int)kCar_tile_size;
+        int height = pm->height < kCar_tile_size ? (int)pm->height : (int)kCar_tile_size;
+        size_t pixel = BrPixelmapPixelSize(pm->type);
+        for (int row = 0; row < height && pixel != 0; row++) {
+            const uint8_t* source = static_cast<const uint8_t*>(pm->pixels) +
+                                    (ptrdiff_t)(pm->base_y + row) * pm->row_bytes + (size_t)pm->base_x * pixel;
+            uint8_t* target = image->rgb.data() + ((size_t)(y + row) * kCar_image_width + x) * 3;
+            for (int column = 0; column < width; column++) {
+                PixelColour(pm, source, column, target + 3 * column);
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 int CCarImages::AddCarImage(const std::string& car_file_base) {
@@ -178,16 +187,15 @@ int CCarImages::AddCarImage(const std::string& car_file_base) {
         return -1;
     }
     tCar_image image;
+    tCar_tiles archive_tiles(pixies);
     for (int k = 0; k < 6; k++) {
         std::string name = car_file_base + kTile_letters[k];
         int x = (k % 3) * kCar_tile_size;
         int y = (k / 3) * kCar_tile_size;
         if (from_archive) {
-            if (!pixies.empty()) {
-                DrawCarTile(pixies, name, x, y, &image);
-            }
+            archive_tiles.Draw(name, x, y, &image);
         } else if (k == 0 || ReadGameFile(loose + kTile_letters[k] + ".PIX", &tile)) {
-            DrawCarTile(tile, name, x, y, &image);
+            tCar_tiles(tile).Draw(name, x, y, &image);
         }
     }
     names.push_back(car_file_base);

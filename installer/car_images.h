@@ -31,8 +31,20 @@ class CCarImages {
     int AddCarImage(const std::string& car_file_base);
 };
 
-// Puts the pixelmap named <base> + letter of a kit datafile's bytes into the
-// picture at (x, y); false when the file holds no such pixelmap.
-bool DrawCarTile(const std::string& datafile, const std::string& tile_name, int x, int y, tCar_image* image);
+struct br_pixelmap;
+
+// The pixelmaps of a kit datafile's bytes (none when they do not read).
+struct tCar_tiles {
+    explicit tCar_tiles(const std::string& datafile);
+    ~tCar_tiles();
+    tCar_tiles(const tCar_tiles&) = delete;
+    tCar_tiles& operator=(const tCar_tiles&) = delete;
+
+    // Puts the tile of that name (any case) into the picture at (x, y),
+    // decoded by its pixel type; false when there is no such tile.
+    bool Draw(const std::string& tile_name, int x, int y, tCar_image* image) const;
+
+    std::vector<br_pixelmap*> maps;
+};
 
 #endif

@@ -115,7 +115,7 @@ bool CCarLists::LoadCarLists(const tImage_lookup& image, std::vector<std::string
     tText_reader file;
     file.name = kOpponent_file;
     if (!ReadGameFile(kOpponent_file, &file.text)) {
-        *error = std::string(kOpponent_file) + " line 0: missing or unreadable";
+        *error = std::string(kOpponent_file) + ": missing or unreadable";
         return false;
     }
     return ReadInstalled(&file, image, error);

@@ -280,7 +280,7 @@ TEST_F(CarListsTest, BadFilesGiveMessagesNamingFileAndLine) {
         const char* expected;  // part of the error, empty: it loads
     };
     const tCase cases[] = {
-        {"missing", "", "data\\opponent.txt line 0"},
+        {"missing", "", "data\\opponent.txt: missing"},
         {"record broken before END", "@\n2\n" + Record("A") + "Half\nrecord\n", "data\\opponent.txt line 14"},
         {"no END", "@\n1\n" + Record("A"), "no END"},
         {"car file with a path", "@\n1\n" + Record("A", "..\\CARS\\X.TXT") + "END\n", "line 9: the car file"},

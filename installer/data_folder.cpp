@@ -1,6 +1,8 @@
 // Unpacking the game's archive and backing up its opponent file.
 #include "installer/data_folder.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,24 @@ int OpenDataFolder() {
     return open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The entry's names as they stand in the data folder where an entry of
+// another case exists (the game finds either): an archive's OPPONENT.TXT
+// replaces data/opponent.txt rather than standing beside it.
+std::vector<std::string> ExistingSpelling(const std::vector<std::string>& parts) {
+    std::vector<std::string> spelled = parts;
+    std::string path = "data";
+    for (std::string& part : spelled) {
+        path += "\\" + part;
+        char resolved[4096];
+        if (!HostResolvePath(path.c_str(), resolved, sizeof(resolved))) {
+            break;  // a new folder: the rest is made as given
+        }
+        const char* name = std::strrchr(resolved, '/');
+        part = name != nullptr ? name + 1 : resolved;
+    }
+    return spelled;
+}
+
 }  // namespace
 
 void UnpackDataArchive(std::vector<std::string>* notes) {
@@ -44,7 +64,7 @@ void UnpackDataArchive(std::vector<std::string>* notes) {
     }
     std::vector<std::vector<std::string>> parts;
     for (const tArchive_entry& entry : entries) {
-        parts.push_back(SafeComponents(entry.name));
+        parts.push_back(ExistingSpelling(SafeComponents(entry.name)));
         if (parts.back().empty()) {
             notes->push_back(std::string(kArchive) + ": the entry \"" + entry.name +
                              "\" leaves the data folder; nothing was unpacked.");

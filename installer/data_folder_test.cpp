@@ -102,6 +102,18 @@ TEST_F(DataFolderTest, ArchiveMadeByTwtUnpacksByteForByteAndRunsTwiceWithoutChan
     EXPECT_EQ(Tree("data")["NEW.TXT"], "new");
 }
 
+TEST_F(DataFolderTest, EntriesReplaceLooseFilesOfAnotherCase) {
+    folder_.Write("data/opponent.txt", "old");
+    folder_.Write("data/cars/keep.txt", "kept");
+    folder_.Write("DATA.TWT", Archive({{"OPPONENT.TXT", "new"}, {"CARS\\X.DAT", "x"}, {"NEW\\Y.DAT", "y"}}));
+    std::vector<std::string> notes;
+    UnpackDataArchive(&notes);
+    EXPECT_TRUE(notes.empty()) << notes[0];
+    EXPECT_EQ(Tree("data"),
+              (std::map<std::string, std::string>{
+                  {"NEW/Y.DAT", "y"}, {"cars/X.DAT", "x"}, {"cars/keep.txt", "kept"}, {"opponent.txt", "new"}}));
+}
+
 TEST_F(DataFolderTest, BadArchivesAreRefusedWholeAndKept) {
     std::string good = Archive({{"A.TXT", "aaaa"}, {"B.TXT", "bb"}});
     std::string long_name = Archive({{std::string(52, 'N'), "x"}});

@@ -171,11 +171,15 @@ CCarInstallerDlg::~CCarInstallerDlg() {
 void CCarInstallerDlg::Build() {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(window, "hauldrift-dialog");
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kDialog_css, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    static bool styled = false;
+    if (!styled) {
+        styled = true;
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, kDialog_css, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
     gtk_window_set_title(GTK_WINDOW(window), "Hauldrift");
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     icon_ = MakeInstallerIcon(32);
