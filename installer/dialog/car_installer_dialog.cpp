@@ -182,8 +182,13 @@ void CCarInstallerDlg::Build() {
     }
     gtk_window_set_title(GTK_WINDOW(window), "Hauldrift");
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    // The big and the small icon.
     icon_ = MakeInstallerIcon(32);
-    gtk_window_set_icon(GTK_WINDOW(window), icon_);
+    GdkPixbuf* small_icon = MakeInstallerIcon(16);
+    GList* icons = g_list_append(g_list_append(nullptr, icon_), small_icon);
+    gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+    g_list_free(icons);
+    g_object_unref(small_icon);
 
     // The window menu's "About" entry lives in the header bar's menu.
     GtkWidget* bar = gtk_header_bar_new();

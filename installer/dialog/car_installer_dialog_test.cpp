@@ -175,6 +175,11 @@ TEST_F(DialogTest, ShowsBothListsWithDescriptionsPicturesAndTheControlsInPlace) 
     EXPECT_EQ(std::set<std::string>(available.begin(), available.end()),
               (std::set<std::string>{"Ironhog", "Scrapjet"}));
     EXPECT_EQ(File("DATA/OPPONENT.OLD"), opponents);
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(dialog_->about_item)), "_About Hauldrift...");
+    EXPECT_TRUE(gtk_menu_item_get_use_underline(GTK_MENU_ITEM(dialog_->about_item)));
+    GList* icons = gtk_window_get_icon_list(GTK_WINDOW(dialog_->window));
+    EXPECT_EQ(g_list_length(icons), 2u);
+    g_list_free(icons);
 
     // Each control where its dialog units put it.
     const std::map<int, tDialog_rect> kPlaces = {
