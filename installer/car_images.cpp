@@ -78,22 +78,25 @@ br_filesystem gMemory_filesystem = {"memory",      MemoryAttributes, MemoryOpenR
                                     MemoryEof,     MemoryGetChar,    nullptr,        MemoryRead,      nullptr,
                                     MemoryGetLine, nullptr,          MemoryAdvance};
 
+// A 5-bit channel as 8 bits, its high bits repeated below.
+uint8_t Widen5(uint32_t v) { return (uint8_t)((v & 31) << 3 | (v & 31) >> 2); }
+
 // The red, green and blue of pixel x of a row, by the pixelmap's type; false
 // for a type without colours of its own.
 bool PixelColour(const br_pixelmap* pm, const uint8_t* row, int x, uint8_t rgb[3]) {
     switch (pm->type) {
     case BR_PMT_RGB_565: {
         uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
-        rgb[0] = (uint8_t)((v >> 11 & 31) * 255 / 31);
-        rgb[1] = (uint8_t)((v >> 5 & 63) * 255 / 63);
-        rgb[2] = (uint8_t)((v & 31) * 255 / 31);
+        rgb[0] = Widen5(v >> 11);
+        rgb[1] = (uint8_t)((v >> 5 & 63) << 2 | (v >> 5 & 63) >> 4);
+        rgb[2] = Widen5(v);
         return true;
     }
     case BR_PMT_RGB_555: {
         uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
-        rgb[0] = (uint8_t)((v >> 10 & 31) * 255 / 31);
-        rgb[1] = (uint8_t)((v >> 5 & 31) * 255 / 31);
-        rgb[2] = (uint8_t)((v & 31) * 255 / 31);
+        rgb[0] = Widen5(v >> 10);
+        rgb[1] = Widen5(v >> 5);
+        rgb[2] = Widen5(v);
         return true;
     }
     case BR_PMT_RGB_888:

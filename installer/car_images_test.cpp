@@ -79,7 +79,8 @@ class CarImagesTest : public ::testing::Test {
     }
     static std::array<int, 3> Expected(int k) {
         uint16_t v = TileColour(k);
-        return {(v >> 11) * 255 / 31, (v >> 5 & 63) * 255 / 63, (v & 31) * 255 / 31};
+        return {(v >> 11) << 3 | (v >> 11) >> 2, (v >> 5 & 63) << 2 | (v >> 5 & 63) >> 4,
+                (v & 31) << 3 | (v & 31) >> 2};
     }
     void ExpectTiles(const tCar_image& image, const std::string& missing) {
         for (int k = 0; k < 6; k++) {
@@ -124,6 +125,46 @@ TEST_F(CarImagesTest, MissingTilesStayBlack) {
     }
     ASSERT_EQ(images_.AddCarImage("LOOSE"), 1);
     ExpectTiles(images_.images[1], "D");
+}
+
+TEST_F(CarImagesTest, TilesAreDecodedByTheirPixelType) {
+    struct tCase {
+        br_uint8 type;
+        uint32_t stored;  // the pixel value as the type holds it
+        std::array<int, 3> rgb;
+    };
+    const tCase cases[] = {
+        {BR_PMT_RGB_565, 0xF800, {255, 0, 0}},
+        {BR_PMT_RGB_565, 0x07E0, {0, 255, 0}},
+        {BR_PMT_RGB_565, 0x001F, {0, 0, 255}},
+        {BR_PMT_RGB_565, 0x8410, {132, 130, 132}},
+        {BR_PMT_RGB_555, 0x7C00, {255, 0, 0}},
+        {BR_PMT_RGB_555, 0x03E0, {0, 255, 0}},
+        {BR_PMT_RGB_888, 0x123456, {0x12, 0x34, 0x56}},
+        {BR_PMT_RGBX_888, 0xABCDEF, {0xAB, 0xCD, 0xEF}},
+        {BR_PMT_INDEX_8, 7, {0, 0, 0}},  // no colours of its own: black
+    };
+    int n = 0;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(n);
+        std::string base = "T" + std::to_string(n++);
+        br_pixelmap* pm = BrPixelmapAllocate(c.type, 64, 64, nullptr, 0);
+        pm->identifier = BrResStrDup(pm, (base + "A").c_str());
+        size_t size = BrPixelmapPixelSize(c.type);
+        for (int y = 0; y < 64; y++) {
+            uint8_t* row = static_cast<uint8_t*>(pm->pixels) + y * pm->row_bytes;
+            for (int x = 0; x < 64; x++) {
+                for (size_t b = 0; b < size; b++) row[x * size + b] = (uint8_t)(c.stored >> (8 * b));
+            }
+        }
+        std::string path = folder_.Path("DATA/INTRFACE/CARIMAGE/" + base + "CI/PIX16/" + base + "A.PIX");
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_EQ(BrPixelmapSave(path.c_str(), pm), 1u);
+        BrPixelmapFree(pm);
+        int index = images_.AddCarImage(base);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(Pixel(images_.images[index], 10, 20), c.rgb);
+    }
 }
 
 TEST_F(CarImagesTest, CarsWithoutPicturesOrWithBadFilesGetNoneOrBlack) {
