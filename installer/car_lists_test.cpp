@@ -121,6 +121,26 @@ TEST_F(CarListsTest, OpponentFileRoundTripKeepsCommentsAndLoadsInTheGame) {
     EXPECT_EQ(lists_.OpponentFileText(), written);
 }
 
+TEST_F(CarListsTest, WrittenFileAlwaysBeginsWithTheGamesMarkerLine) {
+    struct tCase {
+        std::string file;
+        const char* written_start;
+    };
+    const tCase cases[] = {
+        {"@ marker\n  // note  \n\n1\n" + Record("A") + "END\n", "@ marker\r\n// note\r\n1\r\n\r\n// Opponent 0\r\n"},
+        {"// no marker\n1\n" + Record("A") + "END\n", "@\r\n// no marker\r\n1\r\n"},
+        {"1\n" + Record("A") + "END\n", "@\r\n1\r\n"},
+    };
+    for (const tCase& c : cases) {
+        tText_reader file;
+        file.name = "test";
+        file.text = c.file;
+        std::string error;
+        ASSERT_TRUE(lists_.ReadInstalled(&file, kNo_image, &error)) << error;
+        EXPECT_EQ(lists_.OpponentFileText().rfind(c.written_start, 0), 0u) << lists_.OpponentFileText();
+    }
+}
+
 TEST_F(CarListsTest, CommandsChangeTheListsAsTheButtonsSay) {
     struct tCase {
         const char* what;
