@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/car_damage.h"
 #include "commands/driving_keys.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -700,7 +701,7 @@ int RunRaceFrame(int first) {
     ReadPlayerCarControls(gFrame_time);
     ProcessFunks();
     ProcessGrooves();
-    TiltZorevudWheels(gFrame_time);
+    TiltZorevudWheels();
     UpdateReplayChaseCamera(gSelf_car_spec, gFrame_time);
     if (!replay) {
         Step("UpdateRaceHeadups");
