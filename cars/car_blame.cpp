@@ -160,7 +160,11 @@ void SettlePair(tPair pair, float multiplier, bool from_memory, bool head_on, bo
         if (multiplier > 8.0f) {
             multiplier = 8.0f;
         }
-        credits = 100 * WholeNumber((gHit_credit_factors[skill] * (float)zorevu_dealt * multiplier + 50.0f) * 0.01f);
+        // Only the player is paid for the damage it deals.
+        if (aggressor == gSelf_car_spec) {
+            credits =
+                100 * WholeNumber((gHit_credit_factors[skill] * (float)zorevu_dealt * multiplier + 50.0f) * 0.01f);
+        }
         if (credits != 0 && !victim->knocked_out) {
             if (credits >= 2000) {
                 credits = 2000;

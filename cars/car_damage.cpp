@@ -311,7 +311,8 @@ void ApplyImpactZorevu(tCar_spec* car, const br_vector3* point, const br_vector3
         return;
     }
     const float* v = vector->v;
-    float s = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    double x = v[0], y = v[1], z = v[2];
+    float s = (float)std::sqrt(x * x + y * y + z * z);
     if (s == 0.0f && !first) {
         return;
     }
