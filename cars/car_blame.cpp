@@ -1,6 +1,7 @@
 // The blame of a collision between two cars: who rammed whom, the damage
 // moved from the aggressor onto the victim, and the player's rewards.
 #include <cmath>
+#include <cstddef>
 
 #include "ai/ai.h"
 #include "cars/car.h"
@@ -200,6 +201,10 @@ void SettlePair(tPair pair, float multiplier, bool from_memory, bool head_on, bo
 }
 
 }  // namespace
+
+// A body's owner record is read as far as its driver kind before its type
+// is known: the two records keep that field at one place.
+static_assert(offsetof(tCar_spec, driver) == offsetof(tNon_car_spec, state), "shared record head");
 
 tBody_record BodyRecord(const tCollision_object* body) {
     tBody_record record = {nullptr, nullptr};
