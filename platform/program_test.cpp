@@ -435,3 +435,38 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
     }
     EXPECT_EQ(ends[0], ends[1]);
 }
+
+// Throttle held from the grid: the car hits the first bend's wall, scrapes
+// round it, jumps the hill and lands against the next wall, which wastes
+// it. The race ends lost as wasted; the damage grows the same way, frame
+// by frame, on every run.
+TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
+    std::string damage[2];
+    for (std::string& lines : damage) {
+        TempFolder folder("ruckstorm_crash");
+        CopyDemoGame(folder);
+        std::string log = folder.path() + "/run.log";
+        std::string output = folder.path() + "/run.out";
+        int code =
+            RunProgram(folder.path(), {"-nocutscenes"},
+                       {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/crash.script"}, {"RUCKSTORM_LOG", log}},
+                       output, 3 * kDrive_run_seconds);
+        ASSERT_EQ(code, 0) << ReadFile(output);
+        std::string text = ReadFile(log);
+        EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+        EXPECT_NE(text.find("race outcome 6"), std::string::npos) << text;
+        std::istringstream in(text);
+        std::string line;
+        int changes = 0;
+        while (std::getline(in, line)) {
+            size_t at = line.find("player damage ");
+            if (at != std::string::npos) {
+                lines += line.substr(at) + "\n";
+                changes++;
+            }
+        }
+        EXPECT_GE(changes, 3) << text;
+        EXPECT_NE(lines.find("player damage at race end: 99"), std::string::npos) << lines;
+    }
+    EXPECT_EQ(damage[0], damage[1]);
+}
