@@ -493,6 +493,8 @@ void CrashCar(tCar_spec* car, const br_vector3* point, const br_vector3* impulse
     if (!car->race_flags[2]) {
         car->impact_strength += s;
     }
+    // The player's car's crush vector goes to no handling of its own: the
+    // damage units take its share below.
     br_vector3 crush;
     if (!IsHumanCar(car)) {
         crush = Scale(damage, 1.5f);

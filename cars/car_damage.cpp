@@ -156,6 +156,15 @@ void SetWheelTilt(br_actor* actor, int old_level, int new_level) {
     }
 }
 
+// A wheel (and a front wheel's pivot) to the tilt of a level.
+void TiltWheel(tCar_spec* car, int wheel, int level) {
+    SetWheelTilt(car->wheel_actors[wheel], car->wheel_tilt_levels[wheel], level);
+    if (wheel < 2) {
+        SetWheelTilt(car->pivot_actors[wheel], car->wheel_tilt_levels[wheel], level);
+    }
+    car->wheel_tilt_levels[wheel] = level;
+}
+
 bool RaceIsOver() { return gRace_over_time != 0 || gRace_outcome >= 0; }
 
 }  // namespace
@@ -445,24 +454,14 @@ void TiltZorevudWheels() {
             if (level <= 30 || over) {
                 car->wheel_zorevu_offsets[w] = 0.0f;
                 if (!over) {
-                    // Repaired: the wheel stands straight again.
-                    SetWheelTilt(wheel, car->wheel_tilt_levels[w], 0);
-                    if (w < 2) {
-                        SetWheelTilt(car->pivot_actors[w], car->wheel_tilt_levels[w], 0);
-                    }
-                    car->wheel_tilt_levels[w] = 0;
+                    TiltWheel(car, w, 0);  // repaired: straight again
                 }
                 continue;
             }
             if (PointIsOutOfSight(&car->pos, 32.0f * 32.0f)) {
                 break;
             }
-            int applied = car->wheel_tilt_levels[w];
-            SetWheelTilt(wheel, applied, level);
-            if (w < 2) {
-                SetWheelTilt(car->pivot_actors[w], applied, level);
-            }
-            car->wheel_tilt_levels[w] = level;
+            TiltWheel(car, w, level);
             if (gNet_mode == eNet_mode_none || car == gSelf_car_spec) {
                 float length =
                     car->anim_driven_spin[w] >= 0 ? car->driven_wheel_circumference : car->free_wheel_circumference;
