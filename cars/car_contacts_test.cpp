@@ -9,6 +9,7 @@
 #include "cars/car_damage_test_support.h"
 #include "kit/material.h"
 #include "physics/collision_pass.h"
+#include "physics/non_car_spec.h"
 #include "physics/physics_interface.h"
 
 namespace {
@@ -105,6 +106,47 @@ TEST_F(ContactTest, AFifthContactStartsANewGroup) {
         CarContactCallback(contacts.data(), impulses.data(), (int)contacts.size());
         EXPECT_NEAR(car->impact_strength, c.strength, 1e-7f);
     }
+}
+
+TEST_F(ContactTest, AContactTheOtherWayAboutJoinsWithOppositeNormals) {
+    // The car against a loose object: a contact of the object with the car
+    // pushing the same way (its normal opposite in the object's frame)
+    // joins the car's group.
+    tNon_car_spec object{};
+    object.state = 4;
+    tCollision_object object_body{};
+    object_body.owner = &object;
+    object_body.owner_kind = kOwner_car_record;
+    object_body.actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    BrMatrix34Identity(&object_body.actor->t.t.mat);
+    struct Case {
+        const char* what;
+        float second_normal;
+        float strength;
+    };
+    const Case cases[] = {{"opposite normals join", -1.0f, 0.04f * 0.04f},
+                          {"the same normals do not", 1.0f, 2 * 0.02f * 0.02f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tCar_spec* car = MakePlayer();
+        tContact contacts[2] = {};
+        contacts[0].body_a = car->body;
+        contacts[0].body_b = &object_body;
+        contacts[0].kind = kContact_body_point;
+        BrVector3Set(&contacts[0].normal_a, 1.0f, 0.0f, 0.0f);
+        contacts[0].normal_b = contacts[0].normal_a;
+        contacts[1].body_a = &object_body;
+        contacts[1].body_b = car->body;
+        contacts[1].kind = kContact_body_point;
+        BrVector3Set(&contacts[1].normal_a, c.second_normal, 0.0f, 0.0f);
+        contacts[1].normal_b = contacts[1].normal_a;
+        float impulses[2] = {0.1f, 0.1f};
+        CarContactCallback(contacts, impulses, 2);
+        EXPECT_NEAR(car->impact_strength, c.strength, 1e-8f);
+        EXPECT_EQ(object.last_hit_by, car);
+        object.last_hit_by = nullptr;
+    }
+    BrActorFree(object_body.actor);
 }
 
 TEST_F(ContactTest, WeakGroupsDoNothingAndHardLandingsHurtTwice) {
