@@ -185,7 +185,7 @@ int SmashOnContacts(tContact* contacts, float* impulses, int count) {
 struct tContact_group {
     tCollision_object* a;
     tCollision_object* b;
-    const tContact* first;
+    tContact* first;
     float j;
     int count;
     br_vector3 point_a, point_b;      // impulse-weighted means, each body's frame
@@ -355,7 +355,7 @@ void HandleGroup(tContact_group* g) {
     }
     if (j > 0.0005f && IsPedBody(a) != IsPedBody(b)) {
         br_vector3 point = WorldPoint(a, g->point_a);
-        HitPedWithCar(const_cast<tContact*>(g->first), j, &point);
+        HitPedWithCar(g->first, j, &point);
     }
     if (j > 0.06f) {
         tCollision_object* bodies[2] = {a, b};
@@ -419,7 +419,7 @@ int CarContactCallback(tContact* contacts, float* impulses, int count) {
         if (grouped[i] || contacts[i].body_a == nullptr || contacts[i].body_a->actor == nullptr) {
             continue;
         }
-        const tContact* start = &contacts[i];
+        tContact* start = &contacts[i];
         tContact_group group = {};
         group.a = start->body_a;
         group.b = OtherBody(start);
