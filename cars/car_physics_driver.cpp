@@ -111,7 +111,9 @@ void OnPhysicsPreStep() {
     }
     for (int i = 0; i < count; i++) {
         tCar_spec* car = gActive_car_list[i];
-        if (IsCar(car) && car->body != nullptr && car->mass_multiplier != 1.0f) {
+        // A multiplier of 0 counts as 1: a body of no mass would never get
+        // its mass back after the step.
+        if (IsCar(car) && car->body != nullptr && car->mass_multiplier != 1.0f && car->mass_multiplier != 0.0f) {
             car->body->mass *= car->mass_multiplier;
             car->body->inertia = Scale(car->body->inertia, car->mass_multiplier);
         }
