@@ -2,6 +2,7 @@
 #ifndef AI_AI_H
 #define AI_AI_H
 
+#include "kit/maths.h"
 #include "platform/packed_file.h"
 
 // The content sets: the pedestrian folder and the variants of the game's
@@ -43,5 +44,14 @@ void CreatePedestrian(br_face* face, br_model* model);
 void TrimPedestrianArray();
 void LoadAITrackPaths(tFile_handle file);
 void DisposeOpponentPaths();
+
+// Car contacts: a hit for the opponents' reactions; two cars met (the
+// player's car's other gets the game clock as its last collision time); a
+// car hit a pedestrian's body (impulse, world point).
+struct tCar_spec;
+struct tContact;
+void LogCarHit(tCar_spec* aggressor, tCar_spec* victim);
+void NoteCarsCollided(tCar_spec* car, tCar_spec* other);
+void HitPedWithCar(tContact* contact, float impulse, const br_vector3* world_point);
 
 #endif

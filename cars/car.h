@@ -319,7 +319,18 @@ struct tCar_spec {
     int32_t gear;
     int32_t clutch_locked;
     int32_t gear_hold;
-    float impact_strength;
+    float impact_strength;  // the frame's summed contact strength (squared damage vectors)
+    // Where the frame's first damaging contact lay along the body box's x,
+    // y and z (0..1 from the minimum face; 0 on an axis of no size).
+    float impact_fractions[3];
+    // The car-frame velocity at the frame's start: its largest component
+    // gives the direction the car met a collision from.
+    br_vector3 impact_vector;
+    float frame_start_speed;
+    uint32_t last_hit_time;  // platform clock, ms
+    tCar_spec* last_culprit;
+    uint32_t last_aggressor_time;
+    tCar_spec* last_aggressor;
     int32_t model_render_byte;
     // The force model's per-wheel state, slots rear-left, rear-right,
     // front-left, front-right: the ground's material modifier entry, its
@@ -328,6 +339,8 @@ struct tCar_spec {
     int32_t wheel_material[4];
     br_vector3 wheel_ground_normal[4];
     float wheel_zorevu_offsets[4];
+    // The damage level whose tilt each wheel actor carries (30 or below: none).
+    int32_t wheel_tilt_levels[4];
     br_vector3 ground_normal_sum;  // car frame
     tCollision_object* standing_on_body;
     uint32_t skid_point_set;    // a bit per wheel, cleared every step

@@ -197,12 +197,15 @@ TEST_F(DrivingTest, FrozenMechanicsMoveNothing) {
 }
 
 TEST_F(DrivingTest, AMassMultiplierActsOnlyWithinAStep) {
-    car()->mass_multiplier = 3.0f;
-    float mass = body()->mass;
-    br_vector3 inertia = body()->inertia;
-    Frames(5);
-    EXPECT_FLOAT_EQ(body()->mass, mass);
-    EXPECT_FLOAT_EQ(body()->inertia.v[1], inertia.v[1]);
+    // A multiplier of 0 counts as 1 and leaves the mass as it was.
+    for (float multiplier : {3.0f, 0.0f}) {
+        car()->mass_multiplier = multiplier;
+        float mass = body()->mass;
+        br_vector3 inertia = body()->inertia;
+        Frames(5);
+        EXPECT_FLOAT_EQ(body()->mass, mass) << multiplier;
+        EXPECT_FLOAT_EQ(body()->inertia.v[1], inertia.v[1]) << multiplier;
+    }
 }
 
 TEST_F(DrivingTest, OnAFrictionlessSurfaceEveryWheelSlides) {

@@ -82,6 +82,15 @@ float TokenAsFloat(const char* token) {
     return std::isfinite(value) ? value : 0.0f;
 }
 
+float FiniteTokenAsFloat(const tCar_reader* reader, const char* token) {
+    char* end = nullptr;
+    float value = std::strtof(token, &end);
+    if (end == token || !std::isfinite(value)) {
+        CarFileFault(reader);
+    }
+    return value;
+}
+
 void CopyCarToken(const tCar_reader* reader, char* dest, size_t capacity, const char* token) {
     size_t length = std::strlen(token);
     if (length >= capacity) {

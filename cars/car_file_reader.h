@@ -34,6 +34,8 @@ int LineOfLastRead(tFile_handle file);
 void ReadCarLine(const tCar_reader* reader, tCar_line* line, const char* extra_delimiters = "");
 int TokenAsInt(const char* token);
 float TokenAsFloat(const char* token);
+// A token that must be a finite number; anything else is a fault.
+float FiniteTokenAsFloat(const tCar_reader* reader, const char* token);
 
 // Copies a token into a field of capacity bytes; a longer token is a fault.
 void CopyCarToken(const tCar_reader* reader, char* dest, size_t capacity, const char* token);

@@ -459,8 +459,10 @@ void LoadCar(const char* car_file_name, int driver, tCar_spec* car, int index, c
     OpenCarFiles(dir, car_file_name, &file, &resolution, &resolution_name);
     tCar_reader reader = {file, car_file_name};
     int version = ReadCarIdentity(&reader, car, car_file_name, driver_name);
+    // The fragility divides damage (as crush_term + 0.7): only a positive
+    // value makes sense.
     car->crush_term = ReadLineFloat(file);
-    RequireNonZero(&reader, car->crush_term);
+    RequirePositive(&reader, car->crush_term);
     SkipLine(file);
     if (driver == eDriver_local_human) {
         tCar_reader resolution_reader = {resolution, resolution_name};
@@ -586,7 +588,7 @@ void ReadZorevuClauses(const tCar_reader* reader, tCar_spec* car, int direction)
             tZorevu_condition* condition = &clause->conditions[clause->condition_count++];
             condition->axis = (int)(axis - axes);
             condition->operator_ = term[1] == '>';
-            condition->value = TokenAsFloat(term + 2);
+            condition->value = FiniteTokenAsFloat(reader, term + 2);
         }
         clause->effect_count = ReadCarCount(reader, kMax_clause_effects);
         for (int e = 0; e < clause->effect_count; e++) {
@@ -601,7 +603,7 @@ void ReadZorevuClauses(const tCar_reader* reader, tCar_spec* car, int direction)
                 FatalError(91, line.Token(0));
             }
             clause->effects[e].unit = unit;
-            clause->effects[e].weight = TokenAsFloat(line.Token(1));
+            clause->effects[e].weight = FiniteTokenAsFloat(reader, line.Token(1));
         }
     }
 }

@@ -365,6 +365,13 @@ TEST_F(CarLoaderTest, BadFilesNameTheFileAndLine) {
         {"a crush file outside the folder", "FIXCAR.CRU", "..\\..\\SECRET.CRU", 0},
         {"a crush file in another folder", "FIXCAR.CRU", "SUB\\X.CRU", 0},
         {"an unknown damage unit", "engine 1.5", "engin 1.5", -1},
+        {"a negative fragility", "1.25", "-0.7", 0},
+        {"a fragility of 0", "1.25", "0", 0},
+        {"a clause weight that is no number", "engine 1.5", "engine x1.5", 0},
+        {"a clause weight past the float range", "engine 1.5", "engine 1e999", 0},
+        {"a clause weight not a number", "rr_brake 2.5", "rr_brake nan", 0},
+        {"a condition value that is no number", "x>0.25&z<0.75", "x>0.25&z<oops", 0},
+        {"an infinite condition value", "x>0.25&z<0.75", "x>inf&z<0.75", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,8 @@
 // direction, wheel visuals) is brought up to date after it.
 #include <cmath>
 
+#include "cars/car_contacts.h"
+#include "cars/car_damage.h"
 #include "cars/car_dynamics_internal.h"
 #include "physics/collision.h"
 #include "platform/vectors.h"
@@ -38,27 +40,15 @@ void ClearTreeRest(tCollision_object* body) {
     }
 }
 
-void TakeFrameSnapshot(tCar_spec* car) {
-    tCar_frame_state* state = &car->frame_start_state;
-    if (car->car_master_actor != nullptr) {
-        state->matrix = car->car_master_actor->t.t.mat;
-    }
-    state->velocity = car->body->velocity;
-    state->direction.v[0] = car->direction.v[0];
-    state->direction.v[1] = car->direction.v[1];
-    state->direction.v[2] = car->direction.v[2];
-    state->direction.v[3] = car->speed;
-}
-
 }  // namespace
 
 tPhysics_callbacks gPhysics_callbacks = {
-    nullptr,           // the car contacts' handler is not built yet
-    NoContactHandler,  //
-    nullptr,           // the special volumes' state after a face fetch
-    FindFacesInBox,    //
-    nullptr,           // non-car objects touched by a query
-    nullptr,           // groove actors that gave faces
+    CarContactCallback,  //
+    NoContactHandler,    //
+    nullptr,             // the special volumes' state after a face fetch
+    FindFacesInBox,      //
+    nullptr,             // non-car objects touched by a query
+    nullptr,             // groove actors that gave faces
     GetMaterialFriction,
     nullptr,
 };
@@ -121,7 +111,9 @@ void OnPhysicsPreStep() {
     }
     for (int i = 0; i < count; i++) {
         tCar_spec* car = gActive_car_list[i];
-        if (IsCar(car) && car->body != nullptr && car->mass_multiplier != 1.0f) {
+        // A multiplier of 0 counts as 1: a body of no mass would never get
+        // its mass back after the step.
+        if (IsCar(car) && car->body != nullptr && car->mass_multiplier != 1.0f && car->mass_multiplier != 0.0f) {
             car->body->mass *= car->mass_multiplier;
             car->body->inertia = Scale(car->body->inertia, car->mass_multiplier);
         }
@@ -218,13 +210,14 @@ void UpdateCarsAndPhysics(uint32_t start_ms, uint32_t duration_ms) {
         if (!IsCar(car) || body == nullptr) {
             continue;
         }
-        TakeFrameSnapshot(car);
+        RememberCarStateAtFrameStart(car);
         if (car->driver == eDriver_oppo && gOpponents_in_neutral) {
             car->drive_torque = 0.0f;
             car->brake_force = 0.0f;
             car->controls &= ~(kControl_accelerate | kControl_brake);
             car->analogue_accelerate = car->analogue_brake = -1;
         }
+        SnapshotZorevuLevels(car);
     }
     PRAXStep(&gCar_step_callbacks, start_ms, duration_ms);
     UpdateCarsAfterPhysics(start_ms + duration_ms, duration_ms);

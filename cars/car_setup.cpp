@@ -84,6 +84,13 @@ void ResetDynamics(tCar_spec* car) {
     car->gear = car->clutch_locked = car->gear_hold = 0;
     car->impact_strength = 0.0f;
     car->last_impact_direction = 7;
+    for (float& fraction : car->impact_fractions) {
+        fraction = 0.0f;
+    }
+    BrVector3SetZero(&car->impact_vector);
+    car->frame_start_speed = 0.0f;
+    car->last_hit_time = car->last_aggressor_time = 0;
+    car->last_culprit = car->last_aggressor = nullptr;
     car->anim_value_a = car->anim_value_b = car->anim_value_c = 0.0f;
     car->anim_value_d = car->anim_value_e = car->anim_value_f = 0.0f;
     car->step_time_override = -1;

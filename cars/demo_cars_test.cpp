@@ -46,6 +46,18 @@ TEST_F(DemoCarTest, EveryDemoCarLoadsAsAnOpponentWithoutAWarning) {
         EXPECT_GT(car.mechanics.front_grip, 0.0f);
         EXPECT_GT(car.mechanics.rear_grip, 0.0f);
         EXPECT_GT(car.zorevu_clauses[4].count, 0);
+        // Every damage unit is reached by some clause.
+        bool reached[kZorevu_unit_count] = {};
+        for (const tZorevu_clause_list& list : car.zorevu_clauses) {
+            for (int k = 0; k < list.count; k++) {
+                for (int e = 0; e < list.clauses[k].effect_count; e++) {
+                    reached[list.clauses[k].effects[e].unit] = true;
+                }
+            }
+        }
+        for (int u = 0; u < kZorevu_unit_count; u++) {
+            EXPECT_TRUE(reached[u]) << gZorevu_unit_names[u];
+        }
         EXPECT_EQ(car.anim_slot, i + 1);
     }
 }

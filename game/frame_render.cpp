@@ -1,5 +1,6 @@
 // Frame rendering: one frame of the race view drawn into the back screen.
 #include "game/frame_render.h"
+#include "game/whole_numbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -262,9 +263,13 @@ void ComputeScreenShake(uint32_t now) {
         if (h < 0.0f) {
             h += kTwo_pi;
         }
+        if (!(h >= 0.0f)) {
+            h = 0.0f;  // a period so short it gave no number
+        }
         float k = ShakeCosine(h) / (1.0f + 0.0035f * static_cast<float>(elapsed));
-        gView_offset_x = static_cast<int>(static_cast<float>(gView_offset_x) + shake.x_amplitude * k);
-        gView_offset_y = static_cast<int>(static_cast<float>(gView_offset_y) + shake.y_amplitude * k);
+        // Amplitudes come from impacts of any size: whole numbers are clamped.
+        gView_offset_x = WholeNumber(static_cast<float>(gView_offset_x) + shake.x_amplitude * k);
+        gView_offset_y = WholeNumber(static_cast<float>(gView_offset_y) + shake.y_amplitude * k);
     }
     int limit_x = gScreen_layout_index == 0 ? kShake_limit_320_x : 0;
     int limit_y = gScreen_layout_index == 0 ? kShake_limit_320_y : 0;

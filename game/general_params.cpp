@@ -26,6 +26,10 @@ float gChase_camera_hither;
 float gYon;
 float gCamera_angle;
 int gDim_factor;
+float gHit_credit_factors[kSkill_level_count];
+float gHit_time_factors[kSkill_level_count];
+float gWasted_credit_factors[kSkill_level_count];
+int gWasted_time_awards[kSkill_level_count];
 float gWheel_damage_factors[2][kSkill_level_count];
 int gWheel_damage_values[2][kSkill_level_count];
 int gCheckpoint_credits[kSkill_level_count];
@@ -164,24 +168,23 @@ void LoadGeneralParameters() {
     float unused_real;
     char token[kText_line_capacity];
 
-    gPacked_data_mode = ReadLineInt(file);                        // 1
-    ReadHitherLine(file);                                         // 2
-    gYon = ReadLineFloat(file);                                   // 3
-    gCamera_angle = ReadLineFloat(file);                          // 4
-    gDim_factor = ReadLineInt(file);                              // 5
-    ReadLineInt(file);                                            // 6
-    ReadLineThreeInts(file, &unused[0], &unused[1], &unused[2]);  // 7
-    LoadCrushSettings(file);                                      // 8
-    ReadLineThreeInts(file, &unused[0], &unused[1], &unused[2]);  // 9
-    for (int i = 0; i < 2; i++) {                                 // 10, 11
+    gPacked_data_mode = ReadLineInt(file);                              // 1
+    ReadHitherLine(file);                                               // 2
+    gYon = ReadLineFloat(file);                                         // 3
+    gCamera_angle = ReadLineFloat(file);                                // 4
+    gDim_factor = ReadLineInt(file);                                    // 5
+    ReadLineInt(file);                                                  // 6
+    ReadLineFloatArray(file, kSkill_level_count, gHit_credit_factors);  // 7
+    LoadCrushSettings(file);                                            // 8
+    ReadLineFloatArray(file, kSkill_level_count, gHit_time_factors);    // 9
+    for (int i = 0; i < 2; i++) {                                       // 10, 11
         ReadLineFloatArray(file, kSkill_level_count, gWheel_damage_factors[i]);
     }
     for (int i = 0; i < 2; i++) {  // 12, 13
         ReadLineIntArray(file, kSkill_level_count, gWheel_damage_values[i]);
     }
-    for (int i = 0; i < 2; i++) {  // 14, 15
-        ReadLineThreeInts(file, &unused[0], &unused[1], &unused[2]);
-    }
+    ReadLineFloatArray(file, kSkill_level_count, gWasted_credit_factors);      // 14
+    ReadLineIntArray(file, kSkill_level_count, gWasted_time_awards);           // 15
     ReadLineIntArray(file, kSkill_level_count, gCheckpoint_credits);           // 16
     ReadLineIntArray(file, kSkill_level_count, gJump_start_price);             // 17
     ReadLineIntArray(file, kSkill_level_count, gCredits_per_second_left);      // 18

@@ -32,6 +32,14 @@ extern float gChase_camera_hither;  // doubled; the first when the line has one 
 extern float gYon;
 extern float gCamera_angle;  // degrees
 extern int gDim_factor;
+// The rewards of damage dealt to another car, per skill level: lines 7
+// (credits per damage dealt), 9 (seconds per damage dealt), 14 (credits of
+// wasting a car, times its toughness squared) and 15 (seconds for wasting
+// a car).
+extern float gHit_credit_factors[kSkill_level_count];
+extern float gHit_time_factors[kSkill_level_count];
+extern float gWasted_credit_factors[kSkill_level_count];
+extern int gWasted_time_awards[kSkill_level_count];
 extern float gWheel_damage_factors[2][kSkill_level_count];
 extern int gWheel_damage_values[2][kSkill_level_count];
 extern int gCheckpoint_credits[kSkill_level_count];
@@ -59,6 +67,9 @@ extern float gOffensive_level_factors[kLevel_factor_count];
 extern int gPowerup_general_value;
 extern int gStarting_credits[kSkill_level_count];
 extern float gCredit_ceilings[kGeneral_column_count];
+// Lines 64..67, two 11-column rows of the cars: row 0 the damage factor
+// of a crash, row 1 the offensive difficulty value of a human car.
+enum { kCar_row_damage = 0, kCar_row_offensive = 1 };
 extern float gCar_general_rows[2][kGeneral_column_count];
 extern int gTinted_poly_time_ms;
 extern int gPowerup_time_ms;

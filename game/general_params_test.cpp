@@ -31,14 +31,15 @@ std::vector<std::string> Row(int base) {
 // second line holds one value; with noise, comment and blank lines stand
 // between all lines.
 std::string GeneralFile(bool one_hither = false, bool noise = false, const std::string& ceilings_net = "") {
-    std::vector<std::string> lines = {"1",     one_hither ? "2.25" : "2.25 2.5", "3.25", "4.25", "5", "6",
-                                      "7 7 7", "START OF CRUSH SETTINGS",        "4"};
+    std::vector<std::string> lines = {
+        "1", one_hither ? "2.25" : "2.25 2.5", "3.25", "4.25", "5", "6", "7.25 7.5 7.75", "START OF CRUSH SETTINGS",
+        "4"};
     for (int i = 1; i <= 20; i++) {
         lines.push_back(std::to_string(800 + i));
     }
     lines.push_back("END OF CRUSH SETTINGS");
-    for (const char* l : {"9 9 9", "10.25 10.5 10.75", "11.25 11.5 11.75", "1201 1202 1203", "1301 1302 1303",
-                          "14 14 14", "15 15 15", "1601 1602 1603", "1701 1702 1703", "1801 1802 1803",
+    for (const char* l : {"9.25 9.5 9.75", "10.25 10.5 10.75", "11.25 11.5 11.75", "1201 1202 1203", "1301 1302 1303",
+                          "14.25 14.5 14.75", "1501 1502 1503", "1601 1602 1603", "1701 1702 1703", "1801 1802 1803",
                           "19.25 19.5 19.75", "TOKEN20", "FILE21.TXT", "22.75", "23.75"}) {
         lines.push_back(l);
     }
@@ -137,6 +138,10 @@ void CheckEveryLine() {
         {"12 wheel ints", (double)gWheel_damage_values[0][1], 1202},
         {"13 wheel ints", (double)gWheel_damage_values[1][2], 1303},
         {"16 checkpoint credits", (double)gCheckpoint_credits[1], 1602},
+        {"7 hit credits", gHit_credit_factors[0], 7.25},
+        {"9 hit seconds", gHit_time_factors[1], 9.5},
+        {"14 wasted credits", gWasted_credit_factors[2], 14.75},
+        {"15 wasted seconds", (double)gWasted_time_awards[1], 1502},
         {"17 jump start", (double)gJump_start_price[2], 1703},
         {"18 credits per second", (double)gCredits_per_second_left[0], 1801},
         {"19 controls", gPlayer_car_control_values[1], 19.5},

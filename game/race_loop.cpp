@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/car_damage.h"
 #include "commands/driving_keys.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -151,6 +152,34 @@ void BackgroundNotice() {
     }
 }
 
+// The player's damage levels into the log (each change, and at the end).
+void LogPlayerDamage(const char* when) {
+    char text[kZorevu_unit_count * 4 + 1];
+    int length = 0;
+    for (const tZorevu_unit& unit : gSelf_car_spec->zorevu_units) {
+        length += std::snprintf(text + length, sizeof(text) - (size_t)length, " %d", unit.zorevu_level);
+    }
+    DebugPrintf("player damage %s:%s", when, text);
+}
+
+int gLogged_damage[kZorevu_unit_count];
+
+void LogPlayerDamageChange() {
+    if (gSelf_car_spec == nullptr) {
+        return;
+    }
+    bool changed = false;
+    for (int i = 0; i < kZorevu_unit_count; i++) {
+        changed |= gLogged_damage[i] != gSelf_car_spec->zorevu_units[i].zorevu_level;
+        gLogged_damage[i] = gSelf_car_spec->zorevu_units[i].zorevu_level;
+    }
+    if (changed) {
+        char when[32];
+        std::snprintf(when, sizeof(when), "at %u ms", static_cast<unsigned>(gFrame_start_time - gRace_start_time));
+        LogPlayerDamage(when);
+    }
+}
+
 void CarSteps(uint32_t race_time) {
     PruneActiveCars();
     Step("ProcessPedestrians");
@@ -171,6 +200,7 @@ void CarSteps(uint32_t race_time) {
     Timers_Push(kSlot_crush);
     UpdateCrush();
     Timers_Pop();
+    LogPlayerDamageChange();
     Step("NetSendGameStatus");
     NetSendGameStatus();
     Step("ShowTimedKeyCommandNotices");
@@ -292,6 +322,7 @@ void UpdateTimeBonus(uint32_t now) {
 }
 
 void BeforeFirstFrame() {
+    std::memset(gLogged_damage, 0, sizeof(gLogged_damage));
     RestartMusicTrack(NextRandom() < 16384 ? 9998 : 9997);
     gRace_start_time = PDGetMilliseconds();
     gViewed_car = gSelf_car_spec;
@@ -384,6 +415,8 @@ int AfterLoop() {
     if (gSelf_car_spec != nullptr) {
         DebugPrintf("player car %.9g %.9g %.9g checkpoint %d", gSelf_car_spec->pos.v[0], gSelf_car_spec->pos.v[1],
                     gSelf_car_spec->pos.v[2], gCheckpoint);
+        LogPlayerDamage("at race end");
+        DebugPrintf("race outcome %d", gRace_outcome);
     }
     return result;
 }
@@ -700,7 +733,7 @@ int RunRaceFrame(int first) {
     ReadPlayerCarControls(gFrame_time);
     ProcessFunks();
     ProcessGrooves();
-    TiltZorevudWheels(gFrame_time);
+    TiltZorevudWheels();
     UpdateReplayChaseCamera(gSelf_car_spec, gFrame_time);
     if (!replay) {
         Step("UpdateRaceHeadups");

@@ -54,6 +54,14 @@ void NetSendWatching(int player_id);
 extern int gNet_watching_requests;
 extern int gNet_watching_request_id;
 
+// The player record of a car, or null.
+tNet_player* NetPlayerFromCar(tCar_spec* car);
+// Tells everybody (guaranteed) that a car was wasted, with the victim's and
+// the aggressor's player ids (-2: none).
+void NetSendCarWasted(int victim_id, int aggressor_id);
+// Tag game: a contact with the holder of the special role passes it on.
+void NetPassSpecialRoleOnContact(tNet_player* player);
+
 // The network game's credit multiplier (0 none).
 extern int gNet_credit_multiplier;
 // Rewrites the network score lines of the head-up display.

@@ -51,3 +51,7 @@ void LoadAITrackPaths(tFile_handle file) {
 }
 void DisposeOpponentPaths() {}
 int IsDroneCamAllowed() { return 0; }
+
+void LogCarHit(tCar_spec*, tCar_spec*) {}
+void NoteCarsCollided(tCar_spec*, tCar_spec*) {}
+void HitPedWithCar(tContact*, float, const br_vector3*) {}

@@ -2,6 +2,7 @@
 #include "cars/cars.h"
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
+#include "cars/crush.h"
 #include "pending/cars_calls.h"
 
 void InitCrush() {}
@@ -17,3 +18,7 @@ int LoadCarCrushData(tCrush_entry_list*, const char*, tStorage_space*, tCrush_da
 void AttachCrushEntries(tCrush_data*, br_actor*) {}
 void PrepareCarCrushData(tCar_spec*) {}
 void MoveCarDoors() {}
+void RecordCarImpact(tCar_spec*, int, const br_vector3*, const br_vector3*, uint32_t) {}
+void RecordNonCarImpact(void*, int, const br_vector3*, const br_vector3*) {}
+int SplitCarByContacts(tContact*, float*, int) { return 0; }
+int BreakHangingBitOnContact(tContact*, float*, int) { return 0; }

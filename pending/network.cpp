@@ -31,3 +31,7 @@ void NetSendWatching(int player_id) {
 
 int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}
+
+tNet_player* NetPlayerFromCar(tCar_spec*) { return nullptr; }
+void NetSendCarWasted(int, int) {}
+void NetPassSpecialRoleOnContact(tNet_player*) {}

@@ -8,7 +8,6 @@
 void UpdateCarEffectFlags() {}
 void UpdateCrush() {}
 void ReadPlayerCarControls(uint32_t) {}
-void TiltZorevudWheels(uint32_t) {}
 void UpdateCarDetailLevels() {}
 void ResetCarDetailLevels() {}
 void CarsRaceEnd() {}

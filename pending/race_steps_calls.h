@@ -26,7 +26,6 @@ struct tCar_spec;
 void UpdateCarEffectFlags();
 void UpdateCrush();
 void ReadPlayerCarControls(uint32_t frame_time);
-void TiltZorevudWheels(uint32_t frame_time);
 void UpdateCarDetailLevels();
 void ResetCarDetailLevels();
 void CarsRaceEnd();

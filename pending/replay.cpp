@@ -20,3 +20,4 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
     *position = *reference;
     *replay_time = 0;
 }
+void PipeCarIncident(tCar_spec*, const br_vector3*, float) {}

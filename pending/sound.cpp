@@ -28,3 +28,8 @@ void StopSoundSources() {}
 // Only an empty generator list (its count line) is read until the
 // generators are built.
 void LoadSoundGenerators(tFile_handle file, tTrack_spec*) { ReadLineInt(file); }
+
+tSonk_outlet* gEffects_outlet = nullptr;
+int StartSoundAtPoint(tSonk_outlet*, int, const br_vector3*, const br_vector3*, int, int, int, int) { return 0; }
+int SoundIsPlaying(int) { return 0; }
+void SetSoundVolume(int, int) {}

@@ -1,5 +1,7 @@
 // Placeholders for track world, power-up and effect functions not built yet.
 #include "pending/world_calls.h"
+#include "world/effects.h"
+#include "world/smash.h"
 
 #include <cstring>
 
@@ -108,3 +110,23 @@ void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 
 void DisposeTrackEffects() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
+
+void CreateSparksFromWorldContact(const br_vector3*, br_vector3*, const br_vector3*, float, tCar_spec*) {}
+void CreateSparksFromCarContact(const br_vector3*, br_vector3*, const br_vector3*, tCar_spec*, tCar_spec*) {}
+void StartCarSmokeColumn(tCar_spec*, int, int, int) {}
+void StartCarZorevuSmoke(tCar_spec*, int, int) {}
+void DouseSmokeColumns(tCar_spec*) {}
+int IsCarSmoking(const tCar_spec*) { return 0; }
+void StartCarOilSpill(tCar_spec*) {}
+void SpawnDebris(const tDebris_list*, br_actor*, const br_bounds3*, const br_vector3*) {}
+void StopGroovesOfOwner(int) {}
+void StopFunksOfOwner(int) {}
+void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
+float DoSmashOnImpact(tCollision_object*, tCollision_face*, float, const br_vector3*, const br_vector3*,
+                      const br_vector3*, int, int) {
+    return -1.0f;
+}
+float SmashNonCarActor(tCollision_object*, br_actor*, float, const br_vector3*, const br_vector3*, const br_vector3*,
+                       int, int) {
+    return -1.0f;
+}

@@ -40,6 +40,8 @@ struct tTranslation_joint_params {
     int32_t count;
 };
 
+struct tCar_spec;
+
 struct tNon_car_spec {
     int32_t id;
     tCollision_object* body;  // provided by the caller
@@ -59,6 +61,7 @@ struct tNon_car_spec {
     tTranslation_joint_params* translation_params;
     uint8_t push_count;
     uint32_t spec_flags;
+    tCar_spec* last_hit_by;  // the first car that hit it (blame passes on from it)
 };
 
 struct tSimple_material_code {

@@ -435,3 +435,40 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
     }
     EXPECT_EQ(ends[0], ends[1]);
 }
+
+// Throttle held from the grid: the car hits the first bend's wall, scrapes
+// round it, jumps the hill and lands against the next wall, which wastes
+// it. The race ends lost as wasted; the damage grows the same way, frame
+// by frame, on every run. The two runs go side by side (slow under the
+// sanitizers).
+TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
+    TempFolder folders[2] = {TempFolder("ruckstorm_crash_a"), TempFolder("ruckstorm_crash_b")};
+    pid_t runs[2];
+    for (int r = 0; r < 2; r++) {
+        CopyDemoGame(folders[r]);
+        runs[r] = Start(folders[r].path(), {"-nocutscenes"},
+                        {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/crash.script"},
+                         {"RUCKSTORM_LOG", folders[r].path() + "/run.log"}},
+                        folders[r].path() + "/run.out");
+    }
+    std::string damage[2];
+    for (int r = 0; r < 2; r++) {
+        EXPECT_EQ(Wait(runs[r], 2 * kDrive_run_seconds), 0) << ReadFile(folders[r].path() + "/run.out");
+        std::string text = ReadFile(folders[r].path() + "/run.log");
+        EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+        EXPECT_NE(text.find("race outcome 6"), std::string::npos) << text;
+        std::istringstream in(text);
+        std::string line;
+        int changes = 0;
+        while (std::getline(in, line)) {
+            size_t at = line.find("player damage ");
+            if (at != std::string::npos) {
+                damage[r] += line.substr(at) + "\n";
+                changes++;
+            }
+        }
+        EXPECT_GE(changes, 3) << text;
+        EXPECT_NE(damage[r].find("player damage at race end: 99"), std::string::npos) << damage[r];
+    }
+    EXPECT_EQ(damage[0], damage[1]);
+}

@@ -44,5 +44,7 @@ int GetNextPipedIncident(int start_offset, int* kind, float* strength, tPiped_in
 // record's replay time (0 when the window holds none of the car).
 void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float distance_squared, int start_offset,
                            int window_ms, br_vector3* position, uint32_t* replay_time);
+// Records an incident of a car at a world point with a strength.
+void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kit/maths.h"
 #include "platform/packed_file.h"
 
 void ServiceSound();
@@ -43,6 +44,15 @@ void SetSoundVolumes();
 // The sound key: all sound off, or on again.
 void ToggleSound();
 int StartSound(tSonk_outlet* outlet, int sound_id);
+// The outlet of crashes, damage, power-ups and smashes.
+extern tSonk_outlet* gEffects_outlet;
+// A sound at a world point moving with velocity: volume 0..255, pitch and
+// speed 16.16; the tag, or 0.
+int StartSoundAtPoint(tSonk_outlet* outlet, int sound_id, const br_vector3* position, const br_vector3* velocity,
+                      int repeats, int volume, int pitch, int speed);
+// 1 while the sound of a tag plays.
+int SoundIsPlaying(int tag);
+void SetSoundVolume(int tag, int volume);
 void StopOutletSounds(tSonk_outlet* outlet);
 void StartSoundSources();
 void StopSoundSources();

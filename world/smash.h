@@ -1,0 +1,24 @@
+// Smashable scenery: what a contact with a smashable face or non-car
+// actor sets off.
+#ifndef WORLD_SMASH_H
+#define WORLD_SMASH_H
+
+#include "kit/maths.h"
+
+struct br_actor;
+struct tCollision_face;
+struct tCollision_object;
+
+// A body hit a smashable face with force at a world point (the impact
+// vector and the body's velocity there with it). contact_kind: 0 from the
+// force model, 1 from the contact callback. The smashable's threshold when
+// something smashed, 0 for a power-up pick-up, -1 otherwise.
+float DoSmashOnImpact(tCollision_object* body, tCollision_face* face, float force, const br_vector3* point,
+                      const br_vector3* impact_vector, const br_vector3* direction, int contact_kind, int from_network);
+// The same for an actor named as a smashable non-car object ("&" and two
+// digits); -1 when it may not be smashed.
+float SmashNonCarActor(tCollision_object* body, br_actor* actor, float force, const br_vector3* point,
+                       const br_vector3* impact_vector, const br_vector3* direction, int contact_kind,
+                       int from_network);
+
+#endif
