@@ -1,4 +1,5 @@
 // Presented frames: the last one kept, shown (sdl), captured as PNG.
+#include "host/host_audio_internal.h"
 #include "host/host_internal.h"
 
 #include <csetjmp>
@@ -86,6 +87,7 @@ void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_
         HostSdlPresent(pixels, width, height, stride_bytes, is_565);
     else
         HostNullAdvanceUs(HostNullFrameStepUs());
+    HostAudioFrameShown();
 }
 
 int HostLastFrame(const uint16_t** pixels, int* width, int* height) {
