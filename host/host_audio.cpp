@@ -1,6 +1,9 @@
 // Audio buffers: the calls go to the shared mixer under the open half's lock.
 #include "host/host_audio.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "host/host_audio_internal.h"
 #include "host/host_internal.h"
 
@@ -38,6 +41,9 @@ int HostAudioOpenWith(const tHost_audio_backend* backend) {
 
 int HostAudioOpen() {
     HostEnsureInit();
+    // RUCKSTORM_MUTE: no device, as on a machine without one.
+    const char* mute = getenv("RUCKSTORM_MUTE");
+    if (mute != nullptr && *mute != '\0' && strcmp(mute, "0") != 0) return 0;
     return HostAudioOpenWith(gHost_backend == eHost_backend_sdl ? &kHost_audio_sdl : &kHost_audio_null);
 }
 

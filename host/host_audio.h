@@ -30,7 +30,8 @@ typedef struct {
 } tHost_audio_format;
 
 // ---------------------------------------------------------------- device
-// Opens the output (idempotent): 1 when it is open, 0 when no device could be.
+// Opens the output (idempotent): 1 when it is open, 0 when no device could be
+// (or RUCKSTORM_MUTE is set to anything but 0).
 int HostAudioOpen();
 // Stops and forgets every buffer, the CD included; closes the device.
 void HostAudioClose();

@@ -220,6 +220,12 @@ TEST_F(HostAudioTest, TheMixIsWrittenAsAWaveFileAtTheEnd) {
     EXPECT_EQ(wave.format.rate, kRate);
     EXPECT_EQ(wave.bytes, size_t(kRate / 2 * 4));
     EXPECT_EQ(wave.data[0] | wave.data[1] << 8, 1234);
+    // Muted, no device opens.
+    setenv("RUCKSTORM_MUTE", "1", 1);
+    EXPECT_EQ(HostAudioOpen(), 0);
+    setenv("RUCKSTORM_MUTE", "0", 1);
+    EXPECT_EQ(HostAudioOpen(), 1);
+    unsetenv("RUCKSTORM_MUTE");
 }
 
 TEST_F(HostAudioTest, TheCdFolderPlaysItsTracksInTurn) {
