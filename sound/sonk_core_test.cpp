@@ -33,8 +33,8 @@ TEST_F(SonkCoreTest, AFullOutletGivesItsWeakestChannelOnlyToAStrongerClaim) {
         SCOPED_TRACE(c.what);
         std::string bank;
         for (size_t i = 0; i < c.playing.size(); i++)
-            bank += Entry(int(i + 1), 0, 0, "T.WAV", c.playing[i].priority, 1, c.playing[i].volume,
-                          c.playing[i].volume);
+            bank +=
+                Entry(int(i + 1), 0, 0, "T.WAV", c.playing[i].priority, 1, c.playing[i].volume, c.playing[i].volume);
         bank += Entry(99, 0, 0, "T.WAV", c.started.priority, 1, c.started.volume, c.started.volume);
         ASSERT_EQ(Init(bank), 0);
         tSonk_outlet* outlet = SonkCreateOutlet(int(c.playing.size()));
@@ -59,8 +59,7 @@ TEST_F(SonkCoreTest, AFullOutletGivesItsWeakestChannelOnlyToAStrongerClaim) {
 TEST_F(SonkCoreTest, StoppedAndFinishedChannelsComeFreeAtTheNextService) {
     WriteTone("T.WAV", 440, 1000);
     WriteTone("SHORT.WAV", 440, 50);
-    ASSERT_EQ(Init(Sample(1, "T.WAV", 1000) + Sample(2, "SHORT.WAV", 1000) + Entry(3, 1, 0, "SONG", 0, 0, -1, 0)),
-              0);
+    ASSERT_EQ(Init(Sample(1, "T.WAV", 1000) + Sample(2, "SHORT.WAV", 1000) + Entry(3, 1, 0, "SONG", 0, 0, -1, 0)), 0);
     tSonk_outlet* outlet = SonkCreateOutlet(1);
     tSonk_tag first = SonkStartSound(outlet, 1);
     ASSERT_NE(first, 0u);

@@ -53,10 +53,10 @@ class SoundTest : public ::testing::Test {
     static std::string Entry(int id, int type, int flags, const std::string& file, int priority, int repeats,
                              int volume_min, int volume_max, const std::string& pitch = "0, 0",
                              const std::vector<int>& aliases = {}) {
-        std::string s = std::to_string(id) + "\n" + std::to_string(type) + ", " + std::to_string(flags) + "\n" +
-                        file + "\n" + std::to_string(priority) + "\n" + std::to_string(repeats) + "\n" +
-                        std::to_string(volume_min) + ", " + std::to_string(volume_max) + "\n" + pitch +
-                        "\n0, 0\n0\n" + std::to_string(aliases.size()) + "\n";
+        std::string s = std::to_string(id) + "\n" + std::to_string(type) + ", " + std::to_string(flags) + "\n" + file +
+                        "\n" + std::to_string(priority) + "\n" + std::to_string(repeats) + "\n" +
+                        std::to_string(volume_min) + ", " + std::to_string(volume_max) + "\n" + pitch + "\n0, 0\n0\n" +
+                        std::to_string(aliases.size()) + "\n";
         for (int alias : aliases) s += std::to_string(alias) + "\n";
         return s;
     }
