@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/host_audio.h"
 
 namespace audio_test {
@@ -84,6 +85,15 @@ inline int Peak(const int16_t* stereo, size_t first, size_t count, int channel) 
     int peak = 0;
     for (size_t i = first; i < first + count; i++) peak = std::max(peak, std::abs(int(stereo[i * 2 + channel])));
     return peak;
+}
+
+// The null mix of the next ms of the virtual clock.
+inline std::vector<int16_t> Listen(int ms) {
+    HostAudioNullClearOutput();
+    HostSleep(static_cast<uint32_t>(ms));
+    size_t frames = 0;
+    const int16_t* out = HostAudioNullOutput(&frames);
+    return std::vector<int16_t>(out, out + frames * 2);
 }
 
 }  // namespace audio_test

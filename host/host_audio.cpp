@@ -118,29 +118,24 @@ int HostAudioStatus(int buffer) {
     return kHost_audio_playing | (voice->looping ? kHost_audio_looping : 0);
 }
 
-int HostAudioSetVolume(int buffer, int volume) {
+namespace {
+
+// Sets one of a voice's volume, pan and frequency and applies it.
+int SetSetting(int buffer, int tHost_voice::*setting, int value) {
     tVoice_access voice(buffer);
     if (!voice) return 0;
-    voice->volume = volume;
+    voice.operator->()->*setting = value;
     HostMixerApplySettings(voice.operator->());
     return 1;
 }
 
-int HostAudioSetPan(int buffer, int pan) {
-    tVoice_access voice(buffer);
-    if (!voice) return 0;
-    voice->pan = pan;
-    HostMixerApplySettings(voice.operator->());
-    return 1;
-}
+}  // namespace
 
-int HostAudioSetFrequency(int buffer, int frequency) {
-    tVoice_access voice(buffer);
-    if (!voice) return 0;
-    voice->frequency = frequency;
-    HostMixerApplySettings(voice.operator->());
-    return 1;
-}
+int HostAudioSetVolume(int buffer, int volume) { return SetSetting(buffer, &tHost_voice::volume, volume); }
+
+int HostAudioSetPan(int buffer, int pan) { return SetSetting(buffer, &tHost_voice::pan, pan); }
+
+int HostAudioSetFrequency(int buffer, int frequency) { return SetSetting(buffer, &tHost_voice::frequency, frequency); }
 
 void* HostAudioLockBuffer(int buffer, size_t* bytes) {
     tVoice_access voice(buffer);

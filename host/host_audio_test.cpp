@@ -39,14 +39,6 @@ class HostAudioTest : public ::testing::Test {
         tHost_audio_format format = {channels, 16, rate};
         return HostAudioCreateBuffer(&format, samples.data(), samples.size() * 2);
     }
-    // The output of the next ms of the virtual clock.
-    static std::vector<int16_t> Listen(int ms) {
-        HostAudioNullClearOutput();
-        HostSleep(static_cast<uint32_t>(ms));
-        size_t frames = 0;
-        const int16_t* out = HostAudioNullOutput(&frames);
-        return std::vector<int16_t>(out, out + frames * 2);
-    }
 };
 
 TEST_F(HostAudioTest, AToneAtHalfItsRateSoundsAnOctaveLower) {

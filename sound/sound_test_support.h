@@ -75,14 +75,6 @@ class SoundTest : public ::testing::Test {
         WriteBank(bank);
         return SonkInit(BankPath().c_str(), alias_column, nullptr);
     }
-    // The mix of the next ms of the virtual clock.
-    static std::vector<int16_t> Listen(int ms) {
-        HostAudioNullClearOutput();
-        HostSleep(static_cast<uint32_t>(ms));
-        size_t frames = 0;
-        const int16_t* out = HostAudioNullOutput(&frames);
-        return std::vector<int16_t>(out, out + frames * 2);
-    }
 
     TempFolder folder_{"rs_sound"};
 
