@@ -212,9 +212,10 @@ int SonkShutdown() {
     SonkStopAllSounds();
     SonkStopAllMidiAndCD();
     SonkDisable();
-    // Everything the library holds goes, whether or not it was enabled.
-    SonkFreeDescriptors();
+    // Everything the library holds goes, whether or not it was enabled; the
+    // channels first, as they play the descriptors.
     while (gSonk.first_outlet != nullptr) SonkReleaseOutlet(gSonk.first_outlet);
+    SonkFreeDescriptors();
     while (gSonk.spare_channels != nullptr) {
         tSonk_channel* next = gSonk.spare_channels->next;
         BrMemFree(gSonk.spare_channels);
