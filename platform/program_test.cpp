@@ -268,10 +268,11 @@ TEST(GameFlowEndToEnd, StartUpAndShutdownCallInTheirOrder) {
         "InitOilSpills", "ClearEntireScreen", "InitSkids", "InitPedestrians", "gPedestrian_count", "LoadHeadupImages",
         "PrepareNewGame", "ResetCameraMatrices", "ClearPowerupTables", "CloseStartupArchive"};
     EXPECT_EQ(NotedCalls(text, "startup"), startup) << text;
-    // No race ran and sound is off: no accessory save, no sound shutdown.
-    const std::vector<std::string> shutdown = {
-        "SaveOptions", "FinishMovieExport",      "PRAXDisable",     "SaveOptions", "NetShutdown", "ClearEntireScreen",
-        "StopMusic",   "ShutdownBRenderDevices", "PDShutdownSystem"};
+    // No race ran: no accessory save; sound is on, and is shut down.
+    const std::vector<std::string> shutdown = {"SaveOptions",       "FinishMovieExport", "PRAXDisable",
+                                               "SaveOptions",       "NetShutdown",       "ShutdownSound",
+                                               "ClearEntireScreen", "StopMusic",         "ShutdownBRenderDevices",
+                                               "PDShutdownSystem"};
     EXPECT_EQ(NotedCalls(text, "shutdown"), shutdown) << text;
     EXPECT_LT(text.find("startup CloseStartupArchive"), text.find("game state 0"));
     EXPECT_LT(text.find("QuitGame()"), text.find("shutdown SaveOptions"));
