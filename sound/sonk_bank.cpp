@@ -1,6 +1,5 @@
 // The sound bank (SOUND.TXT) and the sample cache: descriptors read from
 // the bank's text, RIFF WAVE samples loaded into back-end buffers.
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -87,7 +86,6 @@ int ToInt(long value) { return value > INT_MAX ? INT_MAX : (value < INT_MIN ? IN
 // An integer at text (base 0: any literal form); the end of it, or null.
 const char* ScanInt(const char* text, int base, int* out) {
     char* end = nullptr;
-    errno = 0;
     long value = std::strtol(text, &end, base);
     if (end == text) return nullptr;
     *out = ToInt(value);
