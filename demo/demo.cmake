@@ -16,5 +16,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/demo_built.stamp
   DEPENDS demobuild ${DEMO_RECIPES}
   COMMENT "Building the demo game folder's binary files")
-add_custom_target(demo_data ALL DEPENDS ${CMAKE_BINARY_DIR}/demo_copied.stamp ${CMAKE_BINARY_DIR}/demo_built.stamp)
+# The sounds: tools/wavebuild makes the WAV files of demo/recipes/sounds.waves.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/demo_sounds.stamp
+  COMMAND wavebuild ${DEMO_RECIPE_DIR}/sounds.waves ${DEMO_GAME_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/demo_sounds.stamp
+  DEPENDS wavebuild ${DEMO_RECIPE_DIR}/sounds.waves
+  COMMENT "Building the demo game folder's sounds")
+add_custom_target(demo_data ALL DEPENDS ${CMAKE_BINARY_DIR}/demo_copied.stamp ${CMAKE_BINARY_DIR}/demo_built.stamp
+  ${CMAKE_BINARY_DIR}/demo_sounds.stamp)
 add_dependencies(ruckstorm demo_data)

@@ -70,7 +70,7 @@ int CheckpointsCount() {
     return kind == 0 || kind == 3;
 }
 
-int PlayRaceFlowSound(int sound_id) { return StartSound(gRace_flow_outlet, sound_id); }
+int PlayRaceFlowSound(int sound_id) { return StartSound(gRace_outlet, sound_id); }
 
 // Single player: the race's result moves the game on.
 void AfterSinglePlayerRace(int result) {
@@ -223,7 +223,7 @@ void DoGame() {
     gRace_paused = 0;
     gGame_state = eGame_intro;
     DebugPrintf("game state %d", gGame_state);
-    SetSoundVolumes();
+    SetSoundVolumes(0);
     while (gGame_state != eGame_quit) {
         switch (gGame_state) {
         case eGame_intro:
@@ -470,7 +470,7 @@ void JumpTheStart() {
     }
     StaggerOpponentStarts(static_cast<float>(gCountdown));
     gCountdown = 0;
-    StopOutletSounds(gRace_flow_outlet);
+    StopOutletSounds(gRace_outlet);
     PlayRaceFlowSound(8016);
     SpendCredits(price);
     char text[kText_capacity];

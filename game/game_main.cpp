@@ -183,7 +183,7 @@ void SetDefaultPlayerName() { std::snprintf(gPlayer_name, sizeof(gPlayer_name), 
         SHUTDOWN(NetLeaveGame(gNet_current_game));
     }
     SHUTDOWN(NetShutdown());
-    if (gSound_enabled) {
+    if (gSound_on) {
         SHUTDOWN(ShutdownSound());
     }
     if (gBRender_running) {
@@ -378,7 +378,7 @@ void ServiceGameInMenus() {
     NextRandom();
     PDServiceMessages();
     DispatchKeyCommands(0);
-    if (gSound_enabled) {
+    if (gSound_on) {
         ServiceSound();
     }
     NetService(0);

@@ -270,7 +270,7 @@ void UpdateTimeBonus(uint32_t now) {
         if (elapsed > 500) {
             std::snprintf(text, sizeof(text), "%s %d", Text(22), gBase_award);
             ShowText(gBonus_slots[0], text);
-            StartSound(gRace_flow_outlet, 8015);
+            StartSound(gRace_outlet, 8015);
             gCredits += gBase_award;
             NextBonusStage(now);
         }
@@ -565,7 +565,7 @@ void UpdateRaceClock() {
     if (seconds != gSeconds_left_shown) {
         gSeconds_left_shown = seconds;
         if (seconds <= 10) {
-            StartSound(gRace_flow_outlet, kRace_flow_tick_sound);
+            StartSound(gRace_outlet, kRace_flow_tick_sound);
         }
     }
 }
@@ -592,7 +592,7 @@ void UpdateRaceHeadups() {
         if (n != gCountdown && n <= 5) {
             gCountdown = n;
             ShowBigHeadupMessage(n + 4);
-            StartSound(gRace_flow_outlet, 8000 + n);
+            StartSound(gRace_outlet, 8000 + n);
         }
     }
     if (gRace_time_left - gShown_time_left > static_cast<int>(10 * frame)) {

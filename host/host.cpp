@@ -1,6 +1,7 @@
 // The host's start-up: picks the backend and loads the environment's script.
 #include "host/host.h"
 #include "host/host_backend.h"
+#include "host/host_audio_internal.h"
 #include "host/host_internal.h"
 
 #include <cstdio>
@@ -61,6 +62,7 @@ const char* HostBackendName() {
 void HostShutdown() {
     if (!gInitialised) return;
     HostFramesFlushCaptures();
+    HostAudioClose();
     HostBackend().stop();
     gHost_window.exists = 0;
     gHost_window.foreground = 0;
@@ -78,4 +80,5 @@ void HostNullResetForTests() {
     HostWindowReset();
     HostMachineReset();
     HostProcessReset();
+    HostAudioClose();
 }

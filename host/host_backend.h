@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/host_audio_internal.h"
 #include "host/host_joystick_internal.h"
 
 struct tHost_backend {
@@ -48,8 +49,9 @@ struct tHost_backend {
     void (*sleep)(uint32_t milliseconds);
     uint32_t (*time_ms)();
 
-    // ---- the backend's joystick half
+    // ---- the backend's joystick and audio halves
     const tHost_joystick_backend* joystick;
+    const tHost_audio_backend* audio;
 };
 
 extern const tHost_backend kHost_null;

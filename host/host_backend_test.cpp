@@ -35,11 +35,14 @@ TEST(HostBackend, BothTablesAreWhole) {
             reinterpret_cast<const void*>(backend->sleep),
             reinterpret_cast<const void*>(backend->time_ms),
             backend->joystick,
+            backend->audio,
         };
         for (size_t i = 0; i < sizeof calls / sizeof calls[0]; i++) EXPECT_NE(calls[i], nullptr) << "entry " << i;
     }
     EXPECT_EQ(kHost_null.joystick, &kHost_joystick_null);
     EXPECT_EQ(kHost_sdl.joystick, &kHost_joystick_sdl);
+    EXPECT_EQ(kHost_null.audio, &kHost_audio_null);
+    EXPECT_EQ(kHost_sdl.audio, &kHost_audio_sdl);
 }
 
 TEST(HostBackend, TheChosenTableNamesTheBackend) {

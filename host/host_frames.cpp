@@ -1,5 +1,6 @@
 // Presented frames: the last one kept, shown (sdl), captured as PNG.
 #include "host/host_backend.h"
+#include "host/host_audio_internal.h"
 #include "host/host_internal.h"
 
 #include <csetjmp>
@@ -84,6 +85,7 @@ void HostPresentFrame(const uint16_t* pixels, int width, int height, int stride_
     gFrames_presented++;
     if (!gPending_captures.empty()) WriteCaptures();
     HostBackend().present(pixels, width, height, stride_bytes, is_565);
+    HostAudioFrameShown();
 }
 
 int HostLastFrame(const uint16_t** pixels, int* width, int* height) {

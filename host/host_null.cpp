@@ -90,4 +90,5 @@ const tHost_backend kHost_null = {
     .sleep = NullSleep,
     .time_ms = NullTimeMs,
     .joystick = &kHost_joystick_null,
+    .audio = &kHost_audio_null,
 };

@@ -413,4 +413,5 @@ const tHost_backend kHost_sdl = {
     .sleep = SdlSleep,
     .time_ms = SdlTimeMs,
     .joystick = &kHost_joystick_sdl,
+    .audio = &kHost_audio_sdl,
 };

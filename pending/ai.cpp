@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "platform/data_files.h"
+#include "sound/sound.h"
 
-void SelectPedsContent() {}
-void SelectZombiesContent() {}
-void SelectBloodContent() {}
-void SelectAliensContent() {}
+// The content sets choose their sound folders; the rest comes with the
+// pedestrians.
+void SelectPedsContent() { UseNormalSounds(); }
+void SelectZombiesContent() { UseZombieSounds(); }
+void SelectBloodContent() { UseBloodSounds(); }
+void SelectAliensContent() { UseAlienSounds(); }
 void ResetOpponentPursuitLevel(int) {}
 
 int gPedestrian_count = 0;

@@ -48,10 +48,6 @@ void UpdateLimbsActor() {}
 void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void NotePedestrianCameraJump() {}
 
-// ---- sound
-void UpdateSoundSources() {}
-void ServiceSoundGenerators() {}
-
 // ---- action replay
 void DoReplayFrame(uint32_t) {}
 void PipeAllCarStates() {}

@@ -71,10 +71,6 @@ void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, b
                     uint32_t frame_time);
 void NotePedestrianCameraJump();
 
-// ---- sound
-void UpdateSoundSources();
-void ServiceSoundGenerators();
-
 // ---- action replay
 void DoReplayFrame(uint32_t frame_time);
 void PipeAllCarStates();

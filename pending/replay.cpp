@@ -8,6 +8,7 @@ void InitMovieExport() {}
 void FinishMovieExport() {}
 void DisposeActionReplay() {}
 void InitCarReplayIds() {}
+void PipeSound(int, int, int, int, const br_vector3*) {}
 
 // No replay plays before the action replay is built.
 int IsReplayPaused() { return 0; }

@@ -23,6 +23,7 @@
 
 #include <png.h>
 
+#include "host/host_audio.h"
 #include "host/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -267,10 +268,11 @@ TEST(GameFlowEndToEnd, StartUpAndShutdownCallInTheirOrder) {
         "InitOilSpills", "ClearEntireScreen", "InitSkids", "InitPedestrians", "gPedestrian_count", "LoadHeadupImages",
         "PrepareNewGame", "ResetCameraMatrices", "ClearPowerupTables", "CloseStartupArchive"};
     EXPECT_EQ(NotedCalls(text, "startup"), startup) << text;
-    // No race ran and sound is off: no accessory save, no sound shutdown.
-    const std::vector<std::string> shutdown = {
-        "SaveOptions", "FinishMovieExport",      "PRAXDisable",     "SaveOptions", "NetShutdown", "ClearEntireScreen",
-        "StopMusic",   "ShutdownBRenderDevices", "PDShutdownSystem"};
+    // No race ran: no accessory save; sound is on, and is shut down.
+    const std::vector<std::string> shutdown = {"SaveOptions",       "FinishMovieExport", "PRAXDisable",
+                                               "SaveOptions",       "NetShutdown",       "ShutdownSound",
+                                               "ClearEntireScreen", "StopMusic",         "ShutdownBRenderDevices",
+                                               "PDShutdownSystem"};
     EXPECT_EQ(NotedCalls(text, "shutdown"), shutdown) << text;
     EXPECT_LT(text.find("startup CloseStartupArchive"), text.find("game state 0"));
     EXPECT_LT(text.find("QuitGame()"), text.find("shutdown SaveOptions"));
@@ -471,4 +473,86 @@ TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
         EXPECT_NE(damage[r].find("player damage at race end: 99"), std::string::npos) << damage[r];
     }
     EXPECT_EQ(damage[0], damage[1]);
+}
+
+namespace {
+
+// The magnitude of frequency hz in count frames of the left channel from first.
+double ToneLevel(const std::vector<int16_t>& stereo, size_t first, size_t count, double hz, int rate) {
+    double k = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = first; i < first + count; i++) {
+        double s = stereo[i * 2] + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / static_cast<double>(count);
+}
+
+// The times (ms from the mix's start) at which a tone of hz sets in.
+std::vector<int> ToneOnsets(const std::vector<int16_t>& stereo, double hz, int rate) {
+    const size_t window = static_cast<size_t>(rate) / 50;  // 20 ms
+    std::vector<int> onsets;
+    bool sounding = false;
+    for (size_t first = 0; first + window <= stereo.size() / 2; first += window) {
+        bool now = ToneLevel(stereo, first, window, hz, rate) > 1000.0;
+        if (now && !sounding) onsets.push_back(static_cast<int>(first * 1000 / rate));
+        sounding = now;
+    }
+    return onsets;
+}
+
+}  // namespace
+
+// Heard headless: the drive run's mix holds the menu music from the start and
+// the countdown's five beeps a second apart, then the go a second later;
+// muted (no audio device: the game runs silent), the same race ends at the
+// same place bit for bit.
+TEST(SoundEndToEnd, TheDriveIsHeardAndEndsAlikeMuted) {
+    std::string ends[2];
+    std::vector<int16_t> mix;
+    int rate = 0;
+    for (int muted = 0; muted < 2; muted++) {
+        SCOPED_TRACE(muted ? "muted" : "with sound");
+        TempFolder folder("ruckstorm_sound");
+        CopyDemoGame(folder);
+        std::string log = folder.path() + "/run.log";
+        std::string output = folder.path() + "/run.out";
+        std::string heard = folder.path() + "/heard.wav";
+        int code = RunProgram(folder.path(), {"-nocutscenes"},
+                              {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/drive.script"},
+                               {"RUCKSTORM_LOG", log},
+                               {"RUCKSTORM_AUDIO_WAV", heard},
+                               {"RUCKSTORM_MUTE", muted ? "1" : "0"}},
+                              output, kDrive_run_seconds);
+        ASSERT_EQ(code, 0) << ReadFile(output);
+        float position[3];
+        int checkpoint = 0;
+        ASSERT_TRUE(LoggedPlayerCar(ReadFile(log), position, &checkpoint, &ends[muted])) << ReadFile(log);
+        std::string image = ReadFile(heard);
+        if (muted) {
+            EXPECT_TRUE(image.empty());
+            continue;
+        }
+        tHost_wave wave;
+        ASSERT_EQ(HostAudioParseWave(image.data(), image.size(), &wave), 1);
+        ASSERT_EQ(wave.format.channels, 2);
+        rate = wave.format.rate;
+        mix.resize(wave.bytes / 2);
+        std::memcpy(mix.data(), wave.data, mix.size() * 2);
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    ASSERT_GT(mix.size() / 2, static_cast<size_t>(rate) * 20);
+    // Music from the menus on: the first second is not silent.
+    double sum = 0;
+    for (int i = rate / 4; i < rate; i++) sum += double(mix[i * 2]) * mix[i * 2];
+    EXPECT_GT(std::sqrt(sum / (rate * 3 / 4)), 1000.0);
+    // The countdown: 880 Hz beeps at 5, 4, 3, 2, 1 and the 1320 Hz go.
+    std::vector<int> beeps = ToneOnsets(mix, 880, rate);
+    std::vector<int> go = ToneOnsets(mix, 1320, rate);
+    ASSERT_GE(beeps.size(), 5u);
+    ASSERT_GE(go.size(), 1u);
+    for (size_t i = 1; i < 5; i++) EXPECT_NEAR(beeps[i] - beeps[i - 1], 1000, 40) << "beep " << i;
+    // The go's chirp reaches 1320 Hz some 100 ms after it starts.
+    EXPECT_NEAR(go[0] - beeps[4], 1100, 50);
 }

@@ -25,6 +25,11 @@ int NextRandom() {
     return (int)((gRandom_state >> 16) & 0x7FFFu);
 }
 
+int NextRandomOf(tRandom_stream* stream) {
+    stream->state = stream->state * 214013u + 2531011u;
+    return (int)((stream->state >> 16) & 0x7FFFu);
+}
+
 uint32_t GetRandomState() { return gRandom_state; }
 
 // The products are taken in 64 bits so that wide ranges cannot overflow;

@@ -13,6 +13,12 @@
 void SeedRandom(uint32_t seed);
 int NextRandom();           // 0..32767
 uint32_t GetRandomState();  // the raw state (tests, repeatable sequences)
+// A generator of its own with the same rule, for draws that must not move
+// the game's sequence.
+struct tRandom_stream {
+    uint32_t state = 1;
+};
+int NextRandomOf(tRandom_stream* stream);  // 0..32767
 
 // Each draws exactly one value, except ChanceInPercent(0) which draws none.
 int RandomIntInRange(int low, int high);           // low..high inclusive (low <= high)

@@ -18,6 +18,10 @@ void InitMovieExport();
 void FinishMovieExport();
 void DisposeActionReplay();
 void InitCarReplayIds();
+// Records a sound start: its id, the outlet's table index, the pitch (16.16,
+// -1 normal), the volume word (left + 256 x right, a point sound's volume,
+// or 0) and the position (null: none).
+void PipeSound(int sound_id, int outlet_index, int pitch, int volume_word, const br_vector3* position);
 
 // Replay direction and pause state, for the cameras.
 int IsReplayPaused();

@@ -1,4 +1,7 @@
-// The game's sound layer.
+// The game's sound layer: the sound library started on the sound bank, the
+// game's seven outlets sized by the sound detail level, the volume settings,
+// the CD music, and a wrapper for every library call behind the sound-on
+// switch gSound_on (each does nothing and answers 0 while it is off).
 #ifndef SOUND_SOUND_H
 #define SOUND_SOUND_H
 
@@ -6,15 +9,101 @@
 
 #include "kit/maths.h"
 #include "platform/packed_file.h"
+#include "sound/sonk.h"
 
+// The library started and sound is on.
+extern int gSound_on;
+// The library started and every outlet exists (engine sounds need it).
+extern int gSound_ready;
+
+// The outlet table, by the index the action replay records.
+enum {
+    kSound_outlet_spare,
+    kSound_outlet_engine,
+    kSound_outlet_music,
+    kSound_outlet_effects,
+    kSound_outlet_race,
+    kSound_outlet_ambient,
+    kSound_outlet_interface,
+    kSound_outlet_count
+};
+extern tSonk_outlet* gSound_outlets[kSound_outlet_count];
+extern tSonk_outlet* gSpare_outlet;
+extern tSonk_outlet* gEngine_outlet;
+extern tSonk_outlet* gMusic_outlet;
+extern tSonk_outlet* gEffects_outlet;
+// Countdown, checkpoints, race over, pedestrians.
+extern tSonk_outlet* gRace_outlet;
+extern tSonk_outlet* gAmbient_outlet;
+// Menus, interface screens, key-command feedback.
+extern tSonk_outlet* gInterface_outlet;
+
+// The content set's sound folder (null for none), given to the library.
+extern const char* gSound_variant_folder;
+// The music choice: 9999 any track, 9998 the first four, 9997 the last four.
+extern int gMusic_track;
+
+// ---------------------------------------------------------------- start-up
+// Starts the library (first call) and makes the outlets for the detail level.
+void InitSound();
+void ShutdownSound();
+// The content sets' sound folders: none, none, "ZOMSOUND", "ALSOUND".
+void UseNormalSounds();
+void UseBloodSounds();
+void UseZombieSounds();
+void UseAlienSounds();
+
+// ---------------------------------------------------------------- wrappers
+// 1 when a start of this id is recorded for the action replay.
+int SoundIsRecorded(int sound_id);
+tSonk_tag StartSound(tSonk_outlet* outlet, int sound_id);
+tSonk_tag StartSoundUnrecorded(tSonk_outlet* outlet, int sound_id);
+tSonk_tag StartSoundFull(tSonk_outlet* outlet, int sound_id, int repeats, int left_volume, int right_volume, int pitch,
+                         int speed);
+int StopSound(tSonk_tag tag);
+int SoundIsPlaying(tSonk_tag tag);
+int SetSoundVolume(tSonk_tag tag, int volume);
+int SetSoundPan(tSonk_tag tag, int pan);
+int SetSoundPitch(tSonk_tag tag, int factor);
+int SetSoundPitchAndTempo(tSonk_tag tag, int factor);
+int SetSoundSpeed(tSonk_tag tag, int factor);
+int LoadSoundSample(int sound_id);
+int ReleaseSoundSample(int sound_id);
+int StopOutletSounds(tSonk_outlet* outlet);
+// Stops the sounds of the effects, engine, ambient, interface and race
+// outlets (not music): 1.
+int StopAllSounds();
+// The sound key: every sound off, or on again.
+void ToggleSound();
+
+// ---------------------------------------------------------------- service and settings
+// Once a frame outside the race view: the music check and the library.
 void ServiceSound();
-// Stops the sounds of the five effect outlets.
-void StopAllSounds();
-// The sound library's header of a sound id's loaded sample, or null.
-void* SonkGetSoundHeader(int id);
-// Loads the sample of a sound id into the library's cache.
-void SonkLoadSample(int id);
+// Applies the effects and music volumes; music is left alone when it never
+// started, unless force.
+void SetSoundVolumes(int force);
+void SetSoundDetailLevel(int level);
+int GetSoundDetailLevel();
+// Makes the outlets again for a new detail level.
+void ChangeSoundDetailLevel(int level);
+tSonk_outlet* OutletForIndex(int index);
+// The outlet's table index; 0 for an outlet not in the table.
+int IndexOfOutlet(const tSonk_outlet* outlet);
 
+// ---------------------------------------------------------------- music
+// Starts a CD music track (9997..9999 choose from their lists): the tag.
+tSonk_tag StartMusicTrack(int track);
+void RestartMusicTrack(int track);
+void StopMusic();
+
+// ---------------------------------------------------------------- race sources
+// Engine sources and the listener (the race start, every race frame, the
+// race end).
+void StartSoundSources();
+void UpdateSoundSources();
+void StopSoundSources();
+
+// ---------------------------------------------------------------- track sounds
 // A timed random sound (track sound generators, special volumes).
 enum { kSound_spec_sound_capacity = 5 };
 struct tSound_spec {
@@ -28,36 +117,16 @@ struct tSound_spec {
 };
 // Reads one spec from a text data file.
 void ReadSoundSpec(tFile_handle file, tSound_spec* spec);
-struct tSonk_outlet;
-
-void ServiceSound();
-// 1 while sound is on.
-extern int gSound_enabled;
-extern tSonk_outlet* gInterface_outlet;
-// The outlet of the race flow's sounds (checkpoints, race over, the start).
-extern tSonk_outlet* gRace_flow_outlet;
-void InitSound();
-void ShutdownSound();
-void StopMusic();
-void RestartMusicTrack(int track);
-void SetSoundVolumes();
-// The sound key: all sound off, or on again.
-void ToggleSound();
-int StartSound(tSonk_outlet* outlet, int sound_id);
-// The outlet of crashes, damage, power-ups and smashes.
-extern tSonk_outlet* gEffects_outlet;
 // A sound at a world point moving with velocity: volume 0..255, pitch and
 // speed 16.16; the tag, or 0.
 int StartSoundAtPoint(tSonk_outlet* outlet, int sound_id, const br_vector3* position, const br_vector3* velocity,
                       int repeats, int volume, int pitch, int speed);
-// 1 while the sound of a tag plays.
-int SoundIsPlaying(int tag);
-void SetSoundVolume(int tag, int volume);
-void StopOutletSounds(tSonk_outlet* outlet);
-void StartSoundSources();
-void StopSoundSources();
 // The track file's sound generator section.
 struct tTrack_spec;
 void LoadSoundGenerators(tFile_handle file, tTrack_spec* track_spec);
+void ServiceSoundGenerators();
+
+// Tests: the layer back to its state before start-up (the library shut down).
+void ResetSoundLayerForTests();
 
 #endif

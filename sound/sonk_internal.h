@@ -1,0 +1,68 @@
+// What the sound library's files share: its state and the back end's
+// per-channel operations.
+#ifndef SOUND_SONK_INTERNAL_H
+#define SOUND_SONK_INTERNAL_H
+
+#include <string>
+
+#include "platform/random.h"
+#include "sound/sonk.h"
+
+struct tSonk_state {
+    int error;
+    tSonk_outlet* first_outlet;
+    tSonk_outlet* last_outlet;
+    int outlet_count;
+    uint32_t next_outlet_id;
+    uint32_t tag_counter;
+    tSonk_descriptor* sentinel;  // head of the descriptor list
+    tSonk_descriptor* last_descriptor;
+    tSonk_channel* spare_channels;
+    uint32_t last_service_time;
+    uint32_t frame_time;
+    int reverse_mode;
+    tSonk_reverse_hook reverse_hooks[2];
+    int attenuation;
+    int back_end_started;
+    int file_hook_mode;
+    std::string variant_folder;  // samples and bank are read from here when set
+    // The library's own draws, apart from the game's.
+    tRandom_stream random;
+};
+extern tSonk_state gSonk;
+
+// Keeps code as the last failure (0 keeps nothing) and returns it.
+int SonkFail(int code);
+
+// ---- channels (sonk_core.cpp)
+// Stops a channel's sound: 0, 7 without a tag, 12 when the back end failed.
+int SonkStopChannel(tSonk_channel* channel);
+
+// ---- sample cache (sonk_bank.cpp)
+// Loads a descriptor's sample without the failure report: 0 or the error.
+int SonkLoadDescriptorSample(tSonk_descriptor* descriptor);
+void SonkFreeDescriptors();
+// The file a stored sample name is read from (variant folder or the name).
+std::string SonkSamplePath(const char* stored_name);
+
+// ---- back end (sonk_backend.cpp)
+// Opens the host's audio and the CD stand-in; false without an audio device.
+int SonkStartBackEnd();
+void SonkStopBackEnd();
+// The buffer of a sample's data in its own format, 0 when refused.
+int SonkCreateBuffer(const tHost_audio_format* format, const uint8_t* data, size_t bytes);
+void SonkReleaseBuffer(int buffer);
+// Per channel, by its type: 0 or the error of a failed play.
+int SonkPlayChannel(tSonk_channel* channel);
+int SonkStopChannelBackEnd(tSonk_channel* channel);
+int SonkChannelIsPlaying(tSonk_channel* channel);
+void SonkApplyVolume(tSonk_channel* channel);
+void SonkApplyFrequency(tSonk_channel* channel);
+// Reverses a loaded sample frame by frame.
+void SonkReverseBuffer(tSonk_descriptor* descriptor);
+// The service's poll: finished buffers stop their channels; the CD drive's
+// mode is asked at most every 3000 ms.
+void SonkBackEndPoll();
+void SonkStopAllMidiAndCD();
+
+#endif
