@@ -146,7 +146,7 @@ struct Sse2DepthTextureSpans {
 // 8 values of 32 bits: pixels 0-3 and 4-7 of a group.
 struct Lanes8 {
     __m128i lo, hi;
-    void Start(int32_t a, int32_t d) {
+    inline __attribute__((always_inline)) void Start(int32_t a, int32_t d) {
         lo = _mm_setr_epi32(a, Add32(a, d), Add32(a, Mul32(d, 2)), Add32(a, Mul32(d, 3)));
         hi = _mm_add_epi32(lo, _mm_set1_epi32(Mul32(d, 4)));
     }
@@ -227,21 +227,26 @@ struct EffectGroup {
     Lanes8 z, u, v, r, g, b, f;
     __m128i dz8, du8, dv8, dr8, dg8, db8, df8;
 
-    void Start(const SpanValues& s) {
+    template <bool Shade, bool Fog>
+    inline __attribute__((always_inline)) void Start(const SpanValues& s) {
         z.Start(s.z, s.dz);
         u.Start((int32_t)s.u, (int32_t)s.du);
         v.Start((int32_t)s.v, (int32_t)s.dv);
-        r.Start(s.r, s.dr);
-        g.Start(s.g, s.dg);
-        b.Start(s.b, s.db);
-        f.Start(s.f, s.df);
         dz8 = _mm_set1_epi32(Mul32(s.dz, 8));
         du8 = _mm_set1_epi32(Mul32((int32_t)s.du, 8));
         dv8 = _mm_set1_epi32(Mul32((int32_t)s.dv, 8));
-        dr8 = _mm_set1_epi32(Mul32(s.dr, 8));
-        dg8 = _mm_set1_epi32(Mul32(s.dg, 8));
-        db8 = _mm_set1_epi32(Mul32(s.db, 8));
-        df8 = _mm_set1_epi32(Mul32(s.df, 8));
+        if constexpr (Shade) {
+            r.Start(s.r, s.dr);
+            g.Start(s.g, s.dg);
+            b.Start(s.b, s.db);
+            dr8 = _mm_set1_epi32(Mul32(s.dr, 8));
+            dg8 = _mm_set1_epi32(Mul32(s.dg, 8));
+            db8 = _mm_set1_epi32(Mul32(s.db, 8));
+        }
+        if constexpr (Fog) {
+            f.Start(s.f, s.df);
+            df8 = _mm_set1_epi32(Mul32(s.df, 8));
+        }
     }
     template <bool Shade, bool Fog>
     void Next() {
@@ -378,7 +383,7 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
     q.fog_g = _mm_set1_epi16((short)k.fog_g);
     q.fog_b = _mm_set1_epi16((short)k.fog_b);
     EffectGroup grp;
-    grp.Start(s);
+    grp.Start<Shade, Fog>(s);
     const __m128i all = _mm_set1_epi16(-1);
     int i = 0, written = 0;
     for (; i + 8 <= n; i += 8) {
