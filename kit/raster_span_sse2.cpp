@@ -184,6 +184,26 @@ inline __m128i Gather(const uint8_t* tex, __m128i lo, __m128i hi) {
                           (short)TexelAt(tex, o[6]), (short)TexelAt(tex, o[7]));
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The 8 texels at byte offsets lo (pixels 0-3) and hi (4-7) into first,
+// and the texels after them in their rows into second.
+inline void GatherPairs(const uint8_t* tex, __m128i lo, __m128i hi, __m128i* first, __m128i* second) {
+    alignas(16) uint32_t o[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(o + 4), hi);
+    const __m128i a = _mm_setr_epi32((int)Load32(tex + o[0]), (int)Load32(tex + o[1]), (int)Load32(tex + o[2]),
+                                     (int)Load32(tex + o[3]));
+    const __m128i b = _mm_setr_epi32((int)Load32(tex + o[4]), (int)Load32(tex + o[5]), (int)Load32(tex + o[6]),
+                                     (int)Load32(tex + o[7]));
+    *first = Low16(a, b);
+    *second = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+}
+
 inline __m128i Offset(const EffectConsts& q, __m128i x, __m128i y) {
     return _mm_add_epi32(_mm_sll_epi32(y, q.rowcount), _mm_slli_epi32(x, 1));
 }
@@ -290,10 +310,20 @@ struct EffectGroup {
                                                _mm_and_si128(_mm_srl_epi32(u.hi, q.fucount), byte));
             const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v.lo, q.fvcount), byte),
                                                _mm_and_si128(_mm_srl_epi32(v.hi, q.fvcount), byte));
-            __m128i p00 = Gather(k.tex_pixels, Offset(q, x0l, y0l), Offset(q, x0h, y0h));
-            __m128i p10 = Gather(k.tex_pixels, Offset(q, x1l, y0l), Offset(q, x1h, y0h));
-            __m128i p01 = Gather(k.tex_pixels, Offset(q, x0l, y1l), Offset(q, x0h, y1h));
-            __m128i p11 = Gather(k.tex_pixels, Offset(q, x1l, y1l), Offset(q, x1h, y1h));
+            __m128i p00, p10, p01, p11;
+            const __m128i o0l = Offset(q, x0l, y0l), o0h = Offset(q, x0h, y0h);
+            const __m128i o1l = Offset(q, x0l, y1l), o1h = Offset(q, x0h, y1h);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(x0l, q.umask), _mm_cmpeq_epi32(x0h, q.umask))) == 0) {
+                // No texel in the last column: each texel and its right-hand
+                // neighbour are read as one pair from the row.
+                GatherPairs(k.tex_pixels, o0l, o0h, &p00, &p10);
+                GatherPairs(k.tex_pixels, o1l, o1h, &p01, &p11);
+            } else {
+                p00 = Gather(k.tex_pixels, o0l, o0h);
+                p10 = Gather(k.tex_pixels, Offset(q, x1l, y0l), Offset(q, x1h, y0h));
+                p01 = Gather(k.tex_pixels, o1l, o1h);
+                p11 = Gather(k.tex_pixels, Offset(q, x1l, y1l), Offset(q, x1h, y1h));
+            }
             const __m128i half = _mm_set1_epi16(127);
             const __m128i right = _mm_cmpgt_epi16(fx, half), down = _mm_cmpgt_epi16(fy, half);
             nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
