@@ -897,6 +897,37 @@ void BrModelDrawDefault(br_actor*, br_model* model, br_material* material, br_re
 
 namespace {
 
+// Whether the material draws opaque, depth-tested faces by itself.
+bool MaterialOpaque(const br_material* m) {
+    if (!m || m->opacity < 255 || (m->flags & (BR_MATF_FORCE_FRONT | BR_MATF_CUSTOM))) return false;
+    if (m->extra_prim) {
+        for (int i = 0; i < 64 && m->extra_prim[i].t != BRT_NONE; ++i)
+            if (m->extra_prim[i].t == BRT_OPACITY_X && (m->extra_prim[i].v >> 16) < 255) return false;
+    }
+    return true;
+}
+
+// The same for a tree drawn with the model and material it inherits.
+bool TreeOpaque(const br_actor* a, const br_model* model, const br_material* material, int depth) {
+    if (depth > kMaxTreeDepth) return false;
+    if (a->render_style == BR_RSTYLE_NONE) return true;
+    if (a->render_style != BR_RSTYLE_DEFAULT && a->render_style != BR_RSTYLE_FACES) return false;
+    if (a->model) model = a->model;
+    if (a->material) material = a->material;
+    if (a->type == BR_ACTOR_MODEL && model) {
+        if ((model->flags & BR_MODF_CUSTOM) || !model->prepared) return false;
+        const br_prepared_model* prep = model->prepared;
+        for (br_uint32 g = 0; g < prep->ngroups; ++g)
+            if (!MaterialOpaque(prep->groups[g].material ? prep->groups[g].material
+                                : material               ? material
+                                                         : BrMaterialDefault()))
+                return false;
+    }
+    for (const br_actor* child = a->children; child; child = child->next)
+        if (!TreeOpaque(child, model, material, depth + 1)) return false;
+    return true;
+}
+
 // Projects points through the current model (or the world) into screen
 // x, y and depth; 0 when no scene is active.
 template <typename Store>
@@ -931,6 +962,8 @@ br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint3
         out[i].v[2] = z;
     });
 }
+
+br_boolean BrActorTreeOpaque(const br_actor* tree) { return tree && TreeOpaque(tree, nullptr, nullptr, 0); }
 
 void BrRenderPaletteSet(br_pixelmap* palette) { gRender_palette = palette; }
 br_pixelmap* BrRenderPaletteGet(void) { return gRender_palette; }

@@ -57,6 +57,13 @@ void BrSceneEnd(void);
 // Begin, the world itself, end.
 void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth);
 
+// Whether every face the tree would draw is opaque and depth-tested (no
+// see-through, forced-front or custom-drawn material, no custom model hook,
+// faces drawn as faces, every model prepared). Such trees give the same
+// pixels in any order, the depth buffer deciding (save pixels of equal
+// depth, where the first drawn stays).
+br_boolean BrActorTreeOpaque(const br_actor* tree);
+
 // The renderer's state while a model is drawn, handed to custom hooks.
 struct br_render_context {
     br_matrix34 model_to_view;  // the current actor's frame into the camera's

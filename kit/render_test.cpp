@@ -599,6 +599,75 @@ TEST(Render, BackFacesAreCulledUnlessTwoSided) {
     }
 }
 
+// Trees are told opaque only when every face they would draw is opaque and
+// depth-tested: a see-through, forced-front or custom material anywhere
+// (own, a group's or inherited), a custom model hook, faces drawn as edges,
+// or a model not prepared makes the tree not opaque; a hidden subtree
+// counts for nothing. Two opaque trees give the same pixels in either order.
+TEST(Render, OpaqueTreesAreTold) {
+    struct Case {
+        const char* what;
+        bool opaque;
+        void (*change)(World& w, br_actor* tree, br_actor* leaf);
+    };
+    static br_token_value half[] = {{BRT_OPACITY_X, 128u << 16}, {BRT_NONE, 0}};
+    const Case cases[] = {
+        {"plain", true, [](World&, br_actor*, br_actor*) {}},
+        {"see-through leaf", false, [](World&, br_actor*, br_actor* leaf) { leaf->material->opacity = 128; }},
+        {"opacity token", false, [](World&, br_actor*, br_actor* leaf) { leaf->material->extra_prim = half; }},
+        {"forced front", false,
+         [](World&, br_actor*, br_actor* leaf) { leaf->material->flags |= BR_MATF_FORCE_FRONT; }},
+        {"custom hook", false, [](World&, br_actor*, br_actor* leaf) { leaf->model->flags |= BR_MODF_CUSTOM; }},
+        {"edges", false, [](World&, br_actor* tree, br_actor*) { tree->render_style = BR_RSTYLE_EDGES; }},
+        {"inherited see-through", false,
+         [](World& w, br_actor* tree, br_actor* leaf) {
+             leaf->material = nullptr;
+             tree->material = w.Mat(0x00FF00);
+             tree->material->opacity = 100;
+         }},
+        {"see-through group", false,
+         [](World& w, br_actor*, br_actor* leaf) {
+             leaf->model->prepared->groups[0].material = w.Mat(0x0000FF);
+             leaf->model->prepared->groups[0].material->opacity = 10;
+         }},
+        {"hidden see-through subtree", true,
+         [](World& w, br_actor*, br_actor* leaf) {
+             br_actor* hidden = w.Quad(-2, -2, 2, 2, -2.0f, w.Mat(0xFF0000), leaf);
+             hidden->material->opacity = 50;
+             hidden->render_style = BR_RSTYLE_NONE;
+         }},
+    };
+    for (const Case& c : cases) {
+        World w;
+        br_actor* tree = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+        br_actor* leaf = w.Quad(-4, -4, 4, 4, -2.0f, w.Mat(0xFF0000), tree);
+        w.Quad(-6, -2, 0, 6, -1.5f, w.Mat(0x00FFFF), tree);
+        c.change(w, tree, leaf);
+        EXPECT_EQ(BrActorTreeOpaque(tree) != 0, c.opaque) << c.what;
+    }
+    EXPECT_FALSE(BrActorTreeOpaque(nullptr));
+
+    World w;
+    br_actor* near = w.Quad(-5, -5, 3, 3, -1.5f, w.Mat(0xFF0000));
+    br_actor* far = w.Quad(-3, -3, 6, 6, -2.5f, w.Mat(0x00FF00));
+    ASSERT_TRUE(BrActorTreeOpaque(near) && BrActorTreeOpaque(far));
+    std::vector<uint16_t> pictures[2];
+    for (int order = 0; order < 2; ++order) {
+        w.Clear();
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+        BrSceneRenderTree(order ? far : near);
+        BrSceneRenderTree(order ? near : far);
+        BrSceneEnd();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                pictures[order].push_back(w.P(x, y));
+                pictures[order].push_back(w.Z(x, y));
+            }
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(w.Count(kRed), 64);
+}
+
 TEST(Render, ForceFrontDrawsOverNearerSurfaces) {
     World w;
     w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT));
