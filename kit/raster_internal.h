@@ -63,6 +63,7 @@ struct Common {
     uint16_t flat;
     bool z, tex, shade, persp;
     bool front, key, bilinear, blend, fog;
+    bool keep;  // depths tested, not written
     const uint8_t* tex_pixels;
     int tstride;
     uint32_t tw, th;

@@ -359,12 +359,13 @@ struct EffectGroup {
         }
         const __m128i out = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(px.r, q.rshift), _mm_slli_epi16(px.g, 5)), px.b);
         __m128i* cp = reinterpret_cast<__m128i*>(c);
+        const bool write_z = Z && !k.keep;
         if (bits == 0xFFFF) {
-            if constexpr (Z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Low16(zi0, zi1));
+            if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Low16(zi0, zi1));
             _mm_storeu_si128(cp, out);
             return 8;
         }
-        if constexpr (Z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Select(m, Low16(zi0, zi1), old_z));
+        if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Select(m, Low16(zi0, zi1), old_z));
         _mm_storeu_si128(cp, Select(m, out, _mm_loadu_si128(cp)));
         return Count(m);
     }

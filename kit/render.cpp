@@ -68,12 +68,17 @@ struct Scene {
     std::vector<uint8_t> edge_drawn;
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
+    bool behind = false;  // drawing into the pixels of clear depth only
 };
+
+// The depth faces drawn behind are given: in front of the cleared value only.
+const float kBehind_depth = 65534.25f;
 
 Scene gScene;
 bool gRenderer_running;
 br_pixelmap* gRender_palette;
 br_render_context* gCurrent_context;
+br_uint32 gLoose_draws;
 
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
@@ -289,12 +294,18 @@ void SetColour(br_raster_clip_vertex* c, const float rgb[3]) {
     c->b = rgb[2];
 }
 
+// A clip-space vertex onto the target (at the behind depth when drawing behind).
+void Project(const Scene& sc, const br_raster_clip_vertex* c, br_raster_vertex* s) {
+    BrRasterProject(c, s, &sc.vp);
+    if (sc.behind) s->z = kBehind_depth;
+}
+
 void DrawClippedTriangle(Scene& sc, const br_raster_setup* setup, const br_raster_clip_vertex* in) {
     br_raster_clip_vertex out[3 + 12 + 1];
     int n = BrRasterClipPolygon(in, 3, &sc.volume, out, (int)(sizeof out / sizeof out[0]));
     if (n < 3) return;
     br_raster_vertex s[3 + 12 + 1];
-    for (int i = 0; i < n; ++i) BrRasterProject(&out[i], &s[i], &sc.vp);
+    for (int i = 0; i < n; ++i) Project(sc, &out[i], &s[i]);
     for (int i = 1; i + 1 < n; ++i) BrRasterTriangleSetUp(setup, &s[0], &s[i], &s[i + 1]);
 }
 
@@ -304,8 +315,8 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
         br_raster_clip_vertex seg[2];
         if (!BrRasterClipLine(&a.c, &b.c, &sc.volume, seg)) return;
         br_raster_vertex s[2];
-        BrRasterProject(&seg[0], &s[0], &sc.vp);
-        BrRasterProject(&seg[1], &s[1], &sc.vp);
+        Project(sc, &seg[0], &s[0]);
+        Project(sc, &seg[1], &s[1]);
         BrRasterLine(&sc.target, &state, &s[0], &s[1]);
         return;
     }
@@ -324,12 +335,24 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if ((material->flags & BR_MATF_CUSTOM) && material->custom) material->custom(material, ctx);
     br_raster_state state = mi.state;
     if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
+    if (sc.behind && sc.target.depth)
+        state.flags = (state.flags & ~(uint32_t)kBr_raster_depth_front) | kBr_raster_depth | kBr_raster_depth_keep;
+    const bool opaque = (state.flags & kBr_raster_depth) &&
+                        !(state.flags & (kBr_raster_depth_front | kBr_raster_depth_keep | kBr_raster_blend));
 
     // Faces whose state is the group's share one set-up, made before the
     // vertices so that they are made ready for it.
     const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
                             style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
     br_raster_setup base;
+    if (!draw_faces || !opaque) ++gLoose_draws;
+    Reach behind_reach;
+    if (reach && sc.behind) {
+        // Every face lies at the behind depth.
+        behind_reach = *reach;
+        behind_reach.lower = (uint32_t)kBehind_depth - 1;
+        reach = &behind_reach;
+    }
     if (draw_faces) {
         // Within the group only the rasteriser writes the depth buffer.
         BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
@@ -379,7 +402,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             t.c.fog = Clamp01(f);
         }
         if (!(t.out & kOut_clip)) {
-            BrRasterProject(&t.c, &t.s.v, &sc.vp);
+            Project(sc, &t.c, &t.s.v);
             if (draw_faces) BrRasterReady(&base, &t.s);
         }
     }
@@ -501,7 +524,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             BrRasterTriangleReady(setup, &a.s, &b.s, &c.s);
         } else if (!clip) {
             br_raster_vertex s[3];
-            for (int k = 0; k < 3; ++k) BrRasterProject(&cv[k], &s[k], &sc.vp);
+            for (int k = 0; k < 3; ++k) Project(sc, &cv[k], &s[k]);
             BrRasterTriangleSetUp(setup, &s[0], &s[1], &s[2]);
         } else {
             DrawClippedTriangle(sc, setup, cv);
@@ -846,6 +869,7 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.world = world;
     sc.camera = camera;
     sc.vp.bias = 0.0f;
+    sc.behind = false;
     if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) return BRE_BAD_ARGUMENT;
     if (!ColourTarget(sc, colour, depth)) return BRE_BAD_ARGUMENT;
     if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour)) return BRE_BAD_ARGUMENT;
@@ -874,6 +898,10 @@ void BrSceneRenderTree(br_actor* tree) {
     RenderActor(sc, tree, mv, nullptr, nullptr, BR_RSTYLE_FACES, 0);
     sc.vp.bias = previous_bias;
 }
+
+void BrSceneBehind(br_boolean on) { gScene.behind = on != 0; }
+
+br_uint32 BrRenderLooseDrawCount(void) { return gLoose_draws; }
 
 void BrSceneEnd(void) {
     gScene.active = false;

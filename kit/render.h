@@ -57,6 +57,19 @@ void BrSceneEnd(void);
 // Begin, the world itself, end.
 void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth);
 
+// While on, the trees handed over draw only into the pixels no depth-tested
+// face has reached yet (depth still the cleared 0xFFFF), leaving the depths
+// as they are: the same pixels as those trees drawn without depth before
+// every opaque, depth-tested face drawn since the clear (a background
+// drawn last). Off at every scene's start.
+void BrSceneBehind(br_boolean on);
+
+// The number of draws so far (groups of faces, edges, points) that did not
+// test and write the depth buffer opaquely: see-through, forced-front or
+// behind faces, faces without a depth buffer, lines and points. Draws that
+// leave it unchanged can be reordered as BrActorTreeOpaque says.
+br_uint32 BrRenderLooseDrawCount(void);
+
 // Whether every face the tree would draw is opaque and depth-tested (no
 // see-through, forced-front or custom-drawn material, no custom model hook,
 // faces drawn as faces, every model prepared). Such trees give the same
