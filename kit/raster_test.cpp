@@ -443,6 +443,8 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
         kBr_raster_shade | kBr_raster_fog,
         kBr_raster_depth | kBr_raster_bilinear,
         kBr_raster_depth | kBr_raster_shade | kBr_raster_perspective | kBr_raster_fog,
+        kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_bilinear,  // the sky drawn behind the world
+        kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade | kBr_raster_fog,
     };
     uint32_t seed = 9091;
     auto next = [&seed]() {
@@ -507,7 +509,52 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
             }
         }
     }
-    EXPECT_EQ(cases, 2 * 7 * 7);
+    EXPECT_EQ(cases, 2 * 7 * 9);
+}
+
+// Kept depths: pixels are drawn where the depth test passes and every
+// depth stays as it was, for each kind of primitive (flat, shaded,
+// textured, fogged; a line and a point); without the depth flag the keep
+// flag does nothing.
+TEST(Raster, KeptDepthsAreTestedAndLeft) {
+    std::vector<uint16_t> texels(16 * 16, 0x1234);
+    struct Case {
+        uint32_t flags;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kBr_raster_depth | kBr_raster_depth_keep, true},
+        {kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade, true},
+        {kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_texture | kBr_raster_colour_key, true},
+        {kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_texture | kBr_raster_fog, true},
+        {kBr_raster_depth, false},
+    };
+    for (const Case& c : cases) {
+        Buffers buf(20, 12);
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x) buf.Z(x, y) = x < 10 ? 1000 : 0xFFFF;
+        br_raster_state s = Flat(255, 255, 255, c.flags);
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 32;
+        s.texture.width = s.texture.height = 16;
+        s.texture.kind = kBr_texels_16;
+        const br_raster_vertex a = VT(0, 0, 0, 0, 2000), b = VT(20, 0, 1, 0, 2000), d = VT(20, 12, 1, 1, 2000),
+                               e = VT(0, 12, 0, 1, 2000);
+        const int n = BrRasterTriangle(&buf.target, &s, &a, &b, &d) + BrRasterTriangle(&buf.target, &s, &a, &d, &e);
+        const br_raster_vertex p0 = V(0.5f, 5.5f, 500), p1 = V(19.5f, 5.5f, 500), p2 = V(3.5f, 9.5f, 500);
+        BrRasterLine(&buf.target, &s, &p0, &p1);
+        BrRasterPoint(&buf.target, &s, &p2);
+        EXPECT_EQ(n, 10 * 12) << c.flags;
+        int kept = 0, drawn_left = 0;
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x) {
+                kept += buf.Z(x, y) == (x < 10 ? 1000 : 0xFFFF);
+                drawn_left += x < 10 && buf.C(x, y) != 0;
+            }
+        EXPECT_EQ(kept, c.kept ? buf.w * buf.h : 10 * 12 - 10 - 1) << c.flags;  // the line and point on the left
+        EXPECT_EQ(drawn_left, 11) << c.flags;                                   // the line's left half and the point
+        EXPECT_TRUE(buf.GuardsIntact());
+    }
 }
 
 // Depth tiles change no pixel, depth or count: groups of triangles of two

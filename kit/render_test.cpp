@@ -668,6 +668,63 @@ TEST(Render, OpaqueTreesAreTold) {
     EXPECT_EQ(w.Count(kRed), 64);
 }
 
+// A background drawn behind the world after it gives the pixels and depths
+// of the background drawn first without depth, wherever it lies (here
+// nearer than the world, and not over the whole view); only draws that are
+// not opaque and depth-tested count as loose.
+TEST(Render, BackgroundDrawnBehindMatchesBackgroundFirst) {
+    World w;
+    br_actor* sky = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    br_actor* world = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    w.Quad(-8, -8, 5, 8, -1.2f, w.Mat(0x00FF00), sky);
+    w.Quad(-6, -6, 2, 2, -2.0f, w.Mat(0xFF0000), world);
+    w.Quad(-1, -3, 7, 5, -2.5f, w.Mat(0x0000FF), world);
+    std::vector<uint16_t> pictures[2];
+    br_uint32 loose[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        w.Clear(kWhite);
+        const br_uint32 before = BrRenderLooseDrawCount();
+        if (pass == 0) {
+            BrSceneBegin(w.root, w.camera, w.colour, nullptr);
+            BrSceneRenderTree(sky);
+            BrSceneEnd();
+            BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+            BrSceneRenderTree(world);
+            BrSceneEnd();
+        } else {
+            BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+            BrSceneRenderTree(world);
+            EXPECT_EQ(BrRenderLooseDrawCount(), before);
+            BrSceneBehind(1);
+            BrSceneRenderTree(sky);
+            BrSceneBehind(0);
+            BrSceneEnd();
+        }
+        loose[pass] = BrRenderLooseDrawCount() - before;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                pictures[pass].push_back(w.P(x, y));
+                pictures[pass].push_back(w.Z(x, y));
+            }
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(w.Count(kGreen), 13 * 16 - (64 + 48 - 15));  // the sky less the world's quads over it
+    EXPECT_EQ(w.Count(kWhite), 3 * 16 - 2 * 8);            // neither sky nor world
+    EXPECT_EQ(loose[0], 1u);                               // the sky without depth
+    EXPECT_EQ(loose[1], 1u);                               // the sky behind
+
+    // A see-through quad is a loose draw; the behind mode ends with the scene.
+    br_actor* glass = w.Quad(-2, -2, 2, 2, -1.5f, w.Mat(0xFFFFFF), world);
+    glass->material->opacity = 128;
+    const br_uint32 before = BrRenderLooseDrawCount();
+    BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+    BrSceneBehind(1);
+    BrSceneEnd();
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(BrRenderLooseDrawCount() - before, 1u);  // the glass alone
+}
+
 TEST(Render, ForceFrontDrawsOverNearerSurfaces) {
     World w;
     w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT));
