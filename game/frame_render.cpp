@@ -379,7 +379,9 @@ void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap
     // The sky, drawn first over the whole view, is drawn after the track
     // into the pixels the world leaves when everything drawn up to there is
     // opaque and depth-tested (the same pixels, those behind the world never
-    // textured); else the pass starts again with the sky first.
+    // textured). Else the drawing stops at the first loose draw and the pass
+    // starts again with the sky first: the opaque draws made before it are
+    // made again over the same pixels.
     const bool sky_last = SkyDrawnLast(colour, depth);
     const br_matrix34 kept_to_world = *camera_to_world;
     const br_transform kept_place = camera->t;
@@ -388,7 +390,9 @@ void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap
     }
     DepthEffectsViewStep(camera, camera_to_world);
     const br_uint32 loose = BrRenderLooseDrawCount();
+    BrRenderStopAtLoose(sky_last);
     DrawWorldToTrack(camera_to_world, camera, colour, depth, shadows);
+    BrRenderStopAtLoose(0);
     if (sky_last) {
         const bool camera_kept = std::memcmp(&kept_to_world, camera_to_world, sizeof(kept_to_world)) == 0 &&
                                  std::memcmp(&kept_place, &camera->t, sizeof(kept_place)) == 0;

@@ -79,6 +79,15 @@ bool gRenderer_running;
 br_pixelmap* gRender_palette;
 br_render_context* gCurrent_context;
 br_uint32 gLoose_draws;
+bool gStop_at_loose;  // loose draws stop the drawing
+bool gStopped;        // a loose draw came while stopping: nothing more is drawn
+
+// Counts a loose draw; whether it may be made.
+bool LooseDrawMade() {
+    ++gLoose_draws;
+    if (gStop_at_loose) gStopped = true;
+    return !gStopped;
+}
 
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
@@ -345,7 +354,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
                             style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
     br_raster_setup base;
-    if (!draw_faces || !opaque) ++gLoose_draws;
+    if (gStopped || ((!draw_faces || !opaque) && !LooseDrawMade())) return;
     Reach behind_reach;
     if (reach && sc.behind) {
         // Every face lies at the behind depth.
@@ -641,9 +650,9 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
             ctx.scene = &sc;
             br_render_context* previous = gCurrent_context;
             gCurrent_context = &ctx;
-            if (model->custom && (model->flags & BR_MODF_CUSTOM))
-                model->custom(a, model, material, &ctx, style, on);
-            else
+            if (model->custom && (model->flags & BR_MODF_CUSTOM)) {
+                if (LooseDrawMade()) model->custom(a, model, material, &ctx, style, on);
+            } else
                 DrawModel(sc, &ctx, model, material, style);
             gCurrent_context = previous;
         }
@@ -902,6 +911,11 @@ void BrSceneRenderTree(br_actor* tree) {
 void BrSceneBehind(br_boolean on) { gScene.behind = on != 0; }
 
 br_uint32 BrRenderLooseDrawCount(void) { return gLoose_draws; }
+
+void BrRenderStopAtLoose(br_boolean on) {
+    gStop_at_loose = on != 0;
+    gStopped = false;
+}
 
 void BrSceneEnd(void) {
     gScene.active = false;

@@ -66,9 +66,14 @@ void BrSceneBehind(br_boolean on);
 
 // The number of draws so far (groups of faces, edges, points) that did not
 // test and write the depth buffer opaquely: see-through, forced-front or
-// behind faces, faces without a depth buffer, lines and points. Draws that
+// behind faces, faces without a depth buffer, lines and points; and custom
+// model hooks (which may draw anything). Draws that
 // leave it unchanged can be reordered as BrActorTreeOpaque says.
 br_uint32 BrRenderLooseDrawCount(void);
+// While on, the first loose draw (or custom model hook) and every draw after
+// it draw nothing (still counted): what was drawn is then the opaque draws
+// before the first loose one.
+void BrRenderStopAtLoose(br_boolean on);
 
 // Whether every face the tree would draw is opaque and depth-tested (no
 // see-through, forced-front or custom-drawn material, no custom model hook,
