@@ -5,10 +5,11 @@
 // pixelmap). The standard scene splits each layer into about 6,700
 // triangles (20,000 in all); `--scene big` draws each layer as two, so that
 // the cost of the pixels is seen apart from that of the triangles.
-// `--scene race` draws the layers as a race frame's world is drawn: a
-// filtered sky first (no depth), then layers lit by a light (interpolated
-// colour) and fogged, with small maps of the track's and the cars' sizes
-// (nearest texels, as the default options set them), and last a
+// `--scene race` draws the layers as a race frame's world is drawn: layers
+// lit by a light (interpolated colour) and fogged, with small maps of the
+// track's and the cars' sizes (nearest texels, as the default options set
+// them), front to back as the track's opaque columns; then a filtered sky
+// behind them (the pixels of a sky drawn first without depth), and last a
 // see-through layer over a quarter of the view. Prints the best of
 // repeated frames:
 //   render_ms=... fill_ms=... ratio=...
@@ -83,8 +84,9 @@ br_pixelmap* Texture(int w, int h, int seed) {
 
 // What the race scene adds and frees.
 struct RaceScene {
-    br_actor* sky_root = nullptr;  // the sky and its camera
-    br_actor* sky_camera = nullptr;
+    br_actor* opaque = nullptr;  // trees under the root: the lit layers, the sky, the see-through layer
+    br_actor* sky = nullptr;
+    br_actor* glass = nullptr;
     std::vector<br_model*> models;
     std::vector<br_material*> materials;
     std::vector<br_pixelmap*> maps;
@@ -111,24 +113,24 @@ void AddLayer(RaceScene& race, br_actor* root, br_model* model, br_material* mat
     a->material = material;
 }
 
-// The race scene's sky (its own root, drawn without depth), lit and fogged
-// layers of 32 x 32, 16 x 16 and 64 x 64 maps and a see-through quarter.
-void BuildRace(RaceScene& race, br_actor* root, const br_actor* camera, int grid) {
-    race.sky_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-    race.sky_camera = BrActorAdd(race.sky_root, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
-    *static_cast<br_camera*>(race.sky_camera->type_data) = *static_cast<const br_camera*>(camera->type_data);
+// The race scene's trees: lit and fogged layers of 64 x 64, 32 x 32 and
+// 16 x 16 maps, a sky and a see-through quarter.
+void BuildRace(RaceScene& race, br_actor* root, int grid) {
+    race.opaque = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    race.sky = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    race.glass = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
     br_pixelmap *sky = Texture(64, 32, 5), *road = Texture(32, 32, 1), *kerb = Texture(16, 16, 2),
                 *car = Texture(64, 64, 3);
     race.maps = {sky, road, kerb, car};
-    AddLayer(race, race.sky_root, Layer(40.0f, 4), Material(race, sky, BR_MATF_MAP_INTERPOLATION));
-    const br_uint32 lit = BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_FOG;
-    // Drawn far, near, middle (added at the head: drawn in reverse), then the see-through quarter.
-    AddLayer(race, root, Layer(4.5f, 8, 0.5f), Material(race, nullptr, BR_MATF_LIGHT | BR_MATF_SMOOTH));
+    AddLayer(race, race.sky, Layer(40.0f, 4), Material(race, sky, BR_MATF_MAP_INTERPOLATION));
+    AddLayer(race, race.glass, Layer(4.5f, 8, 0.5f), Material(race, nullptr, BR_MATF_LIGHT | BR_MATF_SMOOTH));
     race.materials.back()->opacity = 128;
     BrMaterialUpdate(race.materials.back(), BR_MATU_ALL);
-    AddLayer(race, root, Layer(12.0f, grid), Material(race, kerb, lit));
-    AddLayer(race, root, Layer(6.0f, grid), Material(race, car, lit));
-    AddLayer(race, root, Layer(9.5f, grid), Material(race, road, lit));
+    // Drawn near, middle, far (added at the head: drawn in reverse).
+    const br_uint32 lit = BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_FOG;
+    AddLayer(race, race.opaque, Layer(12.0f, grid), Material(race, kerb, lit));
+    AddLayer(race, race.opaque, Layer(9.5f, grid), Material(race, road, lit));
+    AddLayer(race, race.opaque, Layer(6.0f, grid), Material(race, car, lit));
     br_actor* light = BrActorAdd(root, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
     br_light* l = static_cast<br_light*>(light->type_data);
     l->type = BR_LIGHT_DIRECT;
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
 
     RaceScene race;
     if (race_scene) {
-        BuildRace(race, root, camera, grid);
+        BuildRace(race, root, grid);
     } else {
         // Drawn far, near, middle: the middle layer fails the depth test.
         const float distances[3] = {9.5f, 6.0f, 12.0f};  // added at the head: drawn in reverse
@@ -196,8 +198,17 @@ int main(int argc, char** argv) {
         BrPixelmapFill(colour, 0);
         BrPixelmapFill(depth, 0xFFFF);
         double t0 = Now();
-        if (race.sky_root) BrSceneRender(race.sky_root, race.sky_camera, colour, nullptr);
-        BrSceneRender(root, camera, colour, depth);
+        if (race.opaque) {
+            BrSceneBegin(root, camera, colour, depth);
+            BrSceneRenderTree(race.opaque);
+            BrSceneBehind(1);
+            BrSceneRenderTree(race.sky);
+            BrSceneBehind(0);
+            BrSceneRenderTree(race.glass);
+            BrSceneEnd();
+        } else {
+            BrSceneRender(root, camera, colour, depth);
+        }
         double t1 = Now();
         if (frame > 0) render_ms.push_back(t1 - t0);
     }
@@ -255,7 +266,6 @@ int main(int argc, char** argv) {
                  sum & 1);
     std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
 
-    if (race.sky_root) BrActorFree(race.sky_root);
     BrActorFree(root);
     for (br_model* m : race.models) BrModelFree(m);
     for (br_material* m : race.materials) BrMaterialFree(m);

@@ -235,6 +235,20 @@ inline __m128i Filter(__m128i a00, __m128i a10, __m128i a01, __m128i a11, __m128
     return _mm_packs_epi32(lo, hi);
 }
 
+// Copies n (fewer than 8) pixels in pieces of fixed sizes.
+inline void CopyFew(uint16_t* to, const uint16_t* from, int n) {
+    int at = 0;
+    if (n & 4) {
+        std::memcpy(to, from, 8);
+        at = 4;
+    }
+    if (n & 2) {
+        std::memcpy(to + at, from + at, 4);
+        at += 2;
+    }
+    if (n & 1) to[at] = from[at];
+}
+
 // Whether a span's value from a, stepped by d over n pixels, stays in
 // 0 .. 256 in its integer part (the sums of 16-bit lanes are then exact).
 inline bool InUnitRange(int32_t a, int32_t d, int n) {
@@ -242,10 +256,14 @@ inline bool InUnitRange(int32_t a, int32_t d, int n) {
     return a >= 0 && a <= hi && e >= 0 && e <= hi;
 }
 
-// The walked values of a span with effects, 8 pixels at a time.
+// The walked values of a span with effects, 8 pixels at a time. Only the
+// depths move with every group: the other values catch up when a group
+// passes the depth test (the same wrapping sums).
 struct EffectGroup {
     Lanes8 z, u, v, r, g, b, f;
     __m128i dz8, du8, dv8, dr8, dg8, db8, df8;
+    int32_t du, dv, dr, dg, db, df;  // steps per pixel
+    int behind;                      // groups the values other than the depths are behind
 
     template <bool Shade, bool Fog>
     inline __attribute__((always_inline)) void Start(const SpanValues& s) {
@@ -255,6 +273,9 @@ struct EffectGroup {
         dz8 = _mm_set1_epi32(Mul32(s.dz, 8));
         du8 = _mm_set1_epi32(Mul32((int32_t)s.du, 8));
         dv8 = _mm_set1_epi32(Mul32((int32_t)s.dv, 8));
+        du = (int32_t)s.du;
+        dv = (int32_t)s.dv;
+        behind = 0;
         if constexpr (Shade) {
             r.Start(s.r, s.dr);
             g.Start(s.g, s.dg);
@@ -262,30 +283,50 @@ struct EffectGroup {
             dr8 = _mm_set1_epi32(Mul32(s.dr, 8));
             dg8 = _mm_set1_epi32(Mul32(s.dg, 8));
             db8 = _mm_set1_epi32(Mul32(s.db, 8));
+            dr = s.dr;
+            dg = s.dg;
+            db = s.db;
         }
         if constexpr (Fog) {
             f.Start(s.f, s.df);
             df8 = _mm_set1_epi32(Mul32(s.df, 8));
+            df = s.df;
         }
     }
-    template <bool Shade, bool Fog>
     void Next() {
         z.Next(dz8);
-        u.Next(du8);
-        v.Next(dv8);
-        if constexpr (Shade) {
-            r.Next(dr8);
-            g.Next(dg8);
-            b.Next(db8);
+        ++behind;
+    }
+    template <bool Shade, bool Fog>
+    inline __attribute__((always_inline)) void CatchUp() {
+        if (behind == 1) {
+            u.Next(du8);
+            v.Next(dv8);
+            if constexpr (Shade) {
+                r.Next(dr8);
+                g.Next(dg8);
+                b.Next(db8);
+            }
+            if constexpr (Fog) f.Next(df8);
+        } else if (behind > 1) {
+            const int n = 8 * behind;
+            u.Next(_mm_set1_epi32(Mul32(du, n)));
+            v.Next(_mm_set1_epi32(Mul32(dv, n)));
+            if constexpr (Shade) {
+                r.Next(_mm_set1_epi32(Mul32(dr, n)));
+                g.Next(_mm_set1_epi32(Mul32(dg, n)));
+                b.Next(_mm_set1_epi32(Mul32(db, n)));
+            }
+            if constexpr (Fog) f.Next(_mm_set1_epi32(Mul32(df, n)));
         }
-        if constexpr (Fog) f.Next(df8);
+        behind = 0;
     }
 
     // Draws the 8 pixels at c, zp whose lanes are set in live (16-bit lanes);
     // the pixels written.
     template <bool Z, bool Shade, bool Fog, bool Bilinear>
     inline __attribute__((always_inline)) int Draw(const Common& k, const EffectConsts& q, uint16_t* c, uint16_t* zp,
-                                                   __m128i live) const {
+                                                   __m128i live) {
         const __m128i zero = _mm_setzero_si128();
         __m128i pass = live, zi0 = zero, zi1 = zero, old_z = zero;
         if constexpr (Z) {
@@ -296,6 +337,7 @@ struct EffectGroup {
                                                        _mm_cmpgt_epi32(_mm_unpackhi_epi16(old_z, zero), zi1)));
             if (_mm_movemask_epi8(pass) == 0) return 0;
         }
+        CatchUp<Shade, Fog>();
         const __m128i x0l = _mm_srl_epi32(u.lo, q.ucount), x0h = _mm_srl_epi32(u.hi, q.ucount);
         const __m128i y0l = _mm_srl_epi32(v.lo, q.vcount), y0h = _mm_srl_epi32(v.hi, q.vcount);
         Channels px;
@@ -419,20 +461,20 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
     int i = 0, written = 0;
     for (; i + 8 <= n; i += 8) {
         written += grp.Draw<Z, Shade, Fog, Bilinear>(k, q, c + i, Z ? zp + i : nullptr, all);
-        grp.Next<Shade, Fog>();
+        grp.Next();
     }
     if (i < n) {
         // Copies of the last pixels; lanes past the span are dead.
         const int left = n - i;
         alignas(16) uint16_t cc[8] = {}, zz[8] = {};
-        std::memcpy(cc, c + i, 2 * (size_t)left);
-        if constexpr (Z) std::memcpy(zz, zp + i, 2 * (size_t)left);
+        CopyFew(cc, c + i, left);
+        if constexpr (Z) CopyFew(zz, zp + i, left);
         const __m128i live = _mm_cmpgt_epi16(_mm_set1_epi16((short)left), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
         const int tail = grp.Draw<Z, Shade, Fog, Bilinear>(k, q, cc, zz, live);
         if (tail) {
             written += tail;
-            std::memcpy(c + i, cc, 2 * (size_t)left);
-            if constexpr (Z) std::memcpy(zp + i, zz, 2 * (size_t)left);
+            CopyFew(c + i, cc, left);
+            if constexpr (Z) CopyFew(zp + i, zz, left);
         }
     }
     return written;
