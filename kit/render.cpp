@@ -1005,7 +1005,10 @@ br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint3
     });
 }
 
-br_boolean BrActorTreeOpaque(const br_actor* tree) { return tree && TreeOpaque(tree, nullptr, nullptr, 0); }
+br_boolean BrActorTreeOpaque(const br_actor* tree) {
+    const Scene& sc = gScene;
+    return tree && sc.active && sc.valid && sc.target.depth && !sc.behind && TreeOpaque(tree, nullptr, nullptr, 0);
+}
 
 void BrRenderPaletteSet(br_pixelmap* palette) { gRender_palette = palette; }
 br_pixelmap* BrRenderPaletteGet(void) { return gRender_palette; }

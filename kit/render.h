@@ -75,9 +75,10 @@ br_uint32 BrRenderLooseDrawCount(void);
 // before the first loose one.
 void BrRenderStopAtLoose(br_boolean on);
 
-// Whether every face the tree would draw is opaque and depth-tested (no
-// see-through, forced-front or custom-drawn material, no custom model hook,
-// faces drawn as faces, every model prepared). Such trees give the same
+// Whether every face the tree would draw in the current scene is opaque and
+// depth-tested: a scene with a depth buffer, no see-through, forced-front
+// or custom-drawn material, no custom model hook, faces drawn as faces,
+// every model prepared (false outside a scene). Such trees give the same
 // pixels in any order, the depth buffer deciding (save pixels of equal
 // depth, where the first drawn stays).
 br_boolean BrActorTreeOpaque(const br_actor* tree);

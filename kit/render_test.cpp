@@ -603,7 +603,8 @@ TEST(Render, BackFacesAreCulledUnlessTwoSided) {
 // depth-tested: a see-through, forced-front or custom material anywhere
 // (own, a group's or inherited), a custom model hook, faces drawn as edges,
 // or a model not prepared makes the tree not opaque; a hidden subtree
-// counts for nothing. Two opaque trees give the same pixels in either order.
+// counts for nothing; outside a scene or without a depth buffer no tree is
+// opaque. Two opaque trees give the same pixels in either order.
 TEST(Render, OpaqueTreesAreTold) {
     struct Case {
         const char* what;
@@ -643,14 +644,22 @@ TEST(Render, OpaqueTreesAreTold) {
         br_actor* leaf = w.Quad(-4, -4, 4, 4, -2.0f, w.Mat(0xFF0000), tree);
         w.Quad(-6, -2, 0, 6, -1.5f, w.Mat(0x00FFFF), tree);
         c.change(w, tree, leaf);
+        EXPECT_FALSE(BrActorTreeOpaque(tree)) << c.what << ": outside a scene";
+        BrSceneBegin(w.root, w.camera, w.colour, nullptr);
+        EXPECT_FALSE(BrActorTreeOpaque(tree)) << c.what << ": without depth";
+        BrSceneEnd();
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
         EXPECT_EQ(BrActorTreeOpaque(tree) != 0, c.opaque) << c.what;
+        BrSceneEnd();
     }
     EXPECT_FALSE(BrActorTreeOpaque(nullptr));
 
     World w;
     br_actor* near = w.Quad(-5, -5, 3, 3, -1.5f, w.Mat(0xFF0000));
     br_actor* far = w.Quad(-3, -3, 6, 6, -2.5f, w.Mat(0x00FF00));
+    BrSceneBegin(w.root, w.camera, w.colour, w.depth);
     ASSERT_TRUE(BrActorTreeOpaque(near) && BrActorTreeOpaque(far));
+    BrSceneEnd();
     std::vector<uint16_t> pictures[2];
     for (int order = 0; order < 2; ++order) {
         w.Clear();
