@@ -99,7 +99,7 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
                 k.depth_texture[counted][inside] = simd ? simd : DepthTextureRows(k, inside == 0, counted);
             }
     }
-    if (k.tex && extra && gSimd_spans) k.effect_spans = EffectSpansSse2(k);
+    if (extra && gSimd_spans) k.effect_spans = EffectSpansSse2(k);
     k.ok = true;
     return true;
 }

@@ -236,8 +236,8 @@ RowsFn* SpanRows(int index);
 RowsFn* DepthTextureRows(const Common& k, bool clip, bool counted);
 RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted);
 
-// The SSE2 spans for a state of textured spans with per-pixel effects
-// (null where they do not take it).
+// The SSE2 spans for a state with per-pixel effects (null where they do
+// not take it).
 SpanFn* EffectSpansSse2(const Common& k);
 
 // Whether set-ups take the SSE2 span loops (where the machine has them; the

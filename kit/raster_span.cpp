@@ -70,7 +70,7 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
             ++written;
         }
     } else {
-        if constexpr (Tex && Extra) {
+        if constexpr (Extra) {
             if (k.effect_spans) return k.effect_spans(k, c, zp, n, s);
         }
         uint32_t u = s.u, v = s.v;

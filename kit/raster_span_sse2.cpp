@@ -159,6 +159,14 @@ struct Lanes8 {
     __m128i High16() const { return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16)); }
 };
 
+// The channels of 8 pixels, 16-bit lanes.
+struct Channels {
+    __m128i r, g, b;
+};
+
+// Where the colour of a span with effects comes from.
+enum { kSource_texel = 0, kSource_filtered, kSource_flat, kSource_colour };
+
 // The constants of a span with effects.
 struct EffectConsts {
     __m128i ucount, vcount;    // 32 - log2 width, 32 - log2 height: the texel column and row
@@ -168,6 +176,8 @@ struct EffectConsts {
     __m128i rshift;            // red's shift in the target's pixels
     __m128i gmask, five_bits;  // green and red / blue channel masks (16-bit lanes)
     __m128i fog_r, fog_g, fog_b;
+    __m128i gcount;  // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
+    Channels flat;   // the flat colour's channels
 };
 
 inline __m128i Count32(int v) { return _mm_cvtsi32_si128(v); }
@@ -211,11 +221,6 @@ inline __m128i Offset(const EffectConsts& q, __m128i x, __m128i y) {
 inline __m128i Select(__m128i m, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
-
-// The channels of 8 pixels, 16-bit lanes.
-struct Channels {
-    __m128i r, g, b;
-};
 
 inline Channels Split(const EffectConsts& q, __m128i p) {
     return Channels{_mm_and_si128(_mm_srl_epi16(p, q.rshift), q.five_bits),
@@ -324,7 +329,7 @@ struct EffectGroup {
 
     // Draws the 8 pixels at c, zp whose lanes are set in live (16-bit lanes);
     // the pixels written.
-    template <bool Z, bool Shade, bool Fog, bool Bilinear>
+    template <bool Z, bool Shade, bool Fog, int Source>
     inline __attribute__((always_inline)) int Draw(const Common& k, const EffectConsts& q, uint16_t* c, uint16_t* zp,
                                                    __m128i live) {
         const __m128i zero = _mm_setzero_si128();
@@ -338,57 +343,67 @@ struct EffectGroup {
             if (_mm_movemask_epi8(pass) == 0) return 0;
         }
         CatchUp<Shade, Fog>();
-        const __m128i x0l = _mm_srl_epi32(u.lo, q.ucount), x0h = _mm_srl_epi32(u.hi, q.ucount);
-        const __m128i y0l = _mm_srl_epi32(v.lo, q.vcount), y0h = _mm_srl_epi32(v.hi, q.vcount);
         Channels px;
-        __m128i nearest;
-        if constexpr (Bilinear) {
-            const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
-            const __m128i x1l = _mm_and_si128(_mm_add_epi32(x0l, one), q.umask),
-                          x1h = _mm_and_si128(_mm_add_epi32(x0h, one), q.umask);
-            const __m128i y1l = _mm_and_si128(_mm_add_epi32(y0l, one), q.vmask),
-                          y1h = _mm_and_si128(_mm_add_epi32(y0h, one), q.vmask);
-            const __m128i fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(u.lo, q.fucount), byte),
-                                               _mm_and_si128(_mm_srl_epi32(u.hi, q.fucount), byte));
-            const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v.lo, q.fvcount), byte),
-                                               _mm_and_si128(_mm_srl_epi32(v.hi, q.fvcount), byte));
-            __m128i p00, p10, p01, p11;
-            const __m128i o0l = Offset(q, x0l, y0l), o0h = Offset(q, x0h, y0h);
-            const __m128i o1l = Offset(q, x0l, y1l), o1h = Offset(q, x0h, y1h);
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(x0l, q.umask), _mm_cmpeq_epi32(x0h, q.umask))) == 0) {
-                // No texel in the last column: each texel and its right-hand
-                // neighbour are read as one pair from the row.
-                GatherPairs(k.tex_pixels, o0l, o0h, &p00, &p10);
-                GatherPairs(k.tex_pixels, o1l, o1h, &p01, &p11);
-            } else {
-                p00 = Gather(k.tex_pixels, o0l, o0h);
-                p10 = Gather(k.tex_pixels, Offset(q, x1l, y0l), Offset(q, x1h, y0h));
-                p01 = Gather(k.tex_pixels, o1l, o1h);
-                p11 = Gather(k.tex_pixels, Offset(q, x1l, y1l), Offset(q, x1h, y1h));
-            }
-            const __m128i half = _mm_set1_epi16(127);
-            const __m128i right = _mm_cmpgt_epi16(fx, half), down = _mm_cmpgt_epi16(fy, half);
-            nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
-            // Keyed texels take the nearest one's colour.
-            p00 = Select(_mm_cmpeq_epi16(p00, zero), nearest, p00);
-            p10 = Select(_mm_cmpeq_epi16(p10, zero), nearest, p10);
-            p01 = Select(_mm_cmpeq_epi16(p01, zero), nearest, p01);
-            p11 = Select(_mm_cmpeq_epi16(p11, zero), nearest, p11);
-            const Channels c00 = Split(q, p00), c10 = Split(q, p10), c01 = Split(q, p01), c11 = Split(q, p11);
-            const __m128i full = _mm_set1_epi16(256);
-            const __m128i wx0 = _mm_sub_epi16(full, fx), wy0 = _mm_sub_epi16(full, fy);
-            const __m128i wy_lo = _mm_unpacklo_epi16(wy0, fy), wy_hi = _mm_unpackhi_epi16(wy0, fy);
-            px.r = Filter(c00.r, c10.r, c01.r, c11.r, wx0, fx, wy_lo, wy_hi);
-            px.g = Filter(c00.g, c10.g, c01.g, c11.g, wx0, fx, wy_lo, wy_hi);
-            px.b = Filter(c00.b, c10.b, c01.b, c11.b, wx0, fx, wy_lo, wy_hi);
+        __m128i m = pass;
+        if constexpr (Source == kSource_flat) {
+            px = q.flat;
+        } else if constexpr (Source == kSource_colour) {
+            px.r = _mm_packs_epi32(_mm_srli_epi32(r.lo, 19), _mm_srli_epi32(r.hi, 19));
+            px.g = _mm_packs_epi32(_mm_srl_epi32(g.lo, q.gcount), _mm_srl_epi32(g.hi, q.gcount));
+            px.b = _mm_packs_epi32(_mm_srli_epi32(b.lo, 19), _mm_srli_epi32(b.hi, 19));
         } else {
-            nearest = Gather(k.tex_pixels, Offset(q, x0l, y0l), Offset(q, x0h, y0h));
-            px = Split(q, nearest);
+            const __m128i x0l = _mm_srl_epi32(u.lo, q.ucount), x0h = _mm_srl_epi32(u.hi, q.ucount);
+            const __m128i y0l = _mm_srl_epi32(v.lo, q.vcount), y0h = _mm_srl_epi32(v.hi, q.vcount);
+            __m128i nearest;
+            if constexpr (Source == kSource_filtered) {
+                const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+                const __m128i x1l = _mm_and_si128(_mm_add_epi32(x0l, one), q.umask),
+                              x1h = _mm_and_si128(_mm_add_epi32(x0h, one), q.umask);
+                const __m128i y1l = _mm_and_si128(_mm_add_epi32(y0l, one), q.vmask),
+                              y1h = _mm_and_si128(_mm_add_epi32(y0h, one), q.vmask);
+                const __m128i fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(u.lo, q.fucount), byte),
+                                                   _mm_and_si128(_mm_srl_epi32(u.hi, q.fucount), byte));
+                const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v.lo, q.fvcount), byte),
+                                                   _mm_and_si128(_mm_srl_epi32(v.hi, q.fvcount), byte));
+                __m128i p00, p10, p01, p11;
+                const __m128i o0l = Offset(q, x0l, y0l), o0h = Offset(q, x0h, y0h);
+                const __m128i o1l = Offset(q, x0l, y1l), o1h = Offset(q, x0h, y1h);
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(x0l, q.umask), _mm_cmpeq_epi32(x0h, q.umask))) ==
+                    0) {
+                    // No texel in the last column: each texel and its right-hand
+                    // neighbour are read as one pair from the row.
+                    GatherPairs(k.tex_pixels, o0l, o0h, &p00, &p10);
+                    GatherPairs(k.tex_pixels, o1l, o1h, &p01, &p11);
+                } else {
+                    p00 = Gather(k.tex_pixels, o0l, o0h);
+                    p10 = Gather(k.tex_pixels, Offset(q, x1l, y0l), Offset(q, x1h, y0h));
+                    p01 = Gather(k.tex_pixels, o1l, o1h);
+                    p11 = Gather(k.tex_pixels, Offset(q, x1l, y1l), Offset(q, x1h, y1h));
+                }
+                const __m128i half = _mm_set1_epi16(127);
+                const __m128i right = _mm_cmpgt_epi16(fx, half), down = _mm_cmpgt_epi16(fy, half);
+                nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
+                // Keyed texels take the nearest one's colour.
+                p00 = Select(_mm_cmpeq_epi16(p00, zero), nearest, p00);
+                p10 = Select(_mm_cmpeq_epi16(p10, zero), nearest, p10);
+                p01 = Select(_mm_cmpeq_epi16(p01, zero), nearest, p01);
+                p11 = Select(_mm_cmpeq_epi16(p11, zero), nearest, p11);
+                const Channels c00 = Split(q, p00), c10 = Split(q, p10), c01 = Split(q, p01), c11 = Split(q, p11);
+                const __m128i full = _mm_set1_epi16(256);
+                const __m128i wx0 = _mm_sub_epi16(full, fx), wy0 = _mm_sub_epi16(full, fy);
+                const __m128i wy_lo = _mm_unpacklo_epi16(wy0, fy), wy_hi = _mm_unpackhi_epi16(wy0, fy);
+                px.r = Filter(c00.r, c10.r, c01.r, c11.r, wx0, fx, wy_lo, wy_hi);
+                px.g = Filter(c00.g, c10.g, c01.g, c11.g, wx0, fx, wy_lo, wy_hi);
+                px.b = Filter(c00.b, c10.b, c01.b, c11.b, wx0, fx, wy_lo, wy_hi);
+            } else {
+                nearest = Gather(k.tex_pixels, Offset(q, x0l, y0l), Offset(q, x0h, y0h));
+                px = Split(q, nearest);
+            }
+            m = _mm_andnot_si128(_mm_cmpeq_epi16(nearest, zero), pass);  // texel 0: colour key
         }
-        const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi16(nearest, zero), pass);  // texel 0: colour key
         const int bits = _mm_movemask_epi8(m);
         if (bits == 0) return 0;
-        if constexpr (Shade) {
+        if constexpr (Shade && Source <= kSource_filtered) {
             px.r = _mm_srli_epi16(_mm_mullo_epi16(px.r, r.High16()), 8);
             px.g = _mm_srli_epi16(_mm_mullo_epi16(px.g, g.High16()), 8);
             px.b = _mm_srli_epi16(_mm_mullo_epi16(px.b, b.High16()), 8);
@@ -413,11 +428,13 @@ struct EffectGroup {
     }
 };
 
-// The spans of a textured state (colour-keyed 16-bit power-of-two maps with
-// unpadded rows) with depth (Z), interpolated colour (Shade), fog and
-// bilinear filtering as chosen, without blending. The last pixels (fewer
-// than 8) are drawn as a group through copies of their colours and depths.
-template <bool Z, bool Shade, bool Fog, bool Bilinear>
+// The spans of a state with effects, without blending: with depth (Z),
+// interpolated colour (Shade: modulating the texels, or the colour itself),
+// fog, the colour from the Source (texels of colour-keyed 16-bit
+// power-of-two maps with unpadded rows, filtered or not; or no map). The
+// last pixels (fewer than 8) are drawn as a group through copies of their
+// colours and depths.
+template <bool Z, bool Shade, bool Fog, int Source>
 int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
     bool groups = true;
     if constexpr (Shade) groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
@@ -429,7 +446,8 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
         uint32_t u = s.u, v = s.v;
         int written = 0;
         for (int i = 0; i < n; ++i) {
-            written += Pixel<Z, true, Shade, true>(k, h, c + i, Z ? zp + i : nullptr, z, u, v, r, g, b, f);
+            written += Pixel<Z, Source <= kSource_filtered, Shade, true>(k, h, c + i, Z ? zp + i : nullptr, z, u, v, r,
+                                                                         g, b, f);
             z = Add32(z, s.dz);
             u += s.du;
             v += s.dv;
@@ -455,12 +473,15 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
     q.fog_r = _mm_set1_epi16((short)k.fog_r);
     q.fog_g = _mm_set1_epi16((short)k.fog_g);
     q.fog_b = _mm_set1_epi16((short)k.fog_b);
+    q.gcount = Count32(16 + k.gdrop);
+    q.flat = Channels{_mm_set1_epi16((short)((k.flat >> k.rshift) & 31)),
+                      _mm_set1_epi16((short)((k.flat >> 5) & k.gmask)), _mm_set1_epi16((short)(k.flat & 31))};
     EffectGroup grp;
     grp.Start<Shade, Fog>(s);
     const __m128i all = _mm_set1_epi16(-1);
     int i = 0, written = 0;
     for (; i + 8 <= n; i += 8) {
-        written += grp.Draw<Z, Shade, Fog, Bilinear>(k, q, c + i, Z ? zp + i : nullptr, all);
+        written += grp.Draw<Z, Shade, Fog, Source>(k, q, c + i, Z ? zp + i : nullptr, all);
         grp.Next();
     }
     if (i < n) {
@@ -470,7 +491,7 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
         CopyFew(cc, c + i, left);
         if constexpr (Z) CopyFew(zz, zp + i, left);
         const __m128i live = _mm_cmpgt_epi16(_mm_set1_epi16((short)left), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-        const int tail = grp.Draw<Z, Shade, Fog, Bilinear>(k, q, cc, zz, live);
+        const int tail = grp.Draw<Z, Shade, Fog, Source>(k, q, cc, zz, live);
         if (tail) {
             written += tail;
             CopyFew(c + i, cc, left);
@@ -480,16 +501,26 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
     return written;
 }
 
+// Index: 16 depth, 8 shade, 4 fog, the source.
 template <int I>
 constexpr SpanFn* EffectSpansAt() {
-    return &EffectSpans<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>;
+    constexpr bool shade = (I & 8) != 0;
+    constexpr int source = I & 3;
+    // Without a map the colour is interpolated exactly when shaded.
+    if constexpr (source >= kSource_flat && (source == kSource_colour) != shade)
+        return nullptr;
+    else
+        return &EffectSpans<(I & 16) != 0, shade, (I & 4) != 0, source>;
 }
 
-constexpr SpanFn* const kEffectSpans[16] = {
-    EffectSpansAt<0>(),  EffectSpansAt<1>(),  EffectSpansAt<2>(),  EffectSpansAt<3>(),
-    EffectSpansAt<4>(),  EffectSpansAt<5>(),  EffectSpansAt<6>(),  EffectSpansAt<7>(),
-    EffectSpansAt<8>(),  EffectSpansAt<9>(),  EffectSpansAt<10>(), EffectSpansAt<11>(),
-    EffectSpansAt<12>(), EffectSpansAt<13>(), EffectSpansAt<14>(), EffectSpansAt<15>(),
+constexpr SpanFn* const kEffectSpans[32] = {
+    EffectSpansAt<0>(),  EffectSpansAt<1>(),  EffectSpansAt<2>(),  EffectSpansAt<3>(),  EffectSpansAt<4>(),
+    EffectSpansAt<5>(),  EffectSpansAt<6>(),  EffectSpansAt<7>(),  EffectSpansAt<8>(),  EffectSpansAt<9>(),
+    EffectSpansAt<10>(), EffectSpansAt<11>(), EffectSpansAt<12>(), EffectSpansAt<13>(), EffectSpansAt<14>(),
+    EffectSpansAt<15>(), EffectSpansAt<16>(), EffectSpansAt<17>(), EffectSpansAt<18>(), EffectSpansAt<19>(),
+    EffectSpansAt<20>(), EffectSpansAt<21>(), EffectSpansAt<22>(), EffectSpansAt<23>(), EffectSpansAt<24>(),
+    EffectSpansAt<25>(), EffectSpansAt<26>(), EffectSpansAt<27>(), EffectSpansAt<28>(), EffectSpansAt<29>(),
+    EffectSpansAt<30>(), EffectSpansAt<31>(),
 };
 
 }  // namespace
@@ -499,13 +530,16 @@ RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
 }
 
 SpanFn* EffectSpansSse2(const Common& k) {
-    // Colour-keyed 16-bit power-of-two maps of unpadded rows, up to 65536
-    // texels a side; no blending and no forced front.
-    const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift <= 32 && k.vshift <= 32;
-    if (!k.tex || k.tkind != kBr_texels_16 || !k.key || !pot || k.tstride != (int)(2 * k.tw) || k.blend || k.front)
-        return nullptr;
-    if (!k.shade && !k.fog && !k.bilinear) return nullptr;
-    return kEffectSpans[(k.z ? 8 : 0) | (k.shade ? 4 : 0) | (k.fog ? 2 : 0) | (k.bilinear ? 1 : 0)];
+    // No blending and no forced front; maps colour-keyed, of 16-bit texels,
+    // a power of two up to 65536 texels a side, rows not padded.
+    if (k.blend || k.front) return nullptr;
+    int source = k.shade ? kSource_colour : kSource_flat;
+    if (k.tex) {
+        const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift <= 32 && k.vshift <= 32;
+        if (k.tkind != kBr_texels_16 || !k.key || !pot || k.tstride != (int)(2 * k.tw)) return nullptr;
+        source = k.bilinear ? kSource_filtered : kSource_texel;
+    }
+    return kEffectSpans[(k.z ? 16 : 0) | (k.shade ? 8 : 0) | (k.fog ? 4 : 0) | source];
 }
 
 #else

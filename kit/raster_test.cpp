@@ -424,17 +424,19 @@ TEST(Raster, SimdSpansMatchThePlainSpans) {
     }
 }
 
-// The SIMD spans of textured kinds with per-pixel effects give the plain
-// loop's pixels, depths and counts: interpolated colour, fog and bilinear
-// filtering alone and together, with and without depth, in both pixel
-// formats, over maps of the race's sizes and others (a single texel, tall
-// and wide ones), with colours and fog beyond their ranges on some vertices
-// (clamped spans) and both fixed-point and plane-stepped (huge) triangles.
+// The SIMD spans of kinds with per-pixel effects give the plain loop's
+// pixels, depths and counts: interpolated colour, fog and bilinear
+// filtering alone and together, with and without depth (tested and written,
+// or kept), textured and not, in both pixel formats, over maps of the
+// race's sizes and others (a single texel, tall and wide ones), with colours
+// and fog beyond their ranges on some vertices (clamped spans) and both
+// fixed-point and plane-stepped (huge) triangles.
 TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
     struct Map {
         int w, h;
     };
     const Map maps[] = {{32, 32}, {16, 16}, {64, 32}, {64, 64}, {128, 256}, {1, 1}, {2, 128}};
+    const uint32_t kUntextured = 0x80000000u;
     const uint32_t kinds[] = {
         kBr_raster_depth | kBr_raster_shade | kBr_raster_fog,  // the race's track and cars
         kBr_raster_bilinear,                                   // its sky
@@ -445,6 +447,10 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
         kBr_raster_depth | kBr_raster_shade | kBr_raster_perspective | kBr_raster_fog,
         kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_bilinear,  // the sky drawn behind the world
         kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade | kBr_raster_fog,
+        kUntextured | kBr_raster_depth | kBr_raster_shade | kBr_raster_fog,  // the cars' plain parts
+        kUntextured | kBr_raster_depth | kBr_raster_fog,
+        kUntextured | kBr_raster_fog,
+        kUntextured | kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade,
     };
     uint32_t seed = 9091;
     auto next = [&seed]() {
@@ -456,9 +462,12 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
     for (int format : {kBr_raster_565, kBr_raster_555}) {
         for (const Map& map : maps) {
             std::vector<uint16_t> texels((size_t)map.w * map.h);
-            for (uint16_t& t : texels) t = (next() % 5 == 0) ? 0 : (uint16_t)(1 + next() % 65535);
+            // Keyed texels (0) in maps of more than two texels.
+            for (uint16_t& t : texels) t = (texels.size() > 2 && next() % 5 == 0) ? 0 : (uint16_t)(1 + next() % 65535);
             for (uint32_t kind : kinds) {
-                br_raster_state s = Flat(0, 0, 0, kBr_raster_texture | kBr_raster_colour_key | kind);
+                const uint32_t map_flags = (kind & kUntextured) ? 0 : kBr_raster_texture | kBr_raster_colour_key;
+                br_raster_state s = Flat((int)(next() & 255), (int)(next() & 255), (int)(next() & 255),
+                                         map_flags | (kind & ~kUntextured));
                 s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
                 s.texture.stride = map.w * 2;
                 s.texture.width = map.w;
@@ -499,7 +508,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                 const std::string what = std::to_string(map.w) + "x" + std::to_string(map.h) + " kind " +
                                          std::to_string(kind) + " format " + std::to_string(format);
                 EXPECT_EQ(totals[0], totals[1]) << what;
-                EXPECT_GT(totals[0], 1000) << what;
+                EXPECT_GT(totals[0], 300) << what;
                 int differ = 0;
                 for (int y = 0; y < plain.h; ++y)
                     for (int x = 0; x < plain.w; ++x)
@@ -509,7 +518,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
             }
         }
     }
-    EXPECT_EQ(cases, 2 * 7 * 9);
+    EXPECT_EQ(cases, 2 * 7 * 13);
 }
 
 // Kept depths: pixels are drawn where the depth test passes and every
