@@ -156,10 +156,8 @@ TEST_F(DepthEffectTest, TheSkyDrawnLastGivesThePixelsOfTheSkyDrawnFirst) {
                 }
             }
         }
-        size_t first = 0;
-        while (first < pictures[0].size() && pictures[0][first] == pictures[1][first]) first++;
-        EXPECT_EQ(first, pictures[0].size()) << see_through << " at " << first / 2 % kWidth << "," << first / 2 / kWidth << " " << pictures[0][first] << " vs " << pictures[1][first];
-        EXPECT_EQ(std::count(pictures[0].begin(), pictures[0].end(), 0x1234u) > 0, true) << "keyed sky texels";
+        EXPECT_EQ(pictures[0], pictures[1]) << (see_through ? "with a see-through wall" : "opaque");
+        EXPECT_GT(std::count(pictures[0].begin(), pictures[0].end(), 0x1234u), 0) << "keyed sky texels";
     }
     gSky_material->colour_map = nullptr;
     BrMapRemove(sky);

@@ -89,7 +89,8 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     }
     // The fast path takes power-of-two maps up to 65536 texels a side.
     const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift < 32 && k.vshift < 32;
-    bool extra = k.blend || k.fog || k.front || k.keep || (k.tex && (k.bilinear || k.tkind != kBr_texels_16 || !k.key || !pot));
+    bool extra =
+        k.blend || k.fog || k.front || k.keep || (k.tex && (k.bilinear || k.tkind != kBr_texels_16 || !k.key || !pot));
     k.kind = (k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0);
     k.index = (k.z ? 16 : 0) | (k.tex ? 8 : 0) | (k.shade ? 2 : 0) | (extra ? 1 : 0);
     if (k.index == (16 | 8)) {
