@@ -176,8 +176,10 @@ struct EffectConsts {
     __m128i rshift;            // red's shift in the target's pixels
     __m128i gmask, five_bits;  // green and red / blue channel masks (16-bit lanes)
     __m128i fog_r, fog_g, fog_b;
-    __m128i gcount;  // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
-    Channels flat;   // the flat colour's channels
+    __m128i gcount;         // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
+    Channels flat;          // the flat colour's channels
+    bool blend;             // blended with the target by opacity / 256
+    __m128i opacity, rest;  // opacity, 256 - opacity (16-bit lanes)
 };
 
 inline __m128i Count32(int v) { return _mm_cvtsi32_si128(v); }
@@ -414,8 +416,14 @@ struct EffectGroup {
             px.g = _mm_add_epi16(px.g, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_g, px.g), F), 8));
             px.b = _mm_add_epi16(px.b, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_b, px.b), F), 8));
         }
-        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(px.r, q.rshift), _mm_slli_epi16(px.g, 5)), px.b);
         __m128i* cp = reinterpret_cast<__m128i*>(c);
+        if (q.blend) {
+            const Channels d = Split(q, _mm_loadu_si128(cp));
+            px.r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.r, q.opacity), _mm_mullo_epi16(d.r, q.rest)), 8);
+            px.g = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.g, q.opacity), _mm_mullo_epi16(d.g, q.rest)), 8);
+            px.b = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.b, q.opacity), _mm_mullo_epi16(d.b, q.rest)), 8);
+        }
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(px.r, q.rshift), _mm_slli_epi16(px.g, 5)), px.b);
         const bool write_z = Z && !k.keep;
         if (bits == 0xFFFF) {
             if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Low16(zi0, zi1));
@@ -428,9 +436,9 @@ struct EffectGroup {
     }
 };
 
-// The spans of a state with effects, without blending: with depth (Z),
-// interpolated colour (Shade: modulating the texels, or the colour itself),
-// fog, the colour from the Source (texels of colour-keyed 16-bit
+// The spans of a state with effects: with depth (Z), interpolated colour
+// (Shade: modulating the texels, or the colour itself), fog, blending as
+// the state says, the colour from the Source (texels of colour-keyed 16-bit
 // power-of-two maps with unpadded rows, filtered or not; or no map). The
 // last pixels (fewer than 8) are drawn as a group through copies of their
 // colours and depths.
@@ -474,6 +482,9 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
     q.fog_g = _mm_set1_epi16((short)k.fog_g);
     q.fog_b = _mm_set1_epi16((short)k.fog_b);
     q.gcount = Count32(16 + k.gdrop);
+    q.blend = k.blend;
+    q.opacity = _mm_set1_epi16((short)k.opacity);
+    q.rest = _mm_set1_epi16((short)(256 - k.opacity));
     q.flat = Channels{_mm_set1_epi16((short)((k.flat >> k.rshift) & 31)),
                       _mm_set1_epi16((short)((k.flat >> 5) & k.gmask)), _mm_set1_epi16((short)(k.flat & 31))};
     EffectGroup grp;
@@ -530,9 +541,9 @@ RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
 }
 
 SpanFn* EffectSpansSse2(const Common& k) {
-    // No blending and no forced front; maps colour-keyed, of 16-bit texels,
-    // a power of two up to 65536 texels a side, rows not padded.
-    if (k.blend || k.front) return nullptr;
+    // No forced front; maps colour-keyed, of 16-bit texels, a power of two
+    // up to 65536 texels a side, rows not padded.
+    if (k.front) return nullptr;
     int source = k.shade ? kSource_colour : kSource_flat;
     if (k.tex) {
         const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift <= 32 && k.vshift <= 32;

@@ -425,12 +425,12 @@ TEST(Raster, SimdSpansMatchThePlainSpans) {
 }
 
 // The SIMD spans of kinds with per-pixel effects give the plain loop's
-// pixels, depths and counts: interpolated colour, fog and bilinear
-// filtering alone and together, with and without depth (tested and written,
-// or kept), textured and not, in both pixel formats, over maps of the
-// race's sizes and others (a single texel, tall and wide ones), with colours
-// and fog beyond their ranges on some vertices (clamped spans) and both
-// fixed-point and plane-stepped (huge) triangles.
+// pixels, depths and counts: interpolated colour, fog, bilinear filtering
+// and blending alone and together, with and without depth (tested and
+// written, or kept), textured and not, in both pixel formats, over maps of
+// the race's sizes and others (a single texel, tall and wide ones), with
+// colours and fog beyond their ranges on some vertices (clamped spans) and
+// both fixed-point and plane-stepped (huge) triangles.
 TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
     struct Map {
         int w, h;
@@ -451,6 +451,9 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
         kUntextured | kBr_raster_depth | kBr_raster_fog,
         kUntextured | kBr_raster_fog,
         kUntextured | kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade,
+        kUntextured | kBr_raster_depth | kBr_raster_blend,  // see-through panels and glass
+        kUntextured | kBr_raster_depth | kBr_raster_shade | kBr_raster_blend,
+        kBr_raster_depth | kBr_raster_shade | kBr_raster_fog | kBr_raster_blend,
     };
     uint32_t seed = 9091;
     auto next = [&seed]() {
@@ -473,6 +476,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                 s.texture.width = map.w;
                 s.texture.height = map.h;
                 s.texture.kind = kBr_texels_16;
+                s.opacity = 1 + (int)(next() % 255);
                 s.fog_colour[0] = (uint8_t)next();
                 s.fog_colour[1] = (uint8_t)next();
                 s.fog_colour[2] = (uint8_t)next();
@@ -518,7 +522,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
             }
         }
     }
-    EXPECT_EQ(cases, 2 * 7 * 13);
+    EXPECT_EQ(cases, 2 * 7 * 16);
 }
 
 // Kept depths: pixels are drawn where the depth test passes and every
