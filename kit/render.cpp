@@ -341,7 +341,6 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if (!verts || nverts == 0) return;
     MaterialInfo mi;
     if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi)) return;
-    if ((material->flags & BR_MATF_CUSTOM) && material->custom) material->custom(material, ctx);
     br_raster_state state = mi.state;
     if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
     if (sc.behind && sc.target.depth)
@@ -354,7 +353,10 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
                             style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
     br_raster_setup base;
-    if (gStopped || ((!draw_faces || !opaque) && !LooseDrawMade())) return;
+    // A custom material hook may do anything: its group is a loose draw.
+    const bool hooked = (material->flags & BR_MATF_CUSTOM) && material->custom;
+    if (gStopped || ((!draw_faces || !opaque || hooked) && !LooseDrawMade())) return;
+    if (hooked) material->custom(material, ctx);
     Reach behind_reach;
     if (reach && sc.behind) {
         // Every face lies at the behind depth.

@@ -67,10 +67,10 @@ void BrSceneBehind(br_boolean on);
 // The number of draws so far (groups of faces, edges, points) that did not
 // test and write the depth buffer opaquely: see-through, forced-front or
 // behind faces, faces without a depth buffer, lines and points; and custom
-// model hooks (which may draw anything). Draws that
+// material and model hooks (which may do anything). Draws that
 // leave it unchanged can be reordered as BrActorTreeOpaque says.
 br_uint32 BrRenderLooseDrawCount(void);
-// While on, the first loose draw (or custom model hook) and every draw after
+// While on, the first loose draw (a custom hook included) and every draw after
 // it draw nothing (still counted): what was drawn is then the opaque draws
 // before the first loose one.
 void BrRenderStopAtLoose(br_boolean on);
