@@ -734,6 +734,35 @@ TEST(Render, BackgroundDrawnBehindMatchesBackgroundFirst) {
     EXPECT_EQ(BrRenderLooseDrawCount() - before, 1u);  // the glass alone
 }
 
+// Stopping at loose draws: the opaque draws before the first loose one are
+// made, that one and every draw after it are not (and are counted); a
+// custom model hook is not called. Off again, everything draws.
+TEST(Render, StoppingAtALooseDrawKeepsOnlyTheOpaqueDrawsBeforeIt) {
+    World w;
+    br_actor* first = w.Quad(-8, -8, 0, 0, -2.0f, w.Mat(0xFF0000));
+    br_actor* glass = w.Quad(-4, -4, 4, 4, -1.5f, w.Mat(0x00FF00));
+    glass->material->opacity = 100;
+    br_actor* after = w.Quad(0, 0, 8, 8, -2.0f, w.Mat(0x0000FF));
+    br_actor* hooked = w.Quad(-8, 4, -4, 8, -1.2f, w.Mat(0xFFFFFF));
+    static int calls;
+    calls = 0;
+    hooked->model->custom = [](br_actor*, br_model*, br_material*, br_render_context*, br_uint8, int) { ++calls; };
+    hooked->model->flags |= BR_MODF_CUSTOM;
+    for (bool stop : {true, false}) {
+        w.Clear();
+        const br_uint32 before = BrRenderLooseDrawCount();
+        BrRenderStopAtLoose(stop);
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+        for (br_actor* a : {first, glass, after, hooked}) BrSceneRenderTree(a);
+        BrSceneEnd();
+        BrRenderStopAtLoose(0);
+        EXPECT_EQ(w.Count(kRed), stop ? 64 : 64 - 16) << stop;
+        EXPECT_EQ(w.Count(kBlue), stop ? 0 : 64 - 16) << stop;
+        EXPECT_EQ(calls, stop ? 0 : 1) << stop;
+        EXPECT_EQ(BrRenderLooseDrawCount() - before, 2u) << stop;  // the glass and the hook
+    }
+}
+
 TEST(Render, ForceFrontDrawsOverNearerSurfaces) {
     World w;
     w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT));
