@@ -4,8 +4,14 @@
 // with the kit's pixelmap fill (three fills of the colour and of the depth
 // pixelmap). The standard scene splits each layer into about 6,700
 // triangles (20,000 in all); `--scene big` draws each layer as two, so that
-// the cost of the pixels is seen apart from that of the triangles. Prints
-// the best of repeated frames:
+// the cost of the pixels is seen apart from that of the triangles.
+// `--scene race` draws the layers as a race frame's world is drawn: layers
+// lit by a light (interpolated colour) and fogged, with small maps of the
+// track's and the cars' sizes (nearest texels, as the default options set
+// them), front to back as the track's opaque columns; then a filtered sky
+// behind them (the pixels of a sky drawn first without depth), and last a
+// see-through layer over a quarter of the view. Prints the best of
+// repeated frames:
 //   render_ms=... fill_ms=... ratio=...
 // and, on stderr, the scene's size, the medians and a bare store loop over
 // the same pixels for comparison.
@@ -38,15 +44,17 @@ double Now() {
 }
 
 // A layer of grid x grid quads facing the camera at distance d, just
-// covering a 60 degree, 4:3 view, its texture repeated four times across.
-br_model* Layer(float d, int grid) {
+// covering a 60 degree, 4:3 view (or the part cover of it, from its
+// lower left), its texture repeated four times across.
+br_model* Layer(float d, int grid, float cover = 1.0f) {
     const int n = grid + 1;
     br_model* m = BrModelAllocate("layer", n * n, grid * grid * 2);
-    const float hw = 0.7698f * d * 1.01f, hh = 0.5774f * d * 1.01f;
+    const float hw = 0.7698f * d * 1.01f * cover, hh = 0.5774f * d * 1.01f * cover;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             br_vertex& v = m->vertices[j * n + i];
-            BrVector3Set(&v.p, -hw + 2 * hw * i / grid, -hh + 2 * hh * j / grid, -d);
+            BrVector3Set(&v.p, -hw * (2.0f - cover) / cover + 2 * hw * i / grid,
+                         -hh * (2.0f - cover) / cover + 2 * hh * j / grid, -d);
             BrVector2Set(&v.map, 4.0f * i / grid, 4.0f * j / grid);
             v.red = v.green = v.blue = 255;
         }
@@ -63,10 +71,80 @@ br_model* Layer(float d, int grid) {
     return m;
 }
 
+// A map of w x h texels of a pattern in RGB 565.
+br_pixelmap* Texture(int w, int h, int seed) {
+    br_pixelmap* texture = BrPixelmapAllocate(BR_PMT_RGB_565, w, h, nullptr, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            BrPixelmapPixelSet(
+                texture, x, y,
+                (br_uint32)((((x ^ y) + seed) & 31) << 11 | (((x * 3 + seed) & 63) << 5) | ((y >> 3) | 1)));
+    return texture;
+}
+
+// What the race scene adds and frees.
+struct RaceScene {
+    br_actor* opaque = nullptr;  // trees under the root: the lit layers, the sky, the see-through layer
+    br_actor* sky = nullptr;
+    br_actor* glass = nullptr;
+    std::vector<br_model*> models;
+    std::vector<br_material*> materials;
+    std::vector<br_pixelmap*> maps;
+};
+
+br_material* Material(RaceScene& race, br_pixelmap* map, br_uint32 flags) {
+    br_material* m = BrMaterialAllocate("race");
+    m->flags = flags;
+    m->colour_map = map;
+    m->ka = 0.4f;
+    m->kd = 0.6f;
+    m->fog_min = 4.0f;
+    m->fog_max = 30.0f;
+    m->fog_colour = 0xB0A890;
+    BrMaterialUpdate(m, BR_MATU_ALL);
+    race.materials.push_back(m);
+    return m;
+}
+
+void AddLayer(RaceScene& race, br_actor* root, br_model* model, br_material* material) {
+    race.models.push_back(model);
+    br_actor* a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    a->model = model;
+    a->material = material;
+}
+
+// The race scene's trees: lit and fogged layers of 64 x 64, 32 x 32 and
+// 16 x 16 maps, a sky and a see-through quarter.
+void BuildRace(RaceScene& race, br_actor* root, int grid) {
+    race.opaque = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    race.sky = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    race.glass = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    br_pixelmap *sky = Texture(64, 32, 5), *road = Texture(32, 32, 1), *kerb = Texture(16, 16, 2),
+                *car = Texture(64, 64, 3);
+    race.maps = {sky, road, kerb, car};
+    AddLayer(race, race.sky, Layer(40.0f, 4), Material(race, sky, BR_MATF_MAP_INTERPOLATION));
+    AddLayer(race, race.glass, Layer(4.5f, 8, 0.5f), Material(race, nullptr, BR_MATF_LIGHT | BR_MATF_SMOOTH));
+    race.materials.back()->opacity = 128;
+    BrMaterialUpdate(race.materials.back(), BR_MATU_ALL);
+    // Drawn near, middle, far (added at the head: drawn in reverse).
+    const br_uint32 lit = BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_FOG;
+    AddLayer(race, race.opaque, Layer(12.0f, grid), Material(race, kerb, lit));
+    AddLayer(race, race.opaque, Layer(9.5f, grid), Material(race, road, lit));
+    AddLayer(race, race.opaque, Layer(6.0f, grid), Material(race, car, lit));
+    br_actor* light = BrActorAdd(root, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+    br_light* l = static_cast<br_light*>(light->type_data);
+    l->type = BR_LIGHT_DIRECT;
+    l->colour = 0xFFFFFF;
+    BrMatrix34RotateX(&light->t.t.mat, BR_ANGLE_DEG(30));
+    light->t.type = BR_TRANSFORM_MATRIX34;
+    BrLightEnable(light);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int grid = kGrid;
+    bool race_scene = false;
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--scene") == 0 && has_value && std::strcmp(argv[i + 1], "standard") == 0) {
@@ -74,8 +152,11 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--scene") == 0 && has_value && std::strcmp(argv[i + 1], "big") == 0) {
             grid = 1;
             ++i;
+        } else if (std::strcmp(argv[i], "--scene") == 0 && has_value && std::strcmp(argv[i + 1], "race") == 0) {
+            race_scene = true;
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--scene standard|big]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--scene standard|big|race]\n", argv[0]);
             return 2;
         }
     }
@@ -94,28 +175,22 @@ int main(int argc, char** argv) {
     cam->hither_z = 0.5f;
     cam->yon_z = 100.0f;
 
-    br_pixelmap* texture = BrPixelmapAllocate(BR_PMT_RGB_565, 256, 256, nullptr, 0);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            BrPixelmapPixelSet(texture, x, y,
-                               (br_uint32)(((x ^ y) & 31) << 11 | (((x * 3) & 63) << 5) | ((y >> 3) | 1)));
+    br_pixelmap* texture = Texture(256, 256, 0);
     br_material* material = BrMaterialAllocate("bench");
     material->flags = BR_MATF_PERSPECTIVE;
     material->colour_map = texture;
     BrMaterialUpdate(material, BR_MATU_ALL);
 
-    // Drawn far, near, middle: the middle layer fails the depth test.
-    const float distances[3] = {9.5f, 6.0f, 12.0f};  // added at the head: drawn in reverse
-    br_model* layers[3];
-    int triangles = 0;
-    for (int i = 0; i < 3; ++i) {
-        layers[i] = Layer(distances[i], grid);
-        triangles += layers[i]->nfaces;
-        br_actor* a = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
-        a->model = layers[i];
-        a->material = material;
+    RaceScene race;
+    if (race_scene) {
+        BuildRace(race, root, grid);
+    } else {
+        // Drawn far, near, middle: the middle layer fails the depth test.
+        const float distances[3] = {9.5f, 6.0f, 12.0f};  // added at the head: drawn in reverse
+        for (float d : distances) AddLayer(race, root, Layer(d, grid), material);
     }
-
+    int triangles = 0;
+    for (br_model* m : race.models) triangles += m->nfaces;
     static uint8_t work_area[300000];
     BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work_area, sizeof work_area);
     std::vector<double> render_ms;
@@ -123,7 +198,17 @@ int main(int argc, char** argv) {
         BrPixelmapFill(colour, 0);
         BrPixelmapFill(depth, 0xFFFF);
         double t0 = Now();
-        BrSceneRender(root, camera, colour, depth);
+        if (race.opaque) {
+            BrSceneBegin(root, camera, colour, depth);
+            BrSceneRenderTree(race.opaque);
+            BrSceneBehind(1);
+            BrSceneRenderTree(race.sky);
+            BrSceneBehind(0);
+            BrSceneRenderTree(race.glass);
+            BrSceneEnd();
+        } else {
+            BrSceneRender(root, camera, colour, depth);
+        }
         double t1 = Now();
         if (frame > 0) render_ms.push_back(t1 - t0);
     }
@@ -182,7 +267,9 @@ int main(int argc, char** argv) {
     std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
 
     BrActorFree(root);
-    for (br_model* m : layers) BrModelFree(m);
+    for (br_model* m : race.models) BrModelFree(m);
+    for (br_material* m : race.materials) BrMaterialFree(m);
+    for (br_pixelmap* p : race.maps) BrPixelmapFree(p);
     BrMaterialFree(material);
     BrPixelmapFree(texture);
     BrPixelmapFree(depth);

@@ -4,6 +4,8 @@
 // --faces N, --steps N, --awake (every body computed every step). Prints,
 // as its last line:
 //   step_ms=... moving_ms=... contacts=... resting=... below=...
+// and, on stderr, a digest of the bodies' final placements (the same for
+// any change that keeps the positions bit for bit).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -357,13 +359,17 @@ int main(int argc, char** argv) {
         moving = before[before.size() / 2];
     }
     int resting = 0, below = 0;
+    uint64_t digest = 14695981039346656037ull;  // of the bodies' matrices at the end
     for (auto& b : bodies) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&b->body.matrix);
+        for (size_t i = 0; i < sizeof b->body.matrix; i++) digest = (digest ^ bytes[i]) * 0x100000001B3ull;
         resting += Resting(&b->body);
         br_vector3 centre;
         BrMatrix34ApplyP(&centre, &b->body.centre_of_mass, &b->body.matrix);
         below += centre.v[1] / kUnit < ground.Height(centre.v[0] / kUnit, centre.v[2] / kUnit);
     }
-    std::fprintf(stderr, "faces=%d bodies=%zu settled_from_step=%d\n", (int)model->nfaces, bodies.size(), settled_from);
+    std::fprintf(stderr, "faces=%d bodies=%zu settled_from_step=%d digest=%016llx\n", (int)model->nfaces, bodies.size(),
+                 settled_from, (unsigned long long)digest);
     std::printf("step_ms=%.4f moving_ms=%.4f contacts=%.2f resting=%d below=%d\n", mean, moving,
                 (double)contacts / options.steps, resting, below);
     PRAXReset();

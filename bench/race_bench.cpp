@@ -5,11 +5,14 @@
 // the frame rendering and the rest. After the warm-up, the mean of a fixed
 // number of frames is compared with the kit's plain fill of one frame's
 // colour and depth pixels (the back screen and its depth buffer) measured in
-// the same run. Prints, as its last line:
+// the same run. A digest of the measured frames' pictures goes to stderr
+// (the same for any change that keeps the pixels). Prints, as its last line:
 //   frame_ms=... physics_ms=... render_ms=... other_ms=... fill_ms=... ratio=...
 // Arguments: [game folder (default: the build's demo folder)] [frames].
 #include <unistd.h>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,7 @@ struct tFrame_figures {
 };
 
 tFrame_figures gTotals;
+uint64_t gDigest = 14695981039346656037ull;
 int gFrame_number = 0;
 double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0;
 const char* gPrevious_step = "";
@@ -82,10 +86,26 @@ void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n;
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
-    std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up\n", gTotals.frames, kWarm_up_frames);
+    std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
+                 kWarm_up_frames, (unsigned long long)gDigest);
     std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n", frame, physics,
                 render, frame - physics - render, fill, fill > 0 ? frame / fill : 0.0);
     std::fflush(stdout);
+}
+
+// Adds the back screen's pixels to the digest, eight bytes at a time.
+void DigestFrame() {
+    if (gBack_screen == nullptr || gBack_screen->pixels == nullptr) return;
+    const size_t bytes = (size_t)gBack_screen->width * BrPixelmapPixelSize(gBack_screen->type);
+    for (int y = 0; y < gBack_screen->height; y++) {
+        const uint8_t* row =
+            static_cast<const uint8_t*>(gBack_screen->pixels) + (std::ptrdiff_t)y * gBack_screen->row_bytes;
+        for (size_t x = 0; x < bytes; x += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, row + x, bytes - x < 8 ? bytes - x : 8);
+            gDigest = (gDigest ^ word) * 0x100000001B3ull;
+        }
+    }
 }
 
 void Observe(const char* step) {
@@ -107,6 +127,7 @@ void Observe(const char* step) {
         gRender_start = now;
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
         gTotals.frame += now - gFrame_start;
+        DigestFrame();
         if (++gTotals.frames == gMeasured_frames) {
             Report();
             gRace_step_observer = nullptr;

@@ -1,7 +1,9 @@
 // Depth effects at the pixel, the sky behind the world, the option swaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "game/general_params.h"
 #include "game/options.h"
@@ -105,6 +107,58 @@ TEST_F(DepthEffectTest, TheSkyIsDrawnBehindEverything) {
     EXPECT_EQ(gDepth_effect.sky_picture, nullptr);
     SetSkyTextureOn(1);
     EXPECT_EQ(gDepth_effect.sky_picture, sky);
+    gSky_material->colour_map = nullptr;
+    BrMapRemove(sky);
+    BrPixelmapFree(sky);
+}
+
+// The sky is drawn after the opaque world into the pixels it leaves, and
+// the pass starts again with the sky first when something see-through was
+// drawn before it: either way the pixels and depths of the sky drawn first.
+TEST_F(DepthEffectTest, TheSkyDrawnLastGivesThePixelsOfTheSkyDrawnFirst) {
+    gSky_material = Material("HORIZON.MAT", 0xFFFFFF);
+    br_pixelmap* sky = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            BrPixelmapPixelSet(sky, x, y, (x + y) % 3 == 0 ? 0u : To565(0, 8 * x, 255 - 8 * y));
+        }
+    }
+    BrMapAdd(sky);
+    CreateSkyActor();
+    SetDepthEffect(kDepth_effect_none, sky, 3, 3, 0, 0, 0);
+    Wall(gNon_track_actor, 30.0f, 6.0f, Material("wall", 0xFF0000));
+    br_material* glass = Material("glass", 0x00FF00);
+    for (bool see_through : {false, true}) {
+        if (see_through) {
+            glass->opacity = 128;
+            BrMaterialUpdate(glass, BR_MATU_ALL);
+            Wall(gNon_track_actor, 20.0f, 3.0f, glass);
+        }
+        std::vector<uint32_t> pictures[2];
+        for (int pass = 0; pass < 2; pass++) {
+            BrPixelmapFill(gBack_screen, 0x1234);
+            if (pass == 0) {
+                RenderWorldPass(&gCamera_to_world, gCamera, gRender_screen, gDepth_buffer, 0, 0);
+            } else {
+                BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
+                BrSceneBegin(gRoot_actor, gCamera, gRender_screen, nullptr);
+                DrawSky(gRender_screen, gDepth_buffer, gCamera, &gCamera_to_world);
+                BrSceneEnd();
+                BrSceneBegin(gRoot_actor, gCamera, gRender_screen, gDepth_buffer);
+                BrSceneRenderTree(gRoot_actor);  // the world, as a track without a grid draws it
+                BrSceneRenderTree(gNon_track_actor);
+                BrSceneEnd();
+            }
+            for (int y = 0; y < kHeight; y++) {
+                for (int x = 0; x < kWidth; x++) {
+                    pictures[pass].push_back(Pixel(x, y));
+                    pictures[pass].push_back(BrPixelmapPixelGet(gDepth_buffer, x, y));
+                }
+            }
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << (see_through ? "with a see-through wall" : "opaque");
+        EXPECT_GT(std::count(pictures[0].begin(), pictures[0].end(), 0x1234u), 0) << "keyed sky texels";
+    }
     gSky_material->colour_map = nullptr;
     BrMapRemove(sky);
     BrPixelmapFree(sky);

@@ -205,6 +205,31 @@ void DrawBackground(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap*
     BrPixelmapFill(target, pixel);
 }
 
+// Whether the sky is drawn last in the pass, into the pixels the world
+// leaves: a sky over the whole view, a depth buffer covering the view.
+bool SkyDrawnLast(br_pixelmap* colour, br_pixelmap* depth) {
+    int volume_colour = CameraVolumeBackgroundColour();
+    return gDepth_effect.sky_picture != nullptr && (volume_colour == kNo_volume_colour || volume_colour < 0) &&
+           depth != nullptr && colour->width <= depth->width && colour->height <= depth->height;
+}
+
+// The world pass's steps after the background, up to the track.
+void DrawWorldToTrack(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth,
+                      int shadows) {
+    if (shadows) {
+        RenderCarShadows(colour, depth, camera, camera_to_world);
+    }
+    BrSceneBegin(gRoot_actor, camera, colour, depth);
+    for (int level : {kBias_root_skids, kBias_root_oil, kBias_root_smash}) {
+        SetDepthBiasLevel(static_cast<br_uint32>(level));
+        if (gDepth_bias_roots[level] != nullptr) {
+            BrSceneRenderTree(gDepth_bias_roots[level]);
+        }
+    }
+    SetDepthBiasLevel(0);
+    DrawTrackColumns(gRoot_actor, &gTrack_spec, camera, camera_to_world);
+}
+
 }  // namespace
 
 void InitGraphicsFrameTables() {
@@ -356,20 +381,44 @@ void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap
     if (depth != nullptr) {
         BrPixelmapFill(depth, 0xFFFFFFFFu);
     }
-    DrawBackground(camera_to_world, camera, colour, depth);
-    DepthEffectsViewStep(camera, camera_to_world);
-    if (shadows) {
-        RenderCarShadows(colour, depth, camera, camera_to_world);
+    // The sky, drawn first over the whole view, is drawn after the track
+    // into the pixels the world leaves when everything drawn up to there is
+    // opaque and depth-tested (the same pixels, those behind the world never
+    // textured). Else the drawing stops at the first loose draw and the pass
+    // starts again with the sky first: the opaque draws made before it are
+    // made again over the same pixels.
+    const bool sky_last = SkyDrawnLast(colour, depth);
+    const br_matrix34 kept_to_world = *camera_to_world;
+    const br_transform kept_place = camera->t;
+    if (!sky_last) {
+        DrawBackground(camera_to_world, camera, colour, depth);
     }
-    BrSceneBegin(gRoot_actor, camera, colour, depth);
-    for (int level : {kBias_root_skids, kBias_root_oil, kBias_root_smash}) {
-        SetDepthBiasLevel(static_cast<br_uint32>(level));
-        if (gDepth_bias_roots[level] != nullptr) {
-            BrSceneRenderTree(gDepth_bias_roots[level]);
+    DepthEffectsViewStep(camera, camera_to_world);
+    const br_uint32 loose = BrRenderLooseDrawCount();
+    BrRenderStopAtLoose(sky_last);
+    DrawWorldToTrack(camera_to_world, camera, colour, depth, shadows);
+    BrRenderStopAtLoose(0);
+    if (sky_last) {
+        const bool camera_kept = std::memcmp(&kept_to_world, camera_to_world, sizeof(kept_to_world)) == 0 &&
+                                 std::memcmp(&kept_place, &camera->t, sizeof(kept_place)) == 0;
+        if (camera_kept && BrRenderLooseDrawCount() == loose) {
+            BrSceneBehind(1);
+            DrawSky(colour, depth, camera, camera_to_world);
+            BrSceneBehind(0);
+        } else {
+            BrSceneEnd();
+            BrPixelmapFill(depth, 0xFFFFFFFFu);
+            // The sky from where the camera was before the view step.
+            br_matrix34 moved_to_world = *camera_to_world;
+            br_transform moved_place = camera->t;
+            *camera_to_world = kept_to_world;
+            camera->t = kept_place;
+            DrawBackground(camera_to_world, camera, colour, depth);
+            *camera_to_world = moved_to_world;
+            camera->t = moved_place;
+            DrawWorldToTrack(camera_to_world, camera, colour, depth, shadows);
         }
     }
-    SetDepthBiasLevel(0);
-    DrawTrackColumns(gRoot_actor, &gTrack_spec, camera, camera_to_world);
     if (gNon_track_actor != nullptr) {
         BrSceneRenderTree(gNon_track_actor);
     }

@@ -50,6 +50,7 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     k.flat = BrRasterPixel(s->colour[0], s->colour[1], s->colour[2], target->format);
     k.z = target->depth && (s->flags & (kBr_raster_depth | kBr_raster_depth_front));
     k.front = k.z && (s->flags & kBr_raster_depth_front);
+    k.keep = k.z && !k.front && (s->flags & kBr_raster_depth_keep);
     k.tex = allow_texture && (s->flags & kBr_raster_texture) && ValidTexture(s->texture);
     k.shade = (s->flags & kBr_raster_shade) != 0;
     k.key = (s->flags & kBr_raster_colour_key) != 0;
@@ -88,7 +89,8 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     }
     // The fast path takes power-of-two maps up to 65536 texels a side.
     const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift < 32 && k.vshift < 32;
-    bool extra = k.blend || k.fog || k.front || (k.tex && (k.bilinear || k.tkind != kBr_texels_16 || !k.key || !pot));
+    bool extra =
+        k.blend || k.fog || k.front || k.keep || (k.tex && (k.bilinear || k.tkind != kBr_texels_16 || !k.key || !pot));
     k.kind = (k.z ? 8 : 0) | (k.tex ? 4 : 0) | (k.shade ? 2 : 0) | (k.fog ? 1 : 0);
     k.index = (k.z ? 16 : 0) | (k.tex ? 8 : 0) | (k.shade ? 2 : 0) | (extra ? 1 : 0);
     if (k.index == (16 | 8)) {
@@ -98,6 +100,7 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
                 k.depth_texture[counted][inside] = simd ? simd : DepthTextureRows(k, inside == 0, counted);
             }
     }
+    if (extra && gSimd_spans) k.effect_spans = EffectSpansSse2(k);
     k.ok = true;
     return true;
 }

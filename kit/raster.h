@@ -61,6 +61,7 @@ enum {
     kBr_raster_fog = 0x40,           // blend towards fog_colour by the vertex fog factor
     kBr_raster_colour_key = 0x80,    // texel value 0 (index 0) leaves the pixel untouched
     kBr_raster_depth_front = 0x100,  // no depth test; writes depth 0 (drawn in front of everything)
+    kBr_raster_depth_keep = 0x200,   // with kBr_raster_depth: tested, the depths left as they are
 };
 
 struct br_raster_state {

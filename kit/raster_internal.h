@@ -34,7 +34,19 @@ inline uint32_t FracSafe(double u) {
 
 struct Tri;
 struct Edge;
+struct Common;
 typedef int RowsFn(const Tri&, Edge&, Edge&, int64_t, int64_t);
+
+// Start values and steps of a span's attributes (fixed point as the pixel
+// loops take them; u and v as 0.32 texture fractions).
+struct SpanValues {
+    int32_t z, dz, r, dr, g, dg, b, db, f, df;
+    uint32_t u, du, v, dv;
+};
+
+// The n pixels of a span from c, zp (depth, or null) with its values; the
+// pixels written.
+typedef int SpanFn(const Common&, uint16_t* c, uint16_t* zp, int n, const SpanValues& s);
 
 // What stays the same from one primitive to the next for one state.
 struct Common {
@@ -51,6 +63,7 @@ struct Common {
     uint16_t flat;
     bool z, tex, shade, persp;
     bool front, key, bilinear, blend, fog;
+    bool keep;  // depths tested, not written
     const uint8_t* tex_pixels;
     int tstride;
     uint32_t tw, th;
@@ -68,6 +81,9 @@ struct Common {
     // planes: [counted][0] spans clamped to the target's sides, [counted][1]
     // not; [0][...] return 0 instead of the pixels written.
     RowsFn* depth_texture[2][2];
+    // The spans of a kind with per-pixel effects (colour, fog, filtering),
+    // when a faster loop than the plain one takes it; else null.
+    SpanFn* effect_spans;
     br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
     bool ok;                       // the state draws something
 };
@@ -219,6 +235,10 @@ RowsFn* SpanRows(int index);
 // they do not take the state's map).
 RowsFn* DepthTextureRows(const Common& k, bool clip, bool counted);
 RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted);
+
+// The SSE2 spans for a state with per-pixel effects (null where they do
+// not take it).
+SpanFn* EffectSpansSse2(const Common& k);
 
 // Whether set-ups take the SSE2 span loops (where the machine has them; the
 // default) or only the plain ones. Returns whether SSE2 loops are built in.

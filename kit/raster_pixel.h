@@ -100,7 +100,7 @@ inline uint16_t ModulateHot(const Hot& h, uint16_t p, uint32_t R, uint32_t G, ui
 
 // One pixel. Z: depth buffer in use; Tex: textured; Shade: interpolated
 // colour; Extra: the rarer features (blend, fog, bilinear, other texel
-// kinds, no colour key, force front) checked at run time.
+// kinds, no colour key, force front, depths kept) checked at run time.
 template <bool Z, bool Tex, bool Shade, bool Extra>
 inline int Pixel(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int32_t z, uint32_t u, uint32_t v, int32_t r,
                  int32_t g, int32_t b, int32_t f) {
@@ -129,7 +129,9 @@ inline int Pixel(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int32
         out = h.flat;
     }
     if constexpr (Extra) out = Effects(k, out, c, f);
-    if constexpr (Z) *zp = (uint16_t)zi;
+    if constexpr (Z) {
+        if (!Extra || !k.keep) *zp = (uint16_t)zi;
+    }
     *c = out;
     return 1;
 }

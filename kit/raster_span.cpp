@@ -32,13 +32,6 @@ inline void Linear(const Plane& p, int32_t step, int x, int y, int n, double lo,
     *out_step = n > 1 ? (int32_t)((e - a) * scale / (n - 1)) : 0;
 }
 
-// Start values and steps of a span's attributes (fixed point as the pixel
-// loops take them; u and v as 0.32 texture fractions).
-struct SpanValues {
-    int32_t z, dz, r, dr, g, dg, b, db, f, df;
-    uint32_t u, du, v, dv;
-};
-
 // The pixels of a span without perspective division.
 template <bool Z, bool Tex, bool Shade, bool Extra>
 inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, uint16_t* c, uint16_t* zp, int n,
@@ -77,6 +70,9 @@ inline __attribute__((always_inline)) int Pixels(const Common& k, const Hot& h, 
             ++written;
         }
     } else {
+        if constexpr (Extra) {
+            if (k.effect_spans) return k.effect_spans(k, c, zp, n, s);
+        }
         uint32_t u = s.u, v = s.v;
         const uint32_t du = s.du, dv = s.dv;
         for (int i = 0; i < n; ++i) {

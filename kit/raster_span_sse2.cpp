@@ -1,12 +1,16 @@
-// The spans of the commonest kind (depth-tested, colour-keyed 16-bit
-// power-of-two maps) over groups of 8 pixels with SSE2, the x86-64
-// baseline: depths compared 8 at a time, groups that all fail skipped,
-// colour and depth written through masks. The same pixels as the plain
-// loops: the same wrapping fixed-point sums, the texels fetched one by one.
-// The last pixels of a span (fewer than 8) take the plain loop: a part
-// group would read and write back pixels a neighbouring triangle has just
-// written, and that stall costs more than the group saves.
+// The spans of the commonest kinds over groups of 8 pixels with SSE2, the
+// x86-64 baseline: depths compared 8 at a time, groups that all fail
+// skipped, colour and depth written through masks. Two families: the plain
+// depth-textured spans (colour-keyed 16-bit power-of-two maps), and the
+// textured spans with per-pixel effects (interpolated colour, fog, bilinear
+// filtering, with or without depth). The same pixels as the plain loops:
+// the same wrapping fixed-point sums and the same integer sums per
+// channel, the texels fetched one by one. The last pixels of a span (fewer
+// than 8) take the plain loop: a part group would read and write back
+// pixels a neighbouring triangle has just written, and that stall costs
+// more than the group saves.
 #include "kit/raster_internal.h"
+#include "kit/raster_pixel.h"
 #include "kit/raster_rows.h"
 
 #if defined(__SSE2__)
@@ -137,15 +141,422 @@ struct Sse2DepthTextureSpans {
     }
 };
 
+// ------------------------------------------------- spans with effects
+
+// 8 values of 32 bits: pixels 0-3 and 4-7 of a group.
+struct Lanes8 {
+    __m128i lo, hi;
+    inline __attribute__((always_inline)) void Start(int32_t a, int32_t d) {
+        lo = _mm_setr_epi32(a, Add32(a, d), Add32(a, Mul32(d, 2)), Add32(a, Mul32(d, 3)));
+        hi = _mm_add_epi32(lo, _mm_set1_epi32(Mul32(d, 4)));
+    }
+    void Next(__m128i d8) {
+        lo = _mm_add_epi32(lo, d8);
+        hi = _mm_add_epi32(hi, d8);
+    }
+    // The integer parts (value >> 16, arithmetic) as 8 lanes of 16 bits;
+    // the values are known to lie in 0 .. 256.
+    __m128i High16() const { return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16)); }
+};
+
+// The channels of 8 pixels, 16-bit lanes.
+struct Channels {
+    __m128i r, g, b;
+};
+
+// Where the colour of a span with effects comes from.
+enum { kSource_texel = 0, kSource_filtered, kSource_flat, kSource_colour };
+
+// The constants of a span with effects.
+struct EffectConsts {
+    __m128i ucount, vcount;    // 32 - log2 width, 32 - log2 height: the texel column and row
+    __m128i fucount, fvcount;  // 24 - log2 width, 24 - log2 height: the 8-bit fractions
+    __m128i rowcount;          // log2 width + 1: bytes to a texel row
+    __m128i umask, vmask;      // width - 1, height - 1 (32-bit lanes)
+    __m128i rshift;            // red's shift in the target's pixels
+    __m128i gmask, five_bits;  // green and red / blue channel masks (16-bit lanes)
+    __m128i fog_r, fog_g, fog_b;
+    __m128i gcount;         // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
+    Channels flat;          // the flat colour's channels
+    bool blend;             // blended with the target by opacity / 256
+    __m128i opacity, rest;  // opacity, 256 - opacity (16-bit lanes)
+};
+
+inline __m128i Count32(int v) { return _mm_cvtsi32_si128(v); }
+
+inline uint16_t TexelAt(const uint8_t* tex, uint32_t offset) { return Load16(tex + offset); }
+
+// The 8 texels at byte offsets lo (pixels 0-3) and hi (4-7).
+inline __m128i Gather(const uint8_t* tex, __m128i lo, __m128i hi) {
+    alignas(16) uint32_t o[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(o + 4), hi);
+    return _mm_setr_epi16((short)TexelAt(tex, o[0]), (short)TexelAt(tex, o[1]), (short)TexelAt(tex, o[2]),
+                          (short)TexelAt(tex, o[3]), (short)TexelAt(tex, o[4]), (short)TexelAt(tex, o[5]),
+                          (short)TexelAt(tex, o[6]), (short)TexelAt(tex, o[7]));
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The 8 texels at byte offsets lo (pixels 0-3) and hi (4-7) into first,
+// and the texels after them in their rows into second.
+inline void GatherPairs(const uint8_t* tex, __m128i lo, __m128i hi, __m128i* first, __m128i* second) {
+    alignas(16) uint32_t o[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(o + 4), hi);
+    const __m128i a = _mm_setr_epi32((int)Load32(tex + o[0]), (int)Load32(tex + o[1]), (int)Load32(tex + o[2]),
+                                     (int)Load32(tex + o[3]));
+    const __m128i b = _mm_setr_epi32((int)Load32(tex + o[4]), (int)Load32(tex + o[5]), (int)Load32(tex + o[6]),
+                                     (int)Load32(tex + o[7]));
+    *first = Low16(a, b);
+    *second = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+}
+
+inline __m128i Offset(const EffectConsts& q, __m128i x, __m128i y) {
+    return _mm_add_epi32(_mm_sll_epi32(y, q.rowcount), _mm_slli_epi32(x, 1));
+}
+
+inline __m128i Select(__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+
+inline Channels Split(const EffectConsts& q, __m128i p) {
+    return Channels{_mm_and_si128(_mm_srl_epi16(p, q.rshift), q.five_bits),
+                    _mm_and_si128(_mm_srli_epi16(p, 5), q.gmask), _mm_and_si128(p, q.five_bits)};
+}
+
+// One channel of the bilinear sums: a00 .. a11 the channel of the four
+// texels, wx0 / wx1 and wy0 / wy1 the weights across and down; the sum of
+// the products, rounded, in 16-bit lanes.
+inline __m128i Filter(__m128i a00, __m128i a10, __m128i a01, __m128i a11, __m128i wx0, __m128i wx1, __m128i wy_lo,
+                      __m128i wy_hi) {
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(a00, wx0), _mm_mullo_epi16(a10, wx1));
+    const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(a01, wx0), _mm_mullo_epi16(a11, wx1));
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy_lo), half), 16);
+    const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), wy_hi), half), 16);
+    return _mm_packs_epi32(lo, hi);
+}
+
+// Copies n (fewer than 8) pixels in pieces of fixed sizes.
+inline void CopyFew(uint16_t* to, const uint16_t* from, int n) {
+    int at = 0;
+    if (n & 4) {
+        std::memcpy(to, from, 8);
+        at = 4;
+    }
+    if (n & 2) {
+        std::memcpy(to + at, from + at, 4);
+        at += 2;
+    }
+    if (n & 1) to[at] = from[at];
+}
+
+// Whether a span's value from a, stepped by d over n pixels, stays in
+// 0 .. 256 in its integer part (the sums of 16-bit lanes are then exact).
+inline bool InUnitRange(int32_t a, int32_t d, int n) {
+    const int64_t e = (int64_t)a + (int64_t)d * (n - 1), hi = 257 * 65536LL - 1;
+    return a >= 0 && a <= hi && e >= 0 && e <= hi;
+}
+
+// The walked values of a span with effects, 8 pixels at a time. Only the
+// depths move with every group: the other values catch up when a group
+// passes the depth test (the same wrapping sums).
+struct EffectGroup {
+    Lanes8 z, u, v, r, g, b, f;
+    __m128i dz8, du8, dv8, dr8, dg8, db8, df8;
+    int32_t du, dv, dr, dg, db, df;  // steps per pixel
+    int behind;                      // groups the values other than the depths are behind
+
+    template <bool Shade, bool Fog>
+    inline __attribute__((always_inline)) void Start(const SpanValues& s) {
+        z.Start(s.z, s.dz);
+        u.Start((int32_t)s.u, (int32_t)s.du);
+        v.Start((int32_t)s.v, (int32_t)s.dv);
+        dz8 = _mm_set1_epi32(Mul32(s.dz, 8));
+        du8 = _mm_set1_epi32(Mul32((int32_t)s.du, 8));
+        dv8 = _mm_set1_epi32(Mul32((int32_t)s.dv, 8));
+        du = (int32_t)s.du;
+        dv = (int32_t)s.dv;
+        behind = 0;
+        if constexpr (Shade) {
+            r.Start(s.r, s.dr);
+            g.Start(s.g, s.dg);
+            b.Start(s.b, s.db);
+            dr8 = _mm_set1_epi32(Mul32(s.dr, 8));
+            dg8 = _mm_set1_epi32(Mul32(s.dg, 8));
+            db8 = _mm_set1_epi32(Mul32(s.db, 8));
+            dr = s.dr;
+            dg = s.dg;
+            db = s.db;
+        }
+        if constexpr (Fog) {
+            f.Start(s.f, s.df);
+            df8 = _mm_set1_epi32(Mul32(s.df, 8));
+            df = s.df;
+        }
+    }
+    void Next() {
+        z.Next(dz8);
+        ++behind;
+    }
+    template <bool Shade, bool Fog>
+    inline __attribute__((always_inline)) void CatchUp() {
+        if (behind == 1) {
+            u.Next(du8);
+            v.Next(dv8);
+            if constexpr (Shade) {
+                r.Next(dr8);
+                g.Next(dg8);
+                b.Next(db8);
+            }
+            if constexpr (Fog) f.Next(df8);
+        } else if (behind > 1) {
+            const int n = 8 * behind;
+            u.Next(_mm_set1_epi32(Mul32(du, n)));
+            v.Next(_mm_set1_epi32(Mul32(dv, n)));
+            if constexpr (Shade) {
+                r.Next(_mm_set1_epi32(Mul32(dr, n)));
+                g.Next(_mm_set1_epi32(Mul32(dg, n)));
+                b.Next(_mm_set1_epi32(Mul32(db, n)));
+            }
+            if constexpr (Fog) f.Next(_mm_set1_epi32(Mul32(df, n)));
+        }
+        behind = 0;
+    }
+
+    // Draws the 8 pixels at c, zp whose lanes are set in live (16-bit lanes);
+    // the pixels written.
+    template <bool Z, bool Shade, bool Fog, int Source>
+    inline __attribute__((always_inline)) int Draw(const Common& k, const EffectConsts& q, uint16_t* c, uint16_t* zp,
+                                                   __m128i live) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i pass = live, zi0 = zero, zi1 = zero, old_z = zero;
+        if constexpr (Z) {
+            zi0 = _mm_srli_epi32(z.lo, 15);
+            zi1 = _mm_srli_epi32(z.hi, 15);
+            old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
+            pass = _mm_and_si128(pass, _mm_packs_epi32(_mm_cmpgt_epi32(_mm_unpacklo_epi16(old_z, zero), zi0),
+                                                       _mm_cmpgt_epi32(_mm_unpackhi_epi16(old_z, zero), zi1)));
+            if (_mm_movemask_epi8(pass) == 0) return 0;
+        }
+        CatchUp<Shade, Fog>();
+        Channels px;
+        __m128i m = pass;
+        if constexpr (Source == kSource_flat) {
+            px = q.flat;
+        } else if constexpr (Source == kSource_colour) {
+            px.r = _mm_packs_epi32(_mm_srli_epi32(r.lo, 19), _mm_srli_epi32(r.hi, 19));
+            px.g = _mm_packs_epi32(_mm_srl_epi32(g.lo, q.gcount), _mm_srl_epi32(g.hi, q.gcount));
+            px.b = _mm_packs_epi32(_mm_srli_epi32(b.lo, 19), _mm_srli_epi32(b.hi, 19));
+        } else {
+            const __m128i x0l = _mm_srl_epi32(u.lo, q.ucount), x0h = _mm_srl_epi32(u.hi, q.ucount);
+            const __m128i y0l = _mm_srl_epi32(v.lo, q.vcount), y0h = _mm_srl_epi32(v.hi, q.vcount);
+            __m128i nearest;
+            if constexpr (Source == kSource_filtered) {
+                const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+                const __m128i x1l = _mm_and_si128(_mm_add_epi32(x0l, one), q.umask),
+                              x1h = _mm_and_si128(_mm_add_epi32(x0h, one), q.umask);
+                const __m128i y1l = _mm_and_si128(_mm_add_epi32(y0l, one), q.vmask),
+                              y1h = _mm_and_si128(_mm_add_epi32(y0h, one), q.vmask);
+                const __m128i fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(u.lo, q.fucount), byte),
+                                                   _mm_and_si128(_mm_srl_epi32(u.hi, q.fucount), byte));
+                const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v.lo, q.fvcount), byte),
+                                                   _mm_and_si128(_mm_srl_epi32(v.hi, q.fvcount), byte));
+                __m128i p00, p10, p01, p11;
+                const __m128i o0l = Offset(q, x0l, y0l), o0h = Offset(q, x0h, y0h);
+                const __m128i o1l = Offset(q, x0l, y1l), o1h = Offset(q, x0h, y1h);
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(x0l, q.umask), _mm_cmpeq_epi32(x0h, q.umask))) ==
+                    0) {
+                    // No texel in the last column: each texel and its right-hand
+                    // neighbour are read as one pair from the row.
+                    GatherPairs(k.tex_pixels, o0l, o0h, &p00, &p10);
+                    GatherPairs(k.tex_pixels, o1l, o1h, &p01, &p11);
+                } else {
+                    p00 = Gather(k.tex_pixels, o0l, o0h);
+                    p10 = Gather(k.tex_pixels, Offset(q, x1l, y0l), Offset(q, x1h, y0h));
+                    p01 = Gather(k.tex_pixels, o1l, o1h);
+                    p11 = Gather(k.tex_pixels, Offset(q, x1l, y1l), Offset(q, x1h, y1h));
+                }
+                const __m128i half = _mm_set1_epi16(127);
+                const __m128i right = _mm_cmpgt_epi16(fx, half), down = _mm_cmpgt_epi16(fy, half);
+                nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
+                // Keyed texels take the nearest one's colour.
+                p00 = Select(_mm_cmpeq_epi16(p00, zero), nearest, p00);
+                p10 = Select(_mm_cmpeq_epi16(p10, zero), nearest, p10);
+                p01 = Select(_mm_cmpeq_epi16(p01, zero), nearest, p01);
+                p11 = Select(_mm_cmpeq_epi16(p11, zero), nearest, p11);
+                const Channels c00 = Split(q, p00), c10 = Split(q, p10), c01 = Split(q, p01), c11 = Split(q, p11);
+                const __m128i full = _mm_set1_epi16(256);
+                const __m128i wx0 = _mm_sub_epi16(full, fx), wy0 = _mm_sub_epi16(full, fy);
+                const __m128i wy_lo = _mm_unpacklo_epi16(wy0, fy), wy_hi = _mm_unpackhi_epi16(wy0, fy);
+                px.r = Filter(c00.r, c10.r, c01.r, c11.r, wx0, fx, wy_lo, wy_hi);
+                px.g = Filter(c00.g, c10.g, c01.g, c11.g, wx0, fx, wy_lo, wy_hi);
+                px.b = Filter(c00.b, c10.b, c01.b, c11.b, wx0, fx, wy_lo, wy_hi);
+            } else {
+                nearest = Gather(k.tex_pixels, Offset(q, x0l, y0l), Offset(q, x0h, y0h));
+                px = Split(q, nearest);
+            }
+            m = _mm_andnot_si128(_mm_cmpeq_epi16(nearest, zero), pass);  // texel 0: colour key
+        }
+        const int bits = _mm_movemask_epi8(m);
+        if (bits == 0) return 0;
+        if constexpr (Shade && Source <= kSource_filtered) {
+            px.r = _mm_srli_epi16(_mm_mullo_epi16(px.r, r.High16()), 8);
+            px.g = _mm_srli_epi16(_mm_mullo_epi16(px.g, g.High16()), 8);
+            px.b = _mm_srli_epi16(_mm_mullo_epi16(px.b, b.High16()), 8);
+        }
+        if constexpr (Fog) {
+            const __m128i F = f.High16();
+            px.r = _mm_add_epi16(px.r, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_r, px.r), F), 8));
+            px.g = _mm_add_epi16(px.g, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_g, px.g), F), 8));
+            px.b = _mm_add_epi16(px.b, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_b, px.b), F), 8));
+        }
+        __m128i* cp = reinterpret_cast<__m128i*>(c);
+        if (q.blend) {
+            const Channels d = Split(q, _mm_loadu_si128(cp));
+            px.r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.r, q.opacity), _mm_mullo_epi16(d.r, q.rest)), 8);
+            px.g = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.g, q.opacity), _mm_mullo_epi16(d.g, q.rest)), 8);
+            px.b = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.b, q.opacity), _mm_mullo_epi16(d.b, q.rest)), 8);
+        }
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(px.r, q.rshift), _mm_slli_epi16(px.g, 5)), px.b);
+        const bool write_z = Z && !k.keep;
+        if (bits == 0xFFFF) {
+            if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Low16(zi0, zi1));
+            _mm_storeu_si128(cp, out);
+            return 8;
+        }
+        if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Select(m, Low16(zi0, zi1), old_z));
+        _mm_storeu_si128(cp, Select(m, out, _mm_loadu_si128(cp)));
+        return Count(m);
+    }
+};
+
+// The spans of a state with effects: with depth (Z), interpolated colour
+// (Shade: modulating the texels, or the colour itself), fog, blending as
+// the state says, the colour from the Source (texels of colour-keyed 16-bit
+// power-of-two maps with unpadded rows, filtered or not; or no map). The
+// last pixels (fewer than 8) are drawn as a group through copies of their
+// colours and depths.
+template <bool Z, bool Shade, bool Fog, int Source>
+int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
+    bool groups = true;
+    if constexpr (Shade) groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
+    if constexpr (Fog) groups = groups && InUnitRange(s.f, s.df, n);
+    if (!groups) {
+        // Values beyond what the 16-bit lanes hold: the plain pixels.
+        const Hot h = HotOf(k);
+        int32_t z = s.z, r = s.r, g = s.g, b = s.b, f = s.f;
+        uint32_t u = s.u, v = s.v;
+        int written = 0;
+        for (int i = 0; i < n; ++i) {
+            written += Pixel<Z, Source <= kSource_filtered, Shade, true>(k, h, c + i, Z ? zp + i : nullptr, z, u, v, r,
+                                                                         g, b, f);
+            z = Add32(z, s.dz);
+            u += s.du;
+            v += s.dv;
+            r = Add32(r, s.dr);
+            g = Add32(g, s.dg);
+            b = Add32(b, s.db);
+            f = Add32(f, s.df);
+        }
+        return written;
+    }
+    EffectConsts q;
+    const int lw = 32 - k.ushift, lh = 32 - k.vshift;
+    q.ucount = Count32(32 - lw);
+    q.vcount = Count32(32 - lh);
+    q.fucount = Count32(24 - lw);
+    q.fvcount = Count32(24 - lh);
+    q.rowcount = Count32(lw + 1);
+    q.umask = _mm_set1_epi32((int)(k.tw - 1));
+    q.vmask = _mm_set1_epi32((int)(k.th - 1));
+    q.rshift = Count32(k.rshift);
+    q.gmask = _mm_set1_epi16((short)k.gmask);
+    q.five_bits = _mm_set1_epi16(31);
+    q.fog_r = _mm_set1_epi16((short)k.fog_r);
+    q.fog_g = _mm_set1_epi16((short)k.fog_g);
+    q.fog_b = _mm_set1_epi16((short)k.fog_b);
+    q.gcount = Count32(16 + k.gdrop);
+    q.blend = k.blend;
+    q.opacity = _mm_set1_epi16((short)k.opacity);
+    q.rest = _mm_set1_epi16((short)(256 - k.opacity));
+    q.flat = Channels{_mm_set1_epi16((short)((k.flat >> k.rshift) & 31)),
+                      _mm_set1_epi16((short)((k.flat >> 5) & k.gmask)), _mm_set1_epi16((short)(k.flat & 31))};
+    EffectGroup grp;
+    grp.Start<Shade, Fog>(s);
+    const __m128i all = _mm_set1_epi16(-1);
+    int i = 0, written = 0;
+    for (; i + 8 <= n; i += 8) {
+        written += grp.Draw<Z, Shade, Fog, Source>(k, q, c + i, Z ? zp + i : nullptr, all);
+        grp.Next();
+    }
+    if (i < n) {
+        // Copies of the last pixels; lanes past the span are dead.
+        const int left = n - i;
+        alignas(16) uint16_t cc[8] = {}, zz[8] = {};
+        CopyFew(cc, c + i, left);
+        if constexpr (Z) CopyFew(zz, zp + i, left);
+        const __m128i live = _mm_cmpgt_epi16(_mm_set1_epi16((short)left), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+        const int tail = grp.Draw<Z, Shade, Fog, Source>(k, q, cc, zz, live);
+        if (tail) {
+            written += tail;
+            CopyFew(c + i, cc, left);
+            if constexpr (Z) CopyFew(zp + i, zz, left);
+        }
+    }
+    return written;
+}
+
+// Index: 16 depth, 8 shade, 4 fog, the source.
+template <int I>
+constexpr SpanFn* EffectSpansAt() {
+    constexpr bool shade = (I & 8) != 0;
+    constexpr int source = I & 3;
+    // Without a map the colour is interpolated exactly when shaded.
+    if constexpr (source >= kSource_flat && (source == kSource_colour) != shade)
+        return nullptr;
+    else
+        return &EffectSpans<(I & 16) != 0, shade, (I & 4) != 0, source>;
+}
+
+constexpr SpanFn* const kEffectSpans[32] = {
+    EffectSpansAt<0>(),  EffectSpansAt<1>(),  EffectSpansAt<2>(),  EffectSpansAt<3>(),  EffectSpansAt<4>(),
+    EffectSpansAt<5>(),  EffectSpansAt<6>(),  EffectSpansAt<7>(),  EffectSpansAt<8>(),  EffectSpansAt<9>(),
+    EffectSpansAt<10>(), EffectSpansAt<11>(), EffectSpansAt<12>(), EffectSpansAt<13>(), EffectSpansAt<14>(),
+    EffectSpansAt<15>(), EffectSpansAt<16>(), EffectSpansAt<17>(), EffectSpansAt<18>(), EffectSpansAt<19>(),
+    EffectSpansAt<20>(), EffectSpansAt<21>(), EffectSpansAt<22>(), EffectSpansAt<23>(), EffectSpansAt<24>(),
+    EffectSpansAt<25>(), EffectSpansAt<26>(), EffectSpansAt<27>(), EffectSpansAt<28>(), EffectSpansAt<29>(),
+    EffectSpansAt<30>(), EffectSpansAt<31>(),
+};
+
 }  // namespace
 
 RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
     return DepthTextureRowsOf<Sse2DepthTextureSpans, false>(k, clip, counted);
 }
 
+SpanFn* EffectSpansSse2(const Common& k) {
+    // No forced front; maps colour-keyed, of 16-bit texels, a power of two
+    // up to 65536 texels a side, rows not padded.
+    if (k.front) return nullptr;
+    int source = k.shade ? kSource_colour : kSource_flat;
+    if (k.tex) {
+        const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift <= 32 && k.vshift <= 32;
+        if (k.tkind != kBr_texels_16 || !k.key || !pot || k.tstride != (int)(2 * k.tw)) return nullptr;
+        source = k.bilinear ? kSource_filtered : kSource_texel;
+    }
+    return kEffectSpans[(k.z ? 16 : 0) | (k.shade ? 8 : 0) | (k.fog ? 4 : 0) | source];
+}
+
 #else
 
 RowsFn* DepthTextureRowsSse2(const Common&, bool, bool) { return nullptr; }
+SpanFn* EffectSpansSse2(const Common&) { return nullptr; }
 
 #endif
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -420,6 +421,152 @@ TEST(Raster, SimdSpansMatchThePlainSpans) {
         for (int y = 0; y < plain.h; ++y)
             for (int x = 0; x < plain.w; ++x) differ += plain.C(x, y) != simd.C(x, y) || plain.Z(x, y) != simd.Z(x, y);
         EXPECT_EQ(differ, 0) << map.w << "x" << map.h;
+    }
+}
+
+// The SIMD spans of kinds with per-pixel effects give the plain loop's
+// pixels, depths and counts: interpolated colour, fog, bilinear filtering
+// and blending alone and together, with and without depth (tested and
+// written, or kept), textured and not, in both pixel formats, over maps of
+// the race's sizes and others (a single texel, tall and wide ones), with
+// colours and fog beyond their ranges on some vertices (clamped spans) and
+// both fixed-point and plane-stepped (huge) triangles.
+TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
+    struct Map {
+        int w, h;
+    };
+    const Map maps[] = {{32, 32}, {16, 16}, {64, 32}, {64, 64}, {128, 256}, {1, 1}, {2, 128}};
+    const uint32_t kUntextured = 0x80000000u;
+    const uint32_t kinds[] = {
+        kBr_raster_depth | kBr_raster_shade | kBr_raster_fog,  // the race's track and cars
+        kBr_raster_bilinear,                                   // its sky
+        kBr_raster_depth | kBr_raster_fog,
+        kBr_raster_depth | kBr_raster_bilinear | kBr_raster_shade | kBr_raster_fog,
+        kBr_raster_shade | kBr_raster_fog,
+        kBr_raster_depth | kBr_raster_bilinear,
+        kBr_raster_depth | kBr_raster_shade | kBr_raster_perspective | kBr_raster_fog,
+        kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_bilinear,  // the sky drawn behind the world
+        kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade | kBr_raster_fog,
+        kUntextured | kBr_raster_depth | kBr_raster_shade | kBr_raster_fog,  // the cars' plain parts
+        kUntextured | kBr_raster_depth | kBr_raster_fog,
+        kUntextured | kBr_raster_fog,
+        kUntextured | kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade,
+        kUntextured | kBr_raster_depth | kBr_raster_blend,  // see-through panels and glass
+        kUntextured | kBr_raster_depth | kBr_raster_shade | kBr_raster_blend,
+        kBr_raster_depth | kBr_raster_shade | kBr_raster_fog | kBr_raster_blend,
+    };
+    uint32_t seed = 9091;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto unit = [&next]() { return (float)(next() % 10000) / 10000.0f; };
+    int cases = 0;
+    for (int format : {kBr_raster_565, kBr_raster_555}) {
+        for (const Map& map : maps) {
+            std::vector<uint16_t> texels((size_t)map.w * map.h);
+            // Keyed texels (0) in maps of more than two texels.
+            for (uint16_t& t : texels) t = (texels.size() > 2 && next() % 5 == 0) ? 0 : (uint16_t)(1 + next() % 65535);
+            for (uint32_t kind : kinds) {
+                const uint32_t map_flags = (kind & kUntextured) ? 0 : kBr_raster_texture | kBr_raster_colour_key;
+                br_raster_state s = Flat((int)(next() & 255), (int)(next() & 255), (int)(next() & 255),
+                                         map_flags | (kind & ~kUntextured));
+                s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+                s.texture.stride = map.w * 2;
+                s.texture.width = map.w;
+                s.texture.height = map.h;
+                s.texture.kind = kBr_texels_16;
+                s.opacity = 1 + (int)(next() % 255);
+                s.fog_colour[0] = (uint8_t)next();
+                s.fog_colour[1] = (uint8_t)next();
+                s.fog_colour[2] = (uint8_t)next();
+                std::vector<br_raster_vertex> tris;
+                for (int i = 0; i < 40; ++i) {
+                    const float size = i % 13 == 0 ? 4.0e5f : i % 3 == 0 ? 90.0f : 14.0f;
+                    const float cx = -10.0f + 103.0f * unit(), cy = -8.0f + 77.0f * unit();
+                    for (int k = 0; k < 3; ++k) {
+                        br_raster_vertex v = VT(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f),
+                                                6.0f * unit() - 3.0f, 6.0f * unit() - 3.0f, 65535.0f * unit());
+                        const bool wild = i % 5 == 4 && k == 1;
+                        v.r = wild ? 400.0f : 255.0f * unit();
+                        v.g = wild ? -60.0f : 255.0f * unit();
+                        v.b = 255.0f * unit();
+                        v.fog = wild ? 1.7f : unit();
+                        v.q = 0.2f + unit();
+                        tris.push_back(v);
+                    }
+                }
+                Buffers plain(83, 61, format), simd(83, 61, format);
+                int totals[2] = {0, 0};
+                for (int pass = 0; pass < 2; ++pass) {
+                    Buffers& buf = pass == 0 ? plain : simd;
+                    if (!raster::UseSimdSpans(pass == 1) && pass == 1)
+                        GTEST_SKIP() << "no SIMD spans built for this machine";
+                    br_raster_setup setup;
+                    ASSERT_TRUE(BrRasterSetUp(&setup, &buf.target, &s));
+                    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                        totals[pass] += BrRasterTriangleSetUp(&setup, &tris[i], &tris[i + 1], &tris[i + 2]);
+                    ASSERT_TRUE(buf.GuardsIntact());
+                }
+                raster::UseSimdSpans(true);
+                const std::string what = std::to_string(map.w) + "x" + std::to_string(map.h) + " kind " +
+                                         std::to_string(kind) + " format " + std::to_string(format);
+                EXPECT_EQ(totals[0], totals[1]) << what;
+                EXPECT_GT(totals[0], 300) << what;
+                int differ = 0;
+                for (int y = 0; y < plain.h; ++y)
+                    for (int x = 0; x < plain.w; ++x)
+                        differ += plain.C(x, y) != simd.C(x, y) || plain.Z(x, y) != simd.Z(x, y);
+                EXPECT_EQ(differ, 0) << what;
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 2 * 7 * 16);
+}
+
+// Kept depths: pixels are drawn where the depth test passes and every
+// depth stays as it was, for each kind of primitive (flat, shaded,
+// textured, fogged; a line and a point); without the depth flag the keep
+// flag does nothing.
+TEST(Raster, KeptDepthsAreTestedAndLeft) {
+    std::vector<uint16_t> texels(16 * 16, 0x1234);
+    struct Case {
+        uint32_t flags;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kBr_raster_depth | kBr_raster_depth_keep, true},
+        {kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_shade, true},
+        {kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_texture | kBr_raster_colour_key, true},
+        {kBr_raster_depth | kBr_raster_depth_keep | kBr_raster_texture | kBr_raster_fog, true},
+        {kBr_raster_depth, false},
+    };
+    for (const Case& c : cases) {
+        Buffers buf(20, 12);
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x) buf.Z(x, y) = x < 10 ? 1000 : 0xFFFF;
+        br_raster_state s = Flat(255, 255, 255, c.flags);
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 32;
+        s.texture.width = s.texture.height = 16;
+        s.texture.kind = kBr_texels_16;
+        const br_raster_vertex a = VT(0, 0, 0, 0, 2000), b = VT(20, 0, 1, 0, 2000), d = VT(20, 12, 1, 1, 2000),
+                               e = VT(0, 12, 0, 1, 2000);
+        const int n = BrRasterTriangle(&buf.target, &s, &a, &b, &d) + BrRasterTriangle(&buf.target, &s, &a, &d, &e);
+        const br_raster_vertex p0 = V(0.5f, 5.5f, 500), p1 = V(19.5f, 5.5f, 500), p2 = V(3.5f, 9.5f, 500);
+        BrRasterLine(&buf.target, &s, &p0, &p1);
+        BrRasterPoint(&buf.target, &s, &p2);
+        EXPECT_EQ(n, 10 * 12) << c.flags;
+        int kept = 0, drawn_left = 0;
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x) {
+                kept += buf.Z(x, y) == (x < 10 ? 1000 : 0xFFFF);
+                drawn_left += x < 10 && buf.C(x, y) != 0;
+            }
+        EXPECT_EQ(kept, c.kept ? buf.w * buf.h : 10 * 12 - 10 - 1) << c.flags;  // the line and point on the left
+        EXPECT_EQ(drawn_left, 11) << c.flags;                                   // the line's left half and the point
+        EXPECT_TRUE(buf.GuardsIntact());
     }
 }
 

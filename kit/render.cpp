@@ -68,12 +68,26 @@ struct Scene {
     std::vector<uint8_t> edge_drawn;
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
+    bool behind = false;  // drawing into the pixels of clear depth only
 };
+
+// The depth faces drawn behind are given: in front of the cleared value only.
+const float kBehind_depth = 65534.25f;
 
 Scene gScene;
 bool gRenderer_running;
 br_pixelmap* gRender_palette;
 br_render_context* gCurrent_context;
+br_uint32 gLoose_draws;
+bool gStop_at_loose;  // loose draws stop the drawing
+bool gStopped;        // a loose draw came while stopping: nothing more is drawn
+
+// Counts a loose draw; whether it may be made.
+bool LooseDrawMade() {
+    ++gLoose_draws;
+    if (gStop_at_loose) gStopped = true;
+    return !gStopped;
+}
 
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
@@ -289,12 +303,18 @@ void SetColour(br_raster_clip_vertex* c, const float rgb[3]) {
     c->b = rgb[2];
 }
 
+// A clip-space vertex onto the target (at the behind depth when drawing behind).
+void Project(const Scene& sc, const br_raster_clip_vertex* c, br_raster_vertex* s) {
+    BrRasterProject(c, s, &sc.vp);
+    if (sc.behind) s->z = kBehind_depth;
+}
+
 void DrawClippedTriangle(Scene& sc, const br_raster_setup* setup, const br_raster_clip_vertex* in) {
     br_raster_clip_vertex out[3 + 12 + 1];
     int n = BrRasterClipPolygon(in, 3, &sc.volume, out, (int)(sizeof out / sizeof out[0]));
     if (n < 3) return;
     br_raster_vertex s[3 + 12 + 1];
-    for (int i = 0; i < n; ++i) BrRasterProject(&out[i], &s[i], &sc.vp);
+    for (int i = 0; i < n; ++i) Project(sc, &out[i], &s[i]);
     for (int i = 1; i + 1 < n; ++i) BrRasterTriangleSetUp(setup, &s[0], &s[i], &s[i + 1]);
 }
 
@@ -304,8 +324,8 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
         br_raster_clip_vertex seg[2];
         if (!BrRasterClipLine(&a.c, &b.c, &sc.volume, seg)) return;
         br_raster_vertex s[2];
-        BrRasterProject(&seg[0], &s[0], &sc.vp);
-        BrRasterProject(&seg[1], &s[1], &sc.vp);
+        Project(sc, &seg[0], &s[0]);
+        Project(sc, &seg[1], &s[1]);
         BrRasterLine(&sc.target, &state, &s[0], &s[1]);
         return;
     }
@@ -321,15 +341,29 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if (!verts || nverts == 0) return;
     MaterialInfo mi;
     if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi)) return;
-    if ((material->flags & BR_MATF_CUSTOM) && material->custom) material->custom(material, ctx);
     br_raster_state state = mi.state;
     if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
+    if (sc.behind && sc.target.depth)
+        state.flags = (state.flags & ~(uint32_t)kBr_raster_depth_front) | kBr_raster_depth | kBr_raster_depth_keep;
+    const bool opaque = (state.flags & kBr_raster_depth) &&
+                        !(state.flags & (kBr_raster_depth_front | kBr_raster_depth_keep | kBr_raster_blend));
 
     // Faces whose state is the group's share one set-up, made before the
     // vertices so that they are made ready for it.
     const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
                             style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
     br_raster_setup base;
+    // A custom material hook may do anything: its group is a loose draw.
+    const bool hooked = (material->flags & BR_MATF_CUSTOM) && material->custom;
+    if (gStopped || ((!draw_faces || !opaque || hooked) && !LooseDrawMade())) return;
+    if (hooked) material->custom(material, ctx);
+    Reach behind_reach;
+    if (reach && sc.behind) {
+        // Every face lies at the behind depth.
+        behind_reach = *reach;
+        behind_reach.lower = (uint32_t)kBehind_depth - 1;
+        reach = &behind_reach;
+    }
     if (draw_faces) {
         // Within the group only the rasteriser writes the depth buffer.
         BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
@@ -379,7 +413,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             t.c.fog = Clamp01(f);
         }
         if (!(t.out & kOut_clip)) {
-            BrRasterProject(&t.c, &t.s.v, &sc.vp);
+            Project(sc, &t.c, &t.s.v);
             if (draw_faces) BrRasterReady(&base, &t.s);
         }
     }
@@ -501,7 +535,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             BrRasterTriangleReady(setup, &a.s, &b.s, &c.s);
         } else if (!clip) {
             br_raster_vertex s[3];
-            for (int k = 0; k < 3; ++k) BrRasterProject(&cv[k], &s[k], &sc.vp);
+            for (int k = 0; k < 3; ++k) Project(sc, &cv[k], &s[k]);
             BrRasterTriangleSetUp(setup, &s[0], &s[1], &s[2]);
         } else {
             DrawClippedTriangle(sc, setup, cv);
@@ -618,9 +652,9 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
             ctx.scene = &sc;
             br_render_context* previous = gCurrent_context;
             gCurrent_context = &ctx;
-            if (model->custom && (model->flags & BR_MODF_CUSTOM))
-                model->custom(a, model, material, &ctx, style, on);
-            else
+            if (model->custom && (model->flags & BR_MODF_CUSTOM)) {
+                if (LooseDrawMade()) model->custom(a, model, material, &ctx, style, on);
+            } else
                 DrawModel(sc, &ctx, model, material, style);
             gCurrent_context = previous;
         }
@@ -846,6 +880,7 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.world = world;
     sc.camera = camera;
     sc.vp.bias = 0.0f;
+    sc.behind = false;
     if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) return BRE_BAD_ARGUMENT;
     if (!ColourTarget(sc, colour, depth)) return BRE_BAD_ARGUMENT;
     if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour)) return BRE_BAD_ARGUMENT;
@@ -875,6 +910,15 @@ void BrSceneRenderTree(br_actor* tree) {
     sc.vp.bias = previous_bias;
 }
 
+void BrSceneBehind(br_boolean on) { gScene.behind = on != 0; }
+
+br_uint32 BrRenderLooseDrawCount(void) { return gLoose_draws; }
+
+void BrRenderStopAtLoose(br_boolean on) {
+    gStop_at_loose = on != 0;
+    gStopped = false;
+}
+
 void BrSceneEnd(void) {
     gScene.active = false;
     gScene.valid = false;
@@ -896,6 +940,37 @@ void BrModelDrawDefault(br_actor*, br_model* model, br_material* material, br_re
 }
 
 namespace {
+
+// Whether the material draws opaque, depth-tested faces by itself.
+bool MaterialOpaque(const br_material* m) {
+    if (!m || m->opacity < 255 || (m->flags & (BR_MATF_FORCE_FRONT | BR_MATF_CUSTOM))) return false;
+    if (m->extra_prim) {
+        for (int i = 0; i < 64 && m->extra_prim[i].t != BRT_NONE; ++i)
+            if (m->extra_prim[i].t == BRT_OPACITY_X && (m->extra_prim[i].v >> 16) < 255) return false;
+    }
+    return true;
+}
+
+// The same for a tree drawn with the model and material it inherits.
+bool TreeOpaque(const br_actor* a, const br_model* model, const br_material* material, int depth) {
+    if (depth > kMaxTreeDepth) return false;
+    if (a->render_style == BR_RSTYLE_NONE) return true;
+    if (a->render_style != BR_RSTYLE_DEFAULT && a->render_style != BR_RSTYLE_FACES) return false;
+    if (a->model) model = a->model;
+    if (a->material) material = a->material;
+    if (a->type == BR_ACTOR_MODEL && model) {
+        if ((model->flags & BR_MODF_CUSTOM) || !model->prepared) return false;
+        const br_prepared_model* prep = model->prepared;
+        for (br_uint32 g = 0; g < prep->ngroups; ++g)
+            if (!MaterialOpaque(prep->groups[g].material ? prep->groups[g].material
+                                : material               ? material
+                                                         : BrMaterialDefault()))
+                return false;
+    }
+    for (const br_actor* child = a->children; child; child = child->next)
+        if (!TreeOpaque(child, model, material, depth + 1)) return false;
+    return true;
+}
 
 // Projects points through the current model (or the world) into screen
 // x, y and depth; 0 when no scene is active.
@@ -930,6 +1005,11 @@ br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint3
         out[i].v[1] = y;
         out[i].v[2] = z;
     });
+}
+
+br_boolean BrActorTreeOpaque(const br_actor* tree) {
+    const Scene& sc = gScene;
+    return tree && sc.active && sc.valid && sc.target.depth && !sc.behind && TreeOpaque(tree, nullptr, nullptr, 0);
 }
 
 void BrRenderPaletteSet(br_pixelmap* palette) { gRender_palette = palette; }

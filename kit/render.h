@@ -57,6 +57,32 @@ void BrSceneEnd(void);
 // Begin, the world itself, end.
 void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth);
 
+// While on, the trees handed over draw only into the pixels no depth-tested
+// face has reached yet (depth still the cleared 0xFFFF), leaving the depths
+// as they are: the same pixels as those trees drawn without depth before
+// every opaque, depth-tested face drawn since the clear (a background
+// drawn last). Off at every scene's start.
+void BrSceneBehind(br_boolean on);
+
+// The number of draws so far (groups of faces, edges, points) that did not
+// test and write the depth buffer opaquely: see-through, forced-front or
+// behind faces, faces without a depth buffer, lines and points; and custom
+// material and model hooks (which may do anything). Draws that
+// leave it unchanged can be reordered as BrActorTreeOpaque says.
+br_uint32 BrRenderLooseDrawCount(void);
+// While on, the first loose draw (a custom hook included) and every draw after
+// it draw nothing (still counted): what was drawn is then the opaque draws
+// before the first loose one.
+void BrRenderStopAtLoose(br_boolean on);
+
+// Whether every face the tree would draw in the current scene is opaque and
+// depth-tested: a scene with a depth buffer, no see-through, forced-front
+// or custom-drawn material, no custom model hook, faces drawn as faces,
+// every model prepared (false outside a scene). Such trees give the same
+// pixels in any order, the depth buffer deciding (save pixels of equal
+// depth, where the first drawn stays).
+br_boolean BrActorTreeOpaque(const br_actor* tree);
+
 // The renderer's state while a model is drawn, handed to custom hooks.
 struct br_render_context {
     br_matrix34 model_to_view;  // the current actor's frame into the camera's

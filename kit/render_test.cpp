@@ -599,6 +599,170 @@ TEST(Render, BackFacesAreCulledUnlessTwoSided) {
     }
 }
 
+// Trees are told opaque only when every face they would draw is opaque and
+// depth-tested: a see-through, forced-front or custom material anywhere
+// (own, a group's or inherited), a custom model hook, faces drawn as edges,
+// or a model not prepared makes the tree not opaque; a hidden subtree
+// counts for nothing; outside a scene or without a depth buffer no tree is
+// opaque. Two opaque trees give the same pixels in either order.
+TEST(Render, OpaqueTreesAreTold) {
+    struct Case {
+        const char* what;
+        bool opaque;
+        void (*change)(World& w, br_actor* tree, br_actor* leaf);
+    };
+    static br_token_value half[] = {{BRT_OPACITY_X, 128u << 16}, {BRT_NONE, 0}};
+    const Case cases[] = {
+        {"plain", true, [](World&, br_actor*, br_actor*) {}},
+        {"see-through leaf", false, [](World&, br_actor*, br_actor* leaf) { leaf->material->opacity = 128; }},
+        {"opacity token", false, [](World&, br_actor*, br_actor* leaf) { leaf->material->extra_prim = half; }},
+        {"forced front", false,
+         [](World&, br_actor*, br_actor* leaf) { leaf->material->flags |= BR_MATF_FORCE_FRONT; }},
+        {"custom hook", false, [](World&, br_actor*, br_actor* leaf) { leaf->model->flags |= BR_MODF_CUSTOM; }},
+        {"edges", false, [](World&, br_actor* tree, br_actor*) { tree->render_style = BR_RSTYLE_EDGES; }},
+        {"inherited see-through", false,
+         [](World& w, br_actor* tree, br_actor* leaf) {
+             leaf->material = nullptr;
+             tree->material = w.Mat(0x00FF00);
+             tree->material->opacity = 100;
+         }},
+        {"see-through group", false,
+         [](World& w, br_actor*, br_actor* leaf) {
+             leaf->model->prepared->groups[0].material = w.Mat(0x0000FF);
+             leaf->model->prepared->groups[0].material->opacity = 10;
+         }},
+        {"hidden see-through subtree", true,
+         [](World& w, br_actor*, br_actor* leaf) {
+             br_actor* hidden = w.Quad(-2, -2, 2, 2, -2.0f, w.Mat(0xFF0000), leaf);
+             hidden->material->opacity = 50;
+             hidden->render_style = BR_RSTYLE_NONE;
+         }},
+    };
+    for (const Case& c : cases) {
+        World w;
+        br_actor* tree = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+        br_actor* leaf = w.Quad(-4, -4, 4, 4, -2.0f, w.Mat(0xFF0000), tree);
+        w.Quad(-6, -2, 0, 6, -1.5f, w.Mat(0x00FFFF), tree);
+        c.change(w, tree, leaf);
+        EXPECT_FALSE(BrActorTreeOpaque(tree)) << c.what << ": outside a scene";
+        BrSceneBegin(w.root, w.camera, w.colour, nullptr);
+        EXPECT_FALSE(BrActorTreeOpaque(tree)) << c.what << ": without depth";
+        BrSceneEnd();
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+        EXPECT_EQ(BrActorTreeOpaque(tree) != 0, c.opaque) << c.what;
+        BrSceneEnd();
+    }
+    EXPECT_FALSE(BrActorTreeOpaque(nullptr));
+
+    World w;
+    br_actor* near = w.Quad(-5, -5, 3, 3, -1.5f, w.Mat(0xFF0000));
+    br_actor* far = w.Quad(-3, -3, 6, 6, -2.5f, w.Mat(0x00FF00));
+    BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+    ASSERT_TRUE(BrActorTreeOpaque(near) && BrActorTreeOpaque(far));
+    BrSceneEnd();
+    std::vector<uint16_t> pictures[2];
+    for (int order = 0; order < 2; ++order) {
+        w.Clear();
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+        BrSceneRenderTree(order ? far : near);
+        BrSceneRenderTree(order ? near : far);
+        BrSceneEnd();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                pictures[order].push_back(w.P(x, y));
+                pictures[order].push_back(w.Z(x, y));
+            }
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(w.Count(kRed), 64);
+}
+
+// A background drawn behind the world after it gives the pixels and depths
+// of the background drawn first without depth, wherever it lies (here
+// nearer than the world, and not over the whole view); only draws that are
+// not opaque and depth-tested count as loose.
+TEST(Render, BackgroundDrawnBehindMatchesBackgroundFirst) {
+    World w;
+    br_actor* sky = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    br_actor* world = BrActorAdd(w.root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    w.Quad(-8, -8, 5, 8, -1.2f, w.Mat(0x00FF00), sky);
+    w.Quad(-6, -6, 2, 2, -2.0f, w.Mat(0xFF0000), world);
+    w.Quad(-1, -3, 7, 5, -2.5f, w.Mat(0x0000FF), world);
+    std::vector<uint16_t> pictures[2];
+    br_uint32 loose[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        w.Clear(kWhite);
+        const br_uint32 before = BrRenderLooseDrawCount();
+        if (pass == 0) {
+            BrSceneBegin(w.root, w.camera, w.colour, nullptr);
+            BrSceneRenderTree(sky);
+            BrSceneEnd();
+            BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+            BrSceneRenderTree(world);
+            BrSceneEnd();
+        } else {
+            BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+            BrSceneRenderTree(world);
+            EXPECT_EQ(BrRenderLooseDrawCount(), before);
+            BrSceneBehind(1);
+            BrSceneRenderTree(sky);
+            BrSceneBehind(0);
+            BrSceneEnd();
+        }
+        loose[pass] = BrRenderLooseDrawCount() - before;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                pictures[pass].push_back(w.P(x, y));
+                pictures[pass].push_back(w.Z(x, y));
+            }
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(w.Count(kGreen), 13 * 16 - (64 + 48 - 15));  // the sky less the world's quads over it
+    EXPECT_EQ(w.Count(kWhite), 3 * 16 - 2 * 8);            // neither sky nor world
+    EXPECT_EQ(loose[0], 1u);                               // the sky without depth
+    EXPECT_EQ(loose[1], 1u);                               // the sky behind
+
+    // A see-through quad is a loose draw; the behind mode ends with the scene.
+    br_actor* glass = w.Quad(-2, -2, 2, 2, -1.5f, w.Mat(0xFFFFFF), world);
+    glass->material->opacity = 128;
+    const br_uint32 before = BrRenderLooseDrawCount();
+    BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+    BrSceneBehind(1);
+    BrSceneEnd();
+    w.Clear();
+    w.Render();
+    EXPECT_EQ(BrRenderLooseDrawCount() - before, 1u);  // the glass alone
+}
+
+// Stopping at loose draws: the opaque draws before the first loose one are
+// made, that one and every draw after it are not (and are counted); a
+// custom model hook is not called. Off again, everything draws.
+TEST(Render, StoppingAtALooseDrawKeepsOnlyTheOpaqueDrawsBeforeIt) {
+    World w;
+    br_actor* first = w.Quad(-8, -8, 0, 0, -2.0f, w.Mat(0xFF0000));
+    br_actor* glass = w.Quad(-4, -4, 4, 4, -1.5f, w.Mat(0x00FF00));
+    glass->material->opacity = 100;
+    br_actor* after = w.Quad(0, 0, 8, 8, -2.0f, w.Mat(0x0000FF));
+    br_actor* hooked = w.Quad(-8, 4, -4, 8, -1.2f, w.Mat(0xFFFFFF));
+    static int calls;
+    calls = 0;
+    hooked->model->custom = [](br_actor*, br_model*, br_material*, br_render_context*, br_uint8, int) { ++calls; };
+    hooked->model->flags |= BR_MODF_CUSTOM;
+    for (bool stop : {true, false}) {
+        w.Clear();
+        const br_uint32 before = BrRenderLooseDrawCount();
+        BrRenderStopAtLoose(stop);
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+        for (br_actor* a : {first, glass, after, hooked}) BrSceneRenderTree(a);
+        BrSceneEnd();
+        BrRenderStopAtLoose(0);
+        EXPECT_EQ(w.Count(kRed), stop ? 64 : 64 - 16) << stop;
+        EXPECT_EQ(w.Count(kBlue), stop ? 0 : 64 - 16) << stop;
+        EXPECT_EQ(calls, stop ? 0 : 1) << stop;
+        EXPECT_EQ(BrRenderLooseDrawCount() - before, 2u) << stop;  // the glass and the hook
+    }
+}
+
 TEST(Render, ForceFrontDrawsOverNearerSurfaces) {
     World w;
     w.Quad(-8, -8, 8, 8, -2.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0), BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT));

@@ -15,6 +15,11 @@ namespace {
 
 enum { kSlice_room = 4 };
 
+// Room around a face edge beyond which no moving edge touches it (well over
+// the touch tolerance of the edge tests), growing with the coordinates.
+constexpr br_scalar kEdge_sweep_margin = 0.01f;
+constexpr br_scalar kEdge_sweep_relative = 1e-5f;
+
 tCollision_face* BodyFaces(const tCollision_object* body) { return &gCached_faces[body->faces_start]; }
 int BodyFaceCount(const tCollision_object* body) { return body->faces_end - body->faces_start; }
 
@@ -336,9 +341,28 @@ int AddWorldEdgeContacts(tCollision_object* body, const tCollision_shape* shape,
     records[0].time = 2.0f;
     records[1].time = 2.0f;
     int current = 0;
+    // An edge whose sweep stays clear of the face edge's box by more than
+    // any touch reaches cannot meet it.
+    br_vector3 low, high;
+    for (int axis = 0; axis < 3; axis++) {
+        const br_scalar margin =
+            kEdge_sweep_margin + kEdge_sweep_relative * (std::fabs(p->v[axis]) + std::fabs(q->v[axis]));
+        low.v[axis] = std::fmin(p->v[axis], q->v[axis]) - margin;
+        high.v[axis] = std::fmax(p->v[axis], q->v[axis]) + margin;
+    }
     for (int k = 0; k < points->edge_count; k++) {
         int i = points->edges[k].v[0];
         int j = points->edges[k].v[1];
+        bool clear = false;
+        for (int axis = 0; axis < 3 && !clear; axis++) {
+            const br_scalar c0 = points->start[i].v[axis], c1 = points->start[j].v[axis], c2 = points->end[i].v[axis],
+                            c3 = points->end[j].v[axis];
+            clear = (c0 < low.v[axis] && c1 < low.v[axis] && c2 < low.v[axis] && c3 < low.v[axis]) ||
+                    (c0 > high.v[axis] && c1 > high.v[axis] && c2 > high.v[axis] && c3 > high.v[axis]);
+        }
+        if (clear) {
+            continue;
+        }
         br_vector3 a0 = points->start[i];
         br_vector3 b0 = Sub(points->start[j], points->start[i]);
         br_vector3 da = Sub(points->end[i], points->start[i]);

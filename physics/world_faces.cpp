@@ -57,9 +57,7 @@ int ClipAgainst(const br_vector3* in, int count, br_vector3* out, int axis, br_s
 
 // The plane, box and clip tests of the face collection.
 bool FaceMeetsQuery(const tFace_query* query, const br_vector3 corners[3], const br_vector3& normal) {
-    if (std::fabs(Dot(normal, Sub(corners[0], query->centre))) > query->radius) {
-        return false;
-    }
+    // The box tests first: they turn away most faces at the least cost.
     for (int axis = 0; axis < 3; axis++) {
         if (corners[0].v[axis] < query->world_box.min.v[axis] && corners[1].v[axis] < query->world_box.min.v[axis] &&
             corners[2].v[axis] < query->world_box.min.v[axis]) {
@@ -69,6 +67,9 @@ bool FaceMeetsQuery(const tFace_query* query, const br_vector3 corners[3], const
             corners[2].v[axis] > query->world_box.max.v[axis]) {
             return false;
         }
+    }
+    if (std::fabs(Dot(normal, Sub(corners[0], query->centre))) > query->radius) {
+        return false;
     }
     br_vector3 a[kClip_room], b[kClip_room];
     const br_vector3 translation = Row(*query->matrix, 3);

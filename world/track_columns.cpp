@@ -486,8 +486,26 @@ void CullTrackColumns(br_actor* world, tTrack_spec* spec, br_actor* camera, cons
     int room = spec->columns_x * spec->columns_z;
     std::vector<tTrack_column*> cells((size_t)room);
     int count = VisibleColumns(spec, camera, camera_to_world, cells.data(), room);
+    std::vector<br_actor*> trees((size_t)count);
     for (int i = 0; i < count; i++) {
-        BrSceneRenderTree(gDraw_whole_columns ? cells[i]->column_actor : cells[i]->track_piece);
+        trees[i] = gDraw_whole_columns ? cells[i]->column_actor : cells[i]->track_piece;
+    }
+    // Each run of opaque trees is drawn front to back: the depth buffer
+    // decides what shows, and hidden pixels cost only their depth test.
+    // See-through trees keep their place among them, back to front.
+    for (int i = 0; i < count;) {
+        int end = i;
+        while (end < count && trees[end] != nullptr && BrActorTreeOpaque(trees[end])) {
+            end++;
+        }
+        if (end == i) {
+            BrSceneRenderTree(trees[i++]);
+            continue;
+        }
+        for (int j = end - 1; j >= i; j--) {
+            BrSceneRenderTree(trees[j]);
+        }
+        i = end;
     }
 }
 
