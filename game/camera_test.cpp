@@ -66,6 +66,7 @@ class CameraTest : public GameDataTest {
         BrActorFree(camera_actor_);
         BrActorFree(gSelf_car.car_master_actor);
         gSelf_car.car_master_actor = nullptr;
+        gSelf_car.body = nullptr;
         gSelf_car_spec = &gSelf_car;
         gViewed_car = nullptr;
         gRace_in_progress = 0;
