@@ -25,13 +25,9 @@
 #include "platform/shade_tables.h"
 #include "replay/replay.h"
 
-br_pixelmap* gRender_screen = nullptr;
-br_pixelmap* gDepth_buffer = nullptr;
 br_pixelmap* gScreen_camera_pixelmap = nullptr;
 int gRender_view_left = 0;
 int gRender_view_top = 0;
-int gRender_view_width = 0;
-int gRender_view_height = 0;
 
 tScreen_shake gScreen_shakes[kScreen_shake_count];
 float gShake_cosines[kShake_cosine_count];
@@ -40,7 +36,6 @@ int gView_offset_y = 0;
 
 int gMirror_on = 0;
 int gRendering_mirror = 0;
-br_pixelmap* gMirror_pixelmap = nullptr;
 br_matrix34 gMirror_camera_to_world;
 tScreen_camera gScreen_cameras[kScreen_camera_capacity];
 int gScreen_camera_count = 0;

@@ -30,19 +30,13 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 
-int gRace_in_progress = 0;
-char gApplication_path[kPath_capacity];
-int gBRender_running = 0;
 int gStartup_archive_open = 0;
 
 br_actor* gRoot_actor = nullptr;
-br_actor* gNon_track_actor = nullptr;
 br_actor* gEffects_actor = nullptr;
 br_actor* gSelf = nullptr;
 br_actor* gSelf_children[kSelf_child_count];
 br_actor* gCamera_list[kCamera_count];
-br_actor* gCamera = nullptr;
-br_actor* gRearview_camera = nullptr;
 br_matrix34 gCamera_to_world;
 br_material* gDefault_track_material = nullptr;
 int gFull_screen_tints[2] = {-1, -1};

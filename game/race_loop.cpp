@@ -38,9 +38,6 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 
-uint32_t gFrame_start_time = 0;
-uint32_t gFrame_time = 0;
-uint32_t gRace_start_time = 0;
 uint32_t gReal_frame_time = 0;
 uint32_t gFrame_time_average = 0;
 uint32_t gLast_frame_ms = 0;

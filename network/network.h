@@ -2,10 +2,11 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
+#include "platform/shared_records.h"
+
 struct tCar_spec;
 
 enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mode_client = 3 };
-extern int gNet_mode;
 
 void NetService(int in_race);
 void NetDisableProcessing();

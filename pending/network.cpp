@@ -1,8 +1,6 @@
 // Placeholders for network functions not built yet.
 #include "network/network.h"
 
-int gNet_mode = 0;
-
 void NetService(int) {}
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}

@@ -90,11 +90,8 @@ void DisableKeyRepeat() {}
 void InitRaceCamera() {}
 void SetCameraDistanceLimits(float) {}
 int gCockpit_setting = 0;
-int gCockpit_layout_index = -1;
 int gHeadup_view_mode = 0;
 int gHeadup_view_changing = 0;
-int gHeadup_view_rects[3][4] = {};
-int gCamera_look_direction;  // 1 left, 3 righ = 0;
 void DoHeadupViewChange() {}
 
 // ---- platform: flics and the mouse pointer

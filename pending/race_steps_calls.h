@@ -13,6 +13,7 @@
 #include "game/race_map.h"
 #include "pending/world_calls.h"
 #include "platform/mouse_pointer.h"
+#include "platform/shared_records.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 
@@ -116,13 +117,8 @@ void InitRaceCamera();
 // The chase camera's three distance limits.
 void SetCameraDistanceLimits(float limit);
 extern int gCockpit_setting;
-extern int gCockpit_layout_index;
 extern int gHeadup_view_mode;
 extern int gHeadup_view_changing;
-// The three stored view rectangles of the player's car (left, top,
-// right, bottom).
-extern int gHeadup_view_rects[3][4];
-extern int gCamera_look_direction;  // 1 left, 3 right
 void DoHeadupViewChange();
 
 // ---- platform: flics and the mouse pointer

@@ -12,7 +12,6 @@ void SonkLoadSample(int) {}
 void ReadSoundSpec(tFile_handle, tSound_spec* spec) { spec->timing_kind = -1; }
 
 int gSound_enabled = 0;
-tSonk_outlet* gInterface_outlet = nullptr;
 tSonk_outlet* gRace_flow_outlet = nullptr;
 
 void InitSound() {}

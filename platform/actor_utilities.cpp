@@ -10,6 +10,8 @@
 #include "platform/storage.h"
 #include "world/world.h"
 
+br_actor* gNon_track_actor = nullptr;
+
 int gMap_filtering = 0;
 int gMap_antialiasing = 0;
 int gPerspective_mapping = 0;

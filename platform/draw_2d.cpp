@@ -22,6 +22,12 @@
 #include "platform/storage.h"
 #include "platform/win32_main.h"
 
+br_pixelmap* gDepth_buffer = nullptr;
+br_actor* g2d_camera = nullptr;
+br_actor* gDim_actor = nullptr;
+br_model* gDim_model = nullptr;
+br_actor* gOverlay_root = nullptr;
+
 br_pixelmap* gDim_shade_table = nullptr;
 int gDim_shade_row = 0;
 br_pixelmap* gSaved_screen_picture = nullptr;

@@ -8,6 +8,10 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 
+uint32_t gFrame_start_time = 0;
+uint32_t gFrame_time = 0;
+uint32_t gRace_start_time = 0;
+
 uint32_t gLost_time = 0;
 int gQuit_question_showing = 0;
 

@@ -19,6 +19,9 @@
 #include "platform/pixelmap_loading.h"
 #include "platform/utility.h"
 
+br_actor* gHUD_camera = nullptr;
+br_actor* gHUD_root = nullptr;
+
 tPoly_font gPoly_fonts[kPoly_font_slot_count];
 br_pixelmap* gFont_texture_pages[kFont_texture_page_capacity];
 int gFont_page_count = 0;

@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "kit/maths.h"
+#include "platform/shared_records.h"
 
-// Non-zero while the action replay plays back.
-extern int gAction_replay_playing;
-// The replay's own clock (ms).
-extern uint32_t gReplay_time;
+// gAction_replay_playing and gReplay_time: platform/shared_records.h.
 // Fills the movie export settings that the options file left unset.
 void SetMovieExportDefaults();
 

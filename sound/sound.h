@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/packed_file.h"
+#include "platform/shared_records.h"
 
 void ServiceSound();
 // Stops the sounds of the five effect outlets.
@@ -32,7 +33,6 @@ struct tSonk_outlet;
 void ServiceSound();
 // 1 while sound is on.
 extern int gSound_enabled;
-extern tSonk_outlet* gInterface_outlet;
 // The outlet of the race flow's sounds (checkpoints, race over, the start).
 extern tSonk_outlet* gRace_flow_outlet;
 void InitSound();

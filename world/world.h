@@ -2,6 +2,7 @@
 #ifndef WORLD_WORLD_H
 #define WORLD_WORLD_H
 
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 struct br_material;
@@ -12,11 +13,8 @@ struct tMaterial_setting {
     tNamed_record record;  // the colour map's name
     int flags;
 };
-// The list (records chained through record.next), or null.
-extern tNamed_record* gMaterial_settings;
-
-// The folder of the track being loaded (the second place LoadActor looks).
-extern char gTrack_load_folder[kPath_capacity];
+// gMaterial_settings (the list, records chained through record.next) and
+// gTrack_load_folder: platform/shared_records.h.
 
 // ForgetSmashMaterial: world/smash_specs.h.
 
