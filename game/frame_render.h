@@ -33,6 +33,10 @@ struct tScreen_camera {
     br_material* material;
 };
 
+// Detaches every temporary actor that has a parent and empties the list;
+// returns the former count.
+int RemoveTemporaryActors();
+
 // ---- render targets
 extern br_pixelmap* gScreen_camera_pixelmap;
 extern int gRender_view_left;

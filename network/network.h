@@ -2,6 +2,9 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
+#include <cstdint>
+
+#include "kit/maths.h"
 #include "platform/shared_records.h"
 
 struct tCar_spec;
@@ -59,5 +62,10 @@ extern int gNet_watching_request_id;
 extern int gNet_credit_multiplier;
 // Rewrites the network score lines of the head-up display.
 void RefreshNetHeadup();
+
+// The rotation of a matrix as a quaternion in four 16-bit values, and back
+// (the translation is left alone).
+void NetPackOrientation(uint16_t orientation[4], const br_matrix34* matrix);
+void NetUnpackOrientation(br_matrix34* matrix, const uint16_t orientation[4]);
 
 #endif

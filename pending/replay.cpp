@@ -18,3 +18,5 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
     *position = *reference;
     *replay_time = 0;
 }
+
+void PipePhysicsBodyTransform(tCollision_object*) {}

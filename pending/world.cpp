@@ -9,6 +9,10 @@
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
 
+void CalcSpecVolImmersion(tCollision_object*) {}
+void UpdateCarSpecVol(tCollision_object*) {}
+void FindSurfaceSpecVol(tCollision_object*) {}
+
 void FlushSmashMaterials(int) {}
 void EnableSmashMaterialFlush() {}
 void DisableSmashMaterialFlush() {}

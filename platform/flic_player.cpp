@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/game_main.h"
 #include "kit/pixelmap.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/palettes.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace {

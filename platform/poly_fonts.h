@@ -63,11 +63,6 @@ extern int gTemporary_actor_count;
 // pending/game.cpp until they exist)
 extern br_actor* gHUD_root;
 extern br_actor* gHUD_camera;
-// Detaches every temporary actor that has a parent and empties the list;
-// returns the former count.
-int RemoveTemporaryActors();
-// Cuts the car-icon materials (called from the font set-up).
-void MakeCarIconMaterials();
 
 // Text alignments.
 enum { kAlign_left = 0, kAlign_right = 1, kAlign_centre = 2 };

@@ -55,6 +55,12 @@ extern uint32_t gReplay_time;
 extern tSonk_outlet* gInterface_outlet;
 
 // ---- track world
+// Per-texture settings loaded with the track: a colour-map name and flags.
+enum { kMaterial_setting_no_filtering = 0x1, kMaterial_setting_offset_map = 0x8 };
+struct tMaterial_setting {
+    tNamed_record record;  // the colour map's name
+    int flags;
+};
 // The track's material settings (records chained through record.next), or
 // null.
 extern tNamed_record* gMaterial_settings;

@@ -43,4 +43,8 @@ int GetNextPipedIncident(int start_offset, int* kind, float* strength, tPiped_in
 void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float distance_squared, int start_offset,
                            int window_ms, br_vector3* position, uint32_t* replay_time);
 
+struct tCollision_object;
+// Records a body's actor transform for the action replay.
+void PipePhysicsBodyTransform(tCollision_object* body);
+
 #endif

@@ -7,14 +7,8 @@
 
 struct br_material;
 
-// Per-texture settings loaded with the track: a colour-map name and flags.
-enum { kMaterial_setting_no_filtering = 0x1, kMaterial_setting_offset_map = 0x8 };
-struct tMaterial_setting {
-    tNamed_record record;  // the colour map's name
-    int flags;
-};
-// gMaterial_settings (the list, records chained through record.next) and
-// gTrack_load_folder: platform/shared_records.h.
+// tMaterial_setting, gMaterial_settings and gTrack_load_folder:
+// platform/shared_records.h.
 
 // ForgetSmashMaterial: world/smash_specs.h.
 
