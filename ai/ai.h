@@ -44,4 +44,17 @@ void TrimPedestrianArray();
 void LoadAITrackPaths(tFile_handle file);
 void DisposeOpponentPaths();
 
+struct br_actor;
+struct br_matrix34;
+struct br_pixelmap;
+// Per-frame steps of the opponents, drones and pedestrians.
+void ProcessAI(uint32_t frame_time);
+void ProcessPedestrians();
+void ProcessPedGiblets();
+void DropPedBloodTrails();
+void UpdateLimbsActor();
+void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
+                    uint32_t frame_time);
+void NotePedestrianCameraJump();
+
 #endif

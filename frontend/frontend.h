@@ -6,4 +6,6 @@
 // blocks of the eight network game types (no file: nothing happens).
 void LoadNetworkDefaults();
 
+void DisableKeyRepeat();
+
 #endif

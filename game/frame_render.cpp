@@ -4,26 +4,37 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/ai.h"
+#include "cars/car_dynamics.h"
+#include "commands/commands.h"
+#include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/game_main.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "kit/diag.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "network/network.h"
-#include "pending/race_steps_calls.h"
 #include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
+#include "platform/mouse_pointer.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "replay/replay.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 br_pixelmap* gScreen_camera_pixelmap = nullptr;
 int gRender_view_left = 0;

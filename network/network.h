@@ -68,4 +68,11 @@ void RefreshNetHeadup();
 void NetPackOrientation(uint16_t orientation[4], const br_matrix34* matrix);
 void NetUnpackOrientation(br_matrix34* matrix, const uint16_t orientation[4]);
 
+// Per-frame steps of the network game.
+void NetReceiveMessages();
+void NetSendGameStatus();
+void NetFlushBatches();
+void RestoreNetCarMaterials();
+void DrawNetScoreList(int shown_credits);
+
 #endif

@@ -51,3 +51,11 @@ void LoadAITrackPaths(tFile_handle file) {
 }
 void DisposeOpponentPaths() {}
 int IsDroneCamAllowed() { return 0; }
+
+void ProcessAI(uint32_t) {}
+void ProcessPedestrians() {}
+void ProcessPedGiblets() {}
+void DropPedBloodTrails() {}
+void UpdateLimbsActor() {}
+void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
+void NotePedestrianCameraJump() {}

@@ -17,3 +17,12 @@ int LoadCarCrushData(tCrush_entry_list*, const char*, tStorage_space*, tCrush_da
 void AttachCrushEntries(tCrush_data*, br_actor*) {}
 void PrepareCarCrushData(tCar_spec*) {}
 void MoveCarDoors() {}
+
+void UpdateCarEffectFlags() {}
+void UpdateCrush() {}
+void ReadPlayerCarControls(uint32_t) {}
+void TiltZorevudWheels(uint32_t) {}
+void UpdateCarDetailLevels() {}
+void ResetCarDetailLevels() {}
+void CarsRaceEnd() {}
+void ApplyDepthEffectToCars() {}

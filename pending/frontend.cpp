@@ -48,3 +48,5 @@ void DoPostRaceMenus(int, int) {}
 void SaveRaceStartChoices() {}
 int UpdateRaceProgress(int) { return 0; }
 void ApplyPendingSavedGame() {}
+
+void DisableKeyRepeat() {}

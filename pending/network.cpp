@@ -32,3 +32,9 @@ void RefreshNetHeadup() {}
 
 void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
 void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}
+
+void NetReceiveMessages() {}
+void NetSendGameStatus() {}
+void NetFlushBatches() {}
+void RestoreNetCarMaterials() {}
+void DrawNetScoreList(int) {}

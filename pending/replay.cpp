@@ -20,3 +20,16 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
 }
 
 void PipePhysicsBodyTransform(tCollision_object*) {}
+
+void DoReplayFrame(uint32_t) {}
+void PipeAllCarStates() {}
+void PipeScreenShake(int, int) {}
+void PipeFrameTime() {}
+void PaceReplayFrame() {}
+void CaptureMovieFrame(br_pixelmap*, uint32_t) {}
+void RenderReplayHeadup() {}
+void ProcessReplayControls(uint32_t) {}
+void InitActionReplay() {}
+void ToggleReplayOnKey() {}
+void ToggleReplay(int, int) {}
+void ResetReplayClock() {}

@@ -27,3 +27,6 @@ void StopSoundSources() {}
 // Only an empty generator list (its count line) is read until the
 // generators are built.
 void LoadSoundGenerators(tFile_handle file, tTrack_spec*) { ReadLineInt(file); }
+
+void UpdateSoundSources() {}
+void ServiceSoundGenerators() {}

@@ -5,6 +5,7 @@
 
 #include "platform/data_files.h"
 #include "world/special_volume.h"
+#include "world/world.h"
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
@@ -112,3 +113,28 @@ void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 
 void DisposeTrackEffects() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
+
+void ClearPendingSmashes() {}
+void ResetGrooveFrameFlags() {}
+void ProcessPowerups(uint32_t) {}
+void ProcessFunks() {}
+void ProcessGrooves() {}
+void ProcessOilSpills(uint32_t) {}
+void ProcessTimedWorldEffects(uint32_t) {}
+void ProcessRemainingWorldEffects() {}
+void ProcessVisualEffects(uint32_t) {}
+void ProcessPowerupObjects(uint32_t) {}
+void RefreshSkidmarks() {}
+void ProcessPendingSmashes() {}
+void ProcessTextureRestores() {}
+void UpdateAnimatedSky() {}
+void ProcessExplosions() {}
+void MoveViewTintedPolys(int, int, int, int) {}
+void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
+void RenderSparks(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
+void RenderSmoke(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
+void DrawPowerupIcons(uint32_t) {}
+void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
+int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
+void ApplyDepthEffectToEffectMaterials() {}
+int GetRaceVariable(int) { return 0; }

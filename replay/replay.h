@@ -47,4 +47,19 @@ struct tCollision_object;
 // Records a body's actor transform for the action replay.
 void PipePhysicsBodyTransform(tCollision_object* body);
 
+struct br_pixelmap;
+// Per-frame steps of the action replay.
+void DoReplayFrame(uint32_t frame_time);
+void PipeAllCarStates();
+void PipeScreenShake(int x, int y);
+void PipeFrameTime();
+void PaceReplayFrame();
+void CaptureMovieFrame(br_pixelmap* screen, uint32_t frame_time);
+void RenderReplayHeadup();
+void ProcessReplayControls(uint32_t frame_time);
+void InitActionReplay();
+void ToggleReplayOnKey();
+void ToggleReplay(int start, int end);
+void ResetReplayClock();
+
 #endif

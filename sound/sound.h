@@ -50,4 +50,8 @@ void StopSoundSources();
 struct tTrack_spec;
 void LoadSoundGenerators(tFile_handle file, tTrack_spec* track_spec);
 
+// Per-frame steps of the sound.
+void UpdateSoundSources();
+void ServiceSoundGenerators();
+
 #endif
