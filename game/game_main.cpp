@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "ai/ai.h"
+#include "frontend/frontend.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -14,9 +15,9 @@
 #include "network/network.h"
 #include "pending/cars_calls.h"
 #include "pending/commands_calls.h"
-#include "pending/frontend_calls.h"
-#include "pending/physics_calls.h"
 #include "pending/world_calls.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/game_filesystem.h"

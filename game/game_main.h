@@ -17,8 +17,19 @@
 #include "game/races.h"
 #include "game/saved_games.h"
 #include "kit/maths.h"
-#include "pending/platform_calls.h"
+#include "platform/cutscenes.h"
+#include "platform/draw_2d.h"
+#include "platform/flic_player.h"
+#include "platform/game_clock.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_pointer.h"
+#include "platform/palettes.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
+#include "platform/screen_modes.h"
+#include "platform/shade_tables.h"
 #include "platform/shared_records.h"
+#include "platform/storage.h"
 
 struct br_actor;
 struct br_material;

@@ -5,7 +5,8 @@
 #include "game/race_disposal.h"
 #include "kit/kit.h"
 #include "pending/cars_calls.h"
-#include "pending/physics_calls.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/memory.h"
 
 namespace {
