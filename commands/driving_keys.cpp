@@ -10,7 +10,6 @@
 #include "game/headup_models.h"
 #include "game/race_map.h"
 #include "game/race_setup.h"
-#include "pending/world_calls.h"
 #include "platform/joystick_config.h"
 #include "platform/joysticks.h"
 #include "platform/keyboard.h"
@@ -18,6 +17,7 @@
 #include "platform/shared_records.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 int gLook_keys = 0;
 

@@ -12,12 +12,12 @@
 #include "game/headup.h"
 #include "game/headup_models.h"
 #include "game/race_map.h"
-#include "pending/world_calls.h"
 #include "platform/keyboard_test_support.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "commands/key_commands.h"
 
 #include "cars/car_dynamics.h"
+#include "cars/cars.h"
 #include "commands/commands.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
@@ -20,9 +21,6 @@
 #include "game/saved_games.h"
 #include "game/status_panel.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/world_calls.h"
 #include "platform/game_clock.h"
 #include "platform/mouse_pointer.h"
 #include "platform/pd_services.h"
@@ -33,6 +31,7 @@
 #include "sound/sound.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 uint32_t gMap_open_time = 0;
 

@@ -20,7 +20,6 @@
 #include "game/race_map.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/world_calls.h"
 #include "platform/draw_2d.h"
 #include "platform/keyboard_test_support.h"
 #include "platform/mouse_pointer.h"
@@ -31,6 +30,7 @@
 #include "replay/replay.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "game/render_detail.h"
 #include "kit/registry.h"
 #include "kit/render.h"
-#include "pending/world_calls.h"
 #include "platform/errors.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"

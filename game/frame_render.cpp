@@ -19,7 +19,6 @@
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "network/network.h"
-#include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"

@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/cars.h"
+#include "commands/commands.h"
 #include "frontend/frontend.h"
 #include "game/game_main.h"
 #include "game/race_disposal.h"
 #include "game/race_setup.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/world_calls.h"
 #include "platform/cutscenes.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
@@ -30,6 +29,7 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 int gGame_state = eGame_intro;
 int gRace_outcome = -1;

@@ -16,7 +16,6 @@
 #include "game/races.h"
 #include "game/render_detail.h"
 #include "network/network.h"
-#include "pending/world_calls.h"
 #include "physics/physics_services.h"
 #include "platform/game_hooks.h"
 #include "replay/replay.h"
@@ -25,6 +24,7 @@
 #include "world/special_volume.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

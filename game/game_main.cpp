@@ -7,15 +7,14 @@
 #include <ctime>
 
 #include "ai/ai.h"
+#include "cars/cars.h"
+#include "commands/commands.h"
 #include "frontend/frontend.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
 #include "platform/data_files.h"
@@ -30,6 +29,7 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 int gStartup_archive_open = 0;
 

@@ -6,14 +6,13 @@
 
 #include "ai/ai.h"
 #include "cars/car_loader.h"
+#include "cars/cars.h"
+#include "commands/commands.h"
 #include "frontend/frontend.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
 #include "platform/cutscenes.h"
@@ -32,6 +31,7 @@
 #include "platform/storage.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 // The screen set-up always makes the 3D-card kind of screen.
 int gTextures_power_of_two = 1;

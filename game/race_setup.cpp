@@ -5,13 +5,12 @@
 #include <initializer_list>
 
 #include "ai/ai.h"
+#include "cars/cars.h"
+#include "commands/commands.h"
 #include "game/depth_effects.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
 #include "platform/cutscenes.h"
@@ -30,6 +29,7 @@
 #include "platform/storage.h"
 #include "platform/win32_main.h"
 #include "replay/replay.h"
+#include "world/world.h"
 
 int gRace_start_upgrade_level[kUpgrade_category_count];
 int gCountdown = 0;

@@ -16,13 +16,13 @@
 #include "game/race_map.h"
 #include "kit/actor.h"
 #include "kit/registry.h"
-#include "pending/world_calls.h"
 #include "platform/memory.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
-#include "pending/world_calls.h"
 #include "platform/mouse_pointer.h"
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "world/track.h"
 #include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

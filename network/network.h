@@ -75,4 +75,11 @@ void NetFlushBatches();
 void RestoreNetCarMaterials();
 void DrawNetScoreList(int shown_credits);
 
+// The current network game's start mode (0: start points).
+int NetGameStartMode();
+void NetHideCar(tCar_spec* car);
+void NetShowCar(tCar_spec* car);
+// 1 when the car's network player record is marked out.
+int NetPlayerMarkedOut(tCar_spec* car);
+
 #endif

@@ -2,7 +2,6 @@
 #include "cars/cars.h"
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
-#include "pending/cars_calls.h"
 
 void InitCrush() {}
 void RepairCarCompletely(tCar_spec*) {}

@@ -1,6 +1,5 @@
 // Placeholders for in-game command functions not built yet.
 #include "commands/commands.h"
-#include "pending/commands_calls.h"
 
 int gEdit_picker_shown = 0;
 int gCar_flying = 0;

@@ -38,3 +38,8 @@ void NetSendGameStatus() {}
 void NetFlushBatches() {}
 void RestoreNetCarMaterials() {}
 void DrawNetScoreList(int) {}
+
+int NetGameStartMode() { return 0; }
+void NetHideCar(tCar_spec*) {}
+void NetShowCar(tCar_spec*) {}
+int NetPlayerMarkedOut(tCar_spec*) { return 0; }

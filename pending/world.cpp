@@ -1,11 +1,10 @@
 // Placeholders for track world, power-up and effect functions not built yet.
-#include "pending/world_calls.h"
+#include "world/world.h"
 
 #include <cstring>
 
 #include "platform/data_files.h"
 #include "world/special_volume.h"
-#include "world/world.h"
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
@@ -138,3 +137,9 @@ void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
 int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
 void ApplyDepthEffectToEffectMaterials() {}
 int GetRaceVariable(int) { return 0; }
+
+void* FindGrooveByActor(br_actor*) { return nullptr; }
+void FlushSmashMaterialsIfOn() {}
+void ResetCarSkids(tCar_spec*) {}
+void ForgetCloakedCar(tCar_spec*) {}
+void UncloakCar(tCar_spec*) {}

@@ -25,7 +25,6 @@
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "network/network.h"
-#include "pending/world_calls.h"
 #include "physics/non_car_spec.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"

@@ -2,8 +2,13 @@
 #ifndef WORLD_WORLD_H
 #define WORLD_WORLD_H
 
+#include <cstdint>
+
+#include "platform/packed_file.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
+#include "world/smash_specs.h"
+#include "world/track.h"
 
 struct br_material;
 
@@ -44,5 +49,86 @@ enum { kNo_volume_colour = -1000 };
 int CameraVolumeBackgroundColour();
 void ApplyDepthEffectToEffectMaterials();
 int GetRaceVariable(int index);
+
+struct br_actor;
+struct br_face;
+struct br_material;
+struct br_model;
+struct tRace_info;
+struct tCrush_entry_list;
+
+// ---- sections of the track file and track set-up owned by other modules;
+// the placeholders consume their sections' lines
+void LoadSmashableEnvironment(tFile_handle file, const char* track_path);
+void DisposeSmashables();
+void RenameSmashMaterials();
+void RenameSmashActor(br_actor* actor);
+int IsSmashChangedMaterial(br_material* material);
+void EstimateSmashSplitRoom(br_model* model, int* extra_vertices, int* extra_faces);
+void FreeNonCarNameList();
+void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
+// Funk and groove lists up to "END OF FUNK" / "END OF GROOVE"; the track passes
+// owner -2 and slot base 1080, a car its index and 36 x its loading slot.
+void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries);
+void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed);
+void LoadTrackDustColours(tFile_handle file);
+void InitTrackEffects(tFile_handle track_file);
+void DisposeTrackEffects();
+void InitPowerupPickupActor(br_actor* actor, int kind);
+void CreatePowerupPickup(br_actor* actor);
+
+void FlushSmashMaterials(int flag);
+void EnableSmashMaterialFlush();
+void DisableSmashMaterialFlush();
+void InitExplosions();
+void InitSmoke();
+void InitTintedPolys();
+int CreateTintedPoly(int x, int y, int width, int height, int subclass, int kind_1, int kind_2, int further);
+void ShowTintedPoly(int index);
+void HideTintedPoly(int index);
+void PositionTintedPoly(int index, int x, int y, int width, int height);
+void UpdateTintedPoly(int index);
+void RenderTintedPolys();
+// The polygon's texture, turned by angle (16-bit angle units).
+struct br_pixelmap;
+void SetTintedPolyTexture(int index, br_pixelmap* texture, int angle);
+void LoadPowerupModels();
+void InitShadows();
+void LoadPowerups();
+void InitDebrisPool();
+void InitOilSpills();
+void InitSkids();
+// The two power-up tables the start-up clears.
+extern int32_t gPowerup_slots[100];
+extern int32_t gPowerup_gift_slots[20];
+
+void ClearRaceVariables();
+void ResetSmashState();
+void ResetTextureRestores();
+void ResetExplosions();
+void ResetOilSpills();
+void ResetSkidmarks();
+void ResetPowerupsForRace();
+void ResetSparks();
+
+void DisposePowerupObjects();
+void DisposeSmashedActors();
+void CancelAllPowerups();
+void DisposeFunks(int owner);
+void DisposeGrooves(int owner);
+
+// The held power-ups' key commands: show or hide their icons, and select
+// the previous or next held one.
+void TogglePowerupDisplay();
+void SelectPreviousPowerup();
+void SelectNextPowerup();
+
+struct tCar_spec;
+// The first groove moving the actor, or null.
+void* FindGrooveByActor(br_actor* actor);
+void FlushSmashMaterialsIfOn();
+void ResetCarSkids(tCar_spec* car);
+void ForgetCloakedCar(tCar_spec* car);
+void UncloakCar(tCar_spec* car);
 
 #endif
