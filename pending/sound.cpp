@@ -24,9 +24,6 @@ int StartSound(tSonk_outlet*, int) { return 0; }
 void StopOutletSounds(tSonk_outlet*) {}
 void StartSoundSources() {}
 void StopSoundSources() {}
-// Only an empty generator list (its count line) is read until the
-// generators are built.
-void LoadSoundGenerators(tFile_handle file, tTrack_spec*) { ReadLineInt(file); }
 
 void UpdateSoundSources() {}
 void ServiceSoundGenerators() {}

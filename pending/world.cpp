@@ -1,9 +1,6 @@
 // Placeholders for track world, power-up and effect functions not built yet.
 #include "world/world.h"
 
-#include <cstring>
-
-#include "platform/data_files.h"
 #include "world/special_volume.h"
 
 int32_t gPowerup_slots[100];
@@ -49,32 +46,6 @@ void TogglePowerupDisplay() {}
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
 
-namespace {
-
-// Reads data lines up to and including one that begins with end (or the
-// file's end).
-void SkipLinesThrough(tFile_handle file, const char* end) {
-    char line[kText_line_capacity];
-    while (GetNextTextLine(file, line) != nullptr) {
-        if (std::strncmp(line, end, std::strlen(end)) == 0) {
-            return;
-        }
-    }
-}
-
-// A count line, then count entries of lines_each lines.
-void SkipCountedEntries(tFile_handle file, int lines_each) {
-    int count = ReadLineInt(file);
-    char line[kText_line_capacity];
-    for (int i = 0; i < count * lines_each && GetNextTextLine(file, line) != nullptr; i++) {
-    }
-}
-
-}  // namespace
-
-// Only an empty smash section (its count line) is read until the smash
-// loader is built.
-void LoadSmashableEnvironment(tFile_handle file, const char*) { ReadLineInt(file); }
 void DisposeSmashables() {}
 void RenameSmashMaterials() {}
 void RenameSmashActor(br_actor*) {}
@@ -85,30 +56,6 @@ void EstimateSmashSplitRoom(br_model*, int* extra_vertices, int* extra_faces) {
 }
 void FreeNonCarNameList() {}
 
-// The section read and dropped: the volumes are not kept yet.
-void LoadSpecialVolumes(tFile_handle file, tTrack_spec*) {
-    static const char* const kKinds[] = {"BOX", "PLANE", "DEFAULT", "NEW"};
-    ReadLineInt(file);
-    int count = ReadLineInt(file);
-    for (int i = 0; i < count; i++) {
-        tSpecial_volume volume;
-        char name[kSpec_vol_name_capacity];
-        int kind = ReadLineKeyword(file, kKinds, 4);
-        if (kind == 0 || kind == 3) {
-            for (int r = 0; r < 4; r++) {
-                ReadLineInt(file);
-            }
-        } else if (kind == 1) {
-            ReadLineInt(file);
-        }
-        ReadSpecVolProps(file, &volume, name, kind == 0 || kind == 1);
-    }
-}
-void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
-void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
-void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
-// The splash names read and dropped.
-void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 1); }
 void DisposeTrackEffects() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
