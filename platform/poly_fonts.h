@@ -59,8 +59,7 @@ extern br_actor* gString_root;
 extern br_actor* gTemporary_actors[kTemporary_actor_capacity];
 extern int gTemporary_actor_count;
 
-// ---- made by the head-up set-up and the race view (placeholders in
-// pending/game.cpp until they exist)
+// ---- stored here, made by the head-up set-up and the race view
 extern br_actor* gHUD_root;
 extern br_actor* gHUD_camera;
 
