@@ -33,3 +33,6 @@ void InitActionReplay() {}
 void ToggleReplayOnKey() {}
 void ToggleReplay(int, int) {}
 void ResetReplayClock() {}
+
+void ClearRaceVariables() {}
+int GetRaceVariable(int) { return 0; }

@@ -29,7 +29,6 @@ void LoadPowerups() {}
 void InitDebrisPool() {}
 void InitOilSpills() {}
 void InitSkids() {}
-void ClearRaceVariables() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
 void ResetExplosions() {}
@@ -83,7 +82,6 @@ void DrawPowerupIcons(uint32_t) {}
 void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
 int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
 void ApplyDepthEffectToEffectMaterials() {}
-int GetRaceVariable(int) { return 0; }
 
 void* FindGrooveByActor(br_actor*) { return nullptr; }
 void FlushSmashMaterialsIfOn() {}

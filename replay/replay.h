@@ -62,4 +62,9 @@ void ToggleReplayOnKey();
 void ToggleReplay(int start, int end);
 void ResetReplayClock();
 
+// The race variables: every value cleared at the race set-up; a value by
+// number.
+void ClearRaceVariables();
+int GetRaceVariable(int index);
+
 #endif

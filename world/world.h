@@ -48,7 +48,6 @@ void ShakeCameraInVolumes(br_actor* camera, br_matrix34* camera_to_world);
 enum { kNo_volume_colour = -1000 };
 int CameraVolumeBackgroundColour();
 void ApplyDepthEffectToEffectMaterials();
-int GetRaceVariable(int index);
 
 struct br_actor;
 struct br_face;
@@ -102,7 +101,6 @@ void InitSkids();
 extern int32_t gPowerup_slots[100];
 extern int32_t gPowerup_gift_slots[20];
 
-void ClearRaceVariables();
 void ResetSmashState();
 void ResetTextureRestores();
 void ResetExplosions();
