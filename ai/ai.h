@@ -53,5 +53,17 @@ struct tContact;
 void LogCarHit(tCar_spec* aggressor, tCar_spec* victim);
 void NoteCarsCollided(tCar_spec* car, tCar_spec* other);
 void HitPedWithCar(tContact* contact, float impulse, const br_vector3* world_point);
+struct br_actor;
+struct br_matrix34;
+struct br_pixelmap;
+// Per-frame steps of the opponents, drones and pedestrians.
+void ProcessAI(uint32_t frame_time);
+void ProcessPedestrians();
+void ProcessPedGiblets();
+void DropPedBloodTrails();
+void UpdateLimbsActor();
+void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
+                    uint32_t frame_time);
+void NotePedestrianCameraJump();
 
 #endif

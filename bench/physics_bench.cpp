@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_hooks.h"
 #include "kit/kit.h"
 #include "physics/collision.h"
 #include "physics/collision_pass.h"
@@ -204,6 +205,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallGameHooks();
     tOptions options;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/frame_render.h"
+#include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/race_loop.h"
 #include "host/host.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
     }
     gRace_step_observer = Observe;
     char command_line[] = "-nocutscenes";
+    InstallGameHooks();
     WinMain(nullptr, nullptr, command_line, 1);
     // The game ends through QuitGame once the frames are measured; a game
     // that returns (or quits first) measured too few.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kit/maths.h"
+#include "platform/game_hooks.h"
 
 struct br_actor;
 struct br_material;
@@ -155,12 +156,7 @@ struct tCockpit_lists {
     int32_t group_right[2][kCockpit_group_entries], group_bottom[2][kCockpit_group_entries];
 };
 
-// The car file's cockpit camera lines, in the order read.
-struct tCockpit_camera {
-    float eye[3];
-    float look[2];
-    float mirror[4];
-};
+// tCockpit_camera: platform/game_hooks.h.
 
 struct tTurn_off_material {
     br_material* material;

@@ -21,10 +21,13 @@
 #include "game/races.h"
 #include "game/saved_games.h"
 #include "kit/kit.h"
-#include "pending/cars_services_calls.h"
+#include "kit/maths.h"
+#include "network/network.h"
 #include "platform/errors.h"
+#include "platform/packed_file.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/utility.h"
+#include "world/world.h"
 
 namespace {
 

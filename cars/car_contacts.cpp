@@ -14,7 +14,6 @@
 #include "game/races.h"
 #include "game/whole_numbers.h"
 #include "network/network.h"
-#include "pending/race_steps_calls.h"
 #include "physics/collision_pass.h"
 #include "physics/non_car_spec.h"
 #include "platform/joystick_config.h"
@@ -25,6 +24,7 @@
 #include "world/effects.h"
 #include "world/smash.h"
 #include "world/track.h"
+#include "world/world.h"
 
 using namespace car_dynamics;
 using collision::LengthSquared;

@@ -6,6 +6,7 @@
 #include "game/general_params.h"
 #include "game/race_setup.h"
 #include "physics/physics_services.h"
+#include "world/special_volume.h"
 
 using namespace car_dynamics;
 

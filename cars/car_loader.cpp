@@ -7,20 +7,23 @@
 
 #include "cars/car_file_reader.h"
 #include "cars/car_materials.h"
+#include "cars/cars.h"
+#include "game/camera.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/general_params.h"
 #include "kit/kit.h"
-#include "pending/cars_calls.h"
-#include "pending/cars_services_calls.h"
-#include "pending/world_calls.h"
+#include "kit/maths.h"
+#include "network/network.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "platform/packed_file.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "world/world.h"
 
 const char* const gZorevu_unit_names[kZorevu_unit_count] = {
     "engine",   "transmission", "driver",   "steering", "lf_brake", "rf_brake",

@@ -4,16 +4,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "cars/cars.h"
+#include "commands/commands.h"
+#include "game/camera.h"
 #include "game/general_params.h"
+#include "game/picking.h"
 #include "game/races.h"
 #include "kit/kit.h"
+#include "kit/maths.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/cars_services_calls.h"
-#include "pending/commands_calls.h"
 #include "physics/prax.h"
+#include "platform/packed_file.h"
 #include "platform/random.h"
 #include "platform/vectors.h"
+#include "world/world.h"
 
 br_vector3 gStart_position;
 float gStart_yaw;

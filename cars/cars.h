@@ -2,10 +2,50 @@
 #ifndef CARS_CARS_H
 #define CARS_CARS_H
 
+#include "cars/car.h"
+#include "cars/car_setup.h"
+#include "physics/physics_services.h"
 #include "platform/storage.h"
 
 // The material ranges in gCar_storage_space of the network players' cars:
 // fills ranges (up to max) and returns how many.
 int NetCarMaterialRanges(tCar_material_range** ranges, int max);
+
+// Per-frame steps of the cars, damage and crush (the active cars,
+// UpdatePlayerCarFaults and UpdateCarsAndPhysics: cars/car_dynamics.h).
+void UpdateCarEffectFlags();
+void UpdateCrush();
+void ReadPlayerCarControls(uint32_t frame_time);
+void TiltZorevudWheels(uint32_t frame_time);
+void UpdateCarDetailLevels();
+void ResetCarDetailLevels();
+void CarsRaceEnd();
+void ApplyDepthEffectToCars();
+
+// Crush and repair.
+struct tStorage_space;
+
+// The crush entries of the car being loaded: a count and up to 64 entries.
+enum { kMax_crush_entries = 64 };
+struct tCrush_entry_list {
+    int count;
+    void* entries[kMax_crush_entries];
+};
+
+void InitCrush();
+void RepairCarCompletely(tCar_spec* car);
+void RepairPlayerCar();
+void ResetCrushForRace();
+void DisposeCarCrushData(void* crush_data, tCar_spec* car);
+void DisposeCrushBlock(void* block);
+// Reads a car's crush data file into *result; 1 when the file cannot be
+// opened (nothing made), 0 when read.
+int LoadCarCrushData(tCrush_entry_list* entries, const char* path, tStorage_space* storage, tCrush_data** result);
+void AttachCrushEntries(tCrush_data* crush_data, br_actor* tree);
+// The crush working records of the car's detail models and its network
+// crush state.
+void PrepareCarCrushData(tCar_spec* car);
+// The doors key: swings the player's car's door parts through the crush.
+void MoveCarDoors();
 
 #endif

@@ -6,10 +6,18 @@
 
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
+#include "commands/commands.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
-#include "pending/race_steps_calls.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
+#include "game/race_map.h"
 #include "platform/keyboard_test_support.h"
+#include "platform/mouse_pointer.h"
+#include "platform/shared_records.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The key-command table, its dispatcher and the commands of its own.
 #include "commands/key_commands.h"
 
+#include "cars/car_dynamics.h"
+#include "cars/cars.h"
+#include "commands/commands.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -18,16 +21,17 @@
 #include "game/saved_games.h"
 #include "game/status_panel.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/race_steps_calls.h"
-#include "pending/world_calls.h"
 #include "platform/game_clock.h"
+#include "platform/mouse_pointer.h"
 #include "platform/pd_services.h"
 #include "platform/screenshot.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 uint32_t gMap_open_time = 0;
 

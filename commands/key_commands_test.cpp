@@ -9,20 +9,28 @@
 #include <utility>
 #include <vector>
 
+#include "cars/car_dynamics.h"
+#include "commands/commands.h"
 #include "game/camera.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/race_steps_calls.h"
 #include "platform/draw_2d.h"
 #include "platform/keyboard_test_support.h"
+#include "platform/mouse_pointer.h"
 #include "platform/pd_services.h"
 #include "platform/screen_modes.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "replay/replay.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

@@ -112,4 +112,13 @@ void PlaceFreeCamera(tCar_spec* car, uint32_t frame_time);
 float CarSpeed(const tCar_spec* car);
 void CarVelocity(const tCar_spec* car, br_vector3* out);
 
+// The race camera's set-up and the cockpit's head-up view changes.
+void InitRaceCamera();
+// The chase camera's three distance limits.
+void SetCameraDistanceLimits(float limit);
+extern int gCockpit_setting;
+extern int gHeadup_view_mode;
+extern int gHeadup_view_changing;
+void DoHeadupViewChange();
+
 #endif

@@ -5,6 +5,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "commands/commands.h"
 #include "game/camera_clearance.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
@@ -15,7 +16,6 @@
 #include "host/host.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/commands_calls.h"
 #include "physics/non_car_spec.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
@@ -66,6 +66,7 @@ class CameraTest : public GameDataTest {
         BrActorFree(camera_actor_);
         BrActorFree(gSelf_car.car_master_actor);
         gSelf_car.car_master_actor = nullptr;
+        gSelf_car.body = nullptr;
         gSelf_car_spec = &gSelf_car;
         gViewed_car = nullptr;
         gRace_in_progress = 0;

@@ -1,7 +1,5 @@
 // The car icons: CARICONS.PIX holds one icon per car, stacked vertically;
 // they are cut into 64 x 64 textures and drawn as quads with the 2D camera.
-// MakeCarIconMaterials (declared with the font set-up, which calls it) cuts
-// the table from the loaded status picture.
 #ifndef GAME_CAR_ICONS_H
 #define GAME_CAR_ICONS_H
 
@@ -10,6 +8,10 @@ struct br_material;
 struct br_model;
 struct br_pixelmap;
 struct tCar_spec;
+
+// Cuts the car-icon table from the loaded status picture (called from the
+// font set-up).
+void MakeCarIconMaterials();
 
 enum { kCar_icon_capacity = 64, kCar_icon_texture_size = 64 };
 

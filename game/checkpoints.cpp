@@ -2,11 +2,11 @@
 // frame against each checkpoint's quads.
 #include <cmath>
 
+#include "cars/cars.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
 #include "game/races.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
 #include "physics/collision.h"
 #include "platform/game_clock.h"
 #include "replay/replay.h"

@@ -3,15 +3,25 @@
 
 #include <cmath>
 
+#include "cars/car_dynamics.h"
+#include "cars/cars.h"
+#include "game/camera.h"
 #include "game/game_main.h"
 #include "game/general_params.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "game/render_detail.h"
 #include "kit/registry.h"
 #include "kit/render.h"
-#include "pending/race_steps_calls.h"
 #include "platform/errors.h"
+#include "platform/mouse_pointer.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 tDepth_effect gDepth_effect = {kDepth_effect_none, 3, 3, 0, 0, 0, nullptr};
 tDepth_effect gTrack_depth_effect = {kDepth_effect_none, 3, 3, 0, 0, 0, nullptr};

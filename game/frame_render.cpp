@@ -5,34 +5,40 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/ai.h"
+#include "cars/car_dynamics.h"
+#include "commands/commands.h"
+#include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/game_main.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "kit/diag.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "network/network.h"
-#include "pending/race_steps_calls.h"
-#include "pending/world_calls.h"
 #include "physics/physics_interface.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
+#include "platform/mouse_pointer.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "replay/replay.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
-br_pixelmap* gRender_screen = nullptr;
-br_pixelmap* gDepth_buffer = nullptr;
 br_pixelmap* gScreen_camera_pixelmap = nullptr;
 int gRender_view_left = 0;
 int gRender_view_top = 0;
-int gRender_view_width = 0;
-int gRender_view_height = 0;
 
 tScreen_shake gScreen_shakes[kScreen_shake_count];
 float gShake_cosines[kShake_cosine_count];
@@ -41,7 +47,6 @@ int gView_offset_y = 0;
 
 int gMirror_on = 0;
 int gRendering_mirror = 0;
-br_pixelmap* gMirror_pixelmap = nullptr;
 br_matrix34 gMirror_camera_to_world;
 tScreen_camera gScreen_cameras[kScreen_camera_capacity];
 int gScreen_camera_count = 0;

@@ -9,6 +9,7 @@
 #include "kit/actor.h"
 #include "kit/maths.h"
 #include "kit/pixelmap.h"
+#include "platform/shared_records.h"
 
 enum {
     kScreen_shake_count = 5,
@@ -32,13 +33,14 @@ struct tScreen_camera {
     br_material* material;
 };
 
+// Detaches every temporary actor that has a parent and empties the list;
+// returns the former count.
+int RemoveTemporaryActors();
+
 // ---- render targets
-extern br_pixelmap* gRender_screen;
 extern br_pixelmap* gScreen_camera_pixelmap;
 extern int gRender_view_left;
 extern int gRender_view_top;
-extern int gRender_view_width;
-extern int gRender_view_height;
 
 // ---- shake and view offset
 extern tScreen_shake gScreen_shakes[kScreen_shake_count];
@@ -49,7 +51,6 @@ extern int gView_offset_y;
 // ---- mirror and extra views
 extern int gMirror_on;
 extern int gRendering_mirror;
-extern br_pixelmap* gMirror_pixelmap;
 extern br_matrix34 gMirror_camera_to_world;
 extern tScreen_camera gScreen_cameras[kScreen_camera_capacity];
 extern int gScreen_camera_count;

@@ -3,13 +3,22 @@
 
 #include <algorithm>
 
+#include "cars/car_dynamics.h"
+#include "cars/cars.h"
+#include "game/camera.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "game/race_view_test_support.h"
 #include "kit/diag.h"
-#include "pending/cars_calls.h"
-#include "pending/race_steps_calls.h"
 #include "platform/memory.h"
+#include "platform/mouse_pointer.h"
 #include "platform/screen_modes.h"
+#include "platform/shared_records.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cars/cars.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
 #include "platform/random.h"
 #include "platform/utility.h"
 

@@ -7,16 +7,16 @@
 #include <ctime>
 
 #include "ai/ai.h"
+#include "cars/cars.h"
+#include "commands/commands.h"
+#include "frontend/frontend.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/cars_calls.h"
-#include "pending/commands_calls.h"
-#include "pending/frontend_calls.h"
-#include "pending/physics_calls.h"
-#include "pending/world_calls.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/game_filesystem.h"
@@ -29,20 +29,15 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
-int gRace_in_progress = 0;
-char gApplication_path[kPath_capacity];
-int gBRender_running = 0;
 int gStartup_archive_open = 0;
 
 br_actor* gRoot_actor = nullptr;
-br_actor* gNon_track_actor = nullptr;
 br_actor* gEffects_actor = nullptr;
 br_actor* gSelf = nullptr;
 br_actor* gSelf_children[kSelf_child_count];
 br_actor* gCamera_list[kCamera_count];
-br_actor* gCamera = nullptr;
-br_actor* gRearview_camera = nullptr;
 br_matrix34 gCamera_to_world;
 br_material* gDefault_track_material = nullptr;
 int gFull_screen_tints[2] = {-1, -1};

@@ -17,7 +17,19 @@
 #include "game/races.h"
 #include "game/saved_games.h"
 #include "kit/maths.h"
-#include "pending/platform_calls.h"
+#include "platform/cutscenes.h"
+#include "platform/draw_2d.h"
+#include "platform/flic_player.h"
+#include "platform/game_clock.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_pointer.h"
+#include "platform/palettes.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
+#include "platform/screen_modes.h"
+#include "platform/shade_tables.h"
+#include "platform/shared_records.h"
+#include "platform/storage.h"
 
 struct br_actor;
 struct br_material;
@@ -42,11 +54,8 @@ void CreateCameras();
 // file at all, makes the installation full.
 void ReadInstallPaths();
 
-extern int gRace_in_progress;
-// The data directory: the application path followed by "DATA".
-extern char gApplication_path[];
-// Set while the 3D kit runs (from just before the screens are opened).
-extern int gBRender_running;
+// gRace_in_progress, gApplication_path and gBRender_running:
+// platform/shared_records.h.
 // 1 while the start-up holds the data archive open.
 extern int gStartup_archive_open;
 
@@ -58,8 +67,6 @@ enum { kSelf_child_count = 4, kCamera_count = 2 };
 extern br_actor* gSelf;
 extern br_actor* gSelf_children[kSelf_child_count];
 extern br_actor* gCamera_list[kCamera_count];
-extern br_actor* gCamera;  // the race camera, gCamera_list[1]
-extern br_actor* gRearview_camera;
 extern br_matrix34 gCamera_to_world;
 extern br_material* gDefault_track_material;
 // The two full-screen tinted overlays that pausing a race hides.

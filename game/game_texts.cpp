@@ -10,8 +10,6 @@
 #include "platform/memory.h"
 #include "platform/utility.h"
 
-char* gGame_texts[kGame_text_count];
-
 namespace {
 
 const char* gText_file_name = "TEXT.TXT";

@@ -23,8 +23,6 @@
 
 float gCamera_hither;
 float gChase_camera_hither;
-float gYon;
-float gCamera_angle;
 int gDim_factor;
 float gHit_credit_factors[kSkill_level_count];
 float gHit_time_factors[kSkill_level_count];
@@ -62,7 +60,6 @@ int gPowerup_model_value;
 float gPowerup_model_real;
 float gPed_hit_value;
 float gPowerup_real_value;
-int32_t gKey_mapping[kKey_action_count];
 
 namespace {
 

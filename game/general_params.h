@@ -18,6 +18,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/packed_file.h"
+#include "platform/shared_records.h"
 
 enum {
     kSkill_level_count = 3,
@@ -29,8 +30,6 @@ enum {
 
 extern float gCamera_hither;        // doubled
 extern float gChase_camera_hither;  // doubled; the first when the line has one value
-extern float gYon;
-extern float gCamera_angle;  // degrees
 extern int gDim_factor;
 // The rewards of damage dealt to another car, per skill level: lines 7
 // (credits per damage dealt), 9 (seconds per damage dealt), 14 (credits of

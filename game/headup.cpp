@@ -29,7 +29,6 @@ tQueued_headup gHeadup_queue[kHeadup_queue_capacity];
 int gHeadup_queue_count = 0;
 tHeadup_text_entry gHeadup_text_entries[kHeadup_entry_capacity];
 int gHeadup_text_entry_count = 0;
-int gHeadup_layout_set = 0;
 int gTime_award_history[kTime_award_history];
 
 namespace {

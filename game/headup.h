@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/shared_records.h"
+
 struct tPixelmap_font;
 
 enum {
@@ -70,8 +72,6 @@ extern tQueued_headup gHeadup_queue[kHeadup_queue_capacity];
 extern int gHeadup_queue_count;
 extern tHeadup_text_entry gHeadup_text_entries[kHeadup_entry_capacity];
 extern int gHeadup_text_entry_count;
-// The layout set of the player's car in use (0 or 1).
-extern int gHeadup_layout_set;
 extern int gTime_award_history[kTime_award_history];
 
 // Frees every slot, loads the head-up images and reads SCROLLERS.TXT.

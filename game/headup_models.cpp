@@ -23,12 +23,6 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 
-br_actor* gOverlay_root = nullptr;
-br_actor* gHUD_root = nullptr;
-br_actor* gHUD_camera = nullptr;
-br_actor* g2d_camera = nullptr;
-br_model* gDim_model = nullptr;
-br_actor* gDim_actor = nullptr;
 br_model* gLine_model = nullptr;
 br_actor* gLine_actor = nullptr;
 tHUD_quad gHUD_quads[kHUD_quad_count];

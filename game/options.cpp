@@ -32,7 +32,6 @@ int gCar_simplification_level;
 int gAccessory_rendering;
 int gSmoke_on;
 int gSound_detail_level;
-int gScreen_size;
 float gMap_render_x;
 float gMap_render_y;
 float gMap_render_width;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/packed_file.h"
+#include "platform/shared_records.h"
 
 enum { kOption_string_capacity = 256, kNet_settings_block_count = 9, kNet_game_type_count = 8 };
 
@@ -44,7 +45,6 @@ extern int gCar_simplification_level;
 extern int gAccessory_rendering;
 extern int gSmoke_on;
 extern int gSound_detail_level;
-extern int gScreen_size;  // 0..8
 extern float gMap_render_x;
 extern float gMap_render_y;
 extern float gMap_render_width;

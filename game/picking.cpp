@@ -3,11 +3,19 @@
 
 #include <cmath>
 
+#include "cars/car_dynamics.h"
+#include "game/camera.h"
 #include "game/frame_render.h"
 #include "game/game_main.h"
-#include "pending/race_steps_calls.h"
-#include "pending/world_calls.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
+#include "game/race_map.h"
 #include "platform/actor_utilities.h"
+#include "platform/mouse_pointer.h"
+#include "platform/shared_records.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 br_matrix34 gPick_matrix;
 br_model* gGround_model = nullptr;

@@ -6,7 +6,7 @@
 #include "game/picking.h"
 #include "game/race_view_test_support.h"
 #include "kit/kit_memory.h"
-#include "pending/world_calls.h"
+#include "world/world.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Disposing of cars and bodies; texture sizes for the renderer.
 #include <gtest/gtest.h>
 
+#include "cars/cars.h"
 #include "game/game_flow.h"
 #include "game/race_disposal.h"
 #include "kit/kit.h"
-#include "pending/cars_calls.h"
-#include "pending/physics_calls.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/memory.h"
 
 namespace {

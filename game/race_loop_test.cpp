@@ -17,6 +17,7 @@
 #include "game/race_setup.h"
 #include "game/races.h"
 #include "host/host.h"
+#include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "platform/pd_input.h"
@@ -33,6 +34,7 @@ class RaceLoopTest : public ::testing::Test {
         PDInitTimers();
         PDInitKeyboard();
         ResetGameClockForTests();
+        PRAXReset();
         gAction_replay_playing = 0;
         gReplay_time = 0;
         gMin_frame_period = 0;

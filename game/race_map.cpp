@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "cars/car.h"
+#include "commands/commands.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
@@ -19,7 +20,6 @@
 #include "game/text_fields.h"
 #include "kit/kit.h"
 #include "network/network.h"
-#include "pending/commands_calls.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/draw_2d.h"

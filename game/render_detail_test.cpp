@@ -3,14 +3,23 @@
 
 #include <vector>
 
+#include "cars/car_dynamics.h"
+#include "game/camera.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
 #include "game/options.h"
+#include "game/race_map.h"
 #include "game/render_detail.h"
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
-#include "pending/race_steps_calls.h"
+#include "platform/mouse_pointer.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
 
 namespace {
 

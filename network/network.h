@@ -2,10 +2,14 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
+#include <cstdint>
+
+#include "kit/maths.h"
+#include "platform/shared_records.h"
+
 struct tCar_spec;
 
 enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mode_client = 3 };
-extern int gNet_mode;
 
 void NetService(int in_race);
 void NetDisableProcessing();
@@ -66,5 +70,24 @@ void NetPassSpecialRoleOnContact(tNet_player* player);
 extern int gNet_credit_multiplier;
 // Rewrites the network score lines of the head-up display.
 void RefreshNetHeadup();
+
+// The rotation of a matrix as a quaternion in four 16-bit values, and back
+// (the translation is left alone).
+void NetPackOrientation(uint16_t orientation[4], const br_matrix34* matrix);
+void NetUnpackOrientation(br_matrix34* matrix, const uint16_t orientation[4]);
+
+// Per-frame steps of the network game.
+void NetReceiveMessages();
+void NetSendGameStatus();
+void NetFlushBatches();
+void RestoreNetCarMaterials();
+void DrawNetScoreList(int shown_credits);
+
+// The current network game's start mode (0: start points).
+int NetGameStartMode();
+void NetHideCar(tCar_spec* car);
+void NetShowCar(tCar_spec* car);
+// 1 when the car's network player record is marked out.
+int NetPlayerMarkedOut(tCar_spec* car);
 
 #endif

@@ -3,7 +3,6 @@
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 #include "cars/crush.h"
-#include "pending/cars_calls.h"
 
 void InitCrush() {}
 void RepairCarCompletely(tCar_spec*) {}
@@ -22,3 +21,11 @@ void RecordCarImpact(tCar_spec*, int, const br_vector3*, const br_vector3*, uint
 void RecordNonCarImpact(void*, int, const br_vector3*, const br_vector3*) {}
 int SplitCarByContacts(tContact*, float*, int) { return 0; }
 int BreakHangingBitOnContact(tContact*, float*, int) { return 0; }
+
+void UpdateCarEffectFlags() {}
+void UpdateCrush() {}
+void ReadPlayerCarControls(uint32_t) {}
+void UpdateCarDetailLevels() {}
+void ResetCarDetailLevels() {}
+void CarsRaceEnd() {}
+void ApplyDepthEffectToCars() {}

@@ -1,5 +1,5 @@
 // Placeholders for in-game command functions not built yet.
-#include "pending/commands_calls.h"
+#include "commands/commands.h"
 
 int gEdit_picker_shown = 0;
 int gCar_flying = 0;
@@ -14,3 +14,11 @@ void CycleEditMode() {}
 void RunEditKey(int) {}
 void ToggleFlying() {}
 void StartChatTyping() {}
+
+uint32_t gNet_withdraw_time = 0;
+int gCar_recovery_fading = 0;
+int gChat_typing = 0;
+int gAccessories_edited = 0;
+void ProcessChatTyping() {}
+void ShowTimedKeyCommandNotices(uint32_t) {}
+void DrawChatTyping() {}

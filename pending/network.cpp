@@ -1,8 +1,6 @@
 // Placeholders for network functions not built yet.
 #include "network/network.h"
 
-int gNet_mode = 0;
-
 void NetService(int) {}
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
@@ -35,3 +33,16 @@ void RefreshNetHeadup() {}
 tNet_player* NetPlayerFromCar(tCar_spec*) { return nullptr; }
 void NetSendCarWasted(int, int) {}
 void NetPassSpecialRoleOnContact(tNet_player*) {}
+void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
+void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}
+
+void NetReceiveMessages() {}
+void NetSendGameStatus() {}
+void NetFlushBatches() {}
+void RestoreNetCarMaterials() {}
+void DrawNetScoreList(int) {}
+
+int NetGameStartMode() { return 0; }
+void NetHideCar(tCar_spec*) {}
+void NetShowCar(tCar_spec*) {}
+int NetPlayerMarkedOut(tCar_spec*) { return 0; }

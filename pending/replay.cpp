@@ -1,8 +1,6 @@
 // Placeholders for action replay and movie export functions not built yet.
 #include "replay/replay.h"
 
-int gAction_replay_playing = 0;
-uint32_t gReplay_time = 0;
 void SetMovieExportDefaults() {}
 void InitMovieExport() {}
 void FinishMovieExport() {}
@@ -22,3 +20,21 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
     *replay_time = 0;
 }
 void PipeCarIncident(tCar_spec*, const br_vector3*, float) {}
+
+void PipePhysicsBodyTransform(tCollision_object*) {}
+
+void DoReplayFrame(uint32_t) {}
+void PipeAllCarStates() {}
+void PipeScreenShake(int, int) {}
+void PipeFrameTime() {}
+void PaceReplayFrame() {}
+void CaptureMovieFrame(br_pixelmap*, uint32_t) {}
+void RenderReplayHeadup() {}
+void ProcessReplayControls(uint32_t) {}
+void InitActionReplay() {}
+void ToggleReplayOnKey() {}
+void ToggleReplay(int, int) {}
+void ResetReplayClock() {}
+
+void ClearRaceVariables() {}
+int GetRaceVariable(int) { return 0; }

@@ -9,10 +9,6 @@ void ReadSoundSpec(tFile_handle, tSound_spec* spec) { spec->timing_kind = -1; }
 void StartSoundSources() {}
 void StopSoundSources() {}
 void ServiceSoundGenerators() {}
-// Only an empty generator list (its count line) is read until the
-// generators are built.
-void LoadSoundGenerators(tFile_handle file, tTrack_spec*) { ReadLineInt(file); }
-
 int StartSoundAtPoint(tSonk_outlet*, int, const br_vector3*, const br_vector3*, int, int, int, int) { return 0; }
 int SonkSetup3D(float, float, float) { return 0; }
 int SonkService3DChannel(tSonk_channel*) { return 1; }

@@ -1,15 +1,16 @@
 // Placeholders for track world, power-up and effect functions not built yet.
-#include "pending/world_calls.h"
 #include "world/effects.h"
 #include "world/smash.h"
+#include "world/world.h"
 
-#include <cstring>
-
-#include "platform/data_files.h"
 #include "world/special_volume.h"
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
+
+void CalcSpecVolImmersion(tCollision_object*) {}
+void UpdateCarSpecVol(tCollision_object*) {}
+void FindSurfaceSpecVol(tCollision_object*) {}
 
 void FlushSmashMaterials(int) {}
 void EnableSmashMaterialFlush() {}
@@ -30,7 +31,6 @@ void LoadPowerups() {}
 void InitDebrisPool() {}
 void InitOilSpills() {}
 void InitSkids() {}
-void ClearRaceVariables() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
 void ResetExplosions() {}
@@ -47,32 +47,6 @@ void TogglePowerupDisplay() {}
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
 
-namespace {
-
-// Reads data lines up to and including one that begins with end (or the
-// file's end).
-void SkipLinesThrough(tFile_handle file, const char* end) {
-    char line[kText_line_capacity];
-    while (GetNextTextLine(file, line) != nullptr) {
-        if (std::strncmp(line, end, std::strlen(end)) == 0) {
-            return;
-        }
-    }
-}
-
-// A count line, then count entries of lines_each lines.
-void SkipCountedEntries(tFile_handle file, int lines_each) {
-    int count = ReadLineInt(file);
-    char line[kText_line_capacity];
-    for (int i = 0; i < count * lines_each && GetNextTextLine(file, line) != nullptr; i++) {
-    }
-}
-
-}  // namespace
-
-// Only an empty smash section (its count line) is read until the smash
-// loader is built.
-void LoadSmashableEnvironment(tFile_handle file, const char*) { ReadLineInt(file); }
 void DisposeSmashables() {}
 void RenameSmashMaterials() {}
 void RenameSmashActor(br_actor*) {}
@@ -83,30 +57,6 @@ void EstimateSmashSplitRoom(br_model*, int* extra_vertices, int* extra_faces) {
 }
 void FreeNonCarNameList() {}
 
-// The section read and dropped: the volumes are not kept yet.
-void LoadSpecialVolumes(tFile_handle file, tTrack_spec*) {
-    static const char* const kKinds[] = {"BOX", "PLANE", "DEFAULT", "NEW"};
-    ReadLineInt(file);
-    int count = ReadLineInt(file);
-    for (int i = 0; i < count; i++) {
-        tSpecial_volume volume;
-        char name[kSpec_vol_name_capacity];
-        int kind = ReadLineKeyword(file, kKinds, 4);
-        if (kind == 0 || kind == 3) {
-            for (int r = 0; r < 4; r++) {
-                ReadLineInt(file);
-            }
-        } else if (kind == 1) {
-            ReadLineInt(file);
-        }
-        ReadSpecVolProps(file, &volume, name, kind == 0 || kind == 1);
-    }
-}
-void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
-void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
-void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
-// The splash names read and dropped.
-void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 1); }
 void DisposeTrackEffects() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
@@ -130,3 +80,32 @@ float SmashNonCarActor(tCollision_object*, br_actor*, float, const br_vector3*, 
                        int, int) {
     return -1.0f;
 }
+void ClearPendingSmashes() {}
+void ResetGrooveFrameFlags() {}
+void ProcessPowerups(uint32_t) {}
+void ProcessFunks() {}
+void ProcessGrooves() {}
+void ProcessOilSpills(uint32_t) {}
+void ProcessTimedWorldEffects(uint32_t) {}
+void ProcessRemainingWorldEffects() {}
+void ProcessVisualEffects(uint32_t) {}
+void ProcessPowerupObjects(uint32_t) {}
+void RefreshSkidmarks() {}
+void ProcessPendingSmashes() {}
+void ProcessTextureRestores() {}
+void UpdateAnimatedSky() {}
+void ProcessExplosions() {}
+void MoveViewTintedPolys(int, int, int, int) {}
+void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
+void RenderSparks(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
+void RenderSmoke(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
+void DrawPowerupIcons(uint32_t) {}
+void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
+int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
+void ApplyDepthEffectToEffectMaterials() {}
+
+void* FindGrooveByActor(br_actor*) { return nullptr; }
+void FlushSmashMaterialsIfOn() {}
+void ResetCarSkids(tCar_spec*) {}
+void ForgetCloakedCar(tCar_spec*) {}
+void UncloakCar(tCar_spec*) {}

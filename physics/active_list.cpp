@@ -235,7 +235,7 @@ int PRAXSetObjectMoving(tCollision_object* body, const br_vector3* velocity, con
     if (angular_velocity != nullptr) {
         body->angular_velocity = *angular_velocity;
     }
-    FindSurfaceSpecVol(body);
+    gPhysics_services.find_surface_spec_vol(body);
     return kPRAX_ok;
 }
 

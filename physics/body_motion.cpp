@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "network/network.h"
 #include "physics/physics_internal.h"
 #include "physics/physics_services.h"
+#include "platform/shared_records.h"
 #include "platform/vectors.h"
 
 namespace {
@@ -51,10 +51,10 @@ void Momentum(br_vector3* out, const br_vector3* inertia, const br_vector3* w) {
 void RoundOrientationForNetwork(tCollision_object* body) {
     br_matrix34* trial = BodyActorMatrix(body);
     uint16_t orientation[4] = {};
-    NetPackOrientation(orientation, trial);
+    gPhysics_services.pack_orientation(orientation, trial);
     br_vector3 translation;
     BrVector3Set(&translation, trial->m[3][0], trial->m[3][1], trial->m[3][2]);
-    NetUnpackOrientation(trial, orientation);
+    gPhysics_services.unpack_orientation(trial, orientation);
     BrVector3Set((br_vector3*)trial->m[3], translation.v[0], translation.v[1], translation.v[2]);
 }
 

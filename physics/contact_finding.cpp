@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "network/network.h"
 #include "physics/collision.h"
 #include "physics/collision_internal.h"
 #include "physics/collision_pass.h"
 #include "physics/pass_internal.h"
+#include "platform/shared_records.h"
 
 using namespace collision;
 

@@ -1,10 +1,8 @@
 // The world faces near a box, from the track's column grid and its
 // accessories, and the friction of a face's surface material.
-#include "game/races.h"
 #include "physics/collision.h"
 #include "physics/physics_interface.h"
-#include "world/track.h"
-#include "world/track_columns.h"
+#include "physics/physics_services.h"
 
 namespace {
 
@@ -23,28 +21,27 @@ int CollectFrom(br_actor* actor, tFace_query* query, tCollision_face* faces, int
 int FindFacesInBox(tFace_query* query, tCollision_face* faces, int room, tPhysics_callbacks* table) {
     TransformFacesToBox(query);
     int written = 0;
-    const tTrack_spec* track = &gTrack_spec;
-    if (track->columns != nullptr && track->columns_x > 0 && track->columns_z > 0) {
+    const tPhysics_services& world = gPhysics_services;
+    int count_x, count_z;
+    world.column_counts(&count_x, &count_z);
+    if (count_x > 0 && count_z > 0) {
         int lo_x, lo_z, hi_x, hi_z;
-        XZToColumnXZ(&lo_x, &lo_z, query->world_box.min.v[0], query->world_box.min.v[2], track);
-        XZToColumnXZ(&hi_x, &hi_z, query->world_box.max.v[0], query->world_box.max.v[2], track);
+        world.column_of(&lo_x, &lo_z, query->world_box.min.v[0], query->world_box.min.v[2]);
+        world.column_of(&hi_x, &hi_z, query->world_box.max.v[0], query->world_box.max.v[2]);
         // One more cell on each side, where the grid has one.
         lo_x = lo_x > 0 ? lo_x - 1 : 0;
         lo_z = lo_z > 0 ? lo_z - 1 : 0;
-        hi_x = hi_x + 1 < track->columns_x ? hi_x + 1 : hi_x;
-        hi_z = hi_z + 1 < track->columns_z ? hi_z + 1 : hi_z;
+        hi_x = hi_x + 1 < count_x ? hi_x + 1 : hi_x;
+        hi_z = hi_z + 1 < count_z ? hi_z + 1 : hi_z;
         for (int x = lo_x; x <= hi_x; x++) {
             for (int z = lo_z; z <= hi_z; z++) {
-                // A track of one piece has it in cell 0, 0 without a column actor.
-                const tTrack_column* cell = &track->columns[z][x];
-                br_actor* actor = cell->column_actor != nullptr ? cell->column_actor : cell->track_piece;
-                written = CollectFrom(actor, query, faces, written, room, table);
+                written = CollectFrom(world.column_actor(x, z), query, faces, written, room, table);
             }
         }
     }
-    return CollectFrom(gTrack_accessories_actor, query, faces, written, room, table);
+    return CollectFrom(world.accessories_actor(), query, faces, written, room, table);
 }
 
 br_scalar GetMaterialFriction(const tCollision_face* face) {
-    return gRace_info.material_modifiers[MaterialModifierIndex(face->material)].contact_friction;
+    return gPhysics_services.material_friction(face->material);
 }

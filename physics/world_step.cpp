@@ -19,9 +19,19 @@ bool InVolumeMode(const tPhysics_active_slot* slot, const tCollision_object* bod
     return (slot->slot_flags & kSlot_special_volumes) && body->volume != nullptr;
 }
 
-bool Thick(const tSpecial_volume* volume) {
-    return volume != nullptr && volume->viscosity_multiplier > kThick_viscosity;
+br_scalar Gravity(const tSpecial_volume* volume) {
+    br_scalar gravity, viscosity;
+    gPhysics_services.volume_multipliers(volume, &gravity, &viscosity);
+    return gravity;
 }
+
+br_scalar Viscosity(const tSpecial_volume* volume) {
+    br_scalar gravity, viscosity;
+    gPhysics_services.volume_multipliers(volume, &gravity, &viscosity);
+    return viscosity;
+}
+
+bool Thick(const tSpecial_volume* volume) { return volume != nullptr && Viscosity(volume) > kThick_viscosity; }
 
 void DragTree(tCollision_object* body, br_scalar k) {
     br_scalar speed = BrVector3Length(&body->velocity);
@@ -46,9 +56,9 @@ void ApplyStepForces(tPhysics_active_slot* slot, tCollision_object* body) {
     bool volumes = (slot->slot_flags & kSlot_special_volumes) != 0;
     if (volumes) {
         if (body->surface_level != kNo_surface_level) {
-            CalcSpecVolImmersion(body);
+            gPhysics_services.calc_spec_vol_immersion(body);
         }
-        UpdateCarSpecVol(body);
+        gPhysics_services.update_car_spec_vol(body);
     }
     bool in_volume = InVolumeMode(slot, body);
     if (slot->gravity_factor != 0.0f || in_volume) {
@@ -171,7 +181,7 @@ void PRAXReportMovedObjects(tCollision_object* list, tPhysics_step_callbacks* re
         }
         if (slot->slot_flags & kSlot_record_replay) {
             for (tCollision_object* b = body; b != nullptr; b = b->first_child) {
-                PipePhysicsBodyTransform(b);
+                gPhysics_services.pipe_body_transform(b);
             }
         }
     }
@@ -199,10 +209,9 @@ void ApplyGravity(tPhysics_active_slot* slot, tCollision_object* body, br_scalar
     if (!InVolumeMode(slot, body)) {
         dvy = -factor * g * 9.8f / 6.9f * 0.04f;
     } else if (slot->buoyancy_factor != 0.0f && Thick(volume)) {
-        dvy = 0.04f * (slot->buoyancy_factor * (1.0f - volume->gravity_multiplier) * body->immersion -
-                       factor * g * 9.8f / 6.9f);
+        dvy = 0.04f * (slot->buoyancy_factor * (1.0f - Gravity(volume)) * body->immersion - factor * g * 9.8f / 6.9f);
     } else {
-        dvy = -volume->gravity_multiplier * body->immersion * factor * g * 9.8f / 6.9f * 0.04f;
+        dvy = -Gravity(volume) * body->immersion * factor * g * 9.8f / 6.9f * 0.04f;
     }
     br_vector3 step;
     BrVector3Set(&step, 0.0f, dvy, 0.0f);
@@ -214,8 +223,9 @@ void PRAXApplyDrag(tPhysics_active_slot* slot, tCollision_object* body, br_scala
                    tSpecial_volume* volume) {
     br_scalar k = factor * 0.00002f;
     if (volume != nullptr && (slot_flags & kSlot_special_volumes)) {
-        k = k * volume->viscosity_multiplier * body->immersion;
-        if (slot->buoyancy_factor != 0.0f && volume->viscosity_multiplier > kThick_viscosity) {
+        br_scalar viscosity = Viscosity(volume);
+        k = k * viscosity * body->immersion;
+        if (slot->buoyancy_factor != 0.0f && viscosity > kThick_viscosity) {
             k = k * 0.5f;
         }
     }

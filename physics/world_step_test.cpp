@@ -6,6 +6,7 @@
 #include "physics/physics_internal.h"
 #include "physics/physics_services.h"
 #include "physics/physics_test_support.h"
+#include "world/special_volume.h"
 
 namespace {
 

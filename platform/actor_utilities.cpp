@@ -7,8 +7,10 @@
 
 #include "kit/kit.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
-#include "world/world.h"
+
+br_actor* gNon_track_actor = nullptr;
 
 int gMap_filtering = 0;
 int gMap_antialiasing = 0;

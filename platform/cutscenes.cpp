@@ -12,19 +12,19 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
-#include "game/game_main.h"
 #include "host/host.h"
 #include "kit/pixelmap.h"
 #include "platform/data_files.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
+#include "platform/game_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
-#include "sound/sound.h"
 
 enum { kMovie_io_buffer_size = 32768, kLoading_music_track = 9998 };
 
@@ -266,7 +266,7 @@ void PlaySmackerMovie(const char* name) {
         PDEnterDebugger("Unexpected backscreen format for Smacker player");
         return;
     }
-    StopMusic();
+    gGame_hooks.stop_music();
     ClearEntireScreen();
     tMovie* movie = nullptr;
     char path[kPath_capacity];
@@ -313,7 +313,7 @@ void PlayTopRankMovie() {
 }
 
 void ShowLoadingScreen() {
-    RestartMusicTrack(kLoading_music_track);
+    gGame_hooks.restart_music_track(kLoading_music_track);
     ServiceGameWhileLoading();
     ShowFullScreenPicture("LOADSCRN.PIX");
 }

@@ -6,13 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/game_main.h"
 #include "host/host.h"
-#include "network/network.h"
+#include "platform/game_hooks.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
-#include "sound/sound.h"
 
 int gText_file_marker = '@';
 int gAllow_open_to_fail = 1;
@@ -279,8 +278,8 @@ char* GetNextTextLine(tFile_handle file, char* dest) {
 void ServiceGameWhileLoading() {
     uint32_t now = PDGetMilliseconds();
     if (now - gLast_loading_service > 200 && !gRace_in_progress) {
-        ServiceSound();
-        NetService(0);
+        gGame_hooks.service_sound();
+        gGame_hooks.net_service(0);
         gLast_loading_service = now;
     }
 }

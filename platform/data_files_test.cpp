@@ -1,7 +1,5 @@
 #include "platform/data_files.h"
 
-#include "game/game_main.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "host/host.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

@@ -5,22 +5,23 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
-#include "game/game_main.h"
-#include "game/general_params.h"
-#include "game/options.h"
 #include "kit/kit.h"
 #include "kit/render.h"
-#include "pending/cars_calls.h"
-#include "pending/race_steps_calls.h"
+#include "platform/game_hooks.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
+
+br_pixelmap* gDepth_buffer = nullptr;
+br_actor* g2d_camera = nullptr;
+br_actor* gDim_actor = nullptr;
+br_model* gDim_model = nullptr;
+br_actor* gOverlay_root = nullptr;
 
 br_pixelmap* gDim_shade_table = nullptr;
 int gDim_shade_row = 0;
@@ -527,8 +528,9 @@ void UpdateCameraFieldOfView() {
         return;
     }
     br_camera* camera = CameraOf(gCamera);
-    tCar_spec* car = gSelf_car_spec;
-    if (gHeadup_layout_set != 0 && gRender_screen != nullptr && car != nullptr) {
+    tCockpit_camera cockpit;
+    int32_t mirror_rect[4];
+    if (gHeadup_layout_set != 0 && gRender_screen != nullptr && gGame_hooks.player_cockpit(&cockpit, mirror_rect)) {
         float render_height = static_cast<float>(gRender_screen->height);
         const int* first = gHeadup_view_rects[0];
         float view_height = static_cast<float>(first[3] - first[1]);
@@ -540,7 +542,7 @@ void UpdateCameraFieldOfView() {
         camera->field_of_view = static_cast<br_angle>(static_cast<int32_t>(fov * kDegrees_to_angle));
         br_matrix34* m = &gCamera->t.t.mat;
         BrMatrix34Identity(m);
-        const float* offset = car->cockpit_camera.eye;
+        const float* offset = cockpit.eye;
         float tan_half = std::tan(fov * kDegrees_to_radians / 2.0f);
         float centre = static_cast<float>(gRender_screen->base_y) + render_height / 2.0f -
                        static_cast<float>(gView_rect.top + gView_rect.bottom) / 2.0f;
@@ -548,34 +550,33 @@ void UpdateCameraFieldOfView() {
         if (gRender_view_height > 0) {
             camera->aspect = static_cast<float>(gRender_view_width) / static_cast<float>(gRender_view_height);
         }
-        camera->yon_z = GetYonFactor() * gYon;
+        camera->yon_z = gGame_hooks.yon_factor() * gYon;
         if (gCamera_look_direction == 1 || gCamera_look_direction == 3) {
-            float degrees = car->cockpit_camera.look[gCamera_look_direction == 1 ? 0 : 1];
+            float degrees = cockpit.look[gCamera_look_direction == 1 ? 0 : 1];
             BrMatrix34PostRotateY(m, static_cast<br_angle>(static_cast<int32_t>(degrees * kDegrees_to_angle)));
         }
         for (int i = 0; i < 3; i++) {
             m->m[3][i] = offset[i];
         }
     }
-    ApplyYonToCameras();
+    gGame_hooks.apply_yon_to_cameras();
 }
 
 void SetUpMirrorView() {
-    tCar_spec* car = gSelf_car_spec;
-    if (gRearview_camera == nullptr || car == nullptr) {
+    tCockpit_camera cockpit;
+    int32_t rect[4];
+    if (gRearview_camera == nullptr || !gGame_hooks.player_cockpit(&cockpit, rect)) {
         return;
     }
     br_camera* camera = CameraOf(gRearview_camera);
-    const int* rect = car->mirror_rect;
     int width = rect[2] - rect[0];
     int height = rect[3] - rect[1];
-    camera->field_of_view =
-        static_cast<br_angle>(static_cast<int32_t>(car->cockpit_camera.mirror[0] * kDegrees_to_angle));
+    camera->field_of_view = static_cast<br_angle>(static_cast<int32_t>(cockpit.mirror[0] * kDegrees_to_angle));
     if (height > 0) {
         camera->aspect = static_cast<float>(width) / static_cast<float>(height);
     }
     for (int i = 0; i < 3; i++) {
-        gRearview_camera->t.t.mat.m[3][i] = car->cockpit_camera.mirror[1 + i];
+        gRearview_camera->t.t.mat.m[3][i] = cockpit.mirror[1 + i];
     }
     if (gMirror_pixelmap != nullptr) {
         BrPixelmapFree(gMirror_pixelmap);

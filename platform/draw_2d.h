@@ -14,8 +14,7 @@ struct br_actor;
 struct br_model;
 struct br_pixelmap;
 
-// ---- made by the race view and the head-up set-up (until those exist,
-// placeholders in pending/game.cpp)
+// ---- stored here, made by the race view and the head-up set-up
 extern br_pixelmap* gDepth_buffer;  // the back screen's depth buffer
 extern br_actor* gOverlay_root;     // root of the overlay quads
 extern br_model* gDim_model;        // the 16-bit dimming quad "gDim_model"

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "network/network.h"
+#include "platform/game_hooks.h"
+#include "platform/shared_records.h"
 #include "platform/win32_main.h"
 
 namespace {
@@ -129,7 +130,7 @@ void PDLogErrorMessage(const char* message) {
 }
 
 int ShowTimedTextScreen(int text_number) {
-    NetFullScreenMessage(text_number, 1);
+    gGame_hooks.net_full_screen_message(text_number, 1);
     return 0;
 }
 

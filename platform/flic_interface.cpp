@@ -2,15 +2,16 @@
 // to their end, transient flics, the looping flic buffers and the captions
 // of TRNSLATE.TXT.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "game/game_main.h"
 #include "kit/pixelmap.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/flic_internal.h"
 #include "platform/flic_player.h"
+#include "platform/game_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse_pointer.h"
@@ -18,8 +19,8 @@
 #include "platform/pd_services.h"
 #include "platform/pixelmap_fonts.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ int PlayFlicToEnd(int id, const uint8_t* data, uint32_t data_size, br_pixelmap* 
     for (int ended = 0; !ended && !(end_on_input && AnyInputPressed());) {
         uint32_t now = PDGetMilliseconds();
         if (gSound_cue_time != 0 && now >= gSound_cue_time) {
-            StartSound(gInterface_outlet, gSound_cue);
+            gGame_hooks.start_sound(gInterface_outlet, gSound_cue);
             gSound_cue_time = 0;
         }
         if (now - flic.last_frame_time >= (uint32_t)flic.frame_period) {
@@ -339,11 +340,11 @@ int PlayFlicToEnd(int id, const uint8_t* data, uint32_t data_size, br_pixelmap* 
             if (!FlicPresentSuppressed()) {
                 FadeInFromBlackCopy();
             }
-            ServiceGameInMenus();
+            gGame_hooks.service_game_in_menus();
             flic.last_frame_time = now;
         }
     }
-    ServiceGameInMenus();
+    gGame_hooks.service_game_in_menus();
     EndFlic(&flic);
     return 0;
 }

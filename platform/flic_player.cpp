@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/game_main.h"
 #include "kit/pixelmap.h"
 #include "platform/byte_reader.h"
 #include "platform/data_files.h"
@@ -15,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/palettes.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace {

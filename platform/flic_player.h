@@ -156,4 +156,6 @@ void DrawFlicTextOverlays(const tFlic* flic);
 // Tests: every flic state back to its start (overlays, table, buffers).
 void ResetFlicsForTests();
 
+void FlicRaceEnd();
+
 #endif

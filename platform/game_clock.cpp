@@ -1,12 +1,14 @@
 // The game clock and small services.
 #include "platform/game_clock.h"
 
-#include "game/game_main.h"
-#include "network/network.h"
+#include "platform/game_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
-#include "replay/replay.h"
-#include "sound/sound.h"
+#include "platform/shared_records.h"
+
+uint32_t gFrame_start_time = 0;
+uint32_t gFrame_time = 0;
+uint32_t gRace_start_time = 0;
 
 uint32_t gLost_time = 0;
 int gQuit_question_showing = 0;
@@ -52,7 +54,7 @@ void WaitForKeyOrTimeout(uint32_t milliseconds) {
         if (AnyInputPressed()) {
             return;
         }
-        ServiceSound();
+        gGame_hooks.service_sound();
     }
 }
 
@@ -62,8 +64,8 @@ int CheckQuitKeys() {
     }
     gQuit_question_showing = 1;
     WaitForInputRelease();
-    if (AskQuitGame(0)) {
-        QuitGame();
+    if (gGame_hooks.ask_quit_game(0)) {
+        gGame_hooks.quit_game();
     }
     gQuit_question_showing = 0;
     return 1;

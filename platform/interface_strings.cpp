@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "game/game_main.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "game/game_main.h"
 #include "host/test_folder.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace {

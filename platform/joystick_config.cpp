@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/game_main.h"
 #include "host/host.h"
 #include "platform/errors.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 const tButton_action gButton_actions[kButton_action_count] = {

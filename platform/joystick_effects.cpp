@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/game_main.h"
 #include "host/host_joystick.h"
 #include "platform/errors.h"
 #include "platform/ffb_project.h"
 #include "platform/joysticks.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

@@ -7,13 +7,14 @@
 #include <cstring>
 #include <new>
 
-#include "game/headup.h"
-#include "game/headup_models.h"
 #include "kit/material.h"
 #include "kit/model.h"
+#include "platform/draw_2d.h"
+#include "platform/game_hooks.h"
 #include "platform/joystick_config.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 
 namespace {
 
@@ -161,8 +162,9 @@ void ToggleNamedItemPicker() {
         return;
     }
     for (int row = 0; row < kPicker_rows; row++) {
-        gRow_slots[row] = ShowHeadupMessage(kPicker_first_row_kind + row, 0, 0, kFont_row, "");
-        SetHeadupSlotCoords(gRow_slots[row], kPicker_row_x, kPicker_first_row_y + kPicker_row_step * row);
+        gRow_slots[row] = gGame_hooks.show_headup_message(kPicker_first_row_kind + row, 0, 0, kFont_row, "");
+        gGame_hooks.set_headup_slot_coords(gRow_slots[row], kPicker_row_x,
+                                           kPicker_first_row_y + kPicker_row_step * row);
     }
     ShowPickerPanel(8.0f, 118.0f, 130.0f, 224.0f);
     if (!gButton_list_filled) {
@@ -221,7 +223,7 @@ int NamedItemPickerRow(int row, char* text, size_t size, int* font) {
 
 void RunNamedItemPicker() {
     if (!gButton_picker_open) {
-        for (int slot : gRow_slots) SetHeadupSlotText(slot, "");
+        for (int slot : gRow_slots) gGame_hooks.set_headup_slot_text(slot, "");
         return;
     }
     uint32_t start = PDGetMilliseconds();
@@ -241,10 +243,10 @@ void RunNamedItemPicker() {
         char text[kPicker_entry_name_size + 16];
         int font = kFont_row;
         if (NamedItemPickerRow(row, text, sizeof text, &font)) {
-            SetHeadupSlotText(gRow_slots[row], text);
-            SetHeadupSlotFont(gRow_slots[row], font);
+            gGame_hooks.set_headup_slot_text(gRow_slots[row], text);
+            gGame_hooks.set_headup_slot_font(gRow_slots[row], font);
         } else {
-            SetHeadupSlotText(gRow_slots[row], "");
+            gGame_hooks.set_headup_slot_text(gRow_slots[row], "");
         }
     }
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "host/host_joystick.h"
 #include "host/test_folder.h"
 #include "platform/ffb_project.h"
 #include "platform/joystick_config.h"
 #include "platform/joysticks.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 class JoystickTest : public ::testing::Test {

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/headup.h"
 #include "host/host_joystick.h"
 #include "platform/errors.h"
+#include "platform/game_hooks.h"
 #include "platform/joystick_config.h"
 #include "platform/joystick_pickers.h"
+#include "platform/shared_records.h"
 
 int gJoystick_handles[kMax_joysticks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 tJoystick_device gJoystick_devices[kMax_joysticks];
@@ -94,7 +95,7 @@ void ShowJoystickMessage() {
     std::snprintf(text, sizeof text, "Joystick %d: %s %d", device, gJoystick_devices[device].product_name,
                   static_cast<int>((gForce_feedback_mask >> device) & 1u));
     // A boxed notice (kind 4) in head-up font 4, for three seconds.
-    ShowHeadupMessage(4, 0, 3000, -4, text);
+    gGame_hooks.show_headup_message(4, 0, 3000, -4, text);
 }
 
 }  // namespace

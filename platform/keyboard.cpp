@@ -8,6 +8,8 @@
 #include "platform/pd_services.h"
 #include "platform/screen_modes.h"
 
+int32_t gKey_mapping[kKey_action_count];
+
 tKey_state gKey_stamps;
 int32_t gKey_poll_stamp = 0;
 int32_t gRepeat_modifiers = 0;

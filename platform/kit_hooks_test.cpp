@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/game_main.h"
 #include "kit/kit.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 
 namespace {
 

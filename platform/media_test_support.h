@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_main.h"
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "platform/data_files.h"
@@ -27,6 +26,7 @@
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
 

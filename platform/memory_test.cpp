@@ -141,18 +141,23 @@ class MemoryKitTest : public ::testing::Test {
         gHeap_requests.clear();
         previous_allocator_ = BrAllocatorGet();
         previous_handler_ = BrDiagHandlerGet();
+        RemoveGameClasses();
     }
     void TearDown() override {
         MemSetHeapAllocatorForTests(nullptr);
         StopToleratingAllocFailure();
         BrAllocatorSet(previous_allocator_);
         BrDiagHandlerSet(previous_handler_);
+        RemoveGameClasses();
+        EndPlatformTest();
+    }
+    // The game's classes, left registered by whatever ran before.
+    static void RemoveGameClasses() {
         for (int id = kBoner_mem_type_remap; id <= kMem_exception; id++) {
             if (br_resource_class* record = BrResClassFindId(static_cast<br_uint8>(id))) {
                 BrResClassRemove(record);
             }
         }
-        EndPlatformTest();
     }
     const br_allocator* previous_allocator_ = nullptr;
     const br_diaghandler* previous_handler_ = nullptr;

@@ -3,10 +3,11 @@
 
 #include "kit/pixelmap.h"
 #include "kit/registry.h"
-#include "pending/world_calls.h"
+#include "platform/game_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/screen_modes.h"
+#include "platform/shared_records.h"
 #include "platform/win32_main.h"
 
 int32_t gPointer_x;
@@ -70,14 +71,14 @@ void LoadMousePointer() {
                                           {width, kMouse_line_thickness},
                                           {kMouse_centre_size, kMouse_centre_size}};
     for (int i = 0; i < kMouse_pointer_polys; i++) {
-        gPointer_polys[i] = CreateTintedPoly(0, 0, sizes[i][0], sizes[i][1], 1, 127, 192, 0);
+        gPointer_polys[i] = gGame_hooks.create_tinted_poly(0, 0, sizes[i][0], sizes[i][1], 1, 127, 192, 0);
     }
     if (line != nullptr) {
-        SetTintedPolyTexture(gPointer_polys[kPointer_top], line, kQuarter_turn);
-        SetTintedPolyTexture(gPointer_polys[kPointer_bottom], line, kQuarter_turn);
-        SetTintedPolyTexture(gPointer_polys[kPointer_left], line, 0);
-        SetTintedPolyTexture(gPointer_polys[kPointer_right], line, 0);
-        SetTintedPolyTexture(gPointer_polys[kPointer_centre], cross, 0);
+        gGame_hooks.set_tinted_poly_texture(gPointer_polys[kPointer_top], line, kQuarter_turn);
+        gGame_hooks.set_tinted_poly_texture(gPointer_polys[kPointer_bottom], line, kQuarter_turn);
+        gGame_hooks.set_tinted_poly_texture(gPointer_polys[kPointer_left], line, 0);
+        gGame_hooks.set_tinted_poly_texture(gPointer_polys[kPointer_right], line, 0);
+        gGame_hooks.set_tinted_poly_texture(gPointer_polys[kPointer_centre], cross, 0);
     }
 }
 
@@ -163,14 +164,14 @@ int DrawMousePointer() {
             int rectangles[kMouse_pointer_polys][4];
             MousePointerRectangles(x, y, width, height, rectangles);
             for (int i = 0; i < kMouse_pointer_polys; i++) {
-                PositionTintedPoly(gPointer_polys[i], rectangles[i][0], rectangles[i][1], rectangles[i][2],
-                                   rectangles[i][3]);
-                ShowTintedPoly(gPointer_polys[i]);
-                UpdateTintedPoly(gPointer_polys[i]);
+                gGame_hooks.position_tinted_poly(gPointer_polys[i], rectangles[i][0], rectangles[i][1],
+                                                 rectangles[i][2], rectangles[i][3]);
+                gGame_hooks.show_tinted_poly(gPointer_polys[i]);
+                gGame_hooks.update_tinted_poly(gPointer_polys[i]);
             }
-            RenderTintedPolys();
+            gGame_hooks.render_tinted_polys();
             for (int i = 0; i < kMouse_pointer_polys; i++) {
-                HideTintedPoly(gPointer_polys[i]);
+                gGame_hooks.hide_tinted_poly(gPointer_polys[i]);
             }
         }
     }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "host/host.h"
 #include "kit/kit.h"
 #include "kit/screen_device.h"
 #include "platform/dx_setup.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

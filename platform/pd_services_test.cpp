@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "kit/screen_device.h"
@@ -20,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "kit/kit.h"
 #include "platform/byte_reader.h"
 #include "platform/data_files.h"
@@ -16,6 +15,7 @@
 #include "platform/packed_file.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/poly_fonts.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 tPixelmap_font gPixelmap_fonts[kPixelmap_font_count];

@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "game/game_main.h"
 #include "host/host.h"
 #include "kit/kit.h"
 #include "platform/data_files.h"
@@ -21,6 +20,7 @@
 #include "platform/packed_file.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

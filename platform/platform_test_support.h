@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/host_internal.h"
 #include "platform/win32_main.h"
 
 // The exit code a call ended with through HostExit, or -1 when it returned.
@@ -50,6 +51,7 @@ inline bool HoldOnlyKeys(const std::vector<const char*>& used, const std::vector
 // throwing exit hook installed.
 inline void ResetPlatformForTest() {
     HostInit();
+    HostNullResetForTests();
     HostSetExitHook(HostThrowingExitHook);
     PDResetForTests();
     DrainHostEvents();

@@ -8,16 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "kit/kit.h"
 #include "kit/render.h"
 #include "platform/data_files.h"
 #include "platform/draw_2d.h"
 #include "platform/errors.h"
+#include "platform/game_hooks.h"
 #include "platform/packed_file.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
+
+br_actor* gHUD_camera = nullptr;
+br_actor* gHUD_root = nullptr;
 
 tPoly_font gPoly_fonts[kPoly_font_slot_count];
 br_pixelmap* gFont_texture_pages[kFont_texture_page_capacity];
@@ -257,7 +261,7 @@ void RenderStringNow() {
         screen->base_x = bx;
         screen->base_y = by;
     }
-    RemoveTemporaryActors();
+    gGame_hooks.remove_temporary_actors();
 }
 
 void DrawText(const char* text, int x, int y, int slot, int alignment, int render_now, const float* opacity) {
@@ -275,7 +279,7 @@ void DrawText(const char* text, int x, int y, int slot, int alignment, int rende
         x -= GetPolyFontTextWidth(slot, text) / 2;
     }
     if (render_now) {
-        RemoveTemporaryActors();
+        gGame_hooks.remove_temporary_actors();
     }
     if (opacity != nullptr) {
         SetTextOpacity(font, text, *opacity);
@@ -537,7 +541,7 @@ void InitPolyFonts() {
         actor->identifier = BrResStrDup(actor, "character_actor");
     }
     ReadFontColours();
-    MakeCarIconMaterials();
+    gGame_hooks.make_car_icon_materials();
     for (const tFont_slot_load& load : kStartup_fonts) {
         LoadPolyFont(load.folder, load.size, load.slot);
         if (load.slot == kTimer_slot) {
@@ -565,7 +569,7 @@ void DisposePolyFontPages() {
     if (!gMenu_fonts_loaded) {
         return;
     }
-    RemoveTemporaryActors();
+    gGame_hooks.remove_temporary_actors();
     for (const tFont_slot_load& load : kMenu_fonts) {
         FreeSlotCharacters(&gPoly_fonts[load.slot]);
     }
@@ -633,7 +637,7 @@ int GetPolyFontGap(int slot) {
 }
 
 void ResetPolyFontsForTests() {
-    RemoveTemporaryActors();
+    gGame_hooks.remove_temporary_actors();
     for (tPoly_font& font : gPoly_fonts) {
         FreeSlotCharacters(&font);
     }

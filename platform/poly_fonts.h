@@ -59,15 +59,9 @@ extern br_actor* gString_root;
 extern br_actor* gTemporary_actors[kTemporary_actor_capacity];
 extern int gTemporary_actor_count;
 
-// ---- made by the head-up set-up and the race view (placeholders in
-// pending/game.cpp until they exist)
+// ---- stored here, made by the head-up set-up and the race view
 extern br_actor* gHUD_root;
 extern br_actor* gHUD_camera;
-// Detaches every temporary actor that has a parent and empties the list;
-// returns the former count.
-int RemoveTemporaryActors();
-// Cuts the car-icon materials (called from the font set-up).
-void MakeCarIconMaterials();
 
 // Text alignments.
 enum { kAlign_left = 0, kAlign_right = 1, kAlign_centre = 2 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frame_render.h"
 #include "kit/kit.h"
 #include "kit/render.h"
 #include "platform/draw_2d.h"

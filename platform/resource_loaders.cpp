@@ -5,17 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "game/game_main.h"
-#include "game/render_detail.h"
 #include "kit/kit.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "platform/game_hooks.h"
 #include "platform/palettes.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
-#include "world/world.h"
 
 tTrack_lighting gTrack_lighting = {255, 255, 255, {{0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}}};
 br_actor* gLights[kLight_capacity];
@@ -99,13 +98,13 @@ void MarkUpdateable(br_model* model) {
 
 void MarkUpdateableAndSwapMaterials(br_model* model) {
     model->flags |= BR_MODF_UPDATEABLE;
-    if (GetRoadTexturingLevel() == 0) {
-        ApplyToModelFaceMaterials(model, GetRoadVariantMaterial);
+    if (gGame_hooks.road_texturing_level() == 0) {
+        gGame_hooks.apply_to_model_face_materials(model, gGame_hooks.road_variant_material);
     }
-    if (GetWallTexturingLevel() == 1) {
-        ApplyToModelFaceMaterials(model, GetPwallVariantMaterial);
-    } else if (GetWallTexturingLevel() == 0) {
-        ApplyToModelFaceMaterials(model, GetWallVariantMaterial);
+    if (gGame_hooks.wall_texturing_level() == 1) {
+        gGame_hooks.apply_to_model_face_materials(model, gGame_hooks.pwall_variant_material);
+    } else if (gGame_hooks.wall_texturing_level() == 0) {
+        gGame_hooks.apply_to_model_face_materials(model, gGame_hooks.wall_variant_material);
     }
 }
 

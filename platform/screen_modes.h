@@ -41,4 +41,7 @@ const tGraphics_mode* CurrentGraphicsMode();
 // Its resolution tag (also declared beside the pixelmap loaders).
 const char* CurrentGraphicsModeTag();
 
+// The graphics mode the game starts in.
+enum { kDefault_graphics_mode = 1 };
+
 #endif

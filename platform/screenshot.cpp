@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "game/game_main.h"
 #include "kit/actor.h"
 #include "kit/pixelmap.h"
 #include "platform/data_files.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "host/test_folder.h"
 #include "kit/actor.h"
 #include "kit/material.h"
@@ -18,6 +17,7 @@
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_main.h"
 #include "kit/kit.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 

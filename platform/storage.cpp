@@ -4,14 +4,12 @@
 
 #include <cstring>
 
-#include "cars/cars.h"
 #include "kit/kit.h"
 #include "platform/errors.h"
+#include "platform/game_hooks.h"
 #include "platform/memory.h"
+#include "platform/shared_records.h"
 #include "platform/win32_main.h"
-#include "sound/sound.h"
-#include "world/smash_specs.h"
-#include "world/world.h"
 
 tStorage_space gGeneral_storage;
 tStorage_space gTrack_storage_space;
@@ -113,7 +111,7 @@ void FreeStorageSpaceArrays(tStorage_space* space) {
 }
 
 void EmptyStorageSpace(tStorage_space* space) {
-    StopAllSounds();
+    gGame_hooks.stop_all_sounds();
     for (int32_t i = 0; i < space->pixelmaps_count; i++) {
         BrMapRemove(space->pixelmaps[i]);
         BrPixelmapFree(space->pixelmaps[i]);
@@ -162,7 +160,7 @@ void RemoveStoredMaterials(tStorage_space* space, int start, int end) {
     }
     for (int i = start; i < end; i++) {
         BrMaterialRemove(space->materials[i]);
-        ForgetSmashMaterial(space->materials[i]);
+        gGame_hooks.forget_smash_material(space->materials[i]);
         BrMaterialFree(space->materials[i]);
     }
     int removed = end - start;
@@ -178,7 +176,7 @@ void RemoveStoredMaterials(tStorage_space* space, int start, int end) {
     if (space == &gCar_storage_space) {
         enum { kMax_ranges = 64 };
         tCar_material_range* ranges[kMax_ranges];
-        int n = NetCarMaterialRanges(ranges, kMax_ranges);
+        int n = gGame_hooks.net_car_material_ranges(ranges, kMax_ranges);
         ShiftCarMaterialRanges(ranges, n, start, end);
     }
 }
@@ -218,12 +216,12 @@ int StoreSoundId(tStorage_space* space, int id) {
 }
 
 int StoreSound(tStorage_space* space, int id) {
-    if (SonkGetSoundHeader(id) != nullptr) {
+    if (gGame_hooks.sonk_get_sound_header(id) != nullptr) {
         return id;
     }
     switch (StoreSoundId(space, id)) {
     case kStorage_full: FatalError(133);
-    case kStorage_added: SonkLoadSample(id); break;
+    case kStorage_added: gGame_hooks.sonk_load_sample(id); break;
     default: break;
     }
     return id;

@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/pd_services.h"
 
+char* gGame_texts[kGame_text_count];
+
 char gDir_separator[2] = "\\";
 
 namespace {

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/ai.h"
-#include "game/game_main.h"
 #include "host/host.h"
 #include "kit/pixelmap.h"
 #include "platform/dx_setup.h"
 #include "platform/errors.h"
+#include "platform/game_hooks.h"
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
+#include "platform/shared_records.h"
 
 int gMain_window = 0;
 void* gInstance = nullptr;
@@ -172,11 +172,11 @@ int ServiceMessageLoop(int may_wait) {
                 continue;
             }
             DebugPrintf("PDServiceMessages(): %s: quitting", HostSignalName(static_cast<int>(event.code)));
-            QuitGame();
+            gGame_hooks.quit_game();
         }
         if (event.kind == eHost_event_quit) {
             if (gApp_state == 2) {
-                QuitGame();
+                gGame_hooks.quit_game();
             }
             PDShutdownSystem();
         }
@@ -209,11 +209,11 @@ void PDReadCommandLineOptions(char* command_line) {
         } else if (is("-D3D")) {
             gRenderer_name = "D3D";
         } else if (is("-ZOMBIE")) {
-            SelectZombiesContent();
+            gGame_hooks.select_zombies_content();
         } else if (is("-BLOOD")) {
-            SelectBloodContent();
+            gGame_hooks.select_blood_content();
         } else if (is("-ALIEN")) {
-            SelectAliensContent();
+            gGame_hooks.select_aliens_content();
         } else if (is("-AFE")) {
             gAfe_mode = 1;
         } else if (is("-OLDMOUSE")) {
@@ -225,7 +225,7 @@ void PDReadCommandLineOptions(char* command_line) {
 
 int WinMain(void* instance, void*, char* command_line, int show_command) {
     gAfe_mode = 0;
-    SelectPedsContent();
+    gGame_hooks.select_peds_content();
     PDReadCommandLineOptions(command_line);
 
     // Another instance in this game folder: leave before any window exists.
@@ -256,7 +256,7 @@ int WinMain(void* instance, void*, char* command_line, int show_command) {
 
     static char program_name[] = "Ruckstorm";
     static char* arguments[] = {program_name, nullptr};
-    GameMain(1, arguments);
+    gGame_hooks.game_main(1, arguments);
     return 0;
 }
 
@@ -291,7 +291,7 @@ intptr_t PDWindowProc(int, int message, uintptr_t word_parameter, intptr_t) {
             // The close request quits in order (options and the unsaved game
             // are written); once the shutdown runs it has nothing to add.
             if (!gShutdown_entered) {
-                QuitGame();
+                gGame_hooks.quit_game();
             }
         }
         return 0;

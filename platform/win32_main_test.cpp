@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/diag.h"
+#include "kit/filesystem.h"
+#include "kit/kit.h"
+#include "kit/kit_memory.h"
 #include "kit/pixelmap.h"
 #include "platform/dx_setup.h"
 #include "platform/pd_input.h"
@@ -282,7 +286,22 @@ int RunEntryIn(const std::string& folder, const char* command_line) {
         return -100;
     }
     std::vector<char> line(command_line, command_line + std::strlen(command_line) + 1);
+    br_kit_hook_fn* begin_hook = BrBeginHookSet(nullptr);
+    br_kit_hook_fn* end_hook = BrEndHookSet(nullptr);
+    BrBeginHookSet(begin_hook);
+    BrEndHookSet(end_hook);
+    const br_diaghandler* diag = BrDiagHandlerGet();
+    const br_allocator* allocator = BrAllocatorGet();
+    br_filesystem* filesystem = BrFilesystemGet();
     int code = ExitCodeOf([&] { WinMain(nullptr, nullptr, line.data(), 1); });
+    // A fatal start-up leaves the kit begun with the game's hooks, as a
+    // process would at its end: the next test starts from the kit as it was.
+    BrEnd();
+    BrBeginHookSet(begin_hook);
+    BrEndHookSet(end_hook);
+    BrDiagHandlerSet(diag);
+    BrAllocatorSet(allocator);
+    BrFilesystemSet(filesystem);
     if (chdir(previous) != 0) {
         return -101;
     }

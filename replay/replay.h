@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "kit/maths.h"
+#include "platform/shared_records.h"
 
-// Non-zero while the action replay plays back.
-extern int gAction_replay_playing;
-// The replay's own clock (ms).
-extern uint32_t gReplay_time;
+// gAction_replay_playing and gReplay_time: platform/shared_records.h.
 // Fills the movie export settings that the options file left unset.
 void SetMovieExportDefaults();
 
@@ -50,5 +48,29 @@ void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float di
                            int window_ms, br_vector3* position, uint32_t* replay_time);
 // Records an incident of a car at a world point with a strength.
 void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
+
+struct tCollision_object;
+// Records a body's actor transform for the action replay.
+void PipePhysicsBodyTransform(tCollision_object* body);
+
+struct br_pixelmap;
+// Per-frame steps of the action replay.
+void DoReplayFrame(uint32_t frame_time);
+void PipeAllCarStates();
+void PipeScreenShake(int x, int y);
+void PipeFrameTime();
+void PaceReplayFrame();
+void CaptureMovieFrame(br_pixelmap* screen, uint32_t frame_time);
+void RenderReplayHeadup();
+void ProcessReplayControls(uint32_t frame_time);
+void InitActionReplay();
+void ToggleReplayOnKey();
+void ToggleReplay(int start, int end);
+void ResetReplayClock();
+
+// The race variables: every value cleared at the race set-up; a value by
+// number.
+void ClearRaceVariables();
+int GetRaceVariable(int index);
 
 #endif

@@ -10,6 +10,7 @@
 #include "kit/maths.h"
 #include "platform/packed_file.h"
 #include "sound/sonk.h"
+#include "platform/shared_records.h"
 
 // The library started and sound is on.
 extern int gSound_on;

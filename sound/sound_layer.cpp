@@ -18,7 +18,7 @@ tSonk_outlet* gMusic_outlet = nullptr;
 tSonk_outlet* gEffects_outlet = nullptr;
 tSonk_outlet* gRace_outlet = nullptr;
 tSonk_outlet* gAmbient_outlet = nullptr;
-tSonk_outlet* gInterface_outlet = nullptr;
+// gInterface_outlet is stored with the platform's shared records (the interface screens start its sounds).
 const char* gSound_variant_folder = nullptr;
 
 namespace {

@@ -1,4 +1,6 @@
-// kitdump FILE...: lists what kit datafiles hold, one line per item.
+// kitdump [--count] FILE...: lists what kit datafiles hold, one line per
+// item. With --count it also tells, on its last line of errors, the map
+// look-ups made and the registered maps walked while making them.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -15,6 +17,11 @@ std::string gLast_warning;
 // Placeholders by name: kept out of the kit's registry, whose find is a walk
 // over every map, so that a file naming many maps lists in linear time.
 std::unordered_map<std::string, br_pixelmap*> gPlaceholders;
+// The work of the look-ups, counted when asked: each look-up, and each
+// registered map the kit's find walked before it asked for one.
+bool gCounting = false;
+unsigned long gLookups = 0;
+unsigned long gMaps_walked = 0;
 
 void Warning(const char* message) { gLast_warning = message; }
 void Failure(const char* message) { gLast_warning = message; }
@@ -26,6 +33,10 @@ const char* Name(const char* s) { return s && *s ? s : "\"\""; }
 // References to maps that are not loaded still show their names.
 br_pixelmap* PlaceholderMap(const char* name) {
     if (!name) return nullptr;
+    if (gCounting) {
+        gLookups++;
+        gMaps_walked += BrMapCount(nullptr);
+    }
     auto found = gPlaceholders.find(name);
     if (found != gPlaceholders.end()) return found->second;
     br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_INDEX_8, 1, 1, nullptr, 0);
@@ -155,16 +166,22 @@ bool Dump(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: kitdump FILE...\n");
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--count") == 0) {
+        gCounting = true;
+        first = 2;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: kitdump [--count] FILE...\n");
         return 2;
     }
     BrDiagHandlerSet(&kHandler);
     BrBegin();
     BrMapFindHook(PlaceholderMap);
     bool ok = true;
-    for (int i = 1; i < argc; i++) ok = Dump(argv[i]) && ok;
+    for (int i = first; i < argc; i++) ok = Dump(argv[i]) && ok;
     for (auto& placeholder : gPlaceholders) BrPixelmapFree(placeholder.second);
+    if (gCounting) std::fprintf(stderr, "kitdump: look-ups=%lu maps-walked=%lu\n", gLookups, gMaps_walked);
     BrEnd();
     std::fflush(stdout);
     return ok ? 0 : 1;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -161,10 +160,9 @@ std::string WriteManyMaps(const std::string& file, int count) {
     return saved == (br_uint32)count ? file : "";
 }
 
-// Listing time grows with the file, not with its square: eight times the
-// references take well under 24 times as long (a quadratic lookup takes 64,
-// so a busy machine's noise cannot hide one), and a file of over 1 MB lists in
-// about a second on an idle machine.
+// Listing work grows with the file, not with its square: each colour map
+// reference is one look-up, and no look-up walks the maps registered so far
+// (a registry walk would make eight times the references 64 times the work).
 TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
     std::string small = WriteManyMaps(Path("some.mat"), 5000);
     std::string large = WriteManyMaps(Path("many.mat"), 40000);
@@ -174,22 +172,22 @@ TEST_F(KitdumpTool, ManyDistinctColourMapsListInLinearTime) {
     ToolRun r = Dump({large});
     ASSERT_EQ(r.out.size(), 40000u);
     EXPECT_EQ(r.out[12345], "material m12345 colour_map=map12345");
-    // The best of three runs' wall time listing a file, in seconds.
-    auto best_time = [this](const std::string& file, size_t lines) {
-        double best = 1e9;
-        for (int run = 0; run < 3; run++) {
-            auto start = std::chrono::steady_clock::now();
-            ToolRun listing = Dump({file});
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            EXPECT_EQ(listing.code, 0) << listing.err;
-            EXPECT_EQ(listing.out.size(), lines);
-        }
-        return best;
+    // The work of listing a file: its look-ups plus the maps they walked.
+    auto work = [this](const std::string& file, size_t lines) {
+        ToolRun listing = Dump({"--count", file});
+        EXPECT_EQ(listing.code, 0) << listing.err;
+        EXPECT_EQ(listing.out.size(), lines);
+        unsigned long lookups = 0;
+        unsigned long walked = 0;
+        EXPECT_EQ(std::sscanf(listing.err.c_str(), "kitdump: look-ups=%lu maps-walked=%lu", &lookups, &walked), 2)
+            << listing.err;
+        EXPECT_EQ(lookups, lines);
+        return lookups + walked;
     };
-    double small_seconds = best_time(small, 5000);
-    double large_seconds = best_time(large, 40000);
-    EXPECT_LT(large_seconds, 24.0 * small_seconds + 0.05) << small_seconds << " s for 5000, " << large_seconds;
-    EXPECT_LT(large_seconds, 10.0);
+    unsigned long small_work = work(small, 5000);
+    unsigned long large_work = work(large, 40000);
+    EXPECT_LE(small_work, 2 * 5000u);
+    EXPECT_LE(large_work, 8 * small_work) << small_work << " for 5000, " << large_work << " for 40000";
 }
 
 TEST_F(KitdumpTool, SpecialFilesAreRefusedBeforeOpening) {

@@ -6,6 +6,7 @@
 #include "game/options.h"
 #include "kit/registry.h"
 #include "platform/data_files.h"
+#include "world/world.h"
 
 tSpecial_volume gBuilt_in_special_volume;
 tSpecial_volume* gDefault_special_volume = &gBuilt_in_special_volume;
@@ -45,3 +46,23 @@ void ReadSpecVolProps(tFile_handle file, tSpecial_volume* volume, char* name, in
 }
 
 tSpecial_volume* GetDefaultSpecialVolume() { return gDefault_special_volume; }
+
+// The section read and dropped: the volumes are not kept yet.
+void LoadSpecialVolumes(tFile_handle file, tTrack_spec*) {
+    static const char* const kKinds[] = {"BOX", "PLANE", "DEFAULT", "NEW"};
+    ReadLineInt(file);
+    int count = ReadLineInt(file);
+    for (int i = 0; i < count; i++) {
+        tSpecial_volume volume;
+        char name[kSpec_vol_name_capacity];
+        int kind = ReadLineKeyword(file, kKinds, 4);
+        if (kind == 0 || kind == 3) {
+            for (int r = 0; r < 4; r++) {
+                ReadLineInt(file);
+            }
+        } else if (kind == 1) {
+            ReadLineInt(file);
+        }
+        ReadSpecVolProps(file, &volume, name, kind == 0 || kind == 1);
+    }
+}

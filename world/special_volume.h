@@ -50,4 +50,12 @@ extern char gBuilt_in_windscreen_name[kSpec_vol_name_capacity];
 void ReadSpecVolProps(tFile_handle file, tSpecial_volume* volume, char* name, int with_sound);
 tSpecial_volume* GetDefaultSpecialVolume();
 
+struct tCollision_object;
+// Sets the body's immersion from its rest bounds against its water plane.
+void CalcSpecVolImmersion(tCollision_object* body);
+// Finds the special volume the body is in.
+void UpdateCarSpecVol(tCollision_object* body);
+// Gives the body the track's default volume when it stands under water.
+void FindSurfaceSpecVol(tCollision_object* body);
+
 #endif

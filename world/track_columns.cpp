@@ -13,11 +13,11 @@
 #include "kit/model.h"
 #include "kit/registry.h"
 #include "kit/render.h"
-#include "pending/world_calls.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/win32_main.h"
 #include "world/track_resources.h"
+#include "world/world.h"
 
 int gNon_car_list_capacity = 0;
 int gNum_track_non_cars = 0;

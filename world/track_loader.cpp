@@ -25,7 +25,6 @@
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "network/network.h"
-#include "pending/world_calls.h"
 #include "physics/non_car_spec.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
@@ -60,8 +59,6 @@ tNon_car_spec* gNon_car_specs = nullptr;
 int gNum_non_car_specs = 0;
 uint8_t gNon_car_spec_by_number[kNon_car_number_count];
 float gCamera_yon_multiplier = 1.0f;
-tNamed_record* gMaterial_settings = nullptr;
-char gTrack_load_folder[kPath_capacity];
 
 namespace {
 

@@ -2,22 +2,131 @@
 #ifndef WORLD_WORLD_H
 #define WORLD_WORLD_H
 
+#include <cstdint>
+
+#include "platform/packed_file.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
+#include "world/smash_specs.h"
+#include "world/track.h"
 
 struct br_material;
 
-// Per-texture settings loaded with the track: a colour-map name and flags.
-enum { kMaterial_setting_no_filtering = 0x1, kMaterial_setting_offset_map = 0x8 };
-struct tMaterial_setting {
-    tNamed_record record;  // the colour map's name
-    int flags;
-};
-// The list (records chained through record.next), or null.
-extern tNamed_record* gMaterial_settings;
-
-// The folder of the track being loaded (the second place LoadActor looks).
-extern char gTrack_load_folder[kPath_capacity];
+// tMaterial_setting, gMaterial_settings and gTrack_load_folder:
+// platform/shared_records.h.
 
 // ForgetSmashMaterial: world/smash_specs.h.
+
+struct br_actor;
+struct br_matrix34;
+struct br_pixelmap;
+// Per-frame steps of the track world, power-ups and effects.
+void ClearPendingSmashes();
+void ResetGrooveFrameFlags();
+void ProcessPowerups(uint32_t frame_time);
+void ProcessFunks();
+void ProcessGrooves();
+void ProcessOilSpills(uint32_t frame_time);
+void ProcessTimedWorldEffects(uint32_t game_clock);
+void ProcessRemainingWorldEffects();
+void ProcessVisualEffects(uint32_t frame_time);
+void ProcessPowerupObjects(uint32_t frame_time);
+void RefreshSkidmarks();
+void ProcessPendingSmashes();
+void ProcessTextureRestores();
+void UpdateAnimatedSky();
+void ProcessExplosions();
+void MoveViewTintedPolys(int x, int y, int width, int height);
+void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world);
+void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
+                  uint32_t frame_time);
+void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
+                 uint32_t frame_time);
+void DrawPowerupIcons(uint32_t now);
+void ShakeCameraInVolumes(br_actor* camera, br_matrix34* camera_to_world);
+// The background colour of the special volume the camera is in.
+enum { kNo_volume_colour = -1000 };
+int CameraVolumeBackgroundColour();
+void ApplyDepthEffectToEffectMaterials();
+
+struct br_actor;
+struct br_face;
+struct br_material;
+struct br_model;
+struct tRace_info;
+struct tCrush_entry_list;
+
+// ---- sections of the track file and track set-up owned by other modules;
+// the placeholders consume their sections' lines
+void LoadSmashableEnvironment(tFile_handle file, const char* track_path);
+void DisposeSmashables();
+void RenameSmashMaterials();
+void RenameSmashActor(br_actor* actor);
+int IsSmashChangedMaterial(br_material* material);
+void EstimateSmashSplitRoom(br_model* model, int* extra_vertices, int* extra_faces);
+void FreeNonCarNameList();
+void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
+// Funk and groove lists up to "END OF FUNK" / "END OF GROOVE"; the track passes
+// owner -2 and slot base 1080, a car its index and 36 x its loading slot.
+void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries);
+void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed);
+void LoadTrackDustColours(tFile_handle file);
+void InitTrackEffects(tFile_handle track_file);
+void DisposeTrackEffects();
+void InitPowerupPickupActor(br_actor* actor, int kind);
+void CreatePowerupPickup(br_actor* actor);
+
+void FlushSmashMaterials(int flag);
+void EnableSmashMaterialFlush();
+void DisableSmashMaterialFlush();
+void InitExplosions();
+void InitSmoke();
+void InitTintedPolys();
+int CreateTintedPoly(int x, int y, int width, int height, int subclass, int kind_1, int kind_2, int further);
+void ShowTintedPoly(int index);
+void HideTintedPoly(int index);
+void PositionTintedPoly(int index, int x, int y, int width, int height);
+void UpdateTintedPoly(int index);
+void RenderTintedPolys();
+// The polygon's texture, turned by angle (16-bit angle units).
+struct br_pixelmap;
+void SetTintedPolyTexture(int index, br_pixelmap* texture, int angle);
+void LoadPowerupModels();
+void InitShadows();
+void LoadPowerups();
+void InitDebrisPool();
+void InitOilSpills();
+void InitSkids();
+// The two power-up tables the start-up clears.
+extern int32_t gPowerup_slots[100];
+extern int32_t gPowerup_gift_slots[20];
+
+void ResetSmashState();
+void ResetTextureRestores();
+void ResetExplosions();
+void ResetOilSpills();
+void ResetSkidmarks();
+void ResetPowerupsForRace();
+void ResetSparks();
+
+void DisposePowerupObjects();
+void DisposeSmashedActors();
+void CancelAllPowerups();
+void DisposeFunks(int owner);
+void DisposeGrooves(int owner);
+
+// The held power-ups' key commands: show or hide their icons, and select
+// the previous or next held one.
+void TogglePowerupDisplay();
+void SelectPreviousPowerup();
+void SelectNextPowerup();
+
+struct tCar_spec;
+// The first groove moving the actor, or null.
+void* FindGrooveByActor(br_actor* actor);
+void FlushSmashMaterialsIfOn();
+void ResetCarSkids(tCar_spec* car);
+void ForgetCloakedCar(tCar_spec* car);
+void UncloakCar(tCar_spec* car);
 
 #endif

@@ -1,5 +1,5 @@
 // The placeholder menus' keys and picture.
-#include "pending/placeholder_screen.h"
+#include "frontend/placeholder_screen.h"
 
 #include <cstring>
 

@@ -1,9 +1,10 @@
-// The program: builds the command-line text from the arguments and enters
-// the game's entry.
+// The program: installs the game's hooks, builds the command-line text from
+// the arguments and enters the platform's entry.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/game_hooks.h"
 #include "host/host.h"
 #include "platform/win32_main.h"
 
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     HostInstallSignalHandler(PDSignalHandler, kExit_fatal_error);
+    InstallGameHooks();
     return WinMain(nullptr, nullptr, command_line.data(), 1);
 }

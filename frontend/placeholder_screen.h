@@ -1,7 +1,7 @@
 // The placeholder menus' key press seen once and menu picture, until the
 // front end is built.
-#ifndef PENDING_PLACEHOLDER_SCREEN_H
-#define PENDING_PLACEHOLDER_SCREEN_H
+#ifndef FRONTEND_PLACEHOLDER_SCREEN_H
+#define FRONTEND_PLACEHOLDER_SCREEN_H
 
 #include <cstdint>
 

@@ -1,0 +1,43 @@
+// In-game commands, cheats and edit modes: the services used elsewhere.
+#ifndef COMMANDS_COMMANDS_H
+#define COMMANDS_COMMANDS_H
+
+#include <cstdint>
+
+// The key-command dispatcher and ToggleMap, which the game flow calls, and
+// the look keys.
+#include "commands/driving_keys.h"
+#include "commands/key_commands.h"
+
+// Chat typing, key-command notices and the commands' records the race reads.
+extern uint32_t gNet_withdraw_time;
+extern int gCar_recovery_fading;
+extern int gChat_typing;
+extern int gAccessories_edited;
+void ProcessChatTyping();
+void ShowTimedKeyCommandNotices(uint32_t race_time);
+void DrawChatTyping();
+
+// Set while an edit-mode item picker is on screen.
+extern int gEdit_picker_shown;
+
+// The flying cheat (the look keys: commands/driving_keys.h).
+extern int gCar_flying;
+
+void CheckCheatCode();
+void SaveEditsOnExit();
+void ResetFreeRecoveries();
+void PratcamRaceEnd();
+
+// The key-command rows' handlers of this subsystem: the held-key poll after
+// the rows, the recover key, the edit-mode key and the edit keys by slot
+// (0..5, 7..16), the flying key and the chat key. While gChat_typing
+// (above) is set single-key rows are skipped.
+void PollHeldKeyCommands();
+void RequestCarRecovery();
+void CycleEditMode();
+void RunEditKey(int slot);
+void ToggleFlying();
+void StartChatTyping();
+
+#endif

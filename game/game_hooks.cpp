@@ -1,0 +1,127 @@
+// The game's functions and records behind the platform's and the physics'
+// hook tables.
+#include "game/game_hooks.h"
+
+#include <cstring>
+
+#include "ai/ai.h"
+#include "cars/car.h"
+#include "cars/cars.h"
+#include "game/car_icons.h"
+#include "game/depth_effects.h"
+#include "game/frame_render.h"
+#include "game/game_main.h"
+#include "game/headup.h"
+#include "game/options.h"
+#include "game/races.h"
+#include "game/render_detail.h"
+#include "network/network.h"
+#include "physics/physics_services.h"
+#include "platform/game_hooks.h"
+#include "replay/replay.h"
+#include "sound/sound.h"
+#include "world/smash_specs.h"
+#include "world/special_volume.h"
+#include "world/track.h"
+#include "world/track_columns.h"
+#include "world/world.h"
+
+namespace {
+
+int PlayerCockpit(tCockpit_camera* camera, int32_t mirror_rect[4]) {
+    const tCar_spec* car = gSelf_car_spec;
+    if (car == nullptr) {
+        return 0;
+    }
+    *camera = car->cockpit_camera;
+    std::memcpy(mirror_rect, car->mirror_rect, sizeof(car->mirror_rect));
+    return 1;
+}
+
+void ColumnCounts(int* count_x, int* count_z) {
+    const tTrack_spec* track = &gTrack_spec;
+    bool grid = track->columns != nullptr && track->columns_x > 0 && track->columns_z > 0;
+    *count_x = grid ? track->columns_x : 0;
+    *count_z = grid ? track->columns_z : 0;
+}
+
+void ColumnOf(int* x, int* z, br_scalar world_x, br_scalar world_z) {
+    XZToColumnXZ(x, z, world_x, world_z, &gTrack_spec);
+}
+
+br_actor* ColumnActor(int x, int z) {
+    // A track of one piece has it in cell 0, 0 without a column actor.
+    const tTrack_column* cell = &gTrack_spec.columns[z][x];
+    return cell->column_actor != nullptr ? cell->column_actor : cell->track_piece;
+}
+
+br_scalar MaterialFriction(const br_material* material) {
+    return gRace_info.material_modifiers[MaterialModifierIndex(material)].contact_friction;
+}
+
+void VolumeMultipliers(const tSpecial_volume* volume, br_scalar* gravity, br_scalar* viscosity) {
+    *gravity = volume->gravity_multiplier;
+    *viscosity = volume->viscosity_multiplier;
+}
+
+}  // namespace
+
+void InstallGameHooks() {
+    gGame_hooks = tPlatform_game_hooks{
+        GameMain,
+        QuitGame,
+        AskQuitGame,
+        ServiceGameInMenus,
+
+        GetYonFactor,
+        ApplyYonToCameras,
+        PlayerCockpit,
+        RemoveTemporaryActors,
+        MakeCarIconMaterials,
+        ShowHeadupMessage,
+        SetHeadupSlotText,
+        SetHeadupSlotFont,
+        SetHeadupSlotCoords,
+
+        GetRoadTexturingLevel,
+        GetWallTexturingLevel,
+        GetRoadVariantMaterial,
+        GetWallVariantMaterial,
+        GetPwallVariantMaterial,
+        ApplyToModelFaceMaterials,
+
+        SelectPedsContent,
+        SelectZombiesContent,
+        SelectBloodContent,
+        SelectAliensContent,
+
+        NetCarMaterialRanges,
+        ForgetSmashMaterial,
+        CreateTintedPoly,
+        ShowTintedPoly,
+        HideTintedPoly,
+        PositionTintedPoly,
+        UpdateTintedPoly,
+        RenderTintedPolys,
+        SetTintedPolyTexture,
+
+        NetService,
+        NetFullScreenMessage,
+
+        ServiceSound,
+        []() { StopAllSounds(); },
+        StopMusic,
+        RestartMusicTrack,
+        [](tSonk_outlet* outlet, int sound_id) { return (int)StartSound(outlet, sound_id); },
+        [](int id) -> void* { return SonkGetSoundHeader(id); },
+        [](int id) { SonkLoadSample(id); },
+    };
+    gPhysics_services = tPhysics_services{
+        ColumnCounts,         ColumnOf,
+        ColumnActor,          []() { return gTrack_accessories_actor; },
+        MaterialFriction,     VolumeMultipliers,
+        CalcSpecVolImmersion, UpdateCarSpecVol,
+        FindSurfaceSpecVol,   PipePhysicsBodyTransform,
+        NetPackOrientation,   NetUnpackOrientation,
+    };
+}
