@@ -72,7 +72,7 @@ enum { kDefault_track_colour_index = 227 };
 int gQuit_context = 0;
 int gQuit_flic = 0;
 
-br_actor* NewActorUnder(br_actor* parent, br_uint8 type, int error_number) {
+br_actor* NewActorUnder(br_actor* parent, br_uint8 type, tFatal_error_number<> error_number) {
     br_actor* actor = BrActorAllocate(type, nullptr);
     if (actor == nullptr) {
         FatalError(error_number);
