@@ -42,7 +42,8 @@ void HostThrowingExitHook(int code);
 // with the signal number, on a signal-safe path; a handler that returns
 // ends the process with fault_code. SIGTERM, SIGINT and SIGHUP become
 // requests to quit: the next HostPollEvent or HostWaitEvent takes a quit
-// event whose code is the signal number. A null handler puts the system's
+// event whose code is the signal number. SIGXFSZ is ignored: a write past
+// the file-size limit fails instead. A null handler puts the system's
 // defaults back.
 typedef void (*tHost_signal_handler)(int signal_number);
 void HostInstallSignalHandler(tHost_signal_handler handler, int fault_code);

@@ -547,18 +547,24 @@ FILE* HostFopen(const char* path, const char* mode) {
     }
     if (parsed.kind != 'r') flags |= O_CREAT;
     if (parsed.kind == 'a') flags |= O_APPEND;
+    // Only a regular file is read: a FIFO or a device would block or never
+    // end. Opened without waiting, so that one put in its place meanwhile
+    // is refused too.
+    bool reads = parsed.kind == 'r';
+    if (reads) flags |= O_NONBLOCK;
+    auto refused = [&](const struct stat& st) {
+        return S_ISDIR(st.st_mode) || (reads && !S_ISREG(st.st_mode)) || (writes && IsReadOnlyMode(st.st_mode));
+    };
 
     struct stat st;
-    if (stat(resolved.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || (writes && IsReadOnlyMode(st.st_mode))) {
-            errno = EACCES;
-            return nullptr;
-        }
+    if (stat(resolved.c_str(), &st) == 0 && refused(st)) {
+        errno = EACCES;
+        return nullptr;
     }
     int fd = open(resolved.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     // Checked again on what was opened; truncation waits until it passed.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (writes && IsReadOnlyMode(st.st_mode))) {
+    if (fstat(fd, &st) != 0 || refused(st) || (reads && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
         close(fd);
         errno = EACCES;
         return nullptr;
