@@ -177,6 +177,18 @@ int HostResolvePath(const char* path, char* out, size_t out_size);
 // does not open; a read-only file refuses writing (even to root).
 FILE* HostFopen(const char* path, const char* mode);
 
+// The file read last, for messages about what went wrong in it: the last
+// file tried for reading through HostFopen or read from since (its path as
+// given), and the line the last byte read from it stands on (0 before the
+// first, -1 when a seek lost count). Readers of files held in memory note
+// theirs with HostNoteFileRead (reader: what tells their opened files
+// apart, or null for a file tried) and HostNoteReaderGone when it closes.
+// HostLastFileRead gives 0 before any file was read.
+void HostNoteFileRead(const void* reader, const char* path, int line);
+void HostNoteReaderGone(const void* reader);
+int HostLastFileRead(char* path, size_t size, int* line);
+void HostForgetFileRead();
+
 enum { kHost_attr_read_only = 0x01, kHost_attr_directory = 0x10, kHost_attr_normal = 0x80, kHost_attr_invalid = -1 };
 // The entry's attributes, or kHost_attr_invalid when it does not exist.
 int HostGetFileAttributes(const char* path);

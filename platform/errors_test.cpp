@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "host/test_folder.h"
+#include "platform/packed_file.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -134,6 +137,64 @@ TEST_F(ErrorsTest, FatalErrorShowsTheMessageAndExitsWith700) {
     EXPECT_EQ(gExit_code, 700);
     EXPECT_EQ(gFatal_error_pending, 1);
     EXPECT_EQ(gShutdown_entered, 1);
+}
+
+// The file read last follows the message on a line of its own: the file
+// a reader holds open and reads on, a file read whole and closed since, a
+// file tried and missing; with its line when it is read as text.
+TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
+    TempFolder folder("errors_file");
+    std::string text_path = folder.Write("LIST.TXT", "first\r\nsecond\r\nthird\r\n") + "";
+    std::string binary_path = folder.Write("PICTURE.PIX", std::string(10000, '\n'));
+    std::string windows_text = folder.path() + "\\LIST.TXT";
+    std::string windows_binary = folder.path() + "\\PICTURE.PIX";
+    std::string missing = folder.path() + "\\GONE.TXT";
+    char line[64];
+    struct {
+        std::function<void()> reads;
+        std::string file_line;
+    } cases[] = {
+        {[&] {
+             tFile_handle list = PackedFile_Open(windows_text.c_str(), "rt");
+             PackedFile_GetS(line, sizeof(line), list);
+             PackedFile_GetS(line, sizeof(line), list);
+         },
+         "File: " + windows_text + ", line 2"},
+        {[&] {
+             tFile_handle list = PackedFile_Open(windows_text.c_str(), "rt");
+             PackedFile_GetS(line, sizeof(line), list);
+             tFile_handle picture = PackedFile_Open(windows_binary.c_str(), "rb");
+             char bytes[4096];
+             PackedFile_Read(bytes, 1, sizeof(bytes), picture);
+             PackedFile_Close(picture);
+         },
+         "File: " + windows_binary},
+        {[&] {
+             tFile_handle list = PackedFile_Open(windows_text.c_str(), "rt");
+             PackedFile_GetS(line, sizeof(line), list);
+             tFile_handle picture = PackedFile_Open(windows_binary.c_str(), "rb");
+             PackedFile_Close(picture);
+             PackedFile_GetS(line, 4, list);
+             PackedFile_Close(list);
+         },
+         "File: " + windows_text + ", line 2"},
+        {[&] {
+             PackedFile_Open(windows_text.c_str(), "rt");
+             PackedFile_Open(missing.c_str(), "rt");
+         },
+         "File: " + missing},
+        {[] {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file_line);
+        EXPECT_EQ(ExitCodeOf([&] {
+                      c.reads();
+                      FatalError(62);
+                  }),
+                  kExit_fatal_error);
+        EXPECT_EQ(HostLastMessageBoxText(), BoxText("Error within funkotronic file") + c.file_line);
+        ResetPlatformForTest();
+    }
 }
 
 TEST_F(ErrorsTest, PhysicsErrorsUseTheirOwnText) {

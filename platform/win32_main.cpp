@@ -353,9 +353,21 @@ void PDShutdownSystem() {
 }
 
 void PDShowFatalErrorAndExit(const char* message) {
-    DebugPrintf("FATAL ERROR: %s", message != nullptr ? message : "NULL str1");
+    // The file the game read last, on a line of its own: what a message
+    // about a file may not say itself.
+    char file_line[kFatal_error_text_size] = "";
+    char path[kFatal_error_text_size - 32];
+    int line = 0;
+    if (HostLastFileRead(path, sizeof(path), &line)) {
+        if (line > 0) {
+            std::snprintf(file_line, sizeof(file_line), "File: %s, line %d", path, line);
+        } else {
+            std::snprintf(file_line, sizeof(file_line), "File: %s", path);
+        }
+    }
     std::snprintf(gFatal_error_text, sizeof(gFatal_error_text), "%s\n%s", message != nullptr ? message : "NULL str1",
-                  "");
+                  file_line);
+    DebugPrintf("FATAL ERROR: %s", gFatal_error_text);
     gFatal_error_pending = 1;
     gExit_code = kExit_fatal_error;
     if (BackScreenLocked()) {
@@ -414,6 +426,7 @@ void PDResetForTests() {
     gExit_code = 0;
     gFatal_error_pending = 0;
     gFatal_error_text[0] = '\0';
+    HostForgetFileRead();
     gShutdown_entered = 0;
     gSignal_received = 0;
     gActivation_time = 0;

@@ -427,8 +427,11 @@ TEST(MaterialModifierIndex, ALeadingDigitSelectsItsEntryAnythingElseEntryZero) {
 namespace {
 
 TEST_F(TrackTest, MissingFilesAndTrackNamesOutOfRangeAreRefused) {
-    EXPECT_NE(FatalText([&] { LoadTrack("NOWHERE.TXT", &gTrack_spec, info_); }).find("Can't open races file"),
-              std::string::npos);
+    // The track file is named (it is not the races file).
+    std::string message = FatalText([&] { LoadTrack("NOWHERE.TXT", &gTrack_spec, info_); });
+    EXPECT_NE(message.find("Can't open '"), std::string::npos) << message;
+    EXPECT_NE(message.find("NOWHERE\\NOWHERE.TXT'"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Can't open races file"), std::string::npos) << message;
     CopyDemoTrack();
     fs::remove(DataPath("RACES/DUSTBOWL/DUSTBOWL.ACT"));
     EXPECT_NE(FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); }).find("DUSTBOWL.ACT"),
