@@ -8,6 +8,7 @@
 #include "kit/datafile.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,11 +69,12 @@ struct Reader {
         *v = (br_int32)u;
         return true;
     }
+    // A value that is not finite cannot be right in any chunk.
     bool F32(br_scalar* v) {
         br_uint32 u;
         if (!U32(&u)) return false;
         std::memcpy(v, &u, 4);
-        return true;
+        return std::isfinite(*v) ? true : Fail("a value that is not finite");
     }
     bool Floats(br_scalar* v, int n) {
         for (int i = 0; i < n; i++)
@@ -466,7 +468,7 @@ struct Loader {
         for (br_uint32 i = 0; i < n; i++) {
             br_face& f = m->faces[i];
             if (id == C_FACE_COLOUR) {
-                br_uint32 c;
+                br_uint32 c = 0;
                 r.U32(&c);
                 f.colour = c;
                 f.index = (br_uint8)(c >> 24);
@@ -506,7 +508,7 @@ struct Loader {
         std::vector<br_material*> found(it->material_names.size());
         for (size_t i = 0; i < found.size(); i++) found[i] = FindMaterial(it->material_names[i]);
         for (br_uint32 i = 0; i < n; i++) {
-            br_uint16 k;
+            br_uint16 k = 0;
             r.U16(&k);
             if (k > found.size()) return Fail("a face material beyond the material index");
             m->faces[i].material = k ? found[k - 1] : nullptr;
@@ -612,6 +614,35 @@ struct Loader {
         return Push(I_ACTOR, a);
     }
 
+    // Whether a placement can be undone: a matrix whose axes span space, a
+    // quaternion of some length, a look direction and an up that are apart.
+    static bool Invertible(const br_transform& t) {
+        switch (t.type) {
+        case BR_TRANSFORM_MATRIX34:
+        case BR_TRANSFORM_MATRIX34_LP: {
+            const br_scalar(*m)[3] = t.t.mat.m;
+            double det = (double)m[0][0] * ((double)m[1][1] * m[2][2] - (double)m[1][2] * m[2][1]) -
+                         (double)m[0][1] * ((double)m[1][0] * m[2][2] - (double)m[1][2] * m[2][0]) +
+                         (double)m[0][2] * ((double)m[1][0] * m[2][1] - (double)m[1][1] * m[2][0]);
+            return std::isnormal((float)det);
+        }
+        case BR_TRANSFORM_QUAT: {
+            const br_quat& q = t.t.quat.q;
+            double length = (double)q.x * q.x + (double)q.y * q.y + (double)q.z * q.z + (double)q.w * q.w;
+            return std::isnormal((float)length);
+        }
+        case BR_TRANSFORM_LOOK_UP: {
+            const br_scalar* a = t.t.look_up.look.v;
+            const br_scalar* b = t.t.look_up.up.v;
+            double x = (double)a[1] * b[2] - (double)a[2] * b[1];
+            double y = (double)a[2] * b[0] - (double)a[0] * b[2];
+            double z = (double)a[0] * b[1] - (double)a[1] * b[0];
+            return std::isnormal((float)(x * x + y * y + z * z));
+        }
+        default: return true;
+        }
+    }
+
     bool Transform(br_uint32 id) {
         br_transform* t = static_cast<br_transform*>(BrResAllocate(nullptr, sizeof(br_transform), BR_MEMORY_TRANSFORM));
         if (!t) return Fail("out of memory");
@@ -646,6 +677,7 @@ struct Loader {
             BrMatrix34Identity(&t->t.mat);
             break;
         }
+        if (ok && !Invertible(*t)) ok = Fail("a transform that cannot be undone");
         if (!ok) {
             BrResFree(t);
             return false;
