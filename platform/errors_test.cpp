@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/test_folder.h"
 #include "platform/packed_file.h"
@@ -150,18 +151,24 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
     std::string windows_binary = folder.path() + "\\PICTURE.PIX";
     std::string missing = folder.path() + "\\GONE.TXT";
     char line[64];
+    // What a case leaves open when its fatal error ends it.
+    std::vector<tFile_handle> open;
+    auto Keep = [&](tFile_handle file) {
+        open.push_back(file);
+        return file;
+    };
     struct {
         std::function<void()> reads;
         std::string file_line;
     } cases[] = {
         {[&] {
-             tFile_handle list = PackedFile_Open(windows_text.c_str(), "rt");
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              PackedFile_GetS(line, sizeof(line), list);
              PackedFile_GetS(line, sizeof(line), list);
          },
          "File: " + windows_text + ", line 2"},
         {[&] {
-             tFile_handle list = PackedFile_Open(windows_text.c_str(), "rt");
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              PackedFile_GetS(line, sizeof(line), list);
              tFile_handle picture = PackedFile_Open(windows_binary.c_str(), "rb");
              char bytes[4096];
@@ -170,17 +177,16 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
          },
          "File: " + windows_binary},
         {[&] {
-             tFile_handle list = PackedFile_Open(windows_text.c_str(), "rt");
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              PackedFile_GetS(line, sizeof(line), list);
              tFile_handle picture = PackedFile_Open(windows_binary.c_str(), "rb");
              PackedFile_Close(picture);
              PackedFile_GetS(line, 4, list);
-             PackedFile_Close(list);
          },
          "File: " + windows_text + ", line 2"},
         {[&] {
-             PackedFile_Open(windows_text.c_str(), "rt");
-             PackedFile_Open(missing.c_str(), "rt");
+             Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             Keep(PackedFile_Open(missing.c_str(), "rt"));
          },
          "File: " + missing},
         {[] {}, ""},
@@ -194,6 +200,10 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
                   kExit_fatal_error);
         EXPECT_EQ(HostLastMessageBoxText(), BoxText("Error within funkotronic file") + c.file_line);
         ResetPlatformForTest();
+        for (tFile_handle file : open) {
+            PackedFile_Close(file);
+        }
+        open.clear();
     }
 }
 

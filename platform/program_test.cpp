@@ -23,6 +23,7 @@
 
 #include <png.h>
 
+#include "host/test_child.h"
 #include "host/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,7 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& arguments
         close(fd);
     }
     setenv("RUCKSTORM_HOST", "null", 1);
+    setenv("ASAN_OPTIONS", WholeProgramSanitizerOptions().c_str(), 1);
     unsetenv("RUCKSTORM_LOG");
     unsetenv("RUCKSTORM_INPUT_SCRIPT");
     for (const auto& [name, value] : environment) {
