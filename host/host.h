@@ -187,6 +187,11 @@ FILE* HostFopen(const char* path, const char* mode);
 void HostNoteFileRead(const void* reader, const char* path, int line);
 void HostNoteReaderGone(const void* reader);
 int HostLastFileRead(char* path, size_t size, int* line);
+// The last file found but not read whole (a special file refused, data a
+// reader gave up on), as its reader named it; 0 when there was none.
+void HostNoteFileFault(const char* path);
+int HostLastFileFault(char* path, size_t size);
+// Forgets the file read last and the last file not read whole.
 void HostForgetFileRead();
 
 enum { kHost_attr_read_only = 0x01, kHost_attr_directory = 0x10, kHost_attr_normal = 0x80, kHost_attr_invalid = -1 };

@@ -176,6 +176,7 @@ struct tRead_note {
     const void* reader = nullptr;  // still open, else null
     std::string path;
     int line = 0;
+    std::string fault;  // the last file that could not be read whole
 } gRead_note;
 
 // Counts the lines of what a stream hands out and notes it as the file read.
@@ -590,7 +591,9 @@ FILE* HostFopen(const char* path, const char* mode) {
     // end. Opened without waiting, so that one put in its place meanwhile
     // is refused too.
     if (reads) flags |= O_NONBLOCK;
+    // Something found but not readable as a file is noted as such.
     auto refused = [&](const struct stat& st) {
+        if (reads && !S_ISREG(st.st_mode)) HostNoteFileFault(path);
         return S_ISDIR(st.st_mode) || (reads && !S_ISREG(st.st_mode)) || (writes && IsReadOnlyMode(st.st_mode));
     };
 
@@ -600,7 +603,13 @@ FILE* HostFopen(const char* path, const char* mode) {
         return nullptr;
     }
     int fd = open(resolved.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A link that leads nowhere or round in a loop.
+        int error = errno;
+        if (reads && lstat(resolved.c_str(), &st) == 0) HostNoteFileFault(path);
+        errno = error;
+        return nullptr;
+    }
     // Checked again on what was opened; truncation waits until it passed.
     if (fstat(fd, &st) != 0 || refused(st) || (reads && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
         close(fd);
@@ -672,6 +681,14 @@ int HostLastFileRead(char* path, size_t size, int* line) {
     if (!gRead_note.any || path == nullptr || size == 0) return 0;
     snprintf(path, size, "%s", gRead_note.path.c_str());
     if (line != nullptr) *line = gRead_note.line;
+    return 1;
+}
+
+void HostNoteFileFault(const char* path) { gRead_note.fault = path != nullptr ? path : ""; }
+
+int HostLastFileFault(char* path, size_t size) {
+    if (gRead_note.fault.empty() || path == nullptr || size == 0) return 0;
+    snprintf(path, size, "%s", gRead_note.fault.c_str());
     return 1;
 }
 

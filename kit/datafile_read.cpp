@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "kit/datafile_chunks.h"
 #include "kit/diag.h"
 #include "kit/filesystem.h"
@@ -927,6 +928,7 @@ bool ReadWholeFile(const char* name, std::vector<br_uint8>* out) {
         if (out->size() + n > kMaxFileSize) {
             BrFileClose(f);
             BrWarning("%s: file too large", name);
+            HostNoteFileFault(name);
             return false;
         }
         out->insert(out->end(), buffer, buffer + n);
@@ -946,6 +948,7 @@ br_uint32 LoadMany(const char* name, ItemKind kind, void** out, br_uint32 max) {
         // A malformed file loads as nothing: what was whole before the
         // fault is freed too.
         BrWarning("%s: %s at byte %zu", name, l.r.fault, l.r.pos);
+        HostNoteFileFault(name);
         for (void* p : l.results) {
             Item it;
             it.kind = kind;

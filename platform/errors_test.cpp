@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/test_folder.h"
+#include "kit/datafile.h"
 #include "platform/packed_file.h"
 #include "platform/platform_test_support.h"
 
@@ -189,6 +190,14 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
              Keep(PackedFile_Open(missing.c_str(), "rt"));
          },
          "File: " + missing},
+        {[&] {
+             // A palette file that is not one: the kit loads it as nothing.
+             EXPECT_EQ(BrPixelmapLoad(windows_binary.c_str()), nullptr);
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             PackedFile_GetS(line, sizeof(line), list);
+         },
+         "File: " + windows_text + ", line 1\nNot read whole: " + windows_binary},
+        {[&] { Keep(PackedFile_Open(folder.path().c_str(), "rt")); }, "File: " + folder.path()},
         {[] {}, ""},
     };
     for (const auto& c : cases) {

@@ -356,7 +356,7 @@ void PDShowFatalErrorAndExit(const char* message) {
     // The file the game read last, on a line of its own: what a message
     // about a file may not say itself.
     char file_line[kFatal_error_text_size] = "";
-    char path[kFatal_error_text_size - 32];
+    char path[kFatal_error_text_size - 32] = "";
     int line = 0;
     if (HostLastFileRead(path, sizeof(path), &line)) {
         if (line > 0) {
@@ -364,6 +364,13 @@ void PDShowFatalErrorAndExit(const char* message) {
         } else {
             std::snprintf(file_line, sizeof(file_line), "File: %s", path);
         }
+    }
+    // And the last file found but not read whole, when it is another: what
+    // a later look-up may miss.
+    char fault[kFatal_error_text_size - 32];
+    if (HostLastFileFault(fault, sizeof(fault)) && std::strcmp(fault, path) != 0) {
+        size_t used = std::strlen(file_line);
+        std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
     }
     std::snprintf(gFatal_error_text, sizeof(gFatal_error_text), "%s\n%s", message != nullptr ? message : "NULL str1",
                   file_line);
