@@ -26,6 +26,7 @@ using namespace kit_datafile;
 
 const br_size_t kMaxFileSize = 256u << 20;
 const br_size_t kMaxStack = 1024;
+const br_scalar kMax_placement = 1e9f;
 
 // ---------------------------------------------------------------- reading bytes
 
@@ -617,6 +618,42 @@ struct Loader {
 
     // Whether a placement can be undone: a matrix whose axes span space, a
     // quaternion of some length, a look direction and an up that are apart.
+    // Whether every number of a placement lies within kMax_placement: past
+    // it a float holds no useful position, and a stretch that large throws
+    // the geometry it places out of the float range.
+    static bool WithinReach(const br_transform& t) {
+        const br_scalar* values = nullptr;
+        int count = 0;
+        switch (t.type) {
+        case BR_TRANSFORM_MATRIX34:
+        case BR_TRANSFORM_MATRIX34_LP:
+            values = &t.t.mat.m[0][0];
+            count = 12;
+            break;
+        case BR_TRANSFORM_QUAT:
+            values = t.t.quat.t.v;
+            count = 3;
+            break;
+        case BR_TRANSFORM_EULER:
+            values = t.t.euler.t.v;
+            count = 3;
+            break;
+        case BR_TRANSFORM_LOOK_UP:
+            values = t.t.look_up.t.v;
+            count = 3;
+            break;
+        case BR_TRANSFORM_TRANSLATION:
+            values = t.t.translate.t.v;
+            count = 3;
+            break;
+        default: break;
+        }
+        for (int i = 0; i < count; i++) {
+            if (std::fabs(values[i]) > kMax_placement) return false;
+        }
+        return true;
+    }
+
     static bool Invertible(const br_transform& t) {
         switch (t.type) {
         case BR_TRANSFORM_MATRIX34:
@@ -678,6 +715,7 @@ struct Loader {
             BrMatrix34Identity(&t->t.mat);
             break;
         }
+        if (ok && !WithinReach(*t)) ok = Fail("a transform beyond the reach of a placement");
         if (ok && !Invertible(*t)) ok = Fail("a transform that cannot be undone");
         if (!ok) {
             BrResFree(t);

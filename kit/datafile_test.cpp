@@ -947,6 +947,10 @@ TEST_F(KitDatafile, PlacementsThatCannotBeRightLoadAsNothing) {
         {"a quaternion of no length", 45, {0, 0, 0, 0, 1, 2, 3}, "cannot be undone"},
         {"a look along the up", 47, {0, 1, 0, 0, 2, 0, 1, 2, 3}, "cannot be undone"},
         {"a translation with NaN", 48, {1, nan, 3}, "not finite"},
+        // A flipped exponent: still finite, but no placement.
+        {"a shear of -1.7e38", 43, {1, 0, 0, 0, 1, -1.7e38f, 0, 0, 1, 0, 0, 0}, "beyond the reach"},
+        {"a translation of 1e12", 48, {0, 1e12f, 0}, "beyond the reach"},
+        {"a far but usable translation", 48, {0, -1e8f, 0}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
