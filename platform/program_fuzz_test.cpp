@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -51,11 +52,13 @@ enum tBreak {
     eLink,
     eFifo,
     eFile_size_limit,  // no file broken: the options write meets the limit
+    ePlanted_archive,  // the track folder's archive planted beside it, broken
     eBreak_count
 };
-const char* const kBreak_names[eBreak_count] = {
-    "flipped bytes", "truncated", "huge count", "not a number", "300 KB line", "NULs",           "UTF-16",
-    "CR line ends",  "empty",     "a folder",   "a link",       "a FIFO",      "file-size limit"};
+const char* const kBreak_names[eBreak_count] = {"flipped bytes",   "truncated",      "huge count", "not a number",
+                                                "300 KB line",     "NULs",           "UTF-16",     "CR line ends",
+                                                "empty",           "a folder",       "a link",     "a FIFO",
+                                                "file-size limit", "planted archive"};
 
 struct tCase {
     int number;
@@ -146,8 +149,11 @@ std::string Broken(const std::string& bytes, tBreak kind) {
     return out;
 }
 
-// Breaks the case's file in folder.
-void Break(const tCase& c, const std::string& folder) {
+const char kPlanted_archive[] = "DATA/RACES/DUSTBOWL.TWT";
+
+// Breaks the case's file in folder (archive: a whole archive of the track
+// folder).
+void Break(const tCase& c, const std::string& folder, const std::string& archive) {
     SeedRandom(c.seed);
     std::string path = folder + "/" + c.file;
     std::error_code ignored;
@@ -168,6 +174,15 @@ void Break(const tCase& c, const std::string& folder) {
         mkfifo(path.c_str(), 0600);
         break;
     case eFile_size_limit: break;
+    case ePlanted_archive: {
+        static const tBreak kArchive_breaks[] = {eFlip_bytes, eTruncate, eNuls, eEmpty, eBreak_count};
+        std::string broken = Broken(archive, kArchive_breaks[RandomIntInRange(0, 4)]);
+        if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(broken.data(), 1, broken.size(), file);
+            std::fclose(file);
+        }
+        break;
+    }
     default: {
         std::string bytes = ReadWholeFile(path);
         std::string broken = Broken(bytes, c.kind);
@@ -285,6 +300,9 @@ std::vector<tCase> Cases(const std::string& base) {
             c.file = "DATA/OPTIONS.TXT";
             c.file_size_limit = static_cast<rlim_t>(RandomIntInRange(0, 3000));
         }
+        if (c.kind == ePlanted_archive) {
+            c.file = kPlanted_archive;
+        }
         cases.push_back(c);
     }
     return cases;
@@ -310,6 +328,12 @@ TEST(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     std::string old_options = ReadWholeFile(base + "/DATA/OPTIONS.TXT");
     ASSERT_FALSE(OptionKeys(old_options).empty());
     std::vector<tCase> cases = Cases(base);
+    // The archive planted cases break: the track folder packed by twt.
+    std::string twt = std::string("ASAN_OPTIONS='") + WholeProgramSanitizerOptions() + "' '" RUCKSTORM_BUILD_DIR +
+                      "/twt' pack '" + base + "/DATA/RACES/DUSTBOWL' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(twt.c_str()), 0);
+    std::string archive = ReadWholeFile(base + "/" + kPlanted_archive);
+    fs::remove(base + "/" + kPlanted_archive);
 
     unsigned cores = std::thread::hardware_concurrency();
     int worker_count = static_cast<int>(std::clamp(cores / 2, 1u, 6u));
@@ -327,7 +351,7 @@ TEST(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
         for (tWorker& worker : workers) {
             if (worker.running == nullptr && next < cases.size()) {
                 const tCase& c = cases[next++];
-                Break(c, worker.folder);
+                Break(c, worker.folder, archive);
                 worker.pid = Start(worker.folder, {"-nocutscenes"}, RunEnvironment(script), worker.output, -1,
                                    c.file_size_limit);
                 worker.running = &c;
