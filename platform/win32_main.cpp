@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ai/ai.h"
 #include "game/game_main.h"
@@ -372,8 +373,14 @@ void PDShowFatalErrorAndExit(const char* message) {
         size_t used = std::strlen(file_line);
         std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
     }
-    std::snprintf(gFatal_error_text, sizeof(gFatal_error_text), "%s\n%s", message != nullptr ? message : "NULL str1",
-                  file_line);
+    // Put together without allocating: the fatal error may be running out of memory.
+    size_t used = 0;
+    for (const char* part : {message != nullptr ? message : "NULL str1", "\n", static_cast<const char*>(file_line)}) {
+        for (; *part != '\0' && used + 1 < sizeof(gFatal_error_text); part++) {
+            gFatal_error_text[used++] = *part;
+        }
+    }
+    gFatal_error_text[used] = '\0';
     DebugPrintf("FATAL ERROR: %s", gFatal_error_text);
     gFatal_error_pending = 1;
     gExit_code = kExit_fatal_error;
