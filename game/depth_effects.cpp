@@ -49,6 +49,7 @@ float gSky_yon = 0.0f;
 float gMirror_yon_noted = -1.0f;
 // Row heights of the band, as multiples of the far distance's half view height.
 const float kSky_rows[4] = {-1.5f, 0.0f, 0.75f, 1.5f};
+const char kSky_material_name[] = "HORIZON.MAT";
 
 void FlipRows(br_pixelmap* table) {
     int width = table->width;
@@ -149,14 +150,14 @@ void InitDepthEffects() {
     for (int i = 0; i < kDepth_shade_table_count; i++) {
         gDepth_shade_tables[i] = LoadShadeTable(kShade_table_names[i]);
         if (gDepth_shade_tables[i] == nullptr) {
-            FatalError(87, kShade_table_names[i]);
+            FatalError(87);
         }
         gDepth_shade_bits[i] = ShadeBitCount(gDepth_shade_tables[i]->height);
         FlipRows(gDepth_shade_tables[i]);
     }
-    gSky_material = BrMaterialFind("HORIZON.MAT");
+    gSky_material = BrMaterialFind(kSky_material_name);
     if (gSky_material == nullptr) {
-        FatalError(89);
+        FatalError(89, kSky_material_name);
     }
     gSky_material->flags |= static_cast<br_uint32>(kSky_material_flag) | BR_MATF_ALWAYS_VISIBLE;
     BrMaterialUpdate(gSky_material, BR_MATU_ALL);

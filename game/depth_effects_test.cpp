@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "game/depth_effects.h"
+#include "game/game_test_support.h"
 #include "game/general_params.h"
 #include "game/options.h"
 #include "game/race_view_test_support.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -199,6 +204,20 @@ TEST(ShadeBits, TheHighestSetBitOfTheHeight) {
     EXPECT_EQ(ShadeBitCount(1), 0);
     EXPECT_EQ(ShadeBitCount(64), 6);
     EXPECT_EQ(ShadeBitCount(255), 7);
+}
+
+// Without the sky material the start-up ends with its fatal error, the
+// material named (the message's placeholder once had no argument).
+class DepthEffectStartTest : public GameDataTest {};
+
+TEST_F(DepthEffectStartTest, AMissingSkyMaterialIsNamed) {
+    std::filesystem::copy(std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/SHADETAB", DataPath("SHADETAB"),
+                          std::filesystem::copy_options::recursive);
+    ASSERT_EQ(BrBegin(), BRE_OK);
+    ASSERT_EQ(BrMaterialFind("HORIZON.MAT"), nullptr);
+    std::string message = FatalText([] { InitDepthEffects(); });
+    EXPECT_NE(message.find("Can't find sky material 'HORIZON.MAT'"), std::string::npos) << message;
+    BrEnd();
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ tStorage_space gPedestrians_storage_space;
         call;                               \
     } while (0)
 #define STARTUP(call) LOGGED_CALL("startup", call)
+// The same for a font loaded at start-up: kept until the shutdown frees it.
+#define STARTUP_FONT(call)                      \
+    do {                                        \
+        DebugPrintf("%s %s", "startup", #call); \
+        KeepStartupFont(call);                  \
+    } while (0)
 #define SHUTDOWN(call) LOGGED_CALL("shutdown", call)
 
 namespace {
@@ -67,7 +73,27 @@ enum { kDefault_track_colour_index = 227 };
 int gQuit_context = 0;
 int gQuit_flic = 0;
 
-br_actor* NewActorUnder(br_actor* parent, br_uint8 type, int error_number) {
+// The fonts loaded at start-up, freed at the shutdown.
+tBr_font* gStartup_fonts[3] = {};
+
+void KeepStartupFont(tBr_font* font) {
+    for (tBr_font*& slot : gStartup_fonts) {
+        if (slot == nullptr) {
+            slot = font;
+            return;
+        }
+    }
+    FreeBRenderFont(font);
+}
+
+void FreeStartupFonts() {
+    for (tBr_font*& slot : gStartup_fonts) {
+        FreeBRenderFont(slot);
+        slot = nullptr;
+    }
+}
+
+br_actor* NewActorUnder(br_actor* parent, br_uint8 type, tFatal_error_number<> error_number) {
     br_actor* actor = BrActorAllocate(type, nullptr);
     if (actor == nullptr) {
         FatalError(error_number);
@@ -188,6 +214,7 @@ void SetDefaultPlayerName() { std::snprintf(gPlayer_name, sizeof(gPlayer_name), 
     if (gBRender_running) {
         SHUTDOWN(ShutdownBRenderDevices());
     }
+    FreeStartupFonts();
     DebugPrintf("shutdown PDShutdownSystem()");
     PDShutdownSystem();
 }
@@ -296,9 +323,9 @@ void InitialiseApplication(int, char**) {
     STARTUP(CreateRootActors());
     STARTUP(CreateCameras());
     STARTUP(InitFontTable());
-    STARTUP(LoadBRenderFont("BIGFONT.FNT"));
-    STARTUP(LoadBRenderFont("FONT7.FNT"));
-    STARTUP(LoadBRenderFont("HEADUP.FNT"));
+    STARTUP_FONT(LoadBRenderFont("BIGFONT.FNT"));
+    STARTUP_FONT(LoadBRenderFont("FONT7.FNT"));
+    STARTUP_FONT(LoadBRenderFont("HEADUP.FNT"));
     STARTUP(InitExplosions());
     STARTUP(LoadMiscStrings());
     STARTUP(CreateStorageSpace(0, &gGeneral_storage, 500, 5, 500, 500, 10));

@@ -42,7 +42,8 @@ void HostThrowingExitHook(int code);
 // with the signal number, on a signal-safe path; a handler that returns
 // ends the process with fault_code. SIGTERM, SIGINT and SIGHUP become
 // requests to quit: the next HostPollEvent or HostWaitEvent takes a quit
-// event whose code is the signal number. A null handler puts the system's
+// event whose code is the signal number. SIGXFSZ is ignored: a write past
+// the file-size limit fails instead. A null handler puts the system's
 // defaults back.
 typedef void (*tHost_signal_handler)(int signal_number);
 void HostInstallSignalHandler(tHost_signal_handler handler, int fault_code);
@@ -188,6 +189,23 @@ FILE* HostFopen(const char* path, const char* mode);
 // kept; a read-only file, a folder or a folder on the way that is missing is
 // refused. 1 on success, 0 when nothing was replaced.
 int HostReplaceFile(const char* path, const void* data, size_t size);
+
+// The file read last, for messages about what went wrong in it: the last
+// file tried for reading through HostFopen or read from since (its path as
+// given), and the line the last byte read from it stands on (0 before the
+// first, -1 when a seek lost count). Readers of files held in memory note
+// theirs with HostNoteFileRead (reader: what tells their opened files
+// apart, or null for a file tried) and HostNoteReaderGone when it closes.
+// HostLastFileRead gives 0 before any file was read.
+void HostNoteFileRead(const void* reader, const char* path, int line);
+void HostNoteReaderGone(const void* reader);
+int HostLastFileRead(char* path, size_t size, int* line);
+// The last file found but not read whole (a special file refused, data a
+// reader gave up on), as its reader named it; 0 when there was none.
+void HostNoteFileFault(const char* path);
+int HostLastFileFault(char* path, size_t size);
+// Forgets the file read last and the last file not read whole.
+void HostForgetFileRead();
 
 enum { kHost_attr_read_only = 0x01, kHost_attr_directory = 0x10, kHost_attr_normal = 0x80, kHost_attr_invalid = -1 };
 // The entry's attributes, or kHost_attr_invalid when it does not exist.

@@ -1,4 +1,5 @@
 #include "host/host.h"
+#include "host/host_files.h"
 #include "host/host_internal.h"
 #include "host/test_folder.h"
 
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +90,34 @@ TEST_F(HostCore, FaultSignalsReachTheHandler) {
             },
             ::testing::ExitedWithCode(code & 0xFF), "");
     }
+}
+
+void LimitFileSize(rlim_t bytes) {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// With the game's handlers in place a file-size limit fails the write that
+// meets it: the program runs on, the old file stays whole, nothing is left
+// beside it.
+TEST_F(HostCore, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
+    TempFolder folder("host_core_fsize");
+    std::string file = folder.Write("OPTIONS.TXT", "old");
+    EXPECT_EXIT(
+        {
+            HostInstallSignalHandler(HandlerReturning, 700);
+            LimitFileSize(4096);
+            int written = HostWriteFileAtomic(file.c_str(), std::string(100000, 'n'));
+            HostExitNow(written == 0 ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(5), "");
+    EXPECT_EQ(ReadWholeFile(file), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"OPTIONS.TXT"});
 }
 
 void HandlerExitingZero(int) { HostExit(0); }

@@ -160,10 +160,37 @@ mode_t CurrentUmask() {
 
 struct tText_stream {
     int fd;
-    size_t pos;  // next unconsumed byte of raw
-    size_t len;  // bytes held in raw
+    size_t pos;             // next unconsumed byte of raw
+    size_t len;             // bytes held in raw
+    bool translate = true;  // CRLF <-> LF; off for a binary stream read
+    std::string path;       // as it was given, for the note of the file read
+    int line = 0;           // of the last byte handed out; -1 after a seek
+    bool at_line_start = true;
     unsigned char raw[4096];
 };
+
+// ---- the file read last, for messages about what went wrong in it
+
+struct tRead_note {
+    bool any = false;
+    const void* reader = nullptr;  // still open, else null
+    std::string path;
+    int line = 0;
+    std::string fault;  // the last file that could not be read whole
+} gRead_note;
+
+// Counts the lines of what a stream hands out and notes it as the file read.
+void NoteStreamRead(tText_stream* s, const char* data, size_t size) {
+    if (s->path.empty()) return;
+    // Lines only where the file is read as text.
+    if (s->translate && s->line >= 0) {
+        for (size_t i = 0; i < size; i++) {
+            if (s->at_line_start) s->line++;
+            s->at_line_start = data[i] == '\n';
+        }
+    }
+    HostNoteFileRead(s, s->path.c_str(), s->line);
+}
 
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
     for (;;) {
@@ -172,8 +199,7 @@ ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
     }
 }
 
-ssize_t TextRead(void* cookie, char* buffer, size_t size) {
-    tText_stream* s = static_cast<tText_stream*>(cookie);
+ssize_t TranslatedRead(tText_stream* s, char* buffer, size_t size) {
     size_t out = 0;
     while (out < size) {
         if (s->pos >= s->len) {
@@ -184,10 +210,10 @@ ssize_t TextRead(void* cookie, char* buffer, size_t size) {
             if (n == 0) break;
         }
         unsigned char c = s->raw[s->pos];
-        if (c != '\r') {
+        if (c != '\r' || !s->translate) {
             // Copy the run up to the next CR at once.
             size_t avail = std::min(s->len - s->pos, size - out);
-            const void* cr = memchr(s->raw + s->pos, '\r', avail);
+            const void* cr = s->translate ? memchr(s->raw + s->pos, '\r', avail) : nullptr;
             size_t run = cr ? static_cast<size_t>(static_cast<const unsigned char*>(cr) - (s->raw + s->pos)) : avail;
             memcpy(buffer + out, s->raw + s->pos, run);
             out += run;
@@ -212,6 +238,13 @@ ssize_t TextRead(void* cookie, char* buffer, size_t size) {
         }
     }
     return static_cast<ssize_t>(out);
+}
+
+ssize_t TextRead(void* cookie, char* buffer, size_t size) {
+    tText_stream* s = static_cast<tText_stream*>(cookie);
+    ssize_t n = TranslatedRead(s, buffer, size);
+    if (n > 0) NoteStreamRead(s, buffer, static_cast<size_t>(n));
+    return n;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -285,6 +318,9 @@ int TextSeek(void* cookie, off64_t* offset, int whence) {
     off64_t result = lseek(s->fd, target, SEEK_SET);
     if (result < 0) return -1;
     s->pos = s->len = 0;
+    // Back at the start the lines count again; elsewhere they are not known.
+    s->line = result == 0 ? 0 : -1;
+    s->at_line_start = true;
     *offset = result;
     return 0;
 }
@@ -292,6 +328,7 @@ int TextSeek(void* cookie, off64_t* offset, int whence) {
 int TextClose(void* cookie) {
     tText_stream* s = static_cast<tText_stream*>(cookie);
     int result = close(s->fd);
+    if (gRead_note.reader == s) gRead_note.reader = nullptr;
     delete s;
     return result;
 }
@@ -542,6 +579,9 @@ FILE* HostFopen(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
+    bool reads = parsed.kind == 'r';
+    // A file tried for reading is the file read, found or not.
+    if (reads) HostNoteFileRead(nullptr, path, 0);
     std::string resolved;
     if (!Resolve(path, &resolved)) {
         errno = ENOENT;
@@ -556,18 +596,31 @@ FILE* HostFopen(const char* path, const char* mode) {
     }
     if (parsed.kind != 'r') flags |= O_CREAT;
     if (parsed.kind == 'a') flags |= O_APPEND;
+    // Only a regular file is read: a FIFO or a device would block or never
+    // end. Opened without waiting, so that one put in its place meanwhile
+    // is refused too.
+    if (reads) flags |= O_NONBLOCK;
+    // Something found but not readable as a file is noted as such.
+    auto refused = [&](const struct stat& st) {
+        if (reads && !S_ISREG(st.st_mode)) HostNoteFileFault(path);
+        return S_ISDIR(st.st_mode) || (reads && !S_ISREG(st.st_mode)) || (writes && IsReadOnlyMode(st.st_mode));
+    };
 
     struct stat st;
-    if (stat(resolved.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || (writes && IsReadOnlyMode(st.st_mode))) {
-            errno = EACCES;
-            return nullptr;
-        }
+    if (stat(resolved.c_str(), &st) == 0 && refused(st)) {
+        errno = EACCES;
+        return nullptr;
     }
     int fd = open(resolved.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A link that leads nowhere or round in a loop.
+        int error = errno;
+        if (reads && lstat(resolved.c_str(), &st) == 0) HostNoteFileFault(path);
+        errno = error;
+        return nullptr;
+    }
     // Checked again on what was opened; truncation waits until it passed.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (writes && IsReadOnlyMode(st.st_mode))) {
+    if (fstat(fd, &st) != 0 || refused(st) || (reads && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
         close(fd);
         errno = EACCES;
         return nullptr;
@@ -582,7 +635,7 @@ FILE* HostFopen(const char* path, const char* mode) {
     char stdio_mode[4] = {parsed.kind, 0, 0, 0};
     if (parsed.update) stdio_mode[1] = '+';
 
-    if (parsed.binary) {
+    if (parsed.binary && writes) {
         FILE* file = fdopen(fd, stdio_mode);
         if (!file) {
             int error = errno;
@@ -596,6 +649,11 @@ FILE* HostFopen(const char* path, const char* mode) {
     tText_stream* stream = new tText_stream;
     stream->fd = fd;
     stream->pos = stream->len = 0;
+    stream->translate = !parsed.binary;
+    if (reads) {
+        stream->path = path;
+        HostNoteFileRead(stream, path, 0);
+    }
     cookie_io_functions_t functions;
     functions.read = TextRead;
     functions.write = TextWrite;
@@ -614,6 +672,36 @@ FILE* HostFopen(const char* path, const char* mode) {
     setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
+
+void HostNoteFileRead(const void* reader, const char* path, int line) {
+    if (!gRead_note.any || reader == nullptr || reader != gRead_note.reader) {
+        gRead_note.path = path != nullptr ? path : "";
+        gRead_note.any = true;
+    }
+    gRead_note.reader = reader;
+    gRead_note.line = line;
+}
+
+void HostNoteReaderGone(const void* reader) {
+    if (reader != nullptr && gRead_note.reader == reader) gRead_note.reader = nullptr;
+}
+
+int HostLastFileRead(char* path, size_t size, int* line) {
+    if (!gRead_note.any || path == nullptr || size == 0) return 0;
+    snprintf(path, size, "%s", gRead_note.path.c_str());
+    if (line != nullptr) *line = gRead_note.line;
+    return 1;
+}
+
+void HostNoteFileFault(const char* path) { gRead_note.fault = path != nullptr ? path : ""; }
+
+int HostLastFileFault(char* path, size_t size) {
+    if (gRead_note.fault.empty() || path == nullptr || size == 0) return 0;
+    snprintf(path, size, "%s", gRead_note.fault.c_str());
+    return 1;
+}
+
+void HostForgetFileRead() { gRead_note = tRead_note{}; }
 
 int HostGetFileAttributes(const char* path) {
     std::string resolved;

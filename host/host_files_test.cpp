@@ -568,6 +568,35 @@ TEST(HostFilesDeep, RelativePathsWorkBelowThePathLimit) {
     EXPECT_EQ(std::system(("rm -rf '" + folder.path() + "'").c_str()), 0);
 }
 
+// Only a regular file opens for reading: a FIFO (here with a writer, so
+// that an open would not wait) or a device is refused in every read mode.
+TEST(HostFilesSpecial, OnlyRegularFilesOpenForReading) {
+    TempFolder folder("host_files_fifo");
+    std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "x\n", 2), 2);
+    folder.Write("plain.txt", "x\n");
+    const char* const paths[] = {"fifo", "FIFO", "/dev/null", "/dev/zero"};
+    for (const char* path : paths) {
+        std::string full = path[0] == '/' ? std::string(path) : folder.path() + "\\" + path;
+        for (const char* mode : {"rb", "rt", "r", "r+b"}) {
+            SCOPED_TRACE(full + " " + mode);
+            FILE* file = HostFopen(full.c_str(), mode);
+            EXPECT_EQ(file, nullptr);
+            if (file != nullptr) fclose(file);
+        }
+    }
+    close(writer);
+    for (const char* mode : {"rb", "rt", "r+t"}) {
+        FILE* file = HostFopen((folder.path() + "\\PLAIN.TXT").c_str(), mode);
+        ASSERT_NE(file, nullptr) << mode;
+        EXPECT_EQ(fgetc(file), 'x');
+        fclose(file);
+    }
+}
+
 TEST(HostFilesSpecial, FifosAreNotReadWhole) {
     TempFolder folder("host_files_fifo");
     std::string fifo = folder.Path("fifo");

@@ -105,6 +105,9 @@ void HostInstallSignalHandler(tHost_signal_handler handler, int fault_code) {
         SetAction(signal_number, handler ? FaultEntry : SIG_DFL, handler ? SA_NODEFER | SA_ONSTACK : 0);
     // Interrupted system calls go on; the flag is seen at the next event.
     for (int signal_number : kQuit_signals) SetAction(signal_number, handler ? QuitEntry : SIG_DFL, SA_RESTART);
+    // A file-size limit fails the write that meets it instead of ending the
+    // program (the write then cleans up after itself).
+    SetAction(SIGXFSZ, handler ? SIG_IGN : SIG_DFL, 0);
     gQuit_signal = 0;
 }
 

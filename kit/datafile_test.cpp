@@ -926,6 +926,58 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
     }
 }
 
+// A placement that cannot be right (a value that is not finite, axes that
+// do not span space) makes the file load as nothing; a small scale loads.
+TEST_F(KitDatafile, PlacementsThatCannotBeRightLoadAsNothing) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::vector<float> floats;
+        const char* warning;  // null: loads
+    };
+    const Case cases[] = {
+        {"a scaled matrix", 43, {0.01f, 0, 0, 0, 0.01f, 0, 0, 0, 0.01f, 1, -87, 3}, nullptr},
+        {"a matrix with NaN", 43, {1, 0, 0, 0, nan, 0, 0, 0, 1, 0, 0, 0}, "not finite"},
+        {"a translation past the floats", 44, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, inf, 0}, "not finite"},
+        {"a flattened matrix", 43, {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "cannot be undone"},
+        {"a matrix of equal rows", 44, {1, 2, 3, 1, 2, 3, 0, 0, 1, 0, 0, 0}, "cannot be undone"},
+        {"a matrix of tiny scale", 43, {1e-20f, 0, 0, 0, 1e-20f, 0, 0, 0, 1e-20f, 0, 0, 0}, "cannot be undone"},
+        {"a quaternion of no length", 45, {0, 0, 0, 0, 1, 2, 3}, "cannot be undone"},
+        {"a look along the up", 47, {0, 1, 0, 0, 2, 0, 1, 2, 3}, "cannot be undone"},
+        {"a translation with NaN", 48, {1, nan, 3}, "not finite"},
+        // A flipped exponent: still finite, but no placement.
+        {"a shear of -1.7e38", 43, {1, 0, 0, 0, 1, -1.7e38f, 0, 0, 1, 0, 0, 0}, "beyond the reach"},
+        {"a translation of 1e12", 48, {0, 1e12f, 0}, "beyond the reach"},
+        {"a far but usable translation", 48, {0, -1e8f, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit_test::DiagCapture diag;
+        Builder b;
+        b.Chunk(35, [](Builder& x) {
+            x.U8(0);
+            x.U8(0);
+            x.Name("placed");
+        });
+        b.Chunk(c.id, [&](Builder& x) {
+            for (float f : c.floats) x.F32(f);
+        });
+        b.Empty(37);
+        b.Empty(0);
+        std::vector<br_actor*> got;
+        br_uint32 n = LoadBytes(b.b, BrActorLoadMany, &got);
+        if (c.warning == nullptr) {
+            EXPECT_EQ(n, 1u);
+            for (br_actor* a : got) BrActorFree(a);
+        } else {
+            EXPECT_EQ(n, 0u);
+            EXPECT_TRUE(diag.Warned(c.warning)) << (diag.Warnings().empty() ? "no warning" : diag.Warnings()[0]);
+        }
+    }
+}
+
 TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     kit_test::DiagCapture diag;
     Builder b;

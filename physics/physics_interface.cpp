@@ -61,7 +61,8 @@ const char* PhysicsErrorText(int number, char* buffer, size_t size) {
 
 void ReportPhysicsError(int number, const char* /*text*/) {
     char buffer[32];
-    FatalError(kPhysics_error_base + number, PhysicsErrorText(number, buffer, sizeof(buffer)));
+    const char* text = PhysicsErrorText(number, buffer, sizeof(buffer));
+    FatalErrorWithArguments(kPhysics_error_base + number, {&text, 1, nullptr, 0});
 }
 
 void PRAXRaceStartHook() {}

@@ -1,6 +1,7 @@
 // Numbered fatal errors and the diagnostic log.
 #include "platform/errors.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,11 +52,10 @@ void Append(char* buffer, size_t size, size_t* used, const char* text, size_t le
     buffer[*used] = '\0';
 }
 
-enum { kMax_placeholders = 16 };
-
 }  // namespace
 
-size_t ComposeErrorMessage(char* buffer, size_t size, int error_number, int texts_only, va_list args) {
+size_t ComposeErrorMessage(char* buffer, size_t size, int error_number, int texts_only,
+                           const tError_arguments& arguments) {
     if (buffer == nullptr || size == 0) {
         return 0;
     }
@@ -66,37 +66,21 @@ size_t ComposeErrorMessage(char* buffer, size_t size, int error_number, int text
         int length = std::snprintf(buffer, size, "Unknown error number %d", error_number);
         return length < 0 ? 0 : std::strlen(buffer);
     }
-
-    // Every text argument comes before every integer argument.
-    const char* texts[kMax_placeholders];
-    int numbers[kMax_placeholders];
-    int text_count = 0;
-    int number_count = 0;
-    for (const char* p = text; *p != '\0'; p++) {
-        if (*p == '%' && text_count < kMax_placeholders) {
-            texts[text_count++] = "";
-        } else if (*p == '@' && !texts_only && number_count < kMax_placeholders) {
-            number_count++;
-        }
-    }
-    for (int i = 0; i < text_count; i++) {
-        const char* argument = va_arg(args, const char*);
-        texts[i] = argument != nullptr ? argument : "(null)";
-    }
-    for (int i = 0; i < number_count; i++) {
-        numbers[i] = va_arg(args, int);
-    }
-
+    int text_count = arguments.texts != nullptr ? arguments.text_count : 0;
+    int number_count = arguments.numbers != nullptr && !texts_only ? arguments.number_count : 0;
     size_t used = 0;
     int next_text = 0;
     int next_number = 0;
     for (const char* p = text; *p != '\0'; p++) {
         if (*p == '%' && next_text < text_count) {
-            const char* argument = texts[next_text++];
+            const char* argument = arguments.texts[next_text++];
+            if (argument == nullptr) {
+                argument = "(null)";
+            }
             Append(buffer, size, &used, argument, std::strcspn(argument, "\r\n"));
         } else if (*p == '@' && next_number < number_count) {
             char scratch[16];
-            std::snprintf(scratch, sizeof(scratch), "%d", numbers[next_number++]);
+            std::snprintf(scratch, sizeof(scratch), "%d", arguments.numbers[next_number++]);
             Append(buffer, size, &used, scratch, std::strlen(scratch));
         } else {
             Append(buffer, size, &used, p, 1);
@@ -105,22 +89,16 @@ size_t ComposeErrorMessage(char* buffer, size_t size, int error_number, int text
     return used;
 }
 
-void FatalError(int error_number, ...) {
+void FatalErrorWithArguments(int error_number, const tError_arguments& arguments) {
     char message[kFatal_message_size];
-    va_list args;
-    va_start(args, error_number);
-    ComposeErrorMessage(message, sizeof(message), error_number, 0, args);
-    va_end(args);
+    ComposeErrorMessage(message, sizeof(message), error_number, 0, arguments);
     DebugPrintf("FATAL ERROR: %s", message);
     PDShowFatalErrorAndExit(message);
 }
 
-void NonFatalError(int error_number, ...) {
+void NonFatalErrorWithArguments(int error_number, const tError_arguments& arguments) {
     char message[kNon_fatal_message_size];
-    va_list args;
-    va_start(args, error_number);
-    ComposeErrorMessage(message, sizeof(message), error_number, 1, args);
-    va_end(args);
+    ComposeErrorMessage(message, sizeof(message), error_number, 1, arguments);
     PDLogErrorMessage(message);
 }
 

@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "host/test_folder.h"
+#include "kit/datafile.h"
+#include "platform/packed_file.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -18,13 +23,18 @@ class ErrorsTest : public ::testing::Test {
     void TearDown() override { EndPlatformTest(); }
 };
 
-std::string Compose(int number, ...) {
-    char buffer[kFatal_message_size];
-    va_list args;
-    va_start(args, number);
-    ComposeErrorMessage(buffer, sizeof(buffer), number, 0, args);
-    va_end(args);
-    return buffer;
+template <typename... Args>
+std::string ComposeInto(size_t size, int texts_only, int number, Args... args) {
+    auto store = error_detail::Store(args...);
+    std::string buffer(size, '\0');
+    size_t length = ComposeErrorMessage(buffer.data(), size, number, texts_only, store.View());
+    EXPECT_EQ(length, std::strlen(buffer.c_str()));
+    return buffer.c_str();
+}
+
+template <typename... Args>
+std::string Compose(int number, Args... args) {
+    return ComposeInto(kFatal_message_size, 0, number, args...);
 }
 
 // The text the fatal message box shows for a message: the message and an
@@ -79,20 +89,47 @@ TEST(ErrorsCompose, FollowsThePlaceholderRules) {
     EXPECT_EQ(Compose(500), "Unknown error number 500");
 }
 
+TEST(ErrorsCompose, APlaceholderWithoutItsArgumentStaysAsWritten) {
+    struct {
+        std::string composed;
+        const char* expected;
+    } cases[] = {
+        {Compose(89), "Can't find sky material '%'"},
+        {Compose(176, "a.txt"), "File a.txt must start with \"%\""},
+        {Compose(171, "car.dat", 2), "Crush data file 'car.dat' is version 2. Normal people are using version @."},
+        {Compose(171), "Crush data file '%' is version @. Normal people are using version @."},
+        {Compose(1004), "Physics Error: %"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.composed, c.expected);
+    }
+}
+
+// Every message's placeholders against the argument types a call passes.
+TEST(ErrorsCompose, CallsAreCheckedAgainstTheirMessagesWhenCompiled) {
+    static_assert(ErrorArgumentsFit<const char*>(89, false));
+    static_assert(!ErrorArgumentsFit<>(89, false));
+    static_assert(!ErrorArgumentsFit<int>(89, false));
+    static_assert(ErrorArgumentsFit<>(87, false));
+    static_assert(!ErrorArgumentsFit<const char*>(87, false));
+    static_assert(ErrorArgumentsFit<const char*, int, int>(171, false));
+    static_assert(!ErrorArgumentsFit<int, const char*, int>(171, false));
+    static_assert(!ErrorArgumentsFit<const char*, int>(171, false));
+    static_assert(ErrorArgumentsFit<const char*>(171, true));
+    static_assert(ErrorArgumentsFit<char*, std::nullptr_t>(176, false));
+    static_assert(ErrorArgumentsFit<const char*>(1012, false));
+    static_assert(!ErrorArgumentsFit<>(184, false));
+    EXPECT_EQ(ErrorPlaceholderCount(171, '%'), 1);
+    EXPECT_EQ(ErrorPlaceholderCount(171, '@'), 2);
+    EXPECT_EQ(ErrorPlaceholderCount(500, '%'), -1);
+}
+
 TEST(ErrorsCompose, CutsToTheBuffer) {
     std::string long_text(3000, 'x');
     std::string message = Compose(107, long_text.c_str());
     EXPECT_EQ(message.size(), static_cast<size_t>(kFatal_message_size - 1));
     EXPECT_EQ(message.substr(0, 11), "Can't open ");
-    char small[8];
-    va_list none;
-    auto compose_small = [&](int number, ...) {
-        va_start(none, number);
-        ComposeErrorMessage(small, sizeof(small), number, 0, none);
-        va_end(none);
-    };
-    compose_small(3);
-    EXPECT_STREQ(small, "Couldn'");
+    EXPECT_EQ(ComposeInto(8, 0, 3), "Couldn'");
 }
 
 TEST_F(ErrorsTest, FatalErrorShowsTheMessageAndExitsWith700) {
@@ -102,6 +139,81 @@ TEST_F(ErrorsTest, FatalErrorShowsTheMessageAndExitsWith700) {
     EXPECT_EQ(gExit_code, 700);
     EXPECT_EQ(gFatal_error_pending, 1);
     EXPECT_EQ(gShutdown_entered, 1);
+}
+
+// The file read last follows the message on a line of its own: the file
+// a reader holds open and reads on, a file read whole and closed since, a
+// file tried and missing; with its line when it is read as text.
+TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
+    TempFolder folder("errors_file");
+    std::string text_path = folder.Write("LIST.TXT", "first\r\nsecond\r\nthird\r\n") + "";
+    std::string binary_path = folder.Write("PICTURE.PIX", std::string(10000, '\n'));
+    std::string windows_text = folder.path() + "\\LIST.TXT";
+    std::string windows_binary = folder.path() + "\\PICTURE.PIX";
+    std::string missing = folder.path() + "\\GONE.TXT";
+    char line[64];
+    // What a case leaves open when its fatal error ends it.
+    std::vector<tFile_handle> open;
+    auto Keep = [&](tFile_handle file) {
+        open.push_back(file);
+        return file;
+    };
+    struct {
+        std::function<void()> reads;
+        std::string file_line;
+    } cases[] = {
+        {[&] {
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             PackedFile_GetS(line, sizeof(line), list);
+             PackedFile_GetS(line, sizeof(line), list);
+         },
+         "File: " + windows_text + ", line 2"},
+        {[&] {
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             PackedFile_GetS(line, sizeof(line), list);
+             tFile_handle picture = PackedFile_Open(windows_binary.c_str(), "rb");
+             char bytes[4096];
+             PackedFile_Read(bytes, 1, sizeof(bytes), picture);
+             PackedFile_Close(picture);
+         },
+         "File: " + windows_binary},
+        {[&] {
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             PackedFile_GetS(line, sizeof(line), list);
+             tFile_handle picture = PackedFile_Open(windows_binary.c_str(), "rb");
+             PackedFile_Close(picture);
+             PackedFile_GetS(line, 4, list);
+         },
+         "File: " + windows_text + ", line 2"},
+        {[&] {
+             Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             Keep(PackedFile_Open(missing.c_str(), "rt"));
+         },
+         "File: " + missing},
+        {[&] {
+             // A palette file that is not one: the kit loads it as nothing.
+             EXPECT_EQ(BrPixelmapLoad(windows_binary.c_str()), nullptr);
+             tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
+             PackedFile_GetS(line, sizeof(line), list);
+         },
+         "File: " + windows_text + ", line 1\nNot read whole: " + windows_binary},
+        {[&] { Keep(PackedFile_Open(folder.path().c_str(), "rt")); }, "File: " + folder.path()},
+        {[] {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file_line);
+        EXPECT_EQ(ExitCodeOf([&] {
+                      c.reads();
+                      FatalError(62);
+                  }),
+                  kExit_fatal_error);
+        EXPECT_EQ(HostLastMessageBoxText(), BoxText("Error within funkotronic file") + c.file_line);
+        ResetPlatformForTest();
+        for (tFile_handle file : open) {
+            PackedFile_Close(file);
+        }
+        open.clear();
+    }
 }
 
 TEST_F(ErrorsTest, PhysicsErrorsUseTheirOwnText) {
@@ -138,15 +250,8 @@ TEST_F(ErrorsTest, NonFatalErrorReturnsAndKeepsNumbersAsWritten) {
     NonFatalError(13, "x.flc");
     EXPECT_EQ(gShutdown_entered, 0);
     EXPECT_EQ(gFatal_error_pending, 0);
-    char buffer[kNon_fatal_message_size];
-    va_list none;
-    auto compose = [&](int number, ...) {
-        va_start(none, number);
-        ComposeErrorMessage(buffer, sizeof(buffer), number, 1, none);
-        va_end(none);
-    };
-    compose(171, "f");
-    EXPECT_STREQ(buffer, "Crush data file 'f' is version @. Normal people are using version @.");
+    EXPECT_EQ(ComposeInto(kNon_fatal_message_size, 1, 171, "f"),
+              "Crush data file 'f' is version @. Normal people are using version @.");
 }
 
 TEST_F(ErrorsTest, TimedTextScreenAnswersZero) { EXPECT_EQ(ShowTimedTextScreen(12), 0); }

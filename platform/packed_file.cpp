@@ -3,6 +3,7 @@
 #include "platform/packed_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "platform/errors.h"
@@ -36,6 +37,12 @@ struct tPacked_file {
     int32_t status;
     int pushed_back;  // -1 none, else the byte at position
     int in_use;
+    // For the note of the file read: its path and its lines up to counted.
+    std::string path;
+    bool text;
+    uint32_t counted;
+    int line;
+    bool at_line_start;
 };
 
 tArchive_slot gArchive_slots[kArchive_slot_count];
@@ -154,7 +161,23 @@ void MoveTo(tPacked_file* entry, uint32_t position) {
     entry->pushed_back = -1;
 }
 
-int AllocateEntryRecord(const uint8_t* start, uint32_t size) {
+// Notes an entry as the file read, at the line its cursor stands on.
+void NoteEntryRead(tPacked_file* entry) {
+    if (entry->counted > entry->position) {
+        entry->counted = 0;
+        entry->line = 0;
+        entry->at_line_start = true;
+    }
+    for (; entry->text && entry->counted < entry->position && entry->counted < entry->size; entry->counted++) {
+        if (entry->at_line_start) {
+            entry->line++;
+        }
+        entry->at_line_start = entry->start[entry->counted] == '\n';
+    }
+    HostNoteFileRead(entry, entry->path.c_str(), entry->line);
+}
+
+int AllocateEntryRecord(const uint8_t* start, uint32_t size, const char* path, const char* mode) {
     for (int i = 0; i < kPacked_file_count; i++) {
         tPacked_file* entry = &gPacked_files[i];
         if (!entry->in_use) {
@@ -164,6 +187,12 @@ int AllocateEntryRecord(const uint8_t* start, uint32_t size) {
             entry->status = 0;
             entry->pushed_back = -1;
             entry->in_use = 1;
+            entry->path = path;
+            entry->text = std::strchr(mode, 'b') == nullptr;
+            entry->counted = 0;
+            entry->line = 0;
+            entry->at_line_start = true;
+            NoteEntryRead(entry);
             return i + 1;
         }
     }
@@ -374,7 +403,8 @@ tFile_handle PackedFile_Open(const char* path, const char* mode) {
         const char* rest = path + name_length + 1;
         for (int k = 0; k < slot->entry_count; k++) {
             if (CompareNoCase(rest, EntryName(slot, k)) == 0) {
-                return AllocateEntryRecord(slot->image + slot->data_offsets[k], (uint32_t)EntrySize(slot, k));
+                return AllocateEntryRecord(slot->image + slot->data_offsets[k], (uint32_t)EntrySize(slot, k), path,
+                                           mode);
             }
         }
     }
@@ -383,6 +413,7 @@ tFile_handle PackedFile_Open(const char* path, const char* mode) {
 
 int PackedFile_Close(tFile_handle file) {
     if (tPacked_file* entry = EntryOf(file)) {
+        HostNoteReaderGone(entry);
         *entry = tPacked_file{};
         return 0;
     }
@@ -399,7 +430,9 @@ int PackedFile_GetC(tFile_handle file) {
             return -1;
         }
         entry->status = 0;
-        return TakeByte(entry);
+        int c = TakeByte(entry);
+        NoteEntryRead(entry);
+        return c;
     }
     if (FILE* stream = StreamOf(file)) {
         return std::fgetc(stream);
@@ -429,6 +462,7 @@ char* PackedFile_GetS(char* buffer, int size, tFile_handle file) {
         }
         buffer[copied] = 0;
         entry->status = 0;
+        NoteEntryRead(entry);
         return buffer;
     }
     if (FILE* stream = StreamOf(file)) {
@@ -484,6 +518,7 @@ size_t PackedFile_Read(void* buffer, size_t size, size_t count, tFile_handle fil
             entry->position += (uint32_t)bytes;
         }
         entry->status = 0;
+        NoteEntryRead(entry);
         return elements;
     }
     if (FILE* stream = StreamOf(file)) {

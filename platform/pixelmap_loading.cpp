@@ -48,6 +48,17 @@ int SavePix(const char* path, br_pixelmap* pm, int flags) {
         previous = BrFilesystemSet(StandardFilesystem());
     }
     int saved = (int)BrPixelmapSave(path, pm);
+    // A converted file stands in for its source: one whose write was cut
+    // short (a full disk, a file-size limit) is removed, so that the next
+    // load converts again instead of reading it.
+    br_pixelmap* check = saved ? BrPixelmapLoad(path) : nullptr;
+    bool whole =
+        check != nullptr && check->type == pm->type && check->width == pm->width && check->height == pm->height;
+    BrPixelmapFree(check);
+    if (!whole) {
+        HostRemoveFile(path);
+        saved = 0;
+    }
     if (!(flags & kPixelmap_current_fs)) {
         BrFilesystemSet(previous);
     }

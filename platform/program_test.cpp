@@ -25,74 +25,15 @@
 
 #include "host/host_audio.h"
 #include "host/test_folder.h"
+#include "platform/program_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char kProgram[] = RUCKSTORM_BUILD_DIR "/ruckstorm";
-
 std::string ReadFile(const std::string& path) {
     std::string bytes = ReadWholeFile(path);
     return bytes == "<missing>" ? "" : bytes;
-}
-
-// Starts the program in folder with the given environment additions;
-// stdout and stderr go to output.
-// folder_fd, when not -1, stands for the folder (one too deep to name).
-pid_t Start(const std::string& folder, const std::vector<std::string>& arguments,
-            const std::map<std::string, std::string>& environment, const std::string& output, int folder_fd = -1) {
-    pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
-    }
-    if (folder_fd >= 0 ? fchdir(folder_fd) != 0 : chdir(folder.c_str()) != 0) {
-        _exit(120);
-    }
-    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-    }
-    setenv("RUCKSTORM_HOST", "null", 1);
-    unsetenv("RUCKSTORM_LOG");
-    unsetenv("RUCKSTORM_INPUT_SCRIPT");
-    for (const auto& [name, value] : environment) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(kProgram));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(kProgram, argv.data());
-    _exit(121);
-}
-
-// The exit code, or -1 after a timeout (the process is then killed), or
-// 1000 + the signal that ended it.
-int Wait(pid_t pid, int seconds = 30) {
-    for (int i = 0; i < seconds * 100; i++) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            if (WIFEXITED(status)) {
-                return WEXITSTATUS(status);
-            }
-            return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-int RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
-               const std::map<std::string, std::string>& environment, const std::string& output, int seconds = 30) {
-    return Wait(Start(folder, arguments, environment, output), seconds);
 }
 
 // Whether the process holds the single-instance lock file open.
@@ -117,15 +58,6 @@ bool WaitForInstanceLock(pid_t pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
-}
-
-// A copy of the built demo game folder, without the files the game writes
-// back (a run of scripts/run leaves its options there).
-void CopyDemoGame(const TempFolder& folder) {
-    std::error_code ignored;
-    fs::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), fs::copy_options::recursive, ignored);
-    fs::remove(folder.path() + "/DATA/OPTIONS.TXT", ignored);
-    fs::remove(folder.path() + "/DATA/SAVEDGAMES.ARS", ignored);
 }
 
 // The calls a run noted under phase ("startup" or "shutdown"), in order:

@@ -46,8 +46,8 @@ T** NewArray(int32_t capacity) {
 // Stores each loaded item: full is fatal error full_error, a duplicate is
 // freed, an added one registered. Returns the number added.
 template <typename T, typename Register>
-int StoreLoaded(tStorage_space* space, T** items, int count, int (*store)(tStorage_space*, T*), int full_error,
-                void (*free_item)(T*), Register register_item) {
+int StoreLoaded(tStorage_space* space, T** items, int count, int (*store)(tStorage_space*, T*),
+                tFatal_error_number<> full_error, void (*free_item)(T*), Register register_item) {
     int added = 0;
     for (int i = 0; i < count; i++) {
         if (items[i] == nullptr) {

@@ -1,8 +1,12 @@
 // TIFF conversion through libtiff: indexed sources to 8-bit pixelmaps,
 // true-colour sources to 565, 1555 or 4444, or reduced to a palette.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -18,6 +22,7 @@ struct tTiff_reader {
     uint32_t width = 0, height = 0;
     uint16_t samples = 1;
     std::vector<uint8_t> row;
+    std::string name;  // as the caller gave it
 
     ~tTiff_reader() {
         if (tiff != nullptr) {
@@ -26,17 +31,43 @@ struct tTiff_reader {
     }
 
     // false (error 4) for a file libtiff cannot open or rows that are not
-    // whole 8-bit samples of at least min_samples per pixel.
+    // whole 8-bit samples of at least min_samples per pixel. A file found
+    // but not read is noted as such.
     bool Open(const char* path, int min_samples, int* error) {
+        bool found = false;
+        bool ok = TryOpen(path, min_samples, error, &found);
+        if (found) {
+            name = path;
+            if (!ok) {
+                HostNoteFileFault(path);
+            }
+        }
+        return ok;
+    }
+
+    bool TryOpen(const char* path, int min_samples, int* error, bool* found) {
         *error = kPixelmap_bad_tiff;
         char linux_path[1024];
         if (!HostResolvePath(path, linux_path, sizeof(linux_path))) {
             return false;
         }
+        HostNoteFileRead(nullptr, path, 0);
+        // Only a regular file: a FIFO or a device would block or never end.
+        int fd = open(linux_path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat st;
+        if (fd < 0) {
+            return false;
+        }
+        *found = true;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            close(fd);
+            return false;
+        }
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
-        tiff = TIFFOpen(linux_path, "r");
+        tiff = TIFFFdOpen(fd, linux_path, "r");
         if (tiff == nullptr) {
+            close(fd);
             return false;
         }
         uint16_t bits = 0, planar = PLANARCONFIG_CONTIG;
@@ -59,7 +90,13 @@ struct tTiff_reader {
         return true;
     }
 
-    bool Read(uint32_t y) { return TIFFReadScanline(tiff, row.data(), y, 0) >= 0; }
+    bool Read(uint32_t y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) >= 0) {
+            return true;
+        }
+        HostNoteFileFault(name.c_str());
+        return false;
+    }
 };
 
 br_pixelmap* Allocate(br_uint8 type, const tTiff_reader& reader, int* error) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "host/host.h"
 #include "kit/pixelmap.h"
@@ -353,9 +354,34 @@ void PDShutdownSystem() {
 }
 
 void PDShowFatalErrorAndExit(const char* message) {
-    DebugPrintf("FATAL ERROR: %s", message != nullptr ? message : "NULL str1");
-    std::snprintf(gFatal_error_text, sizeof(gFatal_error_text), "%s\n%s", message != nullptr ? message : "NULL str1",
-                  "");
+    // The file the game read last, on a line of its own: what a message
+    // about a file may not say itself.
+    char file_line[kFatal_error_text_size] = "";
+    char path[kFatal_error_text_size - 32] = "";
+    int line = 0;
+    if (HostLastFileRead(path, sizeof(path), &line)) {
+        if (line > 0) {
+            std::snprintf(file_line, sizeof(file_line), "File: %s, line %d", path, line);
+        } else {
+            std::snprintf(file_line, sizeof(file_line), "File: %s", path);
+        }
+    }
+    // And the last file found but not read whole, when it is another: what
+    // a later look-up may miss.
+    char fault[kFatal_error_text_size - 32];
+    if (HostLastFileFault(fault, sizeof(fault)) && std::strcmp(fault, path) != 0) {
+        size_t used = std::strlen(file_line);
+        std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
+    }
+    // Put together without allocating: the fatal error may be running out of memory.
+    size_t used = 0;
+    for (const char* part : {message != nullptr ? message : "NULL str1", "\n", static_cast<const char*>(file_line)}) {
+        for (; *part != '\0' && used + 1 < sizeof(gFatal_error_text); part++) {
+            gFatal_error_text[used++] = *part;
+        }
+    }
+    gFatal_error_text[used] = '\0';
+    DebugPrintf("FATAL ERROR: %s", gFatal_error_text);
     gFatal_error_pending = 1;
     gExit_code = kExit_fatal_error;
     if (BackScreenLocked()) {
@@ -414,6 +440,7 @@ void PDResetForTests() {
     gExit_code = 0;
     gFatal_error_pending = 0;
     gFatal_error_text[0] = '\0';
+    HostForgetFileRead();
     gShutdown_entered = 0;
     gSignal_received = 0;
     gActivation_time = 0;

@@ -1,6 +1,9 @@
 // A file system over gzip streams.
 #include "platform/zlib_fs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <climits>
 #include <cstring>
@@ -21,7 +24,26 @@ void* Open(const char* name, const char* mode) {
     if (!HostResolvePath(name, path, sizeof(path))) {
         return nullptr;
     }
-    return gzopen(path, mode);
+    if (mode == nullptr || mode[0] != 'r') {
+        return gzopen(path, mode);
+    }
+    // Only a regular file is read: a FIFO or a device would block or never end.
+    HostNoteFileRead(nullptr, name, 0);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st;
+    gzFile file = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        file = gzdopen(fd, mode);
+    } else {
+        HostNoteFileFault(name);
+    }
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
 }
 
 // size x count as one read or write length; 0 when it does not fit.

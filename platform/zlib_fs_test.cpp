@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <cstdio>
@@ -144,6 +146,24 @@ TEST_F(ZlibFsTest, TextWritesAndMissingFilesGiveNull) {
     EXPECT_EQ(ZlibFS_GetLine(line, sizeof(line), nullptr), 0u);
     EXPECT_STREQ(line, "");
     ZlibFS_Close(nullptr);
+}
+
+// A FIFO (with a writer, so that an open would not wait) or a device is
+// not read.
+TEST_F(ZlibFsTest, SpecialFilesAreNotRead) {
+    std::string fifo = path_ + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+        void* file = ZlibFS_OpenRead(name.c_str(), nullptr);
+        EXPECT_EQ(file, nullptr) << name;
+        if (file != nullptr) {
+            ZlibFS_Close(file);
+        }
+    }
+    close(writer);
+    std::remove(fifo.c_str());
 }
 
 TEST_F(ZlibFsTest, TruncatedOrCorruptStreamsEndQuietly) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/test_child.h"
 #include "kit/kit.h"
 #include "testdata/testdata_path.h"
 
@@ -34,7 +35,7 @@ class KitdumpTool : public ::testing::Test {
 
     ToolRun Dump(const std::vector<std::string>& files) {
         // A run that blocks is cut short (and shows as a failure).
-        std::string cmd = "timeout 20 '" + kKitdump + "'";
+        std::string cmd = "ASAN_OPTIONS='" + WholeProgramSanitizerOptions() + "' timeout 20 '" + kKitdump + "'";
         for (const std::string& f : files) cmd += " '" + f + "'";
         std::string err_file = (dir_ / "stderr").string();
         cmd += " 2>'" + err_file + "'";

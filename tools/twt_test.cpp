@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/test_child.h"
 #include "platform/packed_file.h"
 #include "platform/random.h"
 
@@ -52,7 +53,8 @@ class TwtTest : public ::testing::Test {
     int Run(const std::string& arguments, std::string* output = nullptr) {
         std::string out = dir_ + "/out.txt";
         // A run that blocks is cut short (and shows as a failure).
-        std::string command = prefix_ + "timeout 20 " + std::string(kTwt) + " " + arguments + " >" + out + " 2>&1";
+        std::string command = prefix_ + "ASAN_OPTIONS='" + WholeProgramSanitizerOptions() + "' timeout 20 " +
+                              std::string(kTwt) + " " + arguments + " >" + out + " 2>&1";
         int status = std::system(command.c_str());
         if (output != nullptr) {
             *output = ReadFile(out);

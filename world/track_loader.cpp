@@ -552,7 +552,7 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     JoinPath(path, folder, file_name);
     tFile_handle file = OpenIfThere(path, "rt");
     if (file == 0) {
-        FatalError(50);
+        FatalError(107, path);
     }
     gTrack_version = ReadVersion(file);
     // A track without lighting lines gets the defaults, not the last track's.

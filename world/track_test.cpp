@@ -426,9 +426,42 @@ TEST(MaterialModifierIndex, ALeadingDigitSelectsItsEntryAnythingElseEntryZero) {
 
 namespace {
 
+// A track actor file whose placement a flipped byte threw past any use (a
+// shear of -1.7e38: finite, invertible, but no placement) loads as nothing,
+// and the fatal error names the file; the car is never placed far below.
+TEST_F(TrackTest, ATrackActorWithAPlacementPastUseIsRefused) {
+    CopyDemoTrack();
+    std::string path = DataPath("RACES/DUSTBOWL/DUSTBOWL.ACT");
+    std::string bytes = ReadWholeFile(path);
+    // The first matrix chunk (id 43: twelve big-endian floats).
+    size_t at = 0;
+    bool found = false;
+    while (at + 8 <= bytes.size() && !found) {
+        auto u32 = [&](size_t p) {
+            return (uint32_t)(uint8_t)bytes[p] << 24 | (uint32_t)(uint8_t)bytes[p + 1] << 16 |
+                   (uint32_t)(uint8_t)bytes[p + 2] << 8 | (uint8_t)bytes[p + 3];
+        };
+        found = u32(at) == 43;
+        if (!found) {
+            at += 8 + u32(at + 4);
+        }
+    }
+    ASSERT_TRUE(found);
+    // Row 1, column 2: 0.0 with its top byte flipped.
+    bytes[at + 8 + 5 * 4] ^= static_cast<char>(0xFF);
+    WriteData("RACES/DUSTBOWL/DUSTBOWL.ACT", bytes);
+    std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+    EXPECT_NE(message.find("Can't open '"), std::string::npos) << message;
+    EXPECT_NE(message.find("DUSTBOWL.ACT"), std::string::npos) << message;
+    EmptyStorageSpace(&gTrack_storage_space);
+}
+
 TEST_F(TrackTest, MissingFilesAndTrackNamesOutOfRangeAreRefused) {
-    EXPECT_NE(FatalText([&] { LoadTrack("NOWHERE.TXT", &gTrack_spec, info_); }).find("Can't open races file"),
-              std::string::npos);
+    // The track file is named (it is not the races file).
+    std::string message = FatalText([&] { LoadTrack("NOWHERE.TXT", &gTrack_spec, info_); });
+    EXPECT_NE(message.find("Can't open '"), std::string::npos) << message;
+    EXPECT_NE(message.find("NOWHERE\\NOWHERE.TXT'"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Can't open races file"), std::string::npos) << message;
     CopyDemoTrack();
     fs::remove(DataPath("RACES/DUSTBOWL/DUSTBOWL.ACT"));
     EXPECT_NE(FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); }).find("DUSTBOWL.ACT"),

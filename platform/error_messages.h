@@ -1,7 +1,15 @@
-// The texts of the numbered errors.
-#include "platform/errors.h"
+// The texts of the numbered errors: '%' takes the next text argument, '@'
+// the next integer. Kept in a header so that calls can be checked against
+// them when they are compiled.
+#ifndef PLATFORM_ERROR_MESSAGES_H
+#define PLATFORM_ERROR_MESSAGES_H
 
-const char* const gError_messages[kError_message_count] = {
+enum {
+    kError_message_count = 184,  // numbers 0..183
+    kPhysics_error_base = 1000,  // 1000 and up: "Physics Error: %"
+};
+
+inline constexpr const char* gError_messages[kError_message_count] = {
     /*   0 */ "Unable to support this screen depth setting",
     /*   1 */ "Couldn't allocate off-screen buffer",
     /*   2 */ "Couldn't allocate Z-Buffer",
@@ -188,7 +196,9 @@ const char* const gError_messages[kError_message_count] = {
     /* 183 */ "Could not create textures pages \"%\".",
 };
 
-const char* ErrorMessageText(int error_number) {
+// The text of a message number ("Physics Error: %" from 1000 up); null for
+// a number the table does not hold.
+constexpr const char* ErrorMessageText(int error_number) {
     if (error_number >= kPhysics_error_base) {
         return "Physics Error: %";
     }
@@ -197,3 +207,5 @@ const char* ErrorMessageText(int error_number) {
     }
     return gError_messages[error_number];
 }
+
+#endif
