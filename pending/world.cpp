@@ -1,7 +1,8 @@
 // Placeholders for track world, power-up and effect functions not built yet.
+#include "world/world.h"
+#include "platform/data_files.h"
 #include "world/effects.h"
 #include "world/smash.h"
-#include "world/world.h"
 
 #include "world/special_volume.h"
 
@@ -109,3 +110,8 @@ void FlushSmashMaterialsIfOn() {}
 void ResetCarSkids(tCar_spec*) {}
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}
+// Reads the sub-part count line alone, so that the crush data reader stays
+// in step; the demo cars have none.
+void ReadCarSmashables(tFile_handle file, tCrush_entry*, tStorage_space*) { ReadLineInt(file); }
+void FreeCarSmashables(tCrush_entry*) {}
+void SmashCarPart(tCar_spec*, tCrush_entry*, int, float) {}
