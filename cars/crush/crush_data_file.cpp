@@ -154,8 +154,12 @@ int LoadCarCrushData(tCrush_entry_list* entries, const char* path, tStorage_spac
     if (file == 0) {
         return 1;
     }
-    const char* file_name = std::strrchr(path, '\\');
-    file_name = file_name != nullptr ? file_name + 1 : path;
+    const char* file_name = path;
+    for (const char* c = path; *c != 0; c++) {
+        if (*c == '\\' || *c == '/') {
+            file_name = c + 1;
+        }
+    }
     tCar_reader reader = {file, file_name};
     tCar_line line;
     ReadCarLine(&reader, &line);

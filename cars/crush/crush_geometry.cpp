@@ -1,7 +1,9 @@
 // The geometry every crush shares: distances from a point to an impact of
 // one to four contact points, the quick rejection of models out of reach,
 // and the simple dent of one model.
+#include <algorithm>
 #include <cfloat>
+#include <initializer_list>
 
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
@@ -65,14 +67,12 @@ float PointTriangleDistanceSquared(const br_vector3* p, const br_vector3* p1, co
         br_vector3 edge = Sub(b, a);
         return Dot(Cross(edge, Sub(foot, a)), Cross(edge, Sub(c, a))) < 0.0f;
     };
-    if (outside(*p1, *p2, *p3)) {
-        return PointSegmentDistanceSquared(p, p1, p2);
-    }
-    if (outside(*p2, *p3, *p1)) {
-        return PointSegmentDistanceSquared(p, p2, p3);
-    }
-    if (outside(*p3, *p1, *p2)) {
-        return PointSegmentDistanceSquared(p, p1, p3);
+    // A foot outside the triangle is nearest its boundary; the edge it lies
+    // outside of need not hold the nearest point (an obtuse corner), so all
+    // three are measured.
+    if (outside(*p1, *p2, *p3) || outside(*p2, *p3, *p1) || outside(*p3, *p1, *p2)) {
+        return std::min({PointSegmentDistanceSquared(p, p1, p2), PointSegmentDistanceSquared(p, p2, p3),
+                         PointSegmentDistanceSquared(p, p1, p3)});
     }
     return height * height;
 }
