@@ -289,7 +289,7 @@ TEST_F(DemoCrushTest, EveryDemoCarHasPreparedCrushData) {
         EXPECT_EQ(car->crush_data->crush_shape_count, 1);
         EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
         ASSERT_NE(crush::EntryOf(car->car_model_actor), nullptr);
-        EXPECT_FLOAT_EQ(crush::EntryOf(car->car_model_actor)->crushability, 1.0f);
+        EXPECT_GT(crush::EntryOf(car->car_model_actor)->crushability, 0.0f);
         EXPECT_NE(crush::ModelData(Body(car)), nullptr);
         EXPECT_EQ(car->crush_clean, 1);
     }

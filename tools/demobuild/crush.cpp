@@ -19,10 +19,10 @@ int Side(int side) { return 4 * side; }
 
 }  // namespace
 
-// crushdata PATH MODELS BODY ROOT PREFIX
+// crushdata PATH MODELS BODY ROOT PREFIX BODY_CRUSHABILITY
 bool CrushData(tRecipe_state* state, const std::vector<std::string>& args) {
-    if (args.size() != 5) {
-        return Fail(state, "crushdata PATH MODELS BODY ROOT PREFIX");
+    if (args.size() != 6) {
+        return Fail(state, "crushdata PATH MODELS BODY ROOT PREFIX BODY_CRUSHABILITY");
     }
     const br_model* body = nullptr;
     for (const br_model* m : state->models[args[1]]) {
@@ -41,11 +41,14 @@ bool CrushData(tRecipe_state* state, const std::vector<std::string>& args) {
         << "// Lengths in world units in the car's frame; the car faces -z.\n"
         << "VERSION 4\n"
         << "// Crush limits per axis (x, y, z), low side then high side: a count\n"
-        << "// (0 to 2), then one limit a line; the body's box edge is added.\n";
-    for (const char* axis : {"x", "y", "z"}) {
+        << "// (0 to 2), then one limit a line; the body's box edge is added.\n"
+        << "// The ends crumple no further than a fifth of the way to the middle.\n";
+    for (const char* axis : {"x", "y"}) {
         out << "0\t// " << axis << " low\n0\t// " << axis << " high\n";
     }
     char line[1024];
+    std::snprintf(line, sizeof(line), "1\t// z low\n%.4f\n1\t// z high\n%.4f\n", 0.4f * length, -0.4f * length);
+    out << line;
     out << "// Bend strength factor, then the lower and upper bend limits along z.\n";
     std::snprintf(line, sizeof(line), "1.0\n%.4f\n%.4f\n", -0.3f * length, 0.3f * length);
     out << line << "// Fragility, then the split height above the body's centre.\n";
@@ -55,7 +58,7 @@ bool CrushData(tRecipe_state* state, const std::vector<std::string>& args) {
         << "// (very_soft, soft, normal, hard, very_hard, uncrushable) and its kind\n"
         << "// (boring, flap, detach), the kind's lines, then its smashable parts.\n"
         << "9\n";
-    out << "// The body.\n" << args[3] << "\nnormal\nboring\n0\n";
+    out << "// The body.\n" << args[3] << "\n" << args[5] << "\nboring\n0\n";
     for (const char* wheel : {"FLWHEEL", "FRWHEEL", "RLWHEEL", "RRWHEEL"}) {
         out << "// A wheel never dents.\n" << wheel << ".ACT\nuncrushable\nboring\n0\n";
     }
