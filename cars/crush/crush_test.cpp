@@ -2,6 +2,8 @@
 // repair, on small fixtures and on the demo cars.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -444,6 +446,31 @@ TEST_F(DemoCrushTest, ANewerVersionFileDentsItsModelsButNeverItsShape) {
     EXPECT_NE(Snapshot(car), loaded);
     EXPECT_EQ(car->body->shapes, shapes);
     EXPECT_EQ(car->crush_data->crush_shapes_changed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class DemoCrushLeakTest : public DemoCrushTest {};
+
+TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
+    const char* const names[] = {"ZIPPER.TXT", "GRINDER.TXT", "TUMBLER.TXT", "BRUISER.TXT", "WASP.TXT"};
+    auto cycle = [&] {
+        for (const char* name : names) {
+            tCar_spec car{};
+            LoadCar(name, eDriver_oppo, &car, 1, "Tester", &space_);
+            Hit(&car, 0.0f, 0.5f);
+            UpdateCrush();
+            DisposeCar(&car, 1);
+            EmptyStorageSpace(&space_);
+        }
+    };
+    // The first rounds grow the kit's and the storage's tables.
+    for (int i = 0; i < 4; i++) cycle();
+    size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 20; i++) cycle();
+    EXPECT_EQ(mallinfo2().uordblks, before);
 }
 
 }  // namespace
