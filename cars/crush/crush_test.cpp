@@ -17,6 +17,7 @@
 #include "game/general_params.h"
 #include "game/races.h"
 #include "physics/prax.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/vectors.h"
 
@@ -471,6 +472,54 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
     size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 20; i++) cycle();
     EXPECT_EQ(mallinfo2().uordblks, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
+    PRAXReset();
+    tCar_spec* car = LoadDemo("ZIPPER.TXT", eDriver_local_human);
+    Hit(car, -0.25f, 0.5f);
+    UpdateCrush();
+    // Two walls closer together than the car is wide.
+    static tCollision_object walls[2];
+    br_actor* wall_actors[2];
+    for (int k = 0; k < 2; k++) {
+        tCollision_object& wall = walls[k];
+        wall = tCollision_object{};
+        wall_actors[k] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        wall.actor = wall_actors[k];
+        wall.mass = 1.0f;
+        wall.shapes = PRAXNewBoxShape(kMem_collision_shape);
+        BrVector3Set(&wall.shapes->box.min, k == 0 ? -100.0f : 0.2f, -100.0f, -100.0f);
+        BrVector3Set(&wall.shapes->box.max, k == 0 ? -0.2f : 100.0f, 100.0f, 100.0f);
+        PRAXPrepareShape(wall.shapes);
+        BrMatrix34Identity(&wall.matrix);
+        PRAXCalcObjectBounds(&wall);
+        wall.swept_box = wall.tree_box = wall.bounds;
+        wall.collision_category = 0xFFFF;
+        ASSERT_EQ(PRAXAddActiveObject(&wall), kPRAX_ok);
+    }
+    BrMatrix34Identity(&car->body->matrix);
+    ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
+    tCollision_shape* shapes = car->body->shapes;
+    br_matrix34 placement = car->body->matrix;
+    // A rebuild after a repair pushes the car out of other bodies.
+    car->crush_data->crush_shapes_changed = kCrush_rebuild | kCrush_copy_points;
+    EXPECT_EQ(RebuildCarCrushShape(car), 1);
+    EXPECT_EQ(car->body->shapes, shapes);
+    EXPECT_EQ(std::memcmp(&car->body->matrix, &placement, sizeof(placement)), 0);
+    PRAXRemoveActiveObject(car->body);
+    for (int k = 0; k < 2; k++) {
+        PRAXRemoveActiveObject(&walls[k]);
+        PRAXFreeShape(walls[k].shapes);
+        BrActorFree(wall_actors[k]);
+    }
+    EXPECT_EQ(RebuildCarCrushShape(car), 0);
+    EXPECT_NE(car->body->shapes, shapes);
+    PRAXReset();
 }
 
 }  // namespace
