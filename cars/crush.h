@@ -268,6 +268,9 @@ void CrushCarShape(tCar_spec* car, const tCrush_impact* impact, float amount);
 // Turns moved shape points into the body's shapes: 1 when the new shape was
 // rejected (the car could not be freed from other bodies), else 0.
 int RebuildCarCrushShape(tCar_spec* car);
+// Makes the car a ball: its main model's vertices on a sphere, its body
+// one sphere shape; it no longer dents until the next race start.
+void TurnCarIntoBall(tCar_spec* car);
 // Returns a car to its loaded shape at once.
 void RepairCarCompletely(tCar_spec* car);
 void RepairPlayerCar();

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kPush_out_passes = 10;
 constexpr float kPush_out_step = 0.007246377f;
+constexpr int kBall_push_out_passes = 100;
 
 // The zone of a code on an axis and side.
 int ZoneOf(uint16_t code, int axis, int side) { return (code >> (4 * axis + 2 * side)) & 3; }
@@ -199,6 +200,55 @@ bool PushCarOut(tCar_spec* car) {
 }
 
 }  // namespace
+
+void TurnCarIntoBall(tCar_spec* car) {
+    tCrush_data* data = car->crush_data;
+    br_model* model = car->car_main_model_actor != nullptr ? car->car_main_model_actor->model : nullptr;
+    tCollision_shape* ball = CrushBallShape();
+    // The body's own shapes come back only through its crush data.
+    if (data == nullptr || model == nullptr || ball == nullptr || car->body == nullptr) {
+        return;
+    }
+    br_vector3 centre = Scale(Add(model->bounds.min, model->bounds.max), 0.5f);
+    float radius = Length(Sub(model->bounds.max, model->bounds.min)) * 0.5f;
+    for (int i = 0; i < model->nvertices; i++) {
+        br_vector3 d = Sub(model->vertices[i].p, centre);
+        float length = Length(d);
+        model->vertices[i].p =
+            length > kTiny_length ? Add(centre, Scale(d, radius / length)) : Add(centre, V3(radius, 0.0f, 0.0f));
+    }
+    BrModelUpdate(model, BR_MODU_ALL);
+    tCollision_object* body = car->body;
+    auto* sphere = (tCollision_shape_sphere*)ball;
+    ball->type = kShape_sphere;
+    ball->next = nullptr;
+    sphere->radius = radius;
+    sphere->centre = centre;
+    PRAXPrepareShape(ball);
+    body->shapes = ball;
+    PRAXCalcObjectBounds(body);
+    body->centre_of_mass = centre;
+    body->mass = 50.0f;
+    float inertia = 50.0f * radius * radius / 6.0f;
+    body->inertia = V3(inertia, inertia, inertia);
+    // Out of what it overlaps, in a bounded number of pushes.
+    ball->type = kShape_box;
+    for (int pass = 0; pass < kBall_push_out_passes; pass++) {
+        br_vector3 direction;
+        if (CollideBodyWithOthers(body, gActive_objects, &direction, &gPhysics_callbacks) != 0) {
+            break;
+        }
+        for (int a = 0; a < 3; a++) {
+            body->matrix.m[3][a] += 0.072463766f * direction.v[a];
+        }
+        if (body->actor != nullptr) {
+            body->actor->t.t.mat = body->matrix;
+        }
+    }
+    ball->type = kShape_sphere;
+    car->race_flags[0] = car->race_flags[1] = 1;
+    car->crush_clean = 1;
+}
 
 void CrushCarShape(tCar_spec* car, const tCrush_impact* impact, float amount) {
     tCrush_data* data = car->crush_data;

@@ -112,6 +112,12 @@ void BendCarsFromImpacts() {
 
 }  // namespace
 
+namespace crush {
+
+tCollision_shape* CrushBallShape() { return gBall_shape; }
+
+}  // namespace crush
+
 void InitCrush() {
     if (gBall_shape == nullptr) {
         gBall_shape = PRAXNewSphereShape(kMem_crush_data);

@@ -67,6 +67,8 @@ br_vector3 OffsetFrom(const br_actor* actor, const br_actor* ancestor);
 uint16_t CrushZoneCode(const br_vector3* point, const float lists[3][2][4], const int counts[3][2], int* rigid);
 // The packed rest position of a vertex.
 br_vector3 RestPosition(const tCrush_vertex* vertex);
+// The crush's one sphere shape (made at start-up), shared by the balls.
+tCollision_shape* CrushBallShape();
 // Fatal: a crush data file's fault, naming it and the entry.
 [[noreturn]] void CrushDataFault(const char* file_name, const char* entry, const char* what);
 

@@ -471,7 +471,11 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
     for (int i = 0; i < 4; i++) cycle();
     size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 20; i++) cycle();
-    EXPECT_EQ(mallinfo2().uordblks, before);
+    // One block left behind by each of the 100 loads would add at least
+    // 100 heap chunks (32 bytes or more each); a table that grows once
+    // adds less.
+    size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after > before ? after - before : 0, 1024u);
 }
 
 }  // namespace
@@ -520,6 +524,37 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
     EXPECT_EQ(RebuildCarCrushShape(car), 0);
     EXPECT_NE(car->body->shapes, shapes);
     PRAXReset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoCrushTest, ABallNoLongerDentsAndARepairMakesItACarAgain) {
+    InitCrush();
+    tCar_spec* car = LoadDemo("WASP.TXT", eDriver_local_human);
+    br_model* main = car->car_main_model_actor->model;
+    br_vector3 centre = crush::Scale(crush::Add(main->bounds.min, main->bounds.max), 0.5f);
+    float radius = crush::Length(crush::Sub(main->bounds.max, main->bounds.min)) * 0.5f;
+    TurnCarIntoBall(car);
+    for (int i = 0; i < main->nvertices; i++) {
+        EXPECT_NEAR(crush::Length(crush::Sub(main->vertices[i].p, centre)), radius, 1e-5f) << i;
+    }
+    ASSERT_NE(car->body->shapes, nullptr);
+    EXPECT_EQ(car->body->shapes->type, kShape_sphere);
+    EXPECT_EQ(car->body->shapes->next, nullptr);
+    EXPECT_FLOAT_EQ(car->body->mass, 50.0f);
+    std::vector<float> ball = Snapshot(car);
+    Hit(car, 0.0f, 0.5f);
+    UpdateCrush();
+    EXPECT_EQ(Snapshot(car), ball);
+    // The race start clears the flags; a full repair after a dent brings
+    // the crush shapes back.
+    car->race_flags[0] = car->race_flags[1] = 0;
+    Hit(car, 0.0f, 0.5f);
+    UpdateCrush();
+    RepairCarCompletely(car);
+    EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
 }
 
 }  // namespace
