@@ -470,3 +470,47 @@ TEST_F(CarLoaderTest, AnEmptyDriverNameIsX) {
 }
 
 }  // namespace
+
+namespace {
+
+// The crush data a car file names is checked against the car's models.
+TEST_F(CarLoaderTest, CrushDataThatDoesNotFitTheModelsIsFatalNamingTheFile) {
+    const std::string head = "VERSION 4\n0\n0\n0\n0\n0\n0\n1.0\n-0.3\n0.3\n1.0\n0.1\n0, 0, 0\n1\nFIXCAR.ACT\nnormal\n";
+    const struct {
+        std::string entry;
+        int copies;  // of the body's box (8 vertices each)
+        const char* message;
+    } cases[] = {
+        {"boring\n0\n", 129, "Model 'FIXCAR' of car 'FIXCAR.TXT' has more than 1024 vertices to crush"},
+        {"flap\n1\n2\n99\n0\nnormal\nbox\n0\n", 2,
+         "A hinge vertex beyond its model (crush data file 'FIXCAR.CRU', entry 'fixcar.act')"},
+        {"detach\nnormal\njoint_index\n16\nbox\n0\n", 2, "A joint vertex beyond its model"},
+        {"detach\nnormal\nnormal\npoly\n2\n3\n17\n0\n", 2, "A sample vertex beyond its model"},
+        {"boring\n0\n", 128, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteFixture(kFixture);
+        std::string dir = Write("CARS/FIXCAR/FIXCAR.CRU", head + c.entry);
+        dir = dir.substr(0, dir.rfind('/'));
+        std::vector<br_model*> models = {Box("FIXCAR", 0.6f, 0.4f, 1.4f, c.copies),
+                                         Box("FIXCAR.1", 0.6f, 0.4f, 1.4f, 1)};
+        for (const char* w : {"FLWHEEL", "FRWHEEL", "RLWHEEL", "RRWHEEL"})
+            models.push_back(Box(w, 0.1f, 0.2f, 0.2f, 1));
+        ASSERT_EQ(BrModelSaveMany((dir + "/FIXCAR.DAT").c_str(), models.data(), (br_uint32)models.size()),
+                  models.size());
+        for (br_model* m : models) BrModelFree(m);
+        tCar_spec car{};
+        std::string message = FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+        if (c.message[0] == 0) {
+            EXPECT_EQ(message, "");
+            DisposeCar(&car, 1);
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+        ClearCarLoadingSlots();
+        EmptyStorageSpace(&space_);
+    }
+}
+
+}  // namespace
