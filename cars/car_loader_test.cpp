@@ -8,6 +8,7 @@
 
 #include "cars/car_file_reader.h"
 #include "cars/cars_test_support.h"
+#include "cars/crush.h"
 #include "game/game_flow.h"
 #include "physics/prax.h"
 
@@ -511,6 +512,38 @@ TEST_F(CarLoaderTest, CrushDataThatDoesNotFitTheModelsIsFatalNamingTheFile) {
         ClearCarLoadingSlots();
         EmptyStorageSpace(&space_);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CarLoaderTest, CrushBitsFindTheirCornersAndParentVertices) {
+    WriteFixture(kFixture);
+    Write("CARS/FIXCAR/FIXCAR.CRU",
+          "VERSION 4\n0\n0\n0\n0\n0\n0\n1.0\n-0.3\n0.3\n1.0\n0.1\n0, 0, 0\n2\n"
+          "FLWHEEL.ACT\nnormal\ndetach\nnormal\njoint_index\n5\nbox\n0\n"
+          "FRWHEEL.ACT\nnormal\nflap\n0\n4\n2\n2\nnormal\nbox\n0\n");
+    Load("FIXCAR.TXT", eDriver_oppo, &car_);
+    auto entry = [&](int w) { return static_cast<tCar_detail_list*>(car_.wheel_actors[w]->user)->crush_entry; };
+    tDetachable_bit* bit = entry(0)->detachable_bit;
+    ASSERT_NE(bit, nullptr);
+    // The file's joint vertex stays; the corner is the box corner at it
+    // (vertex 5 of a box: x maximum, y minimum, z maximum).
+    EXPECT_EQ(bit->joint_vertex, 5);
+    EXPECT_EQ(bit->corner, 5);
+    EXPECT_EQ(bit->car, &car_);
+    tFlapping_bit* flap = entry(1)->flapping_bit;
+    ASSERT_NE(flap, nullptr);
+    // Flags bit 1 keeps the hinge as written; half the panel's c-b length.
+    EXPECT_EQ(flap->vertex_a, 0);
+    EXPECT_EQ(flap->vertex_b, 4);
+    EXPECT_FLOAT_EQ(flap->half_length, std::sqrt(0.08f) / 2);  // vertices 2 and 4 of a 0.1 x 0.2 x 0.2 box
+    EXPECT_GT(entry(1)->bit_mass, 0.0f);
+    // The entries with no file line: the body gets a default entry.
+    tCrush_entry* body = static_cast<tCar_detail_list*>(car_.car_model_actor->user)->crush_entry;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->crush_id, 233);
 }
 
 }  // namespace

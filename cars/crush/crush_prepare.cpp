@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
@@ -274,6 +275,92 @@ void CheckVertex(const tCrush_data* data, const tCrush_entry* entry, const br_mo
     }
 }
 
+// The first vertex of smallest squared distance to the point; 0 for a
+// model without vertices.
+int NearestModelVertex(const br_vector3& p, const br_model* model) {
+    int best = 0;
+    float best_distance = FLT_MAX;
+    for (int i = 0; model != nullptr && i < model->nvertices; i++) {
+        float d = LengthSquared(Sub(p, model->vertices[i].p));
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The parent's detailed model, or null.
+br_model* ParentModel(const br_actor* actor) {
+    tCar_detail_list* parent = DetailList(actor->parent);
+    return parent != nullptr ? parent->models[0] : nullptr;
+}
+
+// A point of the actor's frame in its parent's frame.
+br_vector3 InParentFrame(const br_actor* actor, const br_vector3& p) {
+    br_matrix34 m;
+    BrTransformToMatrix34(&m, &actor->t);
+    br_vector3 out;
+    BrMatrix34ApplyP(&out, &p, &m);
+    return out;
+}
+
+br_vector3 BoxCorner(const br_bounds3& box, int k) {
+    return V3(k & 1 ? box.max.v[0] : box.min.v[0], k & 2 ? box.max.v[1] : box.min.v[1],
+              k & 4 ? box.max.v[2] : box.min.v[2]);
+}
+
+void ChooseDetachCorner(tDetachable_bit* bit, const br_model* model, const br_vector3& offset,
+                        const br_bounds3& car_box) {
+    const br_bounds3& box = model->bounds;
+    float best = FLT_MAX;
+    for (int k = 0; k < 8; k++) {
+        br_vector3 corner = BoxCorner(box, k);
+        float d;
+        if (bit->detach_type == 3) {
+            d = LengthSquared(Sub(corner, model->vertices[bit->joint_vertex].p));
+        } else {
+            br_vector3 placed = Add(corner, offset);
+            d = FLT_MAX;
+            for (int a = 0; a < 3; a++) {
+                d = std::min({d, std::fabs(placed.v[a] - car_box.min.v[a]), std::fabs(placed.v[a] - car_box.max.v[a])});
+            }
+        }
+        if (d < best) {
+            best = d;
+            bit->corner = (uint8_t)k;
+        }
+    }
+    if (bit->detach_type != 3) {
+        bit->joint_vertex = (uint16_t)NearestModelVertex(BoxCorner(box, bit->corner), model);
+    }
+    br_vector3 centre = Add(Scale(Add(box.min, box.max), 0.5f), offset);
+    best = FLT_MAX;
+    for (int face = 0; face < 6; face++) {
+        if (face == 2) {
+            continue;  // the bottom
+        }
+        int a = face / 2;
+        float d = std::fabs(centre.v[a] - (face & 1 ? car_box.max.v[a] : car_box.min.v[a]));
+        if (d < best) {
+            best = d;
+            bit->face = (uint8_t)face;
+        }
+    }
+}
+
+void FindParentCrushVertices(br_actor* actor) {
+    tCrush_entry* entry = EntryOf(actor);
+    br_model* parent = ParentModel(actor);
+    if (entry == nullptr || entry->detachable_bit == nullptr || actor->model == nullptr || parent == nullptr) {
+        return;
+    }
+    entry->detachable_bit->parent_vertex_min =
+        (uint16_t)NearestModelVertex(InParentFrame(actor, actor->model->bounds.min), parent);
+    entry->detachable_bit->parent_vertex_diz =
+        (uint16_t)NearestModelVertex(InParentFrame(actor, actor->model->bounds.max), parent);
+}
+
 void PrepareCrushBit(tCrush_data* data, tCar_spec* car, br_actor* actor, float density) {
     tCrush_entry* entry = EntryOf(actor);
     if (actor->model == nullptr || entry == nullptr) {
@@ -286,13 +373,23 @@ void PrepareCrushBit(tCrush_data* data, tCar_spec* car, br_actor* actor, float d
         CheckVertex(data, entry, actor->model, flap->vertex_a, "A hinge vertex beyond its model");
         CheckVertex(data, entry, actor->model, flap->vertex_b, "A hinge vertex beyond its model");
         CheckVertex(data, entry, actor->model, flap->vertex_c, "A hinge vertex beyond its model");
-        tCar_detail_list* parent = DetailList(actor->parent);
-        if (parent == nullptr || parent->models[0] == nullptr) {
+        br_model* parent = ParentModel(actor);
+        if (parent == nullptr) {
             PDShowFatalErrorAndExit("I can't cope flapping bit doesn't have a valid parent");
         }
-        const br_vector3& b = actor->model->vertices[flap->vertex_b].p;
-        const br_vector3& c = actor->model->vertices[flap->vertex_c].p;
-        flap->half_length = Length(Sub(c, b)) * 0.5f;
+        const br_vertex* v = actor->model->vertices;
+        if ((flap->flags & 2) == 0) {
+            // The hinge turns so that the panel opens away from the body.
+            br_vector3 n =
+                Cross(Sub(v[flap->vertex_c].p, v[flap->vertex_a].p), Sub(v[flap->vertex_b].p, v[flap->vertex_a].p));
+            br_vector3 out = Sub(Scale(Add(box.min, box.max), 0.5f), car->body->centre_of_mass);
+            if (Dot(out, n) > 0.0f) {
+                std::swap(flap->vertex_a, flap->vertex_b);
+            }
+        }
+        flap->parent_vertex_a = (uint16_t)NearestModelVertex(InParentFrame(actor, v[flap->vertex_a].p), parent);
+        flap->parent_vertex_c = (uint16_t)NearestModelVertex(InParentFrame(actor, v[flap->vertex_c].p), parent);
+        flap->half_length = Length(Sub(v[flap->vertex_c].p, v[flap->vertex_b].p)) * 0.5f;
     }
     if (tDetachable_bit* bit = entry->detachable_bit) {
         bit->car = car;
@@ -302,6 +399,23 @@ void PrepareCrushBit(tCrush_data* data, tCar_spec* car, br_actor* actor, float d
         for (int i = 0; i < bit->sample_count; i++) {
             CheckVertex(data, entry, actor->model, bit->samples[i], "A sample vertex beyond its model");
         }
+        ChooseDetachCorner(bit, actor->model, OffsetFrom(actor, car->car_model_actor), car->body->bounds);
+    }
+}
+
+// Marks the vertices that swing with a flapping bit: off the hinge line,
+// on the panel's side of the hinge plane.
+void MarkHingeSideVertices(const tFlapping_bit* flap, const br_model* model, tCrush_vertex* records) {
+    const br_vector3& a = model->vertices[flap->vertex_a].p;
+    const br_vector3& b = model->vertices[flap->vertex_b].p;
+    const br_vector3& c = model->vertices[flap->vertex_c].p;
+    br_vector3 n = Cross(Sub(b, a), Sub(c, a));
+    float length = Length(n);
+    n = length > kTiny_length ? Scale(n, 1.0f / length) : V3(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < model->nvertices; i++) {
+        const br_vector3& p = model->vertices[i].p;
+        bool swings = PointSegmentDistanceSquared(&p, &a, &b) > 0.00021003991f && Dot(Sub(p, a), n) > -0.0014492754f;
+        records[i].flags = (uint8_t)(swings ? records[i].flags | 2 : records[i].flags & ~2);
     }
 }
 
@@ -339,6 +453,9 @@ void PackCrushVertices(tCrush_data* data, tCar_spec* car, br_actor* actor) {
             int rigid;
             v->zone_code = CrushZoneCode(&model->vertices[i].p, data->limits, data->limit_count, &rigid);
         }
+        if (level == 0 && list->crush_entry->flapping_bit != nullptr) {
+            MarkHingeSideVertices(list->crush_entry->flapping_bit, model, block->vertices);
+        }
     }
 }
 
@@ -367,6 +484,7 @@ void PrepareCarCrush(tCar_spec* car) {
     }
     AddDefaultCrushEntries(car);
     data->split_half_model_actor->t = car->car_model_actor->t;
+    ForEachActor(car->car_model_actor, FindParentCrushVertices);
     BuildCrushShapes(data, car);
     // The body's second box gives the density of its parts.
     const br_bounds3& box = car->body->rest_bounds;

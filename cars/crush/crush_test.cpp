@@ -221,6 +221,29 @@ TEST(CrushGeometryTest, FallOffAndDominantAxis) {
     EXPECT_EQ(ReduceImpactPoints(3, points, out), 2);
 }
 
+TEST(CrushGeometryTest, ZoneCodesCountTheBoundariesPassed) {
+    // No file limits: per axis the wheel box edge and the body box edge.
+    const float lists[3][2][4] = {
+        {{0.3f, -0.7f}, {-0.3f, 0.7f}}, {{0.2f, -0.1f}, {0.0f, 0.5f}}, {{0.5f, -1.0f}, {-0.5f, 1.0f}}};
+    const int counts[3][2] = {{2, 2}, {2, 2}, {2, 2}};
+    const struct {
+        br_vector3 p;
+        uint16_t code;
+        int rigid;
+    } cases[] = {
+        {V3(0, 0.1f, 0), 0x555, 1},        // inside the wheel box: rigid
+        {V3(0.4f, 0.1f, 0), 0x554, 0},     // beyond the wheels on +x
+        {V3(-0.4f, 0.1f, 0), 0x551, 0},    // beyond them on -x
+        {V3(0, 0.1f, -0.9f), 0x155, 0},    // ahead of the front wheels
+        {V3(0.3f, 0.2f, 0.5f), 0x555, 1},  // on the box edges
+    };
+    for (const auto& c : cases) {
+        int rigid = -1;
+        EXPECT_EQ(crush::CrushZoneCode(&c.p, lists, counts, &rigid), c.code) << (&c - cases);
+        EXPECT_EQ(rigid, c.rigid) << (&c - cases);
+    }
+}
+
 // ---------------------------------------------------------------- the demo cars
 class DemoCrushTest : public CarTest {
   protected:
