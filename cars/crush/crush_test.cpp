@@ -490,15 +490,17 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
             EmptyStorageSpace(&space_);
         }
     };
-    // The first rounds grow the kit's and the storage's tables.
+    // The first rounds grow the kit's and the storage's tables, and such a
+    // table may grow once more later; a block left behind by each load would
+    // grow every window of 50 loads. So one of three windows grows by nothing.
     for (int i = 0; i < 4; i++) cycle();
-    size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < 20; i++) cycle();
-    // One block left behind by each of the 100 loads would add at least
-    // 100 heap chunks (32 bytes or more each); a table that grows once
-    // adds less.
-    size_t after = mallinfo2().uordblks;
-    EXPECT_LT(after > before ? after - before : 0, 1024u);
+    long smallest = 1L << 40;
+    for (int window = 0; window < 3; window++) {
+        long before = (long)mallinfo2().uordblks;
+        for (int i = 0; i < 10; i++) cycle();
+        smallest = std::min(smallest, (long)mallinfo2().uordblks - before);
+    }
+    EXPECT_LE(smallest, 0);
 }
 
 }  // namespace
