@@ -157,7 +157,8 @@ void RecordCarImpact(tCar_spec* car, int n, const br_vector3* given, const br_ve
     }
     float size = Length(*impulse);
     float amount = car->crush_term * size;
-    if (!(amount > gCrush_min_contact_energy)) {
+    // A zero impulse has no direction: it records nothing.
+    if (!(size > 0.0f) || !(amount > gCrush_min_contact_energy)) {
         return;
     }
     amount = std::min(amount, 10.0f);

@@ -400,6 +400,11 @@ TEST_F(DemoCrushTest, TheFifthImpactReplacesTheWeakestOnlyWhenStronger) {
     ASSERT_EQ(list.impact_count, 4);
     EXPECT_NEAR(list.impacts[1].amount, 0.2f * std::sqrt(1.25f) * car->crush_term, 1e-5f);
     Hit(car, 0.0f, 0.25f);
+    // Nothing for a zero impulse, even with no energy floor.
+    gCrush_min_contact_energy = -1.0f;
+    br_vector3 point = V3(0, 0, 0), none = V3(0, 0, 0);
+    RecordCarImpact(car, 1, &point, &none, 1);
+    EXPECT_EQ(list.impact_count, 4);
     EXPECT_NEAR(list.impacts[1].amount, 0.25f * std::sqrt(1.25f) * car->crush_term, 1e-5f);
     ResetCrushForRace();
 }
