@@ -89,6 +89,14 @@ double PatternShare(const std::string& pattern, int x, int y, int w, int h, int 
         bool edge = x < size || y < size || x >= w - size || y >= h - size;
         return edge ? 0.0 : 1.0;
     }
+    if (pattern == "speckle") {
+        // One texel in SIZE (on average) of the second colour, scattered.
+        uint32_t hash = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u;
+        hash ^= hash >> 13;
+        hash *= 0x5bd1e995u;
+        hash ^= hash >> 15;
+        return hash % (uint32_t)size == 0 ? 1.0 : 0.0;
+    }
     if (pattern == "rings") {
         int dx = x - w / 2, dy = y - h / 2;
         int r = 0;
