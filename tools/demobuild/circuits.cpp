@@ -122,8 +122,8 @@ double HillHeight(double t, double length, double height) {
     if (u < 0.75) {
         return height;
     }
-    if (u < 0.8) {
-        return height * (0.8 - u) / 0.05;
+    if (u < 0.9) {
+        return height * (0.9 - u) / 0.15;
     }
     return 0.0;
 }
