@@ -234,7 +234,7 @@ float ApplyTyreForces(tForce_step* step) {
     Lf += wheelbase * curvature * Rf;
     if (D > kMin_demand) {
         Lr /= 2.0f * D;
-        X /= 2.0f * D;
+        X = X / (2.0f * D) * radius;
     }
     float amounts_r[2];
     SlideAxle(step, 0, limit_r, D, kSliding_rear, true, amounts_r);
@@ -257,10 +257,7 @@ float ApplyTyreForces(tForce_step* step) {
     float amounts_f[2];
     SlideAxle(step, 2, limit_f, Df, kSliding_front, false, amounts_f);
 
-    // Each wheel's force at its contact point: the rear wheels push along the
-    // unit direction of their demand, so that a tyre at its limit passes all
-    // of its grip to the road whatever the wheel's size; the radius only
-    // turns that force back into the torque the engine feels.
+    // Each wheel's force at its contact point.
     br_vector3 rear_dir = Add(Scale(ahead, X), Scale(right, Lr));
     br_vector3 front_dir = Add(Scale(ahead, Tf), Scale(right, Lf));
     float amounts[4] = {amounts_r[0], amounts_r[1], amounts_f[0], amounts_f[1]};
@@ -272,7 +269,7 @@ float ApplyTyreForces(tForce_step* step) {
         step->torque = Add(step->torque, Cross(at, f));
     }
     // The drive the rear wheels passed to the road (the gearbox reads it).
-    return (amounts_r[0] + amounts_r[1]) * X * radius;
+    return (amounts_r[0] + amounts_r[1]) * X;
 }
 
 }  // namespace car_dynamics

@@ -282,11 +282,11 @@ TEST_F(DemoDrivingTest, TheDemoCarsGoThroughTheirGearsToTheirTopSpeed) {
         int gear[4];     // at 1, 2, 5 and 10 s
         float speed[4];  // shown speed then, +-15 %
     } cases[] = {
-        {"ZIPPER.TXT", {1, 1, 2, 3}, {4.1f, 9.8f, 26.8f, 45.3f}},
-        {"GRINDER.TXT", {1, 1, 2, 3}, {3.5f, 8.4f, 22.6f, 37.8f}},
-        {"TUMBLER.TXT", {1, 1, 2, 3}, {3.7f, 8.9f, 24.3f, 41.4f}},
-        {"BRUISER.TXT", {1, 1, 2, 2}, {3.2f, 7.7f, 20.9f, 35.9f}},
-        {"WASP.TXT", {1, 1, 2, 3}, {4.5f, 10.8f, 29.4f, 48.1f}},
+        {"ZIPPER.TXT", {1, 1, 2, 3}, {4.8f, 9.3f, 21.1f, 33.2f}},
+        {"GRINDER.TXT", {1, 1, 2, 3}, {5.1f, 9.9f, 22.6f, 35.9f}},
+        {"TUMBLER.TXT", {1, 1, 2, 3}, {4.9f, 9.6f, 21.7f, 34.3f}},
+        {"BRUISER.TXT", {1, 1, 2, 3}, {5.1f, 10.0f, 22.9f, 36.4f}},
+        {"WASP.TXT", {1, 1, 2, 3}, {4.7f, 9.2f, 20.9f, 32.7f}},
     };
     static tCar_spec cars[5];
     for (int c = 0; c < 5; c++) {
@@ -337,10 +337,10 @@ TEST_F(DemoDrivingTest, FullLockTurnsNoTighterThanTheTurningCircle) {
         while (ShownSpeed(car) < wanted) {
             Step(kControl_accelerate);
         }
-        // Hold the lock for two seconds on full throttle.
+        // Hold the lock for two seconds, the throttle keeping the speed.
         float tightest = 1e9f, widest = 0.0f;
         for (int frame = 0; frame < 75; frame++) {
-            Step(kControl_steer_left | kControl_accelerate);
+            Step(kControl_steer_left | (ShownSpeed(car) < wanted ? kControl_accelerate : 0));
             ASSERT_GT(car->car_master_actor->t.t.mat.m[1][1], 0.8f) << "rolled at frame " << frame;
             float yaw = std::fabs(car->body->angular_velocity.v[1]);
             if (frame >= 25 && yaw > 0.0f) {

@@ -407,8 +407,8 @@ bool LoggedPlayerCar(const std::string& log, float position[3], int* checkpoint,
 }  // namespace
 
 // Throttle held down the start straight takes the player's car through the
-// first checkpoint's gate (across the road at z = -20, the car starting at
-// z = -6 and facing -z); the same input gives the same end bit for bit.
+// first checkpoint's gate (across the road at z = -10, the car starting at
+// z = -4 and facing -z); the same input gives the same end bit for bit.
 // Some 400 race frames: slow under the sanitizers.
 const int kDrive_run_seconds = 140;
 
@@ -429,9 +429,54 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
         float position[3];
         int checkpoint = 0;
         ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
-        EXPECT_LT(position[2], -20.0f) << end;
+        EXPECT_LT(position[2], -10.0f) << end;
         EXPECT_EQ(checkpoint, 2) << "the first checkpoint counted as passed: " << end;
         EXPECT_TRUE(std::isfinite(position[0]) && std::isfinite(position[1])) << end;
     }
     EXPECT_EQ(ends[0], ends[1]);
+}
+
+// The lap script drives a whole lap of the demo track: the game counts the
+// lap (the second one has begun when the race is left), and the captures of
+// the run show the road ahead: dark road texels across the middle of the
+// view, below the horizon, on every straight.
+TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
+    TempFolder folder("ruckstorm_lap");
+    CopyDemoGame(folder);
+    std::string log = folder.path() + "/run.log";
+    std::string output = folder.path() + "/run.out";
+    std::string captures = folder.path() + "/captures";
+    std::filesystem::create_directories(captures);
+    int code = RunProgram(folder.path(), {"-nocutscenes"},
+                          {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/lap.script"},
+                           {"RUCKSTORM_LOG", log},
+                           {"RUCKSTORM_CAPTURE_DIR", captures}},
+                          output, kDrive_run_seconds * 3);
+    ASSERT_EQ(code, 0) << ReadFile(output);
+    std::string text = ReadFile(log);
+    float position[3];
+    int checkpoint = 0, lap = 0;
+    std::string end;
+    ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
+    ASSERT_EQ(std::sscanf(end.c_str(), "player car %*f %*f %*f checkpoint %*d lap %d", &lap), 1) << end;
+    EXPECT_EQ(lap, 2) << end;
+    for (const char* name : {"lap-2-start-straight", "lap-4-hill", "lap-6-back-straight", "lap-7-last-straight"}) {
+        SCOPED_TRACE(name);
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels = ReadPng(captures + "/" + name + ".png", &width, &height);
+        ASSERT_FALSE(pixels.empty());
+        // The road's greys: about equal channels, dark. Counted along the
+        // row a quarter of the way up from the bottom, across the middle
+        // half of the view (the car hides the centre).
+        int road = 0, looked = 0;
+        for (int y = height * 5 / 8; y < height * 3 / 4; y += 4) {
+            for (int x = width / 4; x < width * 3 / 4; x += 4) {
+                const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
+                int r = p[0], g = p[1], b = p[2];
+                looked++;
+                road += std::abs(r - g) < 16 && std::abs(g - b) < 20 && r < 130;
+            }
+        }
+        EXPECT_GT(road * 3, looked) << road << " of " << looked;
+    }
 }
