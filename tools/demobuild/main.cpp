@@ -9,7 +9,9 @@
 //   act PATH                          the last palette as 768 bytes of red, green, blue
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
-//                                     gradient, rings, speckle: one texel in SIZE of C2, frame: a
+//                                     gradient, rings, speckle: one texel in SIZE of C2, digits:
+//                                     1 to 9 and 0 in ten stacked frames, SIZE pixels a dot,
+//                                     meter: SIZE of 13 segments lit along the top, frame: a
 //                                     border SIZE wide; SIZE the pattern's cell)
 //   icons PATH W H PATTERN SIZE C2 C1...   W x H icons stacked in one TIFF, one per C1
 //   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
