@@ -438,8 +438,9 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
 
 // The lap script drives a whole lap of the demo track: the game counts the
 // lap (the second one has begun when the race is left), and the captures of
-// the run show the road ahead: dark road texels across the middle of the
-// view, below the horizon, on every straight.
+// the run show the chase view as meant: dark road texels across the middle
+// of the view, the car within a third of it, and beyond the road (sky or far
+// ground) near the top, on the straights and over the hill.
 TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     TempFolder folder("ruckstorm_lap");
     CopyDemoGame(folder);
@@ -478,5 +479,32 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
             }
         }
         EXPECT_GT(road * 3, looked) << road << " of " << looked;
+        // The car: the box of its body's yellow and its cabin's blue, below
+        // the head-up's top band, covers at most a third of the view.
+        int left = width, right = -1, top = height, bottom = -1;
+        for (int y = 70; y < height; y++) {
+            for (int x = 140; x < width; x++) {
+                const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
+                bool yellow = p[0] > 200 && p[1] > 180 && p[2] < 120;
+                bool blue = p[2] > 150 && p[0] < 110 && p[1] > 90 && p[1] < 170;
+                if (yellow || blue) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, left) << "the car is in view";
+        EXPECT_LE((right - left + 1) * (bottom - top + 1) * 3, width * height);
+        // And the view reaches beyond the road: over the car the top rows
+        // below the head-up band are sky or far ground, not the road.
+        int far = 0, seen = 0;
+        for (int x = 0; x < width; x += 4) {
+            const uint8_t* p = &pixels[((size_t)80 * width + x) * 4];
+            seen++;
+            far += !(std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 20 && p[0] < 130);
+        }
+        EXPECT_GT(far * 2, seen) << far << " of " << seen;
     }
 }
