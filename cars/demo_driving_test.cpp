@@ -38,6 +38,15 @@ class DemoDataDrivingTest : public CarTest {
         PRAXReset();
         CarTest::TearDown();
     }
+    // The placed car reset and made the player's car, alone in the physics.
+    void StartAsPlayer(tCar_spec* car) {
+        InitialiseCar(car, 0);
+        ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
+        PRAXSetObjectMoving(car->body, nullptr, nullptr, 1);
+        gActive_car_list[0] = car;
+        gNum_active_cars = 1;
+        gSelf_car_spec = car;
+    }
 };
 
 class DemoDrivingTest : public DemoDataDrivingTest {
@@ -81,12 +90,7 @@ class DemoDrivingTest : public DemoDataDrivingTest {
         Load(name, eDriver_local_human, car, 0);
         BrMatrix34Identity(&car->car_master_actor->t.t.mat);
         BrMatrix34PostTranslate(&car->car_master_actor->t.t.mat, 0.0f, 0.02f, 900.0f);
-        InitialiseCar(car, 0);
-        ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
-        PRAXSetObjectMoving(car->body, nullptr, nullptr, 1);
-        gActive_car_list[0] = car;
-        gNum_active_cars = 1;
-        gSelf_car_spec = car;
+        StartAsPlayer(car);
         for (int i = 0; i < 50; i++) {
             Step(0);
         }
@@ -233,12 +237,7 @@ TEST_F(DemoTrackDrivingTest, ACarThatRunsOverTheKerbAtSpeedDoesNotRoll) {
         info_->opponent_count = 1;
         info_->opponents[0] = {-1, 0, car};
         PlaceCarAtGridSlot(info_, 0, 0);
-        InitialiseCar(car, 0);
-        ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
-        PRAXSetObjectMoving(car->body, nullptr, nullptr, 1);
-        gActive_car_list[0] = car;
-        gNum_active_cars = 1;
-        gSelf_car_spec = car;
+        StartAsPlayer(car);
         // Rolling down the start straight at 27 on the head-up's scale.
         BrVector3Set(&car->body->velocity, 0.0f, 0.0f, -27.0f / 2.25f / 6.9f);
         uint32_t ms = 0;
