@@ -439,11 +439,14 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
 // The lap script drives a whole lap of the demo track: the game counts the
 // lap (the second one has begun when the race is left), and the captures of
 // the run show the chase view as meant: dark road texels across the middle
-// of the view, the car within a third of it, and beyond the road (sky or far
-// ground) near the top, on the straights and over the hill.
+// of the view, the car within a third of it, beyond the road (sky or far
+// ground) near the top, and the head-up map in its box at the bottom left,
+// on the straights and over the hill.
 TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     TempFolder folder("ruckstorm_lap");
     CopyDemoGame(folder);
+    // The demo's own options (where the head-up map stands), as shipped.
+    fs::copy_file(RUCKSTORM_SOURCE_DIR "/demo/game/DATA/OPTIONS.TXT", folder.path() + "/DATA/OPTIONS.TXT");
     std::string log = folder.path() + "/run.log";
     std::string output = folder.path() + "/run.out";
     std::string captures = folder.path() + "/captures";
@@ -485,8 +488,9 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
         for (int y = 70; y < height; y++) {
             for (int x = 140; x < width; x++) {
                 const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
-                bool yellow = p[0] > 200 && p[1] > 180 && p[2] < 120;
-                bool blue = p[2] > 150 && p[0] < 110 && p[1] > 90 && p[1] < 170;
+                // By hue, whatever the light on the faces.
+                bool yellow = p[0] > 120 && p[1] * 4 > p[0] * 3 && p[2] * 5 < p[0] * 2;
+                bool blue = p[2] > p[0] + 60 && p[2] > p[1] + 20;
                 if (yellow || blue) {
                     left = std::min(left, x);
                     right = std::max(right, x);
@@ -506,5 +510,19 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
             far += !(std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 20 && p[0] < 130);
         }
         EXPECT_GT(far * 2, seen) << far << " of " << seen;
+        // The head-up map stands in the dark box at the bottom left (the
+        // demo's options put its 64 x 56 window at 36, 400): the map's olive
+        // ground and pale road fill most of it.
+        int map = 0, box = 0;
+        for (int y = 402; y < 454; y += 2) {
+            for (int x = 38; x < 98; x += 2) {
+                const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
+                box++;
+                bool ground = std::abs(p[0] - 0x4A) < 12 && std::abs(p[1] - 0x4A) < 12 && std::abs(p[2] - 0x28) < 12;
+                bool road = std::abs(p[0] - 0x9A) < 12 && std::abs(p[1] - 0x90) < 12 && std::abs(p[2] - 0x80) < 12;
+                map += ground || road;
+            }
+        }
+        EXPECT_GT(map * 2, box) << map << " of " << box;
     }
 }
