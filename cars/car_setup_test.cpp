@@ -60,7 +60,8 @@ class CarSetupTest : public CarTest {
         BrVector3Copy(&p, (const br_vector3*)car->car_master_actor->t.t.mat.m[3]);
         return p;
     }
-    tCar_spec cars_[8];
+    // Cleared: the tear-down disposes of every one, made or not.
+    tCar_spec cars_[8] = {};
 };
 
 TEST_F(CarSetupTest, SuspensionRatesShareTheMassByTheLevers) {
