@@ -317,7 +317,9 @@ void AimFrom(const br_vector3* look, float pitch_offset) {
     } else {
         BrVector3Scale(&f, &f, 1.0f / horizontal);
     }
-    float pitch = std::atan2(look->v[1] - camera.v[1], horizontal) - pitch_offset;
+    // The offset lifts the view above the line to the point, so that the
+    // point sits below the middle of the frame and the road ahead shows.
+    float pitch = std::atan2(look->v[1] - camera.v[1], horizontal) + pitch_offset;
     float c = std::cos(pitch), s = std::sin(pitch);
     // Looking along -z: z = -(forward), x = up x z, then pitched about x.
     br_vector3 x = {{-f.v[2], 0.0f, f.v[0]}};

@@ -419,8 +419,8 @@ int AfterLoop() {
     WaitForInputRelease();
     DebugPrintf("race frames rendered %d", gFrames_rendered);
     if (gSelf_car_spec != nullptr) {
-        DebugPrintf("player car %.9g %.9g %.9g checkpoint %d", gSelf_car_spec->pos.v[0], gSelf_car_spec->pos.v[1],
-                    gSelf_car_spec->pos.v[2], gCheckpoint);
+        DebugPrintf("player car %.9g %.9g %.9g checkpoint %d lap %d", gSelf_car_spec->pos.v[0],
+                    gSelf_car_spec->pos.v[1], gSelf_car_spec->pos.v[2], gCheckpoint, gLap);
         LogPlayerDamage("at race end");
         DebugPrintf("race outcome %d", gRace_outcome);
     }

@@ -56,13 +56,13 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_EQ(gTrack_version, 1);
     EXPECT_EQ(gTrack_lighting.green, 250);
     EXPECT_FLOAT_EQ(gTrack_lighting.pairs[0][0], 0.35f);
-    EXPECT_FLOAT_EQ(info_->initial_position.v[2], -6.0f);
+    EXPECT_FLOAT_EQ(info_->initial_position.v[2], -4.0f);
     ASSERT_EQ(info_->checkpoint_count, 4);
     // One quad: the centre is the mean of its corners; the normal (p1 - p0) x (p2 - p0).
-    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[1], 1.5f);
-    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[2], -20.0f);
-    EXPECT_FLOAT_EQ(info_->checkpoints[0].normals[0].v[2], 21.0f);
-    EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 25.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[1], 0.75f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[2], -10.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].normals[0].v[2], 5.25f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 12.5f);
     // Three modifiers from the file, defaults up to 9, the fixed entry 10.
     EXPECT_FLOAT_EQ(info_->material_modifiers[2].contact_friction, 0.6f);
     EXPECT_EQ(info_->material_modifiers[2].dust_index, 1);
@@ -124,9 +124,9 @@ TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
         std::string from, to, message;
     } cases[] = {
         {"\n4\n// 1: the start straight", "\n11\n// 1: the start straight", "DUSTBOWL.TXT: 11 checkpoints"},
-        {"\n6\n0.5, 0, -3\n0\n-0.5", "\n25\n0.5, 0, -3\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
+        {"\n6\n0.5, 0, -2.5\n0\n-0.5", "\n25\n0.5, 0, -2.5\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
         {"\n3\n// 0: the road", "\n11\n// 0: the road", "DUSTBOWL.TXT: 11 material modifiers"},
-        {"\n1\n-3.5, 0, -20", "\n5\n-3.5, 0, -20", "DUSTBOWL.TXT: 5 quads"},
+        {"\n1\n-1.75, 0, -10", "\n5\n-1.75, 0, -10", "DUSTBOWL.TXT: 5 quads"},
         {"\nDUSTBOWL.TXT\n", "\nOTHER.TXT\n", "File DUSTBOWL.TXT is corrupted"},
     };
     for (const auto& c : cases) {

@@ -14,12 +14,34 @@ namespace demobuild {
 struct tCircuit_quad {
     br_vector3 p[4];
     std::string material;
+    br_vector2 uv[4] = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{0, 1}}};
 };
+
+// World lengths per repeat of a texture across the ground and up a wall.
+const double kGround_tile = 0.5, kWall_tile = 0.5;
+// The kerb's outer edge above the road: a slope from the road's edge.
+const double kKerb_rise = 0.015;
+
+// Texture coordinates laid over the quad from its world place, so that a
+// texture repeats at one size however long or wide the quad is: the
+// ground seen from above, a wall along its length.
+void MapFromWorld(tCircuit_quad* q, bool wall) {
+    for (int k = 0; k < 4; k++) {
+        const br_vector3& p = q->p[k];
+        if (wall) {
+            const br_vector3& a = q->p[0];
+            double along = std::hypot(p.v[0] - a.v[0], p.v[2] - a.v[2]);
+            q->uv[k] = br_vector2{{(float)(along / kWall_tile), (float)(p.v[1] / kWall_tile)}};
+        } else {
+            q->uv[k] = br_vector2{{(float)(p.v[0] / kGround_tile), (float)(p.v[2] / kGround_tile)}};
+        }
+    }
+}
 
 struct tCircuit {
     std::string models, actor, name;
     int cells = 1;
-    double width = 6, kerb = 0.5, wall = 0.8, margin = 4;
+    double width = 6, kerb = 0.5, wall = 0.8, margin = 4, cone = 0.4;
     double x = 0, y = 0, z = 0, heading = 0;  // heading 0 along -z, increasing to the right
     std::vector<tCircuit_quad> quads;
     struct tLoose {
@@ -45,27 +67,37 @@ void AddSection(const tSection& a, const tSection& b) {
         // The outside of a right bend (negative lateral) is the higher one.
         return V(s.x + rx * lateral, s.y - lateral * std::tan(s.bank) + raise, s.z + rz * lateral);
     };
+    // Kerbs slope up from the road's edges, so a wheel rolls onto them.
     struct {
-        double from, to, raise;
+        double from, to, raise_from, raise_to;
         const char* material;
-    } strips[] = {{-w - k, -w, 0.03, "1KERB.MAT"}, {-w, w, 0.0, "ROAD.MAT"}, {w, w + k, 0.03, "1KERB.MAT"}};
+    } strips[] = {{-w - k, -w, kKerb_rise, 0.0, "1KERB.MAT"},
+                  {-w, w, 0.0, 0.0, "ROAD.MAT"},
+                  {w, w + k, 0.0, kKerb_rise, "1KERB.MAT"}};
     for (const auto& strip : strips) {
-        gCircuit.quads.push_back({{at(a, strip.from, strip.raise), at(a, strip.to, strip.raise),
-                                   at(b, strip.to, strip.raise), at(b, strip.from, strip.raise)},
+        gCircuit.quads.push_back({{at(a, strip.from, strip.raise_from), at(a, strip.to, strip.raise_to),
+                                   at(b, strip.to, strip.raise_to), at(b, strip.from, strip.raise_from)},
                                   strip.material});
+        MapFromWorld(&gCircuit.quads.back(), false);
     }
+    // Walls face the road: the right-hand wall's corners go the other way.
     for (double side : {-(w + k), w + k}) {
-        gCircuit.quads.push_back({{at(a, side, 0.03), at(b, side, 0.03), at(b, side, 0.03 + gCircuit.wall),
-                                   at(a, side, 0.03 + gCircuit.wall)},
-                                  "WALL.MAT"});
+        const tSection& first = side < 0 ? a : b;
+        const tSection& second = side < 0 ? b : a;
+        gCircuit.quads.push_back(
+            {{at(first, side, kKerb_rise), at(second, side, kKerb_rise), at(second, side, kKerb_rise + gCircuit.wall),
+              at(first, side, kKerb_rise + gCircuit.wall)},
+             "WALL.MAT"});
+        MapFromWorld(&gCircuit.quads.back(), true);
     }
 }
 
 bool Circuit(tRecipe_state* state, const std::vector<std::string>& args) {
-    double n[5];
-    if (args.size() != 8 || !Number(args[3], &n[0]) || !Number(args[4], &n[1]) || !Number(args[5], &n[2]) ||
-        !Number(args[6], &n[3]) || !Number(args[7], &n[4]) || n[0] < 1 || n[0] > 50 || n[1] <= 0) {
-        return Fail(state, "circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN");
+    double n[6] = {0, 0, 0, 0, 0, 0.4};
+    if ((args.size() != 8 && args.size() != 9) || !Number(args[3], &n[0]) || !Number(args[4], &n[1]) ||
+        !Number(args[5], &n[2]) || !Number(args[6], &n[3]) || !Number(args[7], &n[4]) ||
+        (args.size() == 9 && !Number(args[8], &n[5])) || n[0] < 1 || n[0] > 50 || n[1] <= 0 || n[5] <= 0) {
+        return Fail(state, "circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN [CONE]");
     }
     gCircuit = tCircuit();
     gCircuit.models = args[0];
@@ -76,6 +108,7 @@ bool Circuit(tRecipe_state* state, const std::vector<std::string>& args) {
     gCircuit.kerb = n[2];
     gCircuit.wall = n[3];
     gCircuit.margin = n[4];
+    gCircuit.cone = n[5];
     gCircuit.open = true;
     return true;
 }
@@ -89,8 +122,8 @@ double HillHeight(double t, double length, double height) {
     if (u < 0.75) {
         return height;
     }
-    if (u < 0.8) {
-        return height * (0.8 - u) / 0.05;
+    if (u < 0.9) {
+        return height * (0.9 - u) / 0.15;
     }
     return 0.0;
 }
@@ -168,8 +201,7 @@ br_model* QuadModel(const std::string& name, const std::vector<const tCircuit_qu
         for (int k = 0; k < 4; k++) {
             br_vertex* v = &model->vertices[q * 4 + k];
             v->p = quads[q]->p[k];
-            v->map.v[0] = (k == 1 || k == 2) ? 1.0f : 0.0f;
-            v->map.v[1] = k >= 2 ? 1.0f : 0.0f;
+            v->map = quads[q]->uv[k];
             v->red = v->green = v->blue = 255;
         }
         int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
@@ -295,6 +327,7 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
             ground.push_back({{V(x0, -0.05, z0), V(x0, -0.05, z0 + size[1]), V(x0 + size[0], -0.05, z0 + size[1]),
                                V(x0 + size[0], -0.05, z0)},
                               "2GRASS.MAT"});
+            MapFromWorld(&ground.back(), false);
         }
     }
     std::vector<std::vector<const tCircuit_quad*>> cells((size_t)n * n);
@@ -329,11 +362,12 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
             pieces[(size_t)cz * n + cx] = BrActorAdd(root, ModelActor(name, model));
         }
     }
-    // The cone: a box standing on its base.
+    // The cone: a box standing on its base, twice as tall as it is wide.
     br_model* cone = BrModelAllocate("CONE", 8, 12);
     br_material* cone_material = NamedMaterial(cone, "CONE.MAT");
+    double c = gCircuit.cone / 2;
     for (int i = 0; i < 8; i++) {
-        cone->vertices[i].p = V(i & 1 ? 0.2 : -0.2, i & 2 ? 0.8 : 0.0, i & 4 ? 0.2 : -0.2);
+        cone->vertices[i].p = V(i & 1 ? c : -c, i & 2 ? 4 * c : 0.0, i & 4 ? c : -c);
         cone->vertices[i].red = cone->vertices[i].green = cone->vertices[i].blue = 255;
     }
     int box_faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},

@@ -41,6 +41,9 @@ bool SavePixelmap(tRecipe_state* state, const std::string& path, br_pixelmap* pm
 bool WriteBytes(tRecipe_state* state, const std::string& path, const std::vector<uint8_t>& bytes);
 // The colour of a pattern at (x, y): the share of c2 from 0 to 1; -1 for an unknown pattern.
 double PatternShare(const std::string& pattern, int x, int y, int w, int h, int size);
+// Whether the block letter of character c holds a pixel at (x, y) of its
+// 5 x 7 grid (false outside it or for a character without a letter).
+bool BlockLetterPixel(int c, int x, int y);
 // Adds a box of the given size about centre to a model, from vertex v0 and face f0.
 void AppendBox(br_model* model, int v0, int f0, const double centre[3], const double s[3], br_material* material);
 // A material reference by name, owned by the model.

@@ -9,11 +9,14 @@
 //   act PATH                          the last palette as 768 bytes of red, green, blue
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
-//                                     gradient, rings, frame: a border SIZE wide; SIZE the pattern's cell)
+//                                     gradient, rings, speckle: one texel in SIZE of C2, digits:
+//                                     1 to 9 and 0 in ten stacked frames, SIZE pixels a dot,
+//                                     meter: SIZE of 13 segments lit along the top, frame: a
+//                                     border SIZE wide; SIZE the pattern's cell)
 //   icons PATH W H PATTERN SIZE C2 C1...   W x H icons stacked in one TIFF, one per C1
 //   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
 //   material PATH NAME COLOUR [map TEXTURE]      added to the material file PATH
-//   model PATH NAME box SX SY SZ MATERIAL         added to the model file PATH
+//   model PATH NAME box SX SY SZ MATERIAL [LIFT]  added to the model file PATH (centre LIFT up)
 //   actor PATH NAME MODEL             an actor file of one model actor
 //   text PATH WORDS...                a one-line text file
 //   font FOLDER SIZE GAP HEIGHT COLOUR   a polygon font folder: FONT.TXT, PIX16\BLANK.PIX
@@ -22,7 +25,8 @@
 // The letters of both are the block letters of kBlock_letters below.
 // A track circuit (a closed loop of legs from (0, 0, 0) heading -z; right
 // turns positive):
-//   circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN   starts a circuit
+//   circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN [CONE]   starts a circuit (CONE: the
+//                                     loose cones' width, 0.4 when not given)
 //   straight LENGTH HILL              a straight; HILL > 0 a hump with a jump off its crest
 //   bend RADIUS DEGREES BANK          a bend, the outside raised by BANK degrees
 //   loose X Z NUMBER                  a loose cone, non-car object NUMBER
@@ -31,7 +35,7 @@
 //                                     the last circuit seen from above as a W x H true-colour
 //                                     map picture: world (x, z) at pixel (SCALE x + OX, SCALE z + OY)
 //   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
-//   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL   a car body model
+//   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL [LIFT]   a car body model
 //   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
 //   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
 //   flic PATH fli|flc W H FRAMES SPEED PATTERN SIZE C1 C2
