@@ -299,7 +299,7 @@ void InitialiseApplication(int, char**) {
     STARTUP(InitMovieExport());
     STARTUP(ClearFontTexturePages());
     STARTUP(PackedFile_Init());
-    STARTUP(SeedRandom(static_cast<uint32_t>(std::time(nullptr))));
+    STARTUP(SeedRandom(static_cast<uint32_t>(HostCalendarSeconds())));
     STARTUP(BrBeginHookSet(PDAddStaticRenderDriver));
     STARTUP(BrEndHookSet(PDBRenderEndHook));
     STARTUP(BrBegin());

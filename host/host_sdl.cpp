@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -384,6 +385,8 @@ uint32_t SdlTimeMs() {
     return static_cast<uint32_t>(elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency);
 }
 
+int64_t SdlCalendarSeconds() { return static_cast<int64_t>(time(nullptr)); }
+
 // Input comes from the system alone.
 void SdlNothing() {}
 
@@ -417,6 +420,7 @@ const tHost_backend kHost_sdl = {
     .counter = SdlCounter,
     .sleep = SdlSleep,
     .time_ms = SdlTimeMs,
+    .calendar_seconds = SdlCalendarSeconds,
     .joystick = &kHost_joystick_sdl,
     .audio = &kHost_audio_sdl,
 };
