@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cars/car_frame.h"
 #include "game/general_params.h"
 #include "game/races.h"
 #include "kit/kit.h"
@@ -225,7 +226,15 @@ void InitialiseCar(tCar_spec* car, int respawn) {
     }
     ResetCarSkids(car);
     car->model_render_byte = 0;
+    if (car->car_model_actor != nullptr) {
+        SetCarDetailLevel(car, 0);
+    }
     car->current_detail_level = 0;
+    car->shell_ok = 0;
+    car->light_flags = 0;
+    car->roll_over = tRoll_over_watch{};
+    car->fly_speed = 0.0f;
+    car->fly_axis = 2;
     tCollision_object* body = car->body;
     if (body != nullptr) {
         body->contact_bits = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/car_frame.h"
 #include "commands/driving_keys.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -164,7 +165,7 @@ void CarSteps(uint32_t race_time) {
     UpdateCarsAndPhysics(race_time, gFrame_time);
     Timers_Pop();
     Step("UpdateCarEffectFlags");
-    UpdateCarEffectFlags();
+    UpdateCarLightFlags();
     Step("PipeAllCarStates");
     PipeAllCarStates();
     Step("UpdateCrush");
@@ -697,7 +698,7 @@ int RunRaceFrame(int first) {
     }
     Step("ReadPlayerCarControls");
     DoHeadupViewChange();
-    ReadPlayerCarControls(gFrame_time);
+    UpdateCarAnimations(gFrame_time);
     ProcessFunks();
     ProcessGrooves();
     TiltZorevudWheels(gFrame_time);

@@ -5,12 +5,8 @@
 #include "pending/cars_calls.h"
 
 // ---- cars, damage and crush
-void UpdateCarEffectFlags() {}
 void UpdateCrush() {}
-void ReadPlayerCarControls(uint32_t) {}
 void TiltZorevudWheels(uint32_t) {}
-void UpdateCarDetailLevels() {}
-void ResetCarDetailLevels() {}
 void CarsRaceEnd() {}
 void ApplyDepthEffectToCars() {}
 

@@ -23,12 +23,8 @@ struct tCar_spec;
 
 // ---- cars, damage and crush (the active cars, UpdatePlayerCarFaults and
 // UpdateCarsAndPhysics: cars/car_dynamics.h)
-void UpdateCarEffectFlags();
 void UpdateCrush();
-void ReadPlayerCarControls(uint32_t frame_time);
 void TiltZorevudWheels(uint32_t frame_time);
-void UpdateCarDetailLevels();
-void ResetCarDetailLevels();
 void CarsRaceEnd();
 void ApplyDepthEffectToCars();
 

@@ -20,3 +20,6 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
     *position = *reference;
     *replay_time = 0;
 }
+void AddPipedActorTransform(uint16_t, br_actor*) {}
+void PipeBodyWaterPlane(tCollision_object*) {}
+void AddPipedImmersedBody(tCollision_object*, br_actor*) {}

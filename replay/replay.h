@@ -10,6 +10,13 @@
 extern int gAction_replay_playing;
 // The replay's own clock (ms).
 extern uint32_t gReplay_time;
+struct br_actor;
+// Records a track object's transform under its replay id.
+void AddPipedActorTransform(uint16_t replay_id, br_actor* actor);
+// Records a body's water plane (a car) or its immersion (other bodies).
+struct tCollision_object;
+void PipeBodyWaterPlane(tCollision_object* body);
+void AddPipedImmersedBody(tCollision_object* body, br_actor* actor);
 // Fills the movie export settings that the options file left unset.
 void SetMovieExportDefaults();
 

@@ -20,4 +20,18 @@ extern char gTrack_load_folder[kPath_capacity];
 
 // ForgetSmashMaterial: world/smash_specs.h.
 
+struct br_actor;
+struct tCollision_object;
+// A body leaves the water: no water plane (the immersed-body record follows).
+void ClearBodyImmersion(tCollision_object* body);
+// Oil spills: the number of slots; a slot's actor and current size, or no
+// actor while the slot is free.
+int GetOilSpillSlotCount();
+br_actor* GetOilSpillDetails(int n, float* size);
+
+// Controlled animation slots that the car code drives (wheels, steering):
+// a slot's value, and a step added to it.
+void SetControlledAnimValue(int number, float value);
+void AdvanceControlledAnimValue(int number, float step);
+
 #endif
