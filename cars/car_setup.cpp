@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cars/car_frame.h"
+#include "cars/non_car_objects.h"
 #include "game/general_params.h"
 #include "game/races.h"
 #include "kit/kit.h"
@@ -312,6 +313,7 @@ void InitialiseAllCars(tRace_info* race_info) {
     BrMatrix34RotateY(&gStart_matrix, YawAngle(gStart_yaw));
     BrVector3Copy((br_vector3*)gStart_matrix.m[3], &gStart_position);
     gResetting_race = race_info;
+    ClearActiveNonCars();
     if (gSelf_car_spec->driver == eDriver_local_human) {
         InitialiseCar(gSelf_car_spec, 1);
     }

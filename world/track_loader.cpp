@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/non_car_objects.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -675,16 +676,36 @@ void DisposeTrack(tTrack_spec* spec) {
     }
     spec->special_screens = nullptr;
     spec->special_screen_count = 0;
+    ClearActiveNonCars();
+    // The reserved slots hold copies of the templates: their actors are the
+    // track's (freed with it, or loose under the non-track actor while
+    // active) and their shapes the templates'.
     for (int i = 0; i < kReserved_non_car_specs && i < gNum_non_car_specs; i++) {
-        gNon_car_specs[i].body->actor = nullptr;
-        gNon_car_specs[i].driver = 0;
-        gNon_car_specs[i].car_master_actor = nullptr;
+        tNon_car_spec* slot = &gNon_car_specs[i];
+        if (slot->driver == 4 && slot->car_master_actor != nullptr) {
+            BrActorFree(slot->car_master_actor);
+        }
+        slot->body->actor = nullptr;
+        slot->body->shapes = nullptr;
+        slot->driver = 0;
+        slot->car_master_actor = nullptr;
     }
     for (int i = 0; i < gNum_non_car_specs; i++) {
         tNon_car_spec* record = &gNon_car_specs[i];
         if (record->driver == 4 && record->car_master_actor != nullptr) {
             BrActorFree(record->car_master_actor);
         }
+        // The templates own their joints and slide values.
+        if (i >= kReserved_non_car_specs) {
+            if (record->world_joint != nullptr) {
+                PRAXFreeJoint(record->world_joint);
+            }
+            if (record->translation_params != nullptr) {
+                BrMemFree(record->translation_params);
+            }
+        }
+        record->world_joint = nullptr;
+        record->translation_params = nullptr;
         DisposePhysicsObject(record->body);
     }
     if (gNon_car_specs != nullptr) {
