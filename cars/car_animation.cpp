@@ -104,8 +104,8 @@ void SetWheelAnimations(tCar_spec* car, uint32_t frame_time) {
         return;
     }
     float t = (float)frame_time;
-    float free_step = car->free_wheel_circumference != 0.0f ? -(car->anim_value_b / car->free_wheel_circumference * t)
-                                                            : 0.0f;
+    float free_step =
+        car->free_wheel_circumference != 0.0f ? -(car->anim_value_b / car->free_wheel_circumference * t) : 0.0f;
     if (gAction_replay_playing && GetReplayDirection() < 0) {
         free_step = -free_step;
     }
@@ -214,7 +214,8 @@ void UpdateCarLightFlags() {
         }
         float vz = car->frame_start_state.velocity.v[2];
         car->light_flags = 0;
-        if ((car->controls & kControl_handbrake) || (car->brake_force != 0.0f && std::fabs(vz) > 0.00007246376811594203f)) {
+        if ((car->controls & kControl_handbrake) ||
+            (car->brake_force != 0.0f && std::fabs(vz) > 0.00007246376811594203f)) {
             car->light_flags |= kLight_brake;
         }
         if (car->gear < 0 || (car != gSelf_car_spec && vz > 0.0f)) {

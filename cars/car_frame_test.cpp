@@ -87,23 +87,19 @@ TEST_F(CarDetailTest, TheLevelFollowsTheDistanceAndTheSimplificationOption) {
         float z;  // distance from the camera
         int level;
     } cases[] = {
-        {1, 0, 1000.0f, 0},  // one level never changes
-        {1, 4, 0.0f, 0},
-        {2, 4, 0.0f, 1},      // the last column: level 1 at any distance
-        {2, 4, 500.0f, 1},
-        {2, 0, 0.0f, 0},
-        {2, 0, std::sqrt(200.0f), 0},  // exactly at the level-1 distance: still 0
-        {2, 0, 15.0f, 1},
-        {2, 1, 5.0f, 1},  // divisor 5: 25 / 5 > 4
-        {2, 1, 4.0f, 0},  // 16 / 5 < 4
+        {1, 0, 1000.0f, 0},                                                 // one level never changes
+        {1, 4, 0.0f, 0},    {2, 4, 0.0f, 1},                                // the last column: level 1 at any distance
+        {2, 4, 500.0f, 1},  {2, 0, 0.0f, 0}, {2, 0, std::sqrt(200.0f), 0},  // exactly at the level-1 distance: still 0
+        {2, 0, 15.0f, 1},   {2, 1, 5.0f, 1},                                // divisor 5: 25 / 5 > 4
+        {2, 1, 4.0f, 0},                                                    // 16 / 5 < 4
     };
     for (const auto& c : cases) {
         tDetail_car d(c.levels, 4.0f);
         d.PlaceAt(c.z);
         SetCarSimplificationLevel(c.simplification);
         Frame(&d.car);
-        EXPECT_EQ(d.car.current_detail_level, c.level) << c.levels << " levels, option " << c.simplification
-                                                       << ", distance " << c.z;
+        EXPECT_EQ(d.car.current_detail_level, c.level)
+            << c.levels << " levels, option " << c.simplification << ", distance " << c.z;
         br_model* shown = c.level == 1 ? d.models[1] : d.models[0];
         EXPECT_EQ(d.car.car_model_actor->model, shown);
         EXPECT_EQ(d.child->model, shown);

@@ -105,9 +105,9 @@ tPhysics_callbacks gPhysics_callbacks = {
     nullptr,           // the car contacts' handler is not built yet
     NoContactHandler,  //
     UpdateBodyVolumeState,
-    FindFacesInBox,    //
-    OnNonCarTouched,   //
-    nullptr,           // groove actors that gave faces
+    FindFacesInBox,   //
+    OnNonCarTouched,  //
+    nullptr,          // groove actors that gave faces
     GetMaterialFriction,
     nullptr,
 };

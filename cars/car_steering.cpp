@@ -19,8 +19,8 @@
 #include "game/race_map.h"
 #include "game/races.h"
 #include "game/saved_games.h"
-#include "platform/game_clock.h"
 #include "pending/commands_calls.h"
+#include "platform/game_clock.h"
 #include "platform/random.h"
 #include "world/track.h"
 

@@ -52,8 +52,7 @@ void UpdateBodyVolumeState(tCollision_object* body, tCollision_face* water_face)
         if (player) {
             const char* name = water_face->material != nullptr ? water_face->material->identifier : nullptr;
             bool deep = name != nullptr && name[0] != 0 && name[1] == '!';
-            if (deep && body->actor != nullptr &&
-                PlaneSide(gSelf_car_spec->pos, n, body->surface_level) < 0.0f) {
+            if (deep && body->actor != nullptr && PlaneSide(gSelf_car_spec->pos, n, body->surface_level) < 0.0f) {
                 br_bounds3 box;
                 TransformBoundingBox(&box, &body->bounds, &body->actor->t.t.mat);
                 if (box.min.v[1] < body->surface_level) {

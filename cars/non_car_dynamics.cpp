@@ -125,8 +125,8 @@ void MoveTriggered(tNon_car_spec* record, tCollision_object* body) {
             }
         }
     }
-    word = (word & ~(uint32_t)(kNon_car_trigger_state | kNon_car_push_counter)) | (state & 0xff) |
-           ((counter & 0xff) << 8);
+    word =
+        (word & ~(uint32_t)(kNon_car_trigger_state | kNon_car_push_counter)) | (state & 0xff) | ((counter & 0xff) << 8);
     body->velocity = Scale(Add(body->velocity, Scale(ToWorld(joint->axis_3, m), push)), damping);
 }
 

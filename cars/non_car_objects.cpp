@@ -216,7 +216,8 @@ bool TrySettle(tNon_car_spec* slot) {
 }  // namespace
 
 tNon_car_spec* NonCarTemplateOfName(const char* name) {
-    if (name == nullptr || std::strlen(name) < 4 || !IsDigit(name[1]) || !IsDigit(name[2]) || gNon_car_specs == nullptr) {
+    if (name == nullptr || std::strlen(name) < 4 || !IsDigit(name[1]) || !IsDigit(name[2]) ||
+        gNon_car_specs == nullptr) {
         return nullptr;
     }
     int number = (name[1] - '0') * 10 + (name[2] - '0');

@@ -5,9 +5,9 @@
 #include "kit/pixelmap.h"
 #include "network/network.h"
 #include "platform/data_files.h"
+#include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/shade_tables.h"
-#include "platform/pd_services.h"
 
 br_pixelmap* gHeadup_images[kHeadup_image_count] = {};
 

@@ -1,10 +1,10 @@
 // Track circuits: road pieces, the actor tree, the map picture and accessories.
 #include <algorithm>
-#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "tools/demobuild/demobuild.h"
 
@@ -153,8 +153,8 @@ bool Bend(tRecipe_state* state, const std::vector<std::string>& args) {
 bool Loose(tRecipe_state* state, const std::vector<std::string>& args) {
     double x, z, number;
     tCircuit::tLoose l{};
-    bool shaped = args.size() == 8 && Number(args[4], &l.size[0]) && Number(args[5], &l.size[1]) &&
-                  Number(args[6], &l.size[2]);
+    bool shaped =
+        args.size() == 8 && Number(args[4], &l.size[0]) && Number(args[5], &l.size[1]) && Number(args[6], &l.size[2]);
     if (!gCircuit.open || (args.size() != 3 && !shaped) || !Number(args[0], &x) || !Number(args[1], &z) ||
         !Number(args[2], &number) || number < 0 || number > 99) {
         return Fail(state, "loose X Z NUMBER [MODEL SX SY SZ MATERIAL] (inside a circuit, NUMBER 0..99)");
@@ -348,8 +348,8 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
         br_model* box = BrModelAllocate(model_name.c_str(), 8, 12);
         br_material* box_material = NamedMaterial(box, material);
         for (int i = 0; i < 8; i++) {
-            box->vertices[i].p = V(i & 1 ? size[0] / 2 : -size[0] / 2, i & 2 ? size[1] : 0.0,
-                                   i & 4 ? size[2] / 2 : -size[2] / 2);
+            box->vertices[i].p =
+                V(i & 1 ? size[0] / 2 : -size[0] / 2, i & 2 ? size[1] : 0.0, i & 4 ? size[2] / 2 : -size[2] / 2);
             box->vertices[i].red = box->vertices[i].green = box->vertices[i].blue = 255;
         }
         int box_faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
