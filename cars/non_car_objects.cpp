@@ -9,6 +9,7 @@
 
 #include "cars/car_dynamics_internal.h"
 #include "cars/car_setup.h"
+#include "game/game_flow.h"
 #include "game/game_main.h"
 #include "physics/collision.h"
 #include "platform/random.h"
@@ -284,6 +285,16 @@ int OnNonCarTouched(br_actor* actor) {
         return 0;
     }
     return ActivateNonCarObject(actor) != nullptr ? 1 : 0;
+}
+
+int TestCarAgainstBodies(tCar_spec* car, br_vector3* direction) {
+    if (gGame_state != eGame_race || car == nullptr || car->body == nullptr) {
+        return 1;
+    }
+    gTesting_car_contacts = 1;
+    int result = CollideBodyWithOthers(car->body, gActive_objects, direction, &gPhysics_callbacks);
+    gTesting_car_contacts = 0;
+    return result;
 }
 
 void BreakObjectFree(tCollision_object* body) {

@@ -44,6 +44,10 @@ tNon_car_spec* ActivateNonCarObject(br_actor* actor);
 tNon_car_spec* NonCarTemplateOfName(const char* name);
 // The replay id in an actor's name (characters six to eight), or kNo_replay_id.
 uint16_t NonCarReplayIdOfName(const char* name);
+// While a race runs, the car's contacts with the moving bodies found and
+// resolved (objects it touches come loose): 0 when it overlaps something
+// (direction set), -1 when free; 1 outside a race.
+int TestCarAgainstBodies(tCar_spec* car, br_vector3* direction);
 // Body callbacks of held objects.
 void BreakObjectFree(tCollision_object* body);
 int BreakObjectFreeWhenTilted(tCollision_object* body);

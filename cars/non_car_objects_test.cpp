@@ -12,6 +12,7 @@
 
 #include "cars/car_dynamics_test_support.h"
 #include "game/game_main.h"
+#include "network/network.h"
 #include "physics/collision.h"
 #include "world/track.h"
 #include "world/track_columns.h"
@@ -347,6 +348,46 @@ TEST_F(NonCarTest, AnObjectFallenOutOfTheWorldRestsAndABrokenOneIsReset) {
     SettleNonCarObjects(1000);
     EXPECT_EQ(gNum_active_non_cars, 0);
     EXPECT_EQ(broken->t.t.mat.m[3][0], 2000.0f);
+}
+
+TEST_F(NonCarTest, ATriggeredObjectStartsFromContactExceptOnANetworkClient) {
+    tPhysics_joint* slide = PRAXNewJoint(1, kMem_physics_joint);
+    slide->type = kJoint_translation;
+    slide->axis_3 = {{0.0f, 1.0f, 0.0f}};
+    tTranslation_joint_params params = {{2.0f, 1.0f, 1.0f, 1.0f}, 2000};
+    Post()->world_joint = slide;
+    Post()->translation_params = &params;
+    Post()->release_cos = 1.0f;  // loose at once, on its slide
+    Post()->push_count = 3;
+    Post()->spec_flags = kNon_car_triggered | kNon_car_contact_trigger;
+    br_actor* a = Place("&02A0001");
+    tNon_car_spec* barrier = ActivateNonCarObject(a);
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->body->world_joint, slide) << "the slide stays";
+    struct {
+        int net_mode;
+        bool starts;
+    } cases[] = {{eNet_mode_client, false}, {eNet_mode_none, true}, {eNet_mode_host, true}};
+    int saved = gNet_mode;
+    for (const auto& c : cases) {
+        gNet_mode = c.net_mode;
+        barrier->spec_flags &= ~0xffffu;
+        barrier->trigger_time = 0;
+        barrier->body->velocity = br_vector3{};
+        barrier->body->at_rest = 0;
+        barrier->body->contact_bits = 1;
+        StepNonCar(barrier, 0.04f);
+        EXPECT_EQ((barrier->spec_flags & kNon_car_trigger_state) != 0, c.starts) << c.net_mode;
+        barrier->spec_flags &= ~0xffffu;
+        TriggerNonCar(barrier);
+        EXPECT_EQ(barrier->spec_flags & kNon_car_trigger_state, c.net_mode == eNet_mode_client ? 0u : 1u);
+    }
+    gNet_mode = saved;
+    Post()->world_joint = joint_;
+    Post()->translation_params = nullptr;
+    ClearActiveNonCars();
+    PRAXReset();
+    PRAXFreeJoint(slide);
 }
 
 TEST_F(NonCarTest, AnActorWhoseNumberNoSpecClaimedBindsToNoSlot) {
