@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "cars/car_dynamics_test_support.h"
@@ -279,6 +280,22 @@ TEST_F(DrivingTest, SwitchingTheFlightAxisStopsTheCarFirst) {
     FlyViewedCar(car(), 40);
     EXPECT_EQ(car()->fly_speed, 0.0f);
     EXPECT_EQ(car()->fly_axis, 2);
+}
+
+TEST_F(DrivingTest, TogglingNeutralTwiceSaysSoAndGoesBackInGear) {
+    ResetHeadups();
+    const char* said[2] = {"Opponents in neutral", "Back in gear"};
+    for (int i = 0; i < 2; i++) {
+        ResetHeadups();  // a busy kind-4 slot would queue the second notice
+        ToggleOpponentsNeutral();
+        EXPECT_EQ(gOpponents_in_neutral, i == 0 ? 1 : 0);
+        bool shown = false;
+        for (const tHeadup_slot& slot : gHeadup_slots) {
+            shown = shown || (slot.state != eHeadup_free && slot.kind == 4 && std::strcmp(slot.text, said[i]) == 0);
+        }
+        EXPECT_TRUE(shown) << said[i];
+    }
+    ResetHeadups();
 }
 
 // ---- water planes and the player's submersion
