@@ -207,9 +207,6 @@ bool TrySettle(tNon_car_spec* slot) {
     ClearBodyImmersion(body);
     slot->driver = eDriver_non_car_unused;
     ReturnActorToTrack(slot);
-    if (actor->user == slot) {
-        actor->user = nullptr;
-    }
     PRAXRemoveActiveObject(body);
     return true;
 }
@@ -268,7 +265,6 @@ tNon_car_spec* ActivateNonCarObject(br_actor* actor) {
         BrTransformToMatrix34(&actor->t.t.mat, &actor->t);
         actor->t.type = BR_TRANSFORM_MATRIX34;
     }
-    actor->user = slot;
     slot->car_master_actor = actor;
     gActive_non_car_list[gNum_active_non_cars++] = slot;
     if (gTesting_car_contacts) {
