@@ -45,6 +45,10 @@ void* SetActorDetailLevel(br_actor* actor, void* level) {
     if (actor->type != BR_ACTOR_MODEL || list == nullptr) {
         return nullptr;
     }
+    // A list the loader found no model for keeps the actor's own model.
+    if (list->models[0] == nullptr && list->models[1] == nullptr && list->models[2] == nullptr) {
+        return nullptr;
+    }
     intptr_t n = reinterpret_cast<intptr_t>(level);
     actor->model = n >= 0 && n < kDetail_list_slots - 1 ? list->models[n] : nullptr;
     return nullptr;
