@@ -8,6 +8,7 @@
 
 #include "kit/maths.h"
 #include "platform/game_hooks.h"
+#include "physics/vehicle_head.h"
 
 struct br_actor;
 struct br_material;
@@ -203,6 +204,18 @@ struct tCar_mechanics {
     float rest_a, rest_b;
 };
 
+// The times (platform ms, 0 unset) the roll-over watch keeps.
+struct tRoll_over_watch {
+    uint32_t spin_start;
+    uint32_t take_off;
+    uint32_t landing;
+    uint32_t settle;
+    uint32_t upside_down;
+    uint32_t last_award;
+};
+
+enum { kLight_brake = 4, kLight_reverse = 8 };
+
 struct tCar_frame_state {
     br_matrix34 matrix;
     br_vector4 direction;
@@ -210,23 +223,16 @@ struct tCar_frame_state {
     br_vector3 impact;
 };
 
-struct tCar_spec {
-    int32_t index;
-    int32_t hidden;
-    tCollision_object* body;
-    int32_t driver;  // tDriver
-    br_actor* car_master_actor;
+// index, hidden, body, driver (tDriver), car_master_actor, car_ID,
+// head_value and last_hit_by are the shared head.
+struct tCar_spec : tVehicle_head {
     br_matrix34 car_matrix;
     br_vector3 pos;
     br_vector3 cmpos;
     int32_t shrapnel_material_count;
     br_vector3 direction;
-    uint16_t car_ID;
     br_material* shrapnel_materials[kMax_shrapnel_materials];
     uint16_t smoke_points[kZorevu_unit_count];
-    // The shared head ends with the value the reset sets to -1.
-    float head_value;
-    tCar_spec* last_hit_by;
     char name[kCar_name_capacity];
     char driver_name[kCar_name_capacity];
     char extra_names[3][kCar_extra_name_capacity];
@@ -350,6 +356,14 @@ struct tCar_spec {
 
     // ---- kept for the race flow
     int32_t is_target;  // a car to kill in a race of kind 1
+
+    // ---- per-frame car work (cleared by the car reset)
+    int32_t shell_ok;      // close up the car may be drawn as its shell
+    uint8_t off_screen;    // the root actor's mark: out of every camera's sight
+    uint32_t light_flags;  // kLight_brake, kLight_reverse
+    tRoll_over_watch roll_over;
+    float fly_speed;   // lift-off flight: the travel speed
+    int32_t fly_axis;  // and the row of the matrix it follows (starts at 2)
 };
 
 // The player's car: one record for the whole run.

@@ -12,13 +12,9 @@
 int NetCarMaterialRanges(tCar_material_range** ranges, int max);
 
 // Per-frame steps of the cars, damage and crush (the active cars,
-// UpdatePlayerCarFaults and UpdateCarsAndPhysics: cars/car_dynamics.h).
-void UpdateCarEffectFlags();
+// UpdatePlayerCarFaults and UpdateCarsAndPhysics: cars/car_dynamics.h; detail
+// levels and animations: cars/car_frame.h).
 void UpdateCrush();
-void ReadPlayerCarControls(uint32_t frame_time);
-void TiltZorevudWheels(uint32_t frame_time);
-void UpdateCarDetailLevels();
-void ResetCarDetailLevels();
 void CarsRaceEnd();
 void ApplyDepthEffectToCars();
 

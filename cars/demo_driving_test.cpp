@@ -11,8 +11,10 @@
 #include "cars/car_dynamics.h"
 #include "cars/car_setup.h"
 #include "cars/cars_test_support.h"
+#include "cars/non_car_objects.h"
 #include "game/general_params.h"
 #include "game/races.h"
+#include "game/render_detail.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
 #include "world/track.h"
@@ -269,6 +271,72 @@ TEST_F(DemoTrackDrivingTest, ACarThatRunsOverTheKerbAtSpeedDoesNotRoll) {
         gSelf_car_spec = &gSelf_car;
     }
 }
+
+// From the grid's second column, full throttle down the start straight into
+// the lamp post and the cones
+// beyond it, then the brakes; the objects are knocked loose, tumble and
+// settle back into the track, the same way on every run.
+TEST_F(DemoTrackDrivingTest, TheCarKnocksTheLampPostAndConesLooseAndTheySettle) {
+    static tCar_spec car;
+    Load("ZIPPER.TXT", eDriver_local_human, &car, 0);
+    std::vector<float> runs[2];
+    for (int run = 0; run < 2; run++) {
+        if (run > 0) {
+            PRAXReset();
+            DisposeTrack(&gTrack_spec);
+            gTrack_spec = tTrack_spec{};
+            LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        }
+        PRAXReset();
+        gCached_face_count = 0;
+        gResting_timer = 0.0f;
+        info_->opponent_count = 1;
+        info_->opponents[0] = {-1, 0, &car};
+        PlaceCarAtGridSlot(info_, 0, 1);  // the second column, behind the lamp post
+        InitialiseCar(&car, 0);
+        ClearActiveNonCars();
+        SetAccessoryRendering(1);  // hidden objects are not met
+        ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
+        PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
+        gActive_car_list[0] = &car;
+        gNum_active_cars = 1;
+        gSelf_car_spec = &car;
+        br_actor* post = nullptr;
+        for (int i = 0; i < gTrack_spec.non_car_count; i++) {
+            if (std::strncmp(gTrack_spec.non_car_actors[i]->identifier, "&02", 3) == 0) {
+                post = gTrack_spec.non_car_actors[i];
+            }
+        }
+        ASSERT_NE(post, nullptr);
+        int most_active = 0;
+        uint32_t ms = 0;
+        bool braking = false;
+        for (; ms < 60000; ms += 40) {
+            braking = braking || car.car_master_actor->t.t.mat.m[3][2] < -15.5f || ms > 30000;
+            car.controls = braking ? kControl_brake : kControl_accelerate;
+            UpdatePlayerCarFaults(40);
+            UpdateCarsAndPhysics(ms, 40);
+            most_active = std::max(most_active, gNum_active_non_cars);
+            const br_matrix34& m = car.car_master_actor->t.t.mat;
+            runs[run].insert(runs[run].end(), {m.m[3][0], m.m[3][1], m.m[3][2]});
+            for (int i = 0; i < gNum_active_non_cars; i++) {
+                const br_matrix34& o = gActive_non_car_list[i]->car_master_actor->t.t.mat;
+                runs[run].insert(runs[run].end(), {o.m[3][0], o.m[3][1], o.m[3][2]});
+            }
+            if (braking && gNum_active_non_cars == 0) {
+                break;
+            }
+        }
+        EXPECT_GE(most_active, 2) << "the lamp post and a cone came loose";
+        EXPECT_EQ(post->identifier[3], '!') << "the lamp post was knocked over";
+        EXPECT_EQ(gNum_active_non_cars, 0) << "everything settled by " << ms << " ms";
+        EXPECT_NE(post->parent, gNon_track_actor) << "back in the track";
+        gSelf_car_spec = &gSelf_car;
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+}
+
 }  // namespace
 
 // Full throttle on the flat from rest: each demo car goes up through its

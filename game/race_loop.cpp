@@ -10,6 +10,7 @@
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
 #include "commands/commands.h"
+#include "cars/car_frame.h"
 #include "commands/driving_keys.h"
 #include "frontend/frontend.h"
 #include "game/camera.h"
@@ -199,7 +200,7 @@ void CarSteps(uint32_t race_time) {
     UpdateCarsAndPhysics(race_time, gFrame_time);
     Timers_Pop();
     Step("UpdateCarEffectFlags");
-    UpdateCarEffectFlags();
+    UpdateCarLightFlags();
     Step("PipeAllCarStates");
     PipeAllCarStates();
     Step("UpdateCrush");
@@ -736,7 +737,7 @@ int RunRaceFrame(int first) {
     }
     Step("ReadPlayerCarControls");
     DoHeadupViewChange();
-    ReadPlayerCarControls(gFrame_time);
+    UpdateCarAnimations(gFrame_time);
     ProcessFunks();
     ProcessGrooves();
     TiltZorevudWheels();

@@ -22,10 +22,6 @@ void RecordNonCarImpact(void*, int, const br_vector3*, const br_vector3*) {}
 int SplitCarByContacts(tContact*, float*, int) { return 0; }
 int BreakHangingBitOnContact(tContact*, float*, int) { return 0; }
 
-void UpdateCarEffectFlags() {}
 void UpdateCrush() {}
-void ReadPlayerCarControls(uint32_t) {}
-void UpdateCarDetailLevels() {}
-void ResetCarDetailLevels() {}
 void CarsRaceEnd() {}
 void ApplyDepthEffectToCars() {}

@@ -38,3 +38,6 @@ void ResetReplayClock() {}
 
 void ClearRaceVariables() {}
 int GetRaceVariable(int) { return 0; }
+void AddPipedActorTransform(uint16_t, br_actor*) {}
+void PipeBodyWaterPlane(tCollision_object*) {}
+void AddPipedImmersedBody(tCollision_object*, br_actor*) {}

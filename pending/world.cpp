@@ -4,6 +4,16 @@
 #include "world/world.h"
 
 #include "world/special_volume.h"
+#include "world/world.h"
+
+void ClearBodyImmersion(tCollision_object*) {}
+int GetOilSpillSlotCount() { return 0; }
+br_actor* GetOilSpillDetails(int, float* size) {
+    *size = 0.0f;
+    return nullptr;
+}
+void SetControlledAnimValue(int, float) {}
+void AdvanceControlledAnimValue(int, float) {}
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];

@@ -8,6 +8,13 @@
 #include "platform/shared_records.h"
 
 // gAction_replay_playing and gReplay_time: platform/shared_records.h.
+struct br_actor;
+// Records a track object's transform under its replay id.
+void AddPipedActorTransform(uint16_t replay_id, br_actor* actor);
+// Records a body's water plane (a car) or its immersion (other bodies).
+struct tCollision_object;
+void PipeBodyWaterPlane(tCollision_object* body);
+void AddPipedImmersedBody(tCollision_object* body, br_actor* actor);
 // Fills the movie export settings that the options file left unset.
 void SetMovieExportDefaults();
 

@@ -2,6 +2,8 @@
 // assignment, and refused track files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -80,13 +82,20 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 219.0f);
     EXPECT_FLOAT_EQ(info_->map_transform.m[3][1], 295.0f);
     EXPECT_FLOAT_EQ(gCamera_yon_multiplier, 1.0f);
-    // The grid and its loose cones, each bound to the cone spec's body.
+    // The grid and its loose objects (six cones, a lamp post, a barrier),
+    // the first of each spec bound to its spec's body.
     EXPECT_EQ(gTrack_spec.columns_x, 6);
     EXPECT_EQ(gTrack_spec.columns_z, 6);
-    ASSERT_EQ(gTrack_spec.non_car_count, 4);
-    EXPECT_EQ(gNum_non_car_specs, 41);
+    ASSERT_EQ(gTrack_spec.non_car_count, 8);
+    EXPECT_EQ(gNum_non_car_specs, 43);
     EXPECT_EQ(gNon_car_spec_by_number[1], 1);
+    EXPECT_EQ(gNon_car_spec_by_number[2], 2);
+    EXPECT_EQ(gNon_car_spec_by_number[3], 3);
     EXPECT_EQ(gNon_car_specs[40].body->actor, gTrack_spec.non_car_actors[0]);
+    ASSERT_NE(gNon_car_specs[41].body->actor, nullptr);
+    EXPECT_EQ(std::strncmp(gNon_car_specs[41].body->actor->identifier, "&02", 3), 0);
+    EXPECT_NE(gNon_car_specs[41].world_joint, nullptr);  // held at its foot
+    EXPECT_NE(gNon_car_specs[42].spec_flags & kNon_car_translation_joint, 0u);
     int pieces = 0;
     for (int z = 0; z < 6; z++) {
         for (int x = 0; x < 6; x++) {

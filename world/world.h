@@ -128,5 +128,17 @@ void FlushSmashMaterialsIfOn();
 void ResetCarSkids(tCar_spec* car);
 void ForgetCloakedCar(tCar_spec* car);
 void UncloakCar(tCar_spec* car);
+struct tCollision_object;
+// A body leaves the water: no water plane (the immersed-body record follows).
+void ClearBodyImmersion(tCollision_object* body);
+// Oil spills: the number of slots; a slot's actor and current size, or no
+// actor while the slot is free.
+int GetOilSpillSlotCount();
+br_actor* GetOilSpillDetails(int n, float* size);
+
+// Controlled animation slots that the car code drives (wheels, steering):
+// a slot's value, and a step added to it.
+void SetControlledAnimValue(int number, float value);
+void AdvanceControlledAnimValue(int number, float step);
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "tools/demobuild/demobuild.h"
 
@@ -47,6 +48,9 @@ struct tCircuit {
     struct tLoose {
         double x, z;
         int number;
+        std::string model;  // empty: the cone
+        double size[3];
+        std::string material;
     };
     std::vector<tLoose> loose;
     bool open = false;
@@ -181,11 +185,21 @@ bool Bend(tRecipe_state* state, const std::vector<std::string>& args) {
 
 bool Loose(tRecipe_state* state, const std::vector<std::string>& args) {
     double x, z, number;
-    if (!gCircuit.open || args.size() != 3 || !Number(args[0], &x) || !Number(args[1], &z) ||
+    tCircuit::tLoose l{};
+    bool shaped =
+        args.size() == 8 && Number(args[4], &l.size[0]) && Number(args[5], &l.size[1]) && Number(args[6], &l.size[2]);
+    if (!gCircuit.open || (args.size() != 3 && !shaped) || !Number(args[0], &x) || !Number(args[1], &z) ||
         !Number(args[2], &number) || number < 0 || number > 99) {
-        return Fail(state, "loose X Z NUMBER (inside a circuit, NUMBER 0..99)");
+        return Fail(state, "loose X Z NUMBER [MODEL SX SY SZ MATERIAL] (inside a circuit, NUMBER 0..99)");
     }
-    gCircuit.loose.push_back({x, z, (int)number});
+    l.x = x;
+    l.z = z;
+    l.number = (int)number;
+    if (shaped) {
+        l.model = args[3];
+        l.material = args[7];
+    }
+    gCircuit.loose.push_back(l);
     return true;
 }
 
@@ -362,29 +376,43 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
             pieces[(size_t)cz * n + cx] = BrActorAdd(root, ModelActor(name, model));
         }
     }
-    // The cone: a box standing on its base, twice as tall as it is wide.
-    br_model* cone = BrModelAllocate("CONE", 8, 12);
-    br_material* cone_material = NamedMaterial(cone, "CONE.MAT");
-    double c = gCircuit.cone / 2;
-    for (int i = 0; i < 8; i++) {
-        cone->vertices[i].p = V(i & 1 ? c : -c, i & 2 ? 4 * c : 0.0, i & 4 ? c : -c);
-        cone->vertices[i].red = cone->vertices[i].green = cone->vertices[i].blue = 255;
-    }
-    int box_faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (int f = 0; f < 12; f++) {
-        for (int k = 0; k < 3; k++) {
-            cone->faces[f].vertices[k] = (br_uint16)box_faces[f][k];
+    // The cone, and each other loose object's model: a box standing on its base.
+    auto standing_box = [&](const std::string& model_name, const double size[3], const std::string& material) {
+        br_model* box = BrModelAllocate(model_name.c_str(), 8, 12);
+        br_material* box_material = NamedMaterial(box, material);
+        for (int i = 0; i < 8; i++) {
+            box->vertices[i].p =
+                V(i & 1 ? size[0] / 2 : -size[0] / 2, i & 2 ? size[1] : 0.0, i & 4 ? size[2] / 2 : -size[2] / 2);
+            box->vertices[i].red = box->vertices[i].green = box->vertices[i].blue = 255;
         }
-        cone->faces[f].material = cone_material;
-    }
-    BrModelUpdate(cone, BR_MODU_ALL);
-    models.push_back(cone);
+        int box_faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+        for (int f = 0; f < 12; f++) {
+            for (int k = 0; k < 3; k++) {
+                box->faces[f].vertices[k] = (br_uint16)box_faces[f][k];
+            }
+            box->faces[f].material = box_material;
+        }
+        BrModelUpdate(box, BR_MODU_ALL);
+        models.push_back(box);
+        return box;
+    };
+    const double cone_size[3] = {gCircuit.cone, 2 * gCircuit.cone, gCircuit.cone};
+    br_model* cone = standing_box("CONE", cone_size, "CONE.MAT");
+    std::map<std::string, br_model*> loose_models;
     for (size_t i = 0; i < gCircuit.loose.size(); i++) {
         const tCircuit::tLoose& l = gCircuit.loose[i];
+        br_model* model = cone;
+        if (!l.model.empty()) {
+            br_model*& made = loose_models[l.model];
+            if (made == nullptr) {
+                made = standing_box(l.model, l.size, l.material);
+            }
+            model = made;
+        }
         char name[32];
         std::snprintf(name, sizeof(name), "&%02dA%04d", l.number, (int)i);
-        br_actor* actor = ModelActor(name, cone);
+        br_actor* actor = ModelActor(name, model);
         actor->t.type = BR_TRANSFORM_MATRIX34;
         BrMatrix34Identity(&actor->t.t.mat);
         actor->t.t.mat.m[3][0] = (float)l.x;

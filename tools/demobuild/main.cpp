@@ -29,7 +29,8 @@
 //                                     loose cones' width, 0.4 when not given)
 //   straight LENGTH HILL              a straight; HILL > 0 a hump with a jump off its crest
 //   bend RADIUS DEGREES BANK          a bend, the outside raised by BANK degrees
-//   loose X Z NUMBER                  a loose cone, non-car object NUMBER
+//   loose X Z NUMBER [MODEL SX SY SZ MATERIAL]   a loose cone (or a box MODEL standing on
+//                                     its base), non-car object NUMBER
 //   endcircuit                        writes the pieces, one per grid cell, and the actor tree
 //   circuitmap PATH W H SCALE OX OY GROUND ROAD KERB WALL
 //                                     the last circuit seen from above as a W x H true-colour
