@@ -273,9 +273,9 @@ TEST_F(DemoTrackDrivingTest, ACarThatRunsOverTheKerbAtSpeedDoesNotRoll) {
 }
 
 // From the grid's second column, full throttle down the start straight into
-// the lamp post and the cones
-// beyond it, then the brakes; the objects are knocked loose, tumble and
-// settle back into the track, the same way on every run.
+// the lamp post and the cones beyond it, then the brakes; the objects are
+// knocked loose, tumble and settle back into the track, the same way on
+// every run.
 TEST_F(DemoTrackDrivingTest, TheCarKnocksTheLampPostAndConesLooseAndTheySettle) {
     static tCar_spec car;
     Load("ZIPPER.TXT", eDriver_local_human, &car, 0);
