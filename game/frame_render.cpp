@@ -25,6 +25,8 @@
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "replay/replay.h"
+#include "world/effects.h"
+#include "world/sparks.h"
 
 br_pixelmap* gRender_screen = nullptr;
 br_pixelmap* gDepth_buffer = nullptr;

@@ -29,6 +29,7 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/effects.h"
 
 int gRace_in_progress = 0;
 char gApplication_path[kPath_capacity];

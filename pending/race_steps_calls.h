@@ -40,19 +40,13 @@ void ProcessGrooves();
 void ProcessOilSpills(uint32_t frame_time);
 void ProcessTimedWorldEffects(uint32_t game_clock);
 void ProcessRemainingWorldEffects();
-void ProcessVisualEffects(uint32_t frame_time);
 void ProcessPowerupObjects(uint32_t frame_time);
 void RefreshSkidmarks();
 void ProcessPendingSmashes();
 void ProcessTextureRestores();
 void UpdateAnimatedSky();
-void ProcessExplosions();
 void MoveViewTintedPolys(int x, int y, int width, int height);
 void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world);
-void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
-                  uint32_t frame_time);
-void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
-                 uint32_t frame_time);
 void DrawPowerupIcons(uint32_t now);
 void ShakeCameraInVolumes(br_actor* camera, br_matrix34* camera_to_world);
 // The background colour of the special volume the camera is in.

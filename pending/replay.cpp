@@ -22,3 +22,10 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
     *replay_time = 0;
 }
 void PipeCarIncident(tCar_spec*, const br_vector3*, float) {}
+void AddPipedSpark(int, const br_vector3*, const br_vector3*) {}
+void AddPipedShrapnel(int, const br_vector3*, int, br_material*) {}
+void AddPipedSmokePuff(int, const br_vector3*, float, float, int) {}
+void AddPipedSmokeColumn(int, const tSmoke_column*, int, int) {}
+void AddPipedFlame(int, int, float, float, float, float) {}
+void PipeDebrisSpawn(int, const tExplosion*) {}
+float GetReplayRate() { return gAction_replay_playing ? 1.0f : 0.0f; }

@@ -14,8 +14,6 @@ int32_t gPowerup_gift_slots[20];
 void FlushSmashMaterials(int) {}
 void EnableSmashMaterialFlush() {}
 void DisableSmashMaterialFlush() {}
-void InitExplosions() {}
-void InitSmoke() {}
 void InitTintedPolys() {}
 int CreateTintedPoly(int, int, int, int, int, int, int, int) { return -1; }
 void ShowTintedPoly(int) {}
@@ -33,11 +31,9 @@ void InitSkids() {}
 void ClearRaceVariables() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
-void ResetExplosions() {}
 void ResetOilSpills() {}
 void ResetSkidmarks() {}
 void ResetPowerupsForRace() {}
-void ResetSparks() {}
 void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
@@ -57,14 +53,6 @@ void SkipLinesThrough(tFile_handle file, const char* end) {
         if (std::strncmp(line, end, std::strlen(end)) == 0) {
             return;
         }
-    }
-}
-
-// A count line, then count entries of lines_each lines.
-void SkipCountedEntries(tFile_handle file, int lines_each) {
-    int count = ReadLineInt(file);
-    char line[kText_line_capacity];
-    for (int i = 0; i < count * lines_each && GetNextTextLine(file, line) != nullptr; i++) {
     }
 }
 
@@ -104,21 +92,10 @@ void LoadSpecialVolumes(tFile_handle file, tTrack_spec*) {
 }
 void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
 void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
-void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
-// The splash names read and dropped.
-void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 1); }
-void DisposeTrackEffects() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
 
-void CreateSparksFromWorldContact(const br_vector3*, br_vector3*, const br_vector3*, float, tCar_spec*) {}
-void CreateSparksFromCarContact(const br_vector3*, br_vector3*, const br_vector3*, tCar_spec*, tCar_spec*) {}
-void StartCarSmokeColumn(tCar_spec*, int, int, int) {}
-void StartCarZorevuSmoke(tCar_spec*, int, int) {}
-void DouseSmokeColumns(tCar_spec*) {}
-int IsCarSmoking(const tCar_spec*) { return 0; }
 void StartCarOilSpill(tCar_spec*) {}
-void SpawnDebris(const tDebris_list*, br_actor*, const br_bounds3*, const br_vector3*) {}
 void StopGroovesOfOwner(int) {}
 void StopFunksOfOwner(int) {}
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}

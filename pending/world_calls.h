@@ -30,17 +30,12 @@ void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
 // owner -2 and slot base 1080, a car its index and 36 x its loading slot.
 void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries);
 void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed);
-void LoadTrackDustColours(tFile_handle file);
-void InitTrackEffects(tFile_handle track_file);
-void DisposeTrackEffects();
 void InitPowerupPickupActor(br_actor* actor, int kind);
 void CreatePowerupPickup(br_actor* actor);
 
 void FlushSmashMaterials(int flag);
 void EnableSmashMaterialFlush();
 void DisableSmashMaterialFlush();
-void InitExplosions();
-void InitSmoke();
 void InitTintedPolys();
 int CreateTintedPoly(int x, int y, int width, int height, int subclass, int kind_1, int kind_2, int further);
 void ShowTintedPoly(int index);
@@ -64,11 +59,9 @@ extern int32_t gPowerup_gift_slots[20];
 void ClearRaceVariables();
 void ResetSmashState();
 void ResetTextureRestores();
-void ResetExplosions();
 void ResetOilSpills();
 void ResetSkidmarks();
 void ResetPowerupsForRace();
-void ResetSparks();
 
 void DisposePowerupObjects();
 void DisposeSmashedActors();
