@@ -4,7 +4,6 @@
 
 #include "cars/car.h"
 #include "kit/registry.h"
-#include "physics/non_car_spec.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
@@ -52,7 +51,11 @@ void InitShrapnel() {
             BrModelAdd(gShrapnel_models[i]);
         }
     }
-    gDefault_shrapnel_material = GetSimpleMaterial("M14.MAT", 0);
+    // The flat colour of the old code 14, the track's own so that it goes with the track.
+    gDefault_shrapnel_material = BrMaterialAllocate("M14.MAT");
+    gDefault_shrapnel_material->colour = BR_COLOUR_RGB(33, 33, 33);
+    SetMaterialsLighting(&gDefault_shrapnel_material, 1, 0);
+    BrMaterialAdd(gDefault_shrapnel_material);
     if (gNon_track_actor != nullptr) {
         gNon_track_actor->material = gDefault_shrapnel_material;
     }
@@ -86,6 +89,14 @@ void DisposeShrapnel() {
         }
     }
     gShrapnel_mask = 0;
+    if (gDefault_shrapnel_material != nullptr) {
+        if (gNon_track_actor != nullptr && gNon_track_actor->material == gDefault_shrapnel_material) {
+            gNon_track_actor->material = nullptr;
+        }
+        BrMaterialRemove(gDefault_shrapnel_material);
+        BrMaterialFree(gDefault_shrapnel_material);
+        gDefault_shrapnel_material = nullptr;
+    }
     for (br_model*& model : gShrapnel_models) {
         if (model != nullptr) {
             BrModelRemove(model);
