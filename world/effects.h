@@ -81,6 +81,8 @@ extern int gDust_colour_count;
 extern int gDust_colour_shift;
 // Start-up: the sprite models, actor and materials ("SMOKE.PIX").
 void InitSmoke();
+// The same over a given sprite picture (kept until the end).
+void InitSmokeSprites(br_pixelmap* picture);
 void InitSmokeColours();
 // The track's dust colours (at most 8 kept; the surplus read and dropped).
 void LoadTrackDustColours(tFile_handle file);
@@ -143,6 +145,8 @@ extern int gNext_splash;
 extern int gSplash_image_count;
 // The track file's splash section (null: the one picture "SPLSHBLU.PIX").
 void InitSplashes(tFile_handle track_file);
+// The materials, model and sprites over loaded pictures (kept until disposal).
+void InitSplashSprites(br_pixelmap* const* images, int count);
 void DisposeSplashes();
 // One body against its water plane (plane in the world, box in the body
 // frame, velocity in physics units).

@@ -145,6 +145,14 @@ void InitSmokeColours() {
 }
 
 void InitSmoke() {
+    br_pixelmap* picture = LoadPixelmap("SMOKE.PIX");
+    if (picture == nullptr) {
+        FatalError(79, "SMOKE.PIX");
+    }
+    InitSmokeSprites(picture);
+}
+
+void InitSmokeSprites(br_pixelmap* picture) {
     InitSmokeColours();
     gBlend_model = BrModelAllocate("gBlend_model", 4, 2);
     gBlend_model2 = BrModelAllocate("gBlend_model2", 6, 4);
@@ -152,10 +160,7 @@ void InitSmoke() {
     if (gBlend_model == nullptr || gBlend_model2 == nullptr || gBlend_actor == nullptr) {
         FatalError(94);
     }
-    gSmoke_pixelmap = LoadPixelmap("SMOKE.PIX");
-    if (gSmoke_pixelmap == nullptr) {
-        FatalError(79, "SMOKE.PIX");
-    }
+    gSmoke_pixelmap = picture;
     BrMapAdd(gSmoke_pixelmap);
     float e = gSmoke_pixelmap->width > 1 ? 1.0f / gSmoke_pixelmap->width : 0.0f;
     float top = 0.0f, bottom = 1.0f - e, left = 0.0f, right = 1.0f - e;

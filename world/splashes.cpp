@@ -117,6 +117,15 @@ void InitSplashes(tFile_handle track_file) {
     } else {
         LoadSplashImages("SPLSHBLU.PIX");
     }
+    InitSplashSprites(gSplash_images, gSplash_image_count);
+}
+
+void InitSplashSprites(br_pixelmap* const* images, int count) {
+    count = count < 0 ? 0 : (count > kSplash_image_capacity ? kSplash_image_capacity : count);
+    for (int i = 0; i < count; i++) {
+        gSplash_images[i] = images[i];
+    }
+    gSplash_image_count = count;
     if (gSplash_image_count == 0) {
         return;
     }
