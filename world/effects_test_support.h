@@ -33,6 +33,9 @@ class EffectsTest : public ::testing::Test {
         ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, nullptr, 0), (br_error)BRE_OK);
         colour_ = BrPixelmapAllocate(BR_PMT_RGB_565, kWidth, kHeight, nullptr, 0);
         depth_ = BrPixelmapMatch(colour_, BR_PMMATCH_DEPTH_16);
+        // The race view's origin: the centre.
+        colour_->origin_x = kWidth / 2;
+        colour_->origin_y = kHeight / 2;
         gRoot_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
         gNon_track_actor = BrActorAdd(gRoot_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
         gEffects_actor = BrActorAdd(gRoot_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
@@ -120,7 +123,15 @@ class EffectsTest : public ::testing::Test {
         RenderSmoke(colour_, depth_, camera_, &gCamera_to_world, frame_time);
         BrSceneEnd();
     }
-    uint16_t Pixel(int x, int y) { return (uint16_t)BrPixelmapPixelGet(colour_, x, y); }
+    // Pixels and depths by their place from the top left.
+    uint16_t Pixel(int x, int y) {
+        uint16_t p;
+        std::memcpy(&p, static_cast<uint8_t*>(colour_->pixels) + y * colour_->row_bytes + 2 * x, 2);
+        return p;
+    }
+    void SetDepth(int x, int y, uint16_t value) {
+        std::memcpy(static_cast<uint8_t*>(depth_->pixels) + y * depth_->row_bytes + 2 * x, &value, 2);
+    }
 
     br_pixelmap* colour_ = nullptr;
     br_pixelmap* depth_ = nullptr;

@@ -110,12 +110,15 @@ void DrawList(br_actor* camera) {
         }
         float opacity = e->strength * 150.0f;
         material->opacity = (br_uint8)(opacity > 255.0f ? 255.0f : opacity);
-        for (int v = 0; v < e->model->nvertices; v++) {
-            e->model->vertices[v].red = (br_uint8)(e->colour >> 16);
-            e->model->vertices[v].green = (br_uint8)(e->colour >> 8);
-            e->model->vertices[v].blue = (br_uint8)e->colour;
+        // The colour goes straight into the prepared vertices: preparing
+        // the model again for every entry would allocate.
+        br_prepared_model* prepared = e->model->prepared;
+        if (prepared == nullptr) {
+            continue;
         }
-        BrModelUpdate(e->model, BR_MODU_VERTEX_COLOURS);
+        for (br_uint32 v = 0; v < prepared->nvertices; v++) {
+            prepared->vertices[v].colour = (prepared->vertices[v].colour & 0xFF000000u) | (e->colour & 0xFFFFFFu);
+        }
         br_matrix34* m = &gBlend_actor->t.t.mat;
         BrMatrix34Scale(m, e->width, e->width / e->divisor, 1.0f);
         m->m[3][0] = e->position.v[0];
