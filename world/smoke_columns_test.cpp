@@ -17,7 +17,9 @@ class SmokeColumnTest : public EffectsTest {
         EffectsTest::TearDown();
         BrModelFree(model_);
     }
-    void ObjectColumn(int level, int vertex, int life) { StartSmokeColumn(2, object_, nullptr, nullptr, level, vertex, life); }
+    void ObjectColumn(int level, int vertex, int life) {
+        StartSmokeColumn(2, object_, nullptr, nullptr, level, vertex, life);
+    }
     br_model* model_ = nullptr;
     br_actor* object_ = nullptr;
 };
@@ -73,7 +75,7 @@ TEST_F(SmokeColumnTest, AColumnEmitsPuffsFromTwoHundredMsAndEndsWithItsLife) {
 }
 
 TEST_F(SmokeColumnTest, AVertexBeyondItsModelEndsTheColumn) {
-    ObjectColumn(2, 3, 5000);  // the model has vertices 0..2
+    ObjectColumn(2, 3, 5000);                                                      // the model has vertices 0..2
     StartSmokeColumn(1, car_->car_master_actor, car_.get(), nullptr, 1, 7, 5000);  // a car model without it
     ProcessVisualEffects(40);
     EXPECT_EQ(gSmoke_columns[0].life, 0u);
