@@ -270,21 +270,21 @@ void EmitWheelDust(tCar_spec* car, int wheel, uint32_t frame_time) {
     float strength = 0.04f * Length(v);
     strength = strength > 1.0f ? 1.0f : strength;
     br_vector3 p = Scale(w, kWorld_per_physics);
-    p.v[1] -= car->mechanics.ride_height * kWorld_per_physics;
-    // Out along the velocity to where the point leaves the box in x or z.
+    p.v[1] -= car->suspension_length[wheel] * kWorld_per_physics;
+    // Out along the velocity to where the point leaves the box through its
+    // x or z sides: the first side it crosses. (Taking the later crossing
+    // sent a wheel on a side moving a hair inwards millions of units away.)
     const br_bounds3& box = body->bounds;
-    float exits[2];
-    for (int k = 0; k < 2; k++) {
-        int a = k == 0 ? 0 : 2;
-        float speed = v.v[a];
-        if (speed == 0.0f) {
-            exits[k] = -1000.0f;
-        } else {
+    float t = -1.0f;
+    for (int a : {0, 2}) {
+        float speed = v.v[a] * kWorld_per_physics;
+        if (speed != 0.0f) {
             float edge = speed > 0.0f ? box.max.v[a] : box.min.v[a];
-            exits[k] = (edge - p.v[a]) / (speed * kWorld_per_physics);
+            float exit = (edge - p.v[a]) / speed;
+            exit = exit > 0.0f ? exit : 0.0f;
+            t = t < 0.0f || exit < t ? exit : t;
         }
     }
-    float t = exits[0] > exits[1] ? exits[0] : exits[1];
     if (t > 0.0f) {
         p = Add(p, Scale(v, t * kWorld_per_physics));
     }
