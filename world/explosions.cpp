@@ -24,12 +24,6 @@ namespace {
 
 int gLast_reused_explosion = 0;
 
-void TakeOutOfScene(br_actor* actor) {
-    if (actor != nullptr && actor->parent != nullptr) {
-        BrActorRemove(actor);
-    }
-}
-
 int FindSlot() {
     for (int i = 0; i < kExplosion_count; i++) {
         if (gExplosions[i].start_time == 0) {
@@ -59,27 +53,14 @@ void InitExplosions() {
     for (int i = 0; i < kExplosion_count; i++) {
         tExplosion* e = &gExplosions[i];
         std::memset(e, 0, sizeof *e);
-        br_model* model = BrModelAllocate(nullptr, 4, 2);
+        const float corners[4][4] = {
+            {-0.5f, -0.5f, 0.0f, 1.0f}, {-0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 1.0f, 0.0f}, {0.5f, -0.5f, 1.0f, 1.0f}};
+        br_model* model = NewSpriteModel(nullptr, corners, true);
         br_material* material = BrMaterialAllocate("BANG!");
         e->sprite = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
         if (model == nullptr || material == nullptr || e->sprite == nullptr) {
             FatalError(94);
         }
-        const float corners[4][4] = {
-            {-0.5f, -0.5f, 0.0f, 1.0f}, {-0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 1.0f, 0.0f}, {0.5f, -0.5f, 1.0f, 1.0f}};
-        for (int v = 0; v < 4; v++) {
-            BrVector3Set(&model->vertices[v].p, corners[v][0], corners[v][1], 0.0f);
-            model->vertices[v].map.v[0] = corners[v][2];
-            model->vertices[v].map.v[1] = corners[v][3];
-        }
-        const int faces[2][3] = {{0, 2, 1}, {0, 3, 2}};
-        for (int f = 0; f < 2; f++) {
-            for (int k = 0; k < 3; k++) {
-                model->faces[f].vertices[k] = (br_uint16)faces[f][k];
-            }
-            model->faces[f].smoothing = 1;
-        }
-        BrModelAdd(model);
         material->flags = (material->flags & ~(br_uint32)BR_MATF_LIGHT) | BR_MATF_ALWAYS_VISIBLE | BR_MATF_COLOUR_KEY;
         material->colour_map = gBack_screen;
         SetMaterialsLighting(&material, 1, 4);

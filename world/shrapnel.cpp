@@ -26,12 +26,6 @@ namespace {
 
 const char* const kFragment_names[2] = {"FRAG4.DAT", "FRAG5.DAT"};
 
-void TakeOutOfScene(br_actor* actor) {
-    if (actor != nullptr && actor->parent != nullptr) {
-        BrActorRemove(actor);
-    }
-}
-
 br_material* CarShrapnelMaterial(const tCar_spec* car) {
     if (car == nullptr || car->shrapnel_material_count <= 0) {
         return gDefault_shrapnel_material;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cars/car.h"
+#include "game/camera.h"
 #include "game/game_main.h"
 #include "game/options.h"
 #include "kit/registry.h"
@@ -36,12 +37,6 @@ const float kFlame_speed_squared = 11.594202898550725f;
 
 br_model* gLollipop_model = nullptr;
 br_material* gFlame_materials[kSmoke_column_count][kFlame_sprites] = {};
-
-void TakeOutOfScene(br_actor* actor) {
-    if (actor != nullptr && actor->parent != nullptr) {
-        BrActorRemove(actor);
-    }
-}
 
 bool InUse(int n) { return (gSmoke_column_mask & (1u << n)) != 0; }
 
@@ -254,22 +249,7 @@ void InitFlames() {
         return a->identifier != nullptr && b->identifier != nullptr && strcasecmp(a->identifier, b->identifier) < 0;
     });
     BrMapAddMany(gFlame_frames, kFlame_frame_count);
-    gLollipop_model = BrModelAllocate("Lollipop", 4, 2);
-    const float corners[4][4] = {
-        {-0.5f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}, {0.5f, 1.0f, 1.0f, 0.0f}, {-0.5f, 1.0f, 0.0f, 0.0f}};
-    for (int i = 0; i < 4; i++) {
-        BrVector3Set(&gLollipop_model->vertices[i].p, corners[i][0], corners[i][1], 0.0f);
-        gLollipop_model->vertices[i].map.v[0] = corners[i][2];
-        gLollipop_model->vertices[i].map.v[1] = corners[i][3];
-    }
-    const int faces[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int f = 0; f < 2; f++) {
-        for (int k = 0; k < 3; k++) {
-            gLollipop_model->faces[f].vertices[k] = (br_uint16)faces[f][k];
-        }
-        gLollipop_model->faces[f].smoothing = 1;
-    }
-    BrModelAdd(gLollipop_model);
+    gLollipop_model = NewSpriteModel("Lollipop", kStanding_quad, false);
     for (int n = 0; n < kSmoke_column_count; n++) {
         tSmoke_column* c = &gSmoke_columns[n];
         c->flame_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
@@ -443,6 +423,10 @@ void KillCarSmokeColumns(tCar_spec* car) {
         }
     }
     ReleaseCarSparks(car);
+    if (gViewed_car == car && car != gSelf_car_spec) {
+        gViewed_car = gSelf_car_spec;
+        UpdateCamera(gSelf_car_spec, 200);
+    }
 }
 
 void SetSmokeColumnFromReplay(int n, const tSmoke_column* record, int life, int smoke_level) {

@@ -130,6 +130,30 @@ TEST_F(SmokeTest, AWheelSlowerThanFiveUnitsAMakesNoDust) {
     gRace_info.material_modifiers[3].dust_index = 0;
 }
 
+TEST_F(SmokeTest, DustStartsWhereTheWheelLeavesTheBoxNotFarBeyondIt) {
+    gDust_colour_count = 1;
+    gRace_info.material_modifiers[3].dust_index = 2;
+    car_->wheel_material[0] = 3;
+    car_->mechanics.wheel_positions[0] = br_vector3{{0.3f * 6.9f, 0.0f, 0.4f * 6.9f}};  // on the right side
+    body_->bounds.min = br_vector3{{-0.3f, -0.1f, -0.7f}};
+    body_->bounds.max = br_vector3{{0.3f, 0.3f, 0.7f}};
+    const float sideways[] = {-1e-6f, 0.0f, 1e-6f, -0.01f};
+    for (float x : sideways) {
+        SCOPED_TRACE(x);
+        gSmoke_puff_mask = 0;
+        gNext_smoke_puff = 0;
+        car_->dust_time[0] = 0;
+        body_->velocity = br_vector3{{x, 0.0f, -5.0f}};
+        EmitWheelDust(car_.get(), 0, 40);
+        ASSERT_EQ(gSmoke_puff_mask, 1u);
+        const br_vector3& p = gSmoke_puffs[0].position;
+        EXPECT_LE(std::fabs(p.v[0]), 0.31f);
+        EXPECT_GE(p.v[2], -0.71f);
+        EXPECT_LE(p.v[2], 0.41f);
+    }
+    gRace_info.material_modifiers[3].dust_index = 0;
+}
+
 // The track file's dust colour section.
 class DustColourTest : public WorldDataTest {};
 

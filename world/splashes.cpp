@@ -30,12 +30,6 @@ br_pixelmap* gSplash_images[kSplash_image_capacity] = {};
 br_material* gSplash_materials[kSplash_image_capacity] = {};
 br_model* gSplash_model = nullptr;
 
-void TakeOutOfScene(br_actor* actor) {
-    if (actor != nullptr && actor->parent != nullptr) {
-        BrActorRemove(actor);
-    }
-}
-
 void LoadSplashImages(const char* name) {
     char kept_directory[sizeof(gCurrent_load_directory)];
     std::strcpy(kept_directory, gCurrent_load_directory);
@@ -137,22 +131,7 @@ void InitSplashSprites(br_pixelmap* const* images, int count) {
         BrMaterialAdd(m);
         gSplash_materials[i] = m;
     }
-    gSplash_model = BrModelAllocate("Splash", 4, 2);
-    const float corners[4][4] = {
-        {-0.5f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}, {0.5f, 1.0f, 1.0f, 0.0f}, {-0.5f, 1.0f, 0.0f, 0.0f}};
-    for (int v = 0; v < 4; v++) {
-        BrVector3Set(&gSplash_model->vertices[v].p, corners[v][0], corners[v][1], 0.0f);
-        gSplash_model->vertices[v].map.v[0] = corners[v][2];
-        gSplash_model->vertices[v].map.v[1] = corners[v][3];
-    }
-    const int faces[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int f = 0; f < 2; f++) {
-        for (int k = 0; k < 3; k++) {
-            gSplash_model->faces[f].vertices[k] = (br_uint16)faces[f][k];
-        }
-        gSplash_model->faces[f].smoothing = 1;
-    }
-    BrModelAdd(gSplash_model);
+    gSplash_model = NewSpriteModel("Splash", kStanding_quad, false);
     for (tSplash& s : gSplashes) {
         s.actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
         s.actor->model = gSplash_model;
