@@ -72,7 +72,7 @@ TEST_F(SmokeTest, APuffNeverGrowsPastThreeTenthsAndDiesWhenItsStrengthRunsOut) {
 TEST_F(SmokeTest, APuffIsDrawnTranslucentAndHiddenBehindAWall) {
     Puff(0.0f, -0.08f, -0.5f);
     gSmoke_puffs[0].size = 0.3f;
-    gSmoke_colours[8] = 0xFFFFFF;
+    gSmoke_colours[8] = 0xFF0000;
     BrPixelmapFill(colour_, 0x8410);
     BrPixelmapFill(depth_, 0xFFFFFFFFu);
     // The left half is behind a near wall.
@@ -84,9 +84,11 @@ TEST_F(SmokeTest, APuffIsDrawnTranslucentAndHiddenBehindAWall) {
     RenderEffectsFrame(0);
     int c = kHeight / 2;
     EXPECT_EQ(Pixel(4, c), 0x8410);
-    uint16_t lit = Pixel(11, c);
-    EXPECT_GT(lit & 31, 0x8410 & 31);
-    EXPECT_LT(lit & 31, 31);  // blended, not opaque
+    // The puff's colour blended over the grey, not laid on opaque.
+    uint16_t lit = Pixel(11, c), grey = 0x8410;
+    EXPECT_GT(lit >> 11, grey >> 11);
+    EXPECT_LT(lit >> 11, 31);
+    EXPECT_LT(lit & 31, grey & 31);
 }
 
 TEST_F(SmokeTest, TheReplayKeepsPuffsWhereTheyWere) {
