@@ -2,7 +2,8 @@
 // started on a copy of the demo folder with a fixed input script (the menus'
 // Return, then steering and throttle held in turn), and the race loop's
 // frames are timed from its step announcements: the car and physics update,
-// the frame rendering and the rest. After the warm-up, the mean of a fixed
+// the frame rendering (the sparks' and the smoke's drawing included) and the
+// rest (the visual effects' frame step and the explosions among it). After the warm-up, the mean of a fixed
 // number of frames is compared with the kit's plain fill of one frame's
 // colour and depth pixels (the back screen and its depth buffer) measured in
 // the same run. A digest of the measured frames' pictures goes to stderr

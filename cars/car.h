@@ -346,6 +346,8 @@ struct tCar_spec : tVehicle_head {
     br_vector3 ground_normal_sum;  // car frame
     tCollision_object* standing_on_body;
     uint32_t skid_point_set;    // a bit per wheel, cleared every step
+    uint32_t wheels_touching;   // a bit per wheel on the ground in the last step
+    int32_t dust_time[4];       // ms to each wheel's next dust puff
     br_vector3 skid_points[4];  // world
     float oil_grip[4];          // 1 off oil
     float rear_grip_total, front_grip_total;

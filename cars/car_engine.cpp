@@ -5,8 +5,10 @@
 #include "cars/car_dynamics_internal.h"
 #include "game/general_params.h"
 #include "game/race_setup.h"
+#include "game/races.h"
 #include "physics/physics_services.h"
 #include "world/special_volume.h"
+#include "world/effects.h"
 
 using namespace car_dynamics;
 
@@ -226,4 +228,13 @@ void StepCarDynamics(tCar_spec* car, float s) {
         m->m[3][a] = translation.v[a];
     }
     car->pos = ApplyPoint(body->centre_of_mass, body->matrix);
+    if (car->driver > eDriver_oppo - 1 && car->split_state == 0) {
+        for (int wheel = 0; wheel < 4; wheel++) {
+            int index = car->wheel_material[wheel];
+            if ((car->wheels_touching & (1u << wheel)) && index >= 0 && index < kMaterial_modifier_count &&
+                gRace_info.material_modifiers[index].dust_index > 1) {
+                EmitWheelDust(car, wheel, (uint32_t)std::lround(s * 1000.0f));
+            }
+        }
+    }
 }

@@ -294,6 +294,7 @@ void CalcCarForces(tCar_spec* car, float s) {
     CastWheelRays(&step, starts, ray, hits);
 
     int on_ground = 0;
+    car->wheels_touching = 0;
     tCollision_object* shared_body = hits[0].body;
     for (int i = 0; i < 4; i++) {
         int axle = AxleOf(i);
@@ -319,6 +320,7 @@ void CalcCarForces(tCar_spec* car, float s) {
         } else {
             car->ground_normal_sum = Add(car->ground_normal_sum, n_car);
             on_ground++;
+            car->wheels_touching |= 1u << i;
             d -= kPhysics_per_world * ZorevuOffset(car, i);
             F = (rest - d) * SpringRate(mech, axle) - Damping(mech, axle) * (d - previous) / s;
             // A wheel landing from the air pushes at most five times the

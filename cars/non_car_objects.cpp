@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/utility.h"
 #include "replay/replay.h"
+#include "world/effects.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"

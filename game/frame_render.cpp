@@ -35,6 +35,8 @@
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
+#include "world/effects.h"
+#include "world/sparks.h"
 
 br_pixelmap* gScreen_camera_pixelmap = nullptr;
 int gRender_view_left = 0;

@@ -30,6 +30,7 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/world.h"
+#include "world/effects.h"
 
 int gStartup_archive_open = 0;
 

@@ -48,6 +48,7 @@
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
+#include "world/effects.h"
 
 uint32_t gReal_frame_time = 0;
 uint32_t gFrame_time_average = 0;

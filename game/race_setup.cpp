@@ -30,6 +30,8 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "world/world.h"
+#include "world/effects.h"
+#include "world/sparks.h"
 
 int gRace_start_upgrade_level[kUpgrade_category_count];
 int gCountdown = 0;

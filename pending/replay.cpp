@@ -41,3 +41,10 @@ int GetRaceVariable(int) { return 0; }
 void AddPipedActorTransform(uint16_t, br_actor*) {}
 void PipeBodyWaterPlane(tCollision_object*) {}
 void AddPipedImmersedBody(tCollision_object*, br_actor*) {}
+void AddPipedSpark(int, const br_vector3*, const br_vector3*) {}
+void AddPipedShrapnel(int, const br_vector3*, int, br_material*) {}
+void AddPipedSmokePuff(int, const br_vector3*, float, float, int) {}
+void AddPipedSmokeColumn(int, const tSmoke_column*, int, int) {}
+void AddPipedFlame(int, int, float, float, float, float) {}
+void PipeDebrisSpawn(int, const tExplosion*) {}
+float GetReplayRate() { return gAction_replay_playing ? 1.0f : 0.0f; }

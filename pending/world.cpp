@@ -1,12 +1,10 @@
 // Placeholders for track world, power-up and effect functions not built yet.
+#include "world/world.h"
 #include "world/effects.h"
 #include "world/smash.h"
-#include "world/world.h"
 
 #include "world/special_volume.h"
-#include "world/world.h"
 
-void ClearBodyImmersion(tCollision_object*) {}
 int GetOilSpillSlotCount() { return 0; }
 br_actor* GetOilSpillDetails(int, float* size) {
     *size = 0.0f;
@@ -25,8 +23,6 @@ void FindSurfaceSpecVol(tCollision_object*) {}
 void FlushSmashMaterials(int) {}
 void EnableSmashMaterialFlush() {}
 void DisableSmashMaterialFlush() {}
-void InitExplosions() {}
-void InitSmoke() {}
 void InitTintedPolys() {}
 int CreateTintedPoly(int, int, int, int, int, int, int, int) { return -1; }
 void ShowTintedPoly(int) {}
@@ -43,11 +39,9 @@ void InitOilSpills() {}
 void InitSkids() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
-void ResetExplosions() {}
 void ResetOilSpills() {}
 void ResetSkidmarks() {}
 void ResetPowerupsForRace() {}
-void ResetSparks() {}
 void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
@@ -67,18 +61,10 @@ void EstimateSmashSplitRoom(br_model*, int* extra_vertices, int* extra_faces) {
 }
 void FreeNonCarNameList() {}
 
-void DisposeTrackEffects() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
 
-void CreateSparksFromWorldContact(const br_vector3*, br_vector3*, const br_vector3*, float, tCar_spec*) {}
-void CreateSparksFromCarContact(const br_vector3*, br_vector3*, const br_vector3*, tCar_spec*, tCar_spec*) {}
-void StartCarSmokeColumn(tCar_spec*, int, int, int) {}
-void StartCarZorevuSmoke(tCar_spec*, int, int) {}
-void DouseSmokeColumns(tCar_spec*) {}
-int IsCarSmoking(const tCar_spec*) { return 0; }
 void StartCarOilSpill(tCar_spec*) {}
-void SpawnDebris(const tDebris_list*, br_actor*, const br_bounds3*, const br_vector3*) {}
 void StopGroovesOfOwner(int) {}
 void StopFunksOfOwner(int) {}
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
@@ -98,17 +84,13 @@ void ProcessGrooves() {}
 void ProcessOilSpills(uint32_t) {}
 void ProcessTimedWorldEffects(uint32_t) {}
 void ProcessRemainingWorldEffects() {}
-void ProcessVisualEffects(uint32_t) {}
 void ProcessPowerupObjects(uint32_t) {}
 void RefreshSkidmarks() {}
 void ProcessPendingSmashes() {}
 void ProcessTextureRestores() {}
 void UpdateAnimatedSky() {}
-void ProcessExplosions() {}
 void MoveViewTintedPolys(int, int, int, int) {}
 void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
-void RenderSparks(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
-void RenderSmoke(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void DrawPowerupIcons(uint32_t) {}
 void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
 int CameraVolumeBackgroundColour() { return kNo_volume_colour; }

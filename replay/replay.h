@@ -53,6 +53,22 @@ int GetNextPipedIncident(int start_offset, int* kind, float* strength, tPiped_in
 // record's replay time (0 when the window holds none of the car).
 void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float distance_squared, int start_offset,
                            int window_ms, br_vector3* position, uint32_t* replay_time);
+// The effect events of a frame: a spark (id = slot + 256 x kind, world
+// position and tail), a shrapnel piece (id = slot, bit 15 with age and
+// material), a smoke puff, a smoke column start or end, a flame sprite
+// (id = sprite + 16 x column; frame -1 its end) and an explosion slot.
+struct br_material;
+struct tSmoke_column;
+struct tExplosion;
+void AddPipedSpark(int id, const br_vector3* position, const br_vector3* tail);
+void AddPipedShrapnel(int id, const br_vector3* position, int age, br_material* material);
+void AddPipedSmokePuff(int n, const br_vector3* position, float size, float strength, int kind);
+void AddPipedSmokeColumn(int n, const tSmoke_column* record, int life, int smoke_level);
+void AddPipedFlame(int id, int frame, float width, float height, float offset_x, float offset_z);
+void PipeDebrisSpawn(int slot, const tExplosion* record);
+// The playback rate (0 paused; negative backwards).
+float GetReplayRate();
+
 // Records an incident of a car at a world point with a strength.
 void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
 

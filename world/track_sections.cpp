@@ -1,5 +1,5 @@
 // The sections of the track file whose modules are not built yet (smashable
-// scenery, funks and grooves, dust colours, splashes), read and dropped so
+// scenery, funks and grooves), read and dropped so
 // that the track reader stays in step.
 #include <cstring>
 
@@ -19,14 +19,6 @@ void SkipLinesThrough(tFile_handle file, const char* end) {
     }
 }
 
-// A count line, then count entries of lines_each lines.
-void SkipCountedEntries(tFile_handle file, int lines_each) {
-    int count = ReadLineInt(file);
-    char line[kText_line_capacity];
-    for (int i = 0; i < count * lines_each && GetNextTextLine(file, line) != nullptr; i++) {
-    }
-}
-
 }  // namespace
 
 // Only an empty smash section (its count line) is read until the smash
@@ -34,6 +26,3 @@ void SkipCountedEntries(tFile_handle file, int lines_each) {
 void LoadSmashableEnvironment(tFile_handle file, const char*) { ReadLineInt(file); }
 void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
 void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
-void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
-// The splash names read and dropped.
-void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 1); }

@@ -40,10 +40,11 @@ class TrackTest : public GameDataTest {
         BrEnd();
         GameDataTest::TearDown();
     }
-    // The demo game's track folders and non-car specs copied into the test's data folder.
+    // The demo game's track folders, non-car specs and effect pictures and models copied into the
+    // test's data folder.
     void CopyDemoTrack() {
         std::string demo = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/";
-        for (const char* sub : {"RACES", "NONCARS"}) {
+        for (const char* sub : {"RACES", "NONCARS", "COMMON", "MODELS"}) {
             fs::copy(demo + sub, DataPath(sub), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
     }
@@ -67,7 +68,7 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 12.5f);
     // Three modifiers from the file, defaults up to 9, the fixed entry 10.
     EXPECT_FLOAT_EQ(info_->material_modifiers[2].contact_friction, 0.6f);
-    EXPECT_EQ(info_->material_modifiers[2].dust_index, 1);
+    EXPECT_EQ(info_->material_modifiers[2].dust_index, 2);
     EXPECT_FLOAT_EQ(info_->material_modifiers[9].spark_factor, 1.0f);
     EXPECT_EQ(info_->material_modifiers[9].tyre_sound, 0);
     EXPECT_FLOAT_EQ(info_->material_modifiers[10].downforce_factor, 0.0f);
