@@ -2,6 +2,25 @@
 #ifndef FRONTEND_FRONTEND_H
 #define FRONTEND_FRONTEND_H
 
+// Entry kinds of FRONTEND_RunMenus: the menu the front end starts in.
+enum {
+    kFrontend_main_menus = 0,
+    kFrontend_in_race_menu = 1,  // Options
+    kFrontend_wrecks = 2,
+    kFrontend_network_pre_race = 3,  // NetSync
+    kFrontend_network_summary = 4,
+    kFrontend_credits = 5,
+    kFrontend_newgame = 6,
+    kFrontend_keep_menu = 7,  // any other kind keeps the current menu
+};
+
+// The race a new game starts at.
+extern int gFrontend_start_race;
+
+// Runs the 3D menus from an entry kind until a menu starts the game (true)
+// or leaves the front end (exit code 2: false).
+int FRONTEND_RunMenus(int entry_kind);
+
 // Reads NETDEFLT.TXT into the current network settings block and the
 // blocks of the eight network game types (no file: nothing happens).
 void LoadNetworkDefaults();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/game_main.h"
 #include "game/race_disposal.h"
 #include "game/race_setup.h"

@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "ai/ai.h"
+#include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -62,15 +64,15 @@ tStorage_space gPedestrians_storage_space;
 #define STARTUP(call) LOGGED_CALL("startup", call)
 #define SHUTDOWN(call) LOGGED_CALL("shutdown", call)
 
-namespace {
-
-const float kFov_degrees_to_angle = 182.0444f;
-enum { kDefault_track_colour_index = 227 };
-
 // The context the quit screen was asked from and its picture (read by the
 // screen's handlers).
 int gQuit_context = 0;
 int gQuit_flic = 0;
+
+namespace {
+
+const float kFov_degrees_to_angle = 182.0444f;
+enum { kDefault_track_colour_index = 227 };
 
 br_actor* NewActorUnder(br_actor* parent, br_uint8 type, int error_number) {
     br_actor* actor = BrActorAllocate(type, nullptr);

@@ -7,6 +7,8 @@
 
 #include "ai/ai.h"
 #include "commands/driving_keys.h"
+#include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"

@@ -8,6 +8,8 @@ enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mod
 extern int gNet_mode;
 
 void NetService(int in_race);
+// Starts the network layer; 0 when no network can be used.
+int NetInitialise();
 void NetDisableProcessing();
 void NetEnableProcessing();
 // Shows interface text number full screen for 3000 ms (waiting when asked).

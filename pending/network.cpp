@@ -4,6 +4,7 @@
 int gNet_mode = 0;
 
 void NetService(int) {}
+int NetInitialise() { return 0; }
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
 void NetFullScreenMessage(int, int) {}

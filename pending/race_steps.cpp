@@ -83,9 +83,6 @@ void ProcessChatTyping() {}
 void ShowTimedKeyCommandNotices(uint32_t) {}
 void DrawChatTyping() {}
 
-// ---- front end
-void DisableKeyRepeat() {}
-
 // ---- camera and head-up display (game)
 void InitRaceCamera() {}
 void SetCameraDistanceLimits(float) {}

@@ -106,9 +106,6 @@ void ProcessChatTyping();
 void ShowTimedKeyCommandNotices(uint32_t race_time);
 void DrawChatTyping();
 
-// ---- front end
-void DisableKeyRepeat();
-
 // ---- camera and head-up display (game; the camera, the head-up messages,
 // models, map and status displays are in game/camera.h, game/headup.h,
 // game/headup_models.h and game/race_map.h)

@@ -104,5 +104,8 @@ bool Wheel(tRecipe_state* state, const std::vector<std::string>& args);
 bool CarActor(tRecipe_state* state, const std::vector<std::string>& args);
 bool Flic(tRecipe_state* state, const std::vector<std::string>& args);
 bool Smk(tRecipe_state* state, const std::vector<std::string>& args);
+bool MenuModel(tRecipe_state* state, const std::vector<std::string>& args);
+bool Backdrop(tRecipe_state* state, const std::vector<std::string>& args);
+bool Pixies(tRecipe_state* state, const std::vector<std::string>& args);
 
 }  // namespace demobuild

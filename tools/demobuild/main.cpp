@@ -38,6 +38,11 @@
 //                                     an animation of the pattern moving one pixel a frame
 //                                     (fli: byte deltas, flc: word deltas) in a ramp from C1 to C2
 //   smk PATH W H FRAMES PERIOD_MS PATTERN SIZE C1 C2   a Smacker movie of the same kind
+// The menus:
+//   menumodel PATH NAME PETALS OUTER INNER TWIST   a flat flower of 24 rim points
+//                                     (radius INNER..OUTER, PETALS lobes, turned TWIST degrees)
+//   backdrop PATH NAME W H PATTERN SIZE C1 C2      a 16-bit picture file of a pattern
+//   pixies ARCHIVE NAME W H PATTERN SIZE C1 C2     ARCHIVE.TWT holding PIXIES.P16 with that picture
 // The letters of both are the block letters of kBlock_letters below.
 // New kinds of data add a command to kCommands.
 #include <algorithm>
@@ -91,6 +96,8 @@ const struct {
     {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},
     // flics and movies
     {"flic", Flic}, {"smk", Smk},
+    // menus
+    {"menumodel", MenuModel}, {"backdrop", Backdrop}, {"pixies", Pixies},
 };
 // clang-format on
 
