@@ -141,6 +141,8 @@ struct tFrontend_state {
     int previous_mouse_x, previous_mouse_y;
 };
 extern tFrontend_state gFrontend;
+// Called after each presented menu frame when set (tests record frames).
+extern void (*gFrontend_frame_observer)();
 // Mouse in use: the pointer chooses (set when it moves, cleared by keys).
 extern int gFrontend_mouse_in_use;
 

@@ -23,6 +23,7 @@
 int gFrontend_start_race = 0;
 tFrontend_state gFrontend;
 int gFrontend_mouse_in_use = 0;
+void (*gFrontend_frame_observer)() = nullptr;
 
 namespace {
 
@@ -141,6 +142,9 @@ void FRONTEND_StartMenuTransition(tFrontend_menu* old_menu, tFrontend_menu* new_
 
 void FRONTEND_CreateMenu(tFrontend_menu* menu) {
     DebugPrintf("START OF FRONTEND_CreateMenu for menu '%s'", menu->name);
+    // Selected before the hook runs, so a menu that chooses its own first
+    // selection keeps it.
+    gFrontend.selected = gFrontend_mouse_in_use ? kFrontend_no_selection : 0;
     if (menu->on_create != nullptr) {
         menu->on_create(menu);
     }
@@ -158,7 +162,6 @@ void FRONTEND_CreateMenu(tFrontend_menu* menu) {
     }
     FRONTEND_CreateItemButton(&gFrontend.extra_button, 0, 0, 0, 0, nullptr, "");
     gFrontend.last_input = PDGetMilliseconds();
-    gFrontend.selected = gFrontend_mouse_in_use ? kFrontend_no_selection : 0;
     gFrontend.first_group_frame = 1;
     DebugPrintf("END OF FRONTEND_CreateMenu for menu '%s'", menu->name);
 }
@@ -298,6 +301,9 @@ int FRONTEND_RunMenus(int entry_kind) {
             }
         }
         PDPresentBackScreen();
+        if (gFrontend_frame_observer != nullptr) {
+            gFrontend_frame_observer();
+        }
         int code = menu->exit_code;
         if (code == kMenu_start && menu != &gStartGame_menu) {
             FRONTEND_DestroyMenu(menu);

@@ -120,6 +120,7 @@ int FRONTEND_ServiceNameEntry(tFrontend_menu* menu) {
     if (gFrontend.editing_item < 0 || gFrontend.editing_item >= menu->item_count) {
         return 0;
     }
+    EnableKeyRepeat();
     if (FRONTEND_EditItemText() < 0) {
         FRONTEND_ToggleNameEntry(menu, gFrontend.editing_item);
     }
