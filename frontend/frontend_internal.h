@@ -188,6 +188,8 @@ int FRONTEND_ItemEligible(const tFrontend_menu* menu, int item);
 // Polls the mouse; 1 when it is in use (the selection follows it).
 int FRONTEND_TrackMouse(tFrontend_menu* menu);
 int FRONTEND_ChoosePressed();
+// A fresh poll of the keys: only keys down now are stamped.
+void FRONTEND_PollKeys();
 // Whether any key but Caps Lock is down in the last poll (read without
 // taking a key's first press from the menu's own key tests).
 int FRONTEND_AnyKeyDown();

@@ -211,7 +211,7 @@ int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
         LayOutSliders(menu);
     }
     EnableKeyRepeat();
-    PollKeys();
+    FRONTEND_PollKeys();
     if (FRONTEND_AnyKeyDown()) {
         gFrontend_mouse_in_use = 0;
         gFrontend.last_input = now;

@@ -156,9 +156,11 @@ int DoInterfaceScreen(tInterface_spec* spec, int initial_value) {
     if (spec->start_hook_2 != nullptr) {
         spec->start_hook_2(&gInterface.value, &gInterface.slot);
     }
+    // The first skip of a screen: a disabled start value is dropped.
     if (IsDisabled(gInterface.value)) {
         gInterface.value = -1;
     }
+    gInterface.first_skip = 0;
     WaitForInputRelease();
     gFrontend_mouse_in_use = 0;
 
@@ -169,7 +171,7 @@ int DoInterfaceScreen(tInterface_spec* spec, int initial_value) {
     for (;;) {
         SkipIfChanged(&last_value);
         DisableKeyRepeat();
-        PollKeys();
+        FRONTEND_PollKeys();
         int code = ReadPressedKeyCode();
         if (code >= 0 && code != kInterface_key_ignored) {
             gFrontend_mouse_in_use = 0;

@@ -367,7 +367,7 @@ int Main_DoFrame(tFrontend_menu* menu) {
         return kMenu_stay;
     }
     EnableKeyRepeat();
-    PollKeys();
+    FRONTEND_PollKeys();
     if (FRONTEND_AnyKeyDown()) {
         gFrontend_mouse_in_use = 0;
         gFrontend.last_input = PDGetMilliseconds();
@@ -459,7 +459,7 @@ int Newgame_ChooseSkill(tFrontend_menu*) {
 
 int Newgame_DoFrame(tFrontend_menu* menu) {
     EnableKeyRepeat();
-    PollKeys();
+    FRONTEND_PollKeys();
     if (FRONTEND_AnyKeyDown()) {
         gFrontend_mouse_in_use = 0;
         gFrontend.last_input = PDGetMilliseconds();

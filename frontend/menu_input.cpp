@@ -34,6 +34,13 @@ void ShowCellPicture(tFrontend_menu* menu, int item, int slot) {
 
 }  // namespace
 
+void FRONTEND_PollKeys() {
+    // Keys let go since the last poll are forgotten, not kept at an older
+    // stamp.
+    ResetKeyStamps();
+    PollKeys();
+}
+
 int FRONTEND_AnyKeyDown() {
     for (int code = 0; code <= kKey_last_pressable; code++) {
         if (code != kKey_caps_lock && GetKeyStamp(code) != 0) {
@@ -165,7 +172,7 @@ int FRONTEND_ChoosePressed() {
 
 int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
     EnableKeyRepeat();
-    PollKeys();
+    FRONTEND_PollKeys();
     if (FRONTEND_AnyKeyDown()) {
         gFrontend_mouse_in_use = 0;
         gFrontend.last_input = PDGetMilliseconds();

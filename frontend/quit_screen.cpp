@@ -3,6 +3,7 @@
 #include "frontend/frontend_internal.h"
 #include "frontend/interface_screen.h"
 #include "game/game_main.h"
+#include "host/host.h"
 #include "kit/pixelmap.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum { kQuit_font = 17, kPanel_w = 280, kPanel_h = 110 };
+enum { kQuit_font = 17, kPanel_w = 280, kPanel_h = 110, kQuit_frame_ms = 20 };
 
 const char* const kQuit_words[2] = {"NO", "YES"};
 
@@ -32,6 +33,8 @@ int QuitFrame(int* value, int*) {
         PDPresentBackScreen();
     }
     PDServiceMessages();
+    // One frame at a time, not a spin.
+    HostSleep(kQuit_frame_ms);
     return KeyIsDown(kFe_key_return) || KeyIsDown(kFe_key_enter);
 }
 

@@ -55,7 +55,7 @@ int FRONTEND_EditItemText() {
         text[length - 1] = '\0';
         return -1;
     }
-    PollKeys();
+    FRONTEND_PollKeys();
     int code = ReadPressedKeyCode();
     if (code < 0) {
         return 0;
