@@ -188,6 +188,14 @@ int FRONTEND_ItemEligible(const tFrontend_menu* menu, int item);
 // Polls the mouse; 1 when it is in use (the selection follows it).
 int FRONTEND_TrackMouse(tFrontend_menu* menu);
 int FRONTEND_ChoosePressed();
+// A frame's reading of keys and mouse: key repeat on, a fresh poll, the
+// mouse-in-use state and the selection under the pointer.
+void FRONTEND_ReadMenuInput(tFrontend_menu* menu);
+// Up and down of the standard input; 1 when either moved the selection.
+int FRONTEND_StandardMove(tFrontend_menu* menu);
+// A chosen item's toggles, radio group, bar and exit code; 1 when its
+// result leaves the front end.
+int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen);
 // A fresh poll of the keys: only keys down now are stamped.
 void FRONTEND_PollKeys();
 // Whether any key but Caps Lock is down in the last poll (read without

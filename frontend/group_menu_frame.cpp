@@ -170,14 +170,10 @@ void MoveInGroup(tFrontend_menu* menu, int step) {
 }
 
 int GroupChoose(tFrontend_menu* menu, int chosen) {
-    FRONTEND_ChooseItemState(menu);
-    tFrontend_item& item = menu->items[chosen];
-    if (item.result == kMenu_leave) {
+    if (FRONTEND_TakeItemResult(menu, chosen)) {
         return kMenu_leave;
     }
-    if (item.result == kMenu_start) {
-        gFrontend.exit_code = 1;
-    }
+    tFrontend_item& item = menu->items[chosen];
     int back = item.target == kFrontend_back_target;
     tFrontend_menu* target = back ? menu->back_menu : item.target;
     int result = item.result;
@@ -210,16 +206,14 @@ int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
         gFrontend.first_group_frame = 0;
         LayOutSliders(menu);
     }
-    EnableKeyRepeat();
-    FRONTEND_PollKeys();
-    if (FRONTEND_AnyKeyDown()) {
-        gFrontend_mouse_in_use = 0;
-        gFrontend.last_input = now;
-    }
     int mouse_down = GetMouseButtons() != 0;
-    if (!(mouse_down && gFrontend.grabbed_slider >= 0)) {
+    if (mouse_down && gFrontend.grabbed_slider >= 0) {
+        // The grabbed slider keeps the pointer: no selection by it.
+        EnableKeyRepeat();
+        FRONTEND_PollKeys();
+    } else {
         gFrontend.grabbed_slider = -1;
-        FRONTEND_TrackMouse(menu);
+        FRONTEND_ReadMenuInput(menu);
     }
     int selected = gFrontend.selected;
     int slider_index = selected >= 0 && selected < menu->item_count ? SliderOf(selected) : -1;

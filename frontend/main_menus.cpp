@@ -182,6 +182,21 @@ int MainMove(tFrontend_menu* menu, int step) {
     return step < 0 ? FRONTEND_LastEligibleItem(menu, from) : FRONTEND_NextEligibleItem(menu, from);
 }
 
+// One group back or on, at most one step per 400 ms, within groups 1 to 10.
+int StepRaceGroup(tFrontend_menu* menu, int step) {
+    uint32_t now = PDGetMilliseconds();
+    if (now - gLast_group_step < kGroup_step_ms) {
+        return 0;
+    }
+    gLast_group_step = now;
+    int group = gMain_race_group + step;
+    if (group >= 0 && group < kMain_group_count) {
+        gMain_race_group = group;
+    }
+    FRONTEND_RefreshMainRaces(menu);
+    return 0;
+}
+
 void MainToOptions(tFrontend_menu* menu) {
     tFrontend_menu* options = &gOptions_menu;
     menu->remembered_item = gFrontend.selected;
@@ -299,31 +314,9 @@ int Main_NetworkGame(tFrontend_menu*) {
     return 0;
 }
 
-int Main_PreviousGroup(tFrontend_menu* menu) {
-    uint32_t now = PDGetMilliseconds();
-    if (now - gLast_group_step < kGroup_step_ms) {
-        return 0;
-    }
-    gLast_group_step = now;
-    if (gMain_race_group > 0) {
-        gMain_race_group--;
-    }
-    FRONTEND_RefreshMainRaces(menu);
-    return 0;
-}
+int Main_PreviousGroup(tFrontend_menu* menu) { return StepRaceGroup(menu, -1); }
 
-int Main_NextGroup(tFrontend_menu* menu) {
-    uint32_t now = PDGetMilliseconds();
-    if (now - gLast_group_step < kGroup_step_ms) {
-        return 0;
-    }
-    gLast_group_step = now;
-    if (gMain_race_group < kMain_group_count - 1) {
-        gMain_race_group++;
-    }
-    FRONTEND_RefreshMainRaces(menu);
-    return 0;
-}
+int Main_NextGroup(tFrontend_menu* menu) { return StepRaceGroup(menu, 1); }
 
 int Main_ChooseRace(tFrontend_menu* menu) {
     int row = gFrontend.selected;
@@ -366,13 +359,7 @@ int Main_DoFrame(tFrontend_menu* menu) {
     if (FRONTEND_ServiceNameEntry(menu)) {
         return kMenu_stay;
     }
-    EnableKeyRepeat();
-    FRONTEND_PollKeys();
-    if (FRONTEND_AnyKeyDown()) {
-        gFrontend_mouse_in_use = 0;
-        gFrontend.last_input = PDGetMilliseconds();
-    }
-    FRONTEND_TrackMouse(menu);
+    FRONTEND_ReadMenuInput(menu);
     if (KeyIsDown(kFe_key_up) || KeyIsDown(kFe_key_pad_up)) {
         gFrontend.selected = MainMove(menu, -1);
     } else if (KeyIsDown(kFe_key_down) || KeyIsDown(kFe_key_pad_down)) {
@@ -387,14 +374,10 @@ int Main_DoFrame(tFrontend_menu* menu) {
     int pressed = FRONTEND_ChoosePressed();
     if (pressed && chosen >= 0 && chosen < menu->item_count) {
         int by_mouse = pressed == 2;
-        FRONTEND_ChooseItemState(menu);
-        tFrontend_item& item = menu->items[chosen];
-        if (item.result == kMenu_leave) {
+        if (FRONTEND_TakeItemResult(menu, chosen)) {
             return kMenu_leave;
         }
-        if (item.result == kMenu_start) {
-            gFrontend.exit_code = 1;
-        }
+        tFrontend_item& item = menu->items[chosen];
         int result = item.handler != nullptr ? item.handler(menu) : 0;
         if (ItemIsRow(chosen)) {
             if (!by_mouse) {
@@ -458,21 +441,9 @@ int Newgame_ChooseSkill(tFrontend_menu*) {
 }
 
 int Newgame_DoFrame(tFrontend_menu* menu) {
-    EnableKeyRepeat();
-    FRONTEND_PollKeys();
-    if (FRONTEND_AnyKeyDown()) {
-        gFrontend_mouse_in_use = 0;
-        gFrontend.last_input = PDGetMilliseconds();
-    }
-    FRONTEND_TrackMouse(menu);
+    FRONTEND_ReadMenuInput(menu);
     int selected_at_start = gFrontend.selected;
-    if (KeyIsDown(kFe_key_up) || KeyIsDown(kFe_key_pad_up)) {
-        int from = gFrontend.selected < menu->item_count ? gFrontend.selected : menu->item_count;
-        gFrontend.selected = FRONTEND_LastEligibleItem(menu, from);
-    } else if (KeyIsDown(kFe_key_down) || KeyIsDown(kFe_key_pad_down)) {
-        int from = gFrontend.selected < menu->item_count - 1 ? gFrontend.selected : -1;
-        gFrontend.selected = FRONTEND_NextEligibleItem(menu, from);
-    }
+    FRONTEND_StandardMove(menu);
     if (KeyIsDown(kFe_key_escape)) {
         StartSound(gInterface_outlet, kSound_interface_back_out);
         FRONTEND_SwitchMenu(&gMain_menu, 0);
@@ -482,13 +453,11 @@ int Newgame_DoFrame(tFrontend_menu* menu) {
     int pressed = FRONTEND_ChoosePressed();
     if (pressed && chosen >= 0 && chosen < menu->item_count) {
         StartSound(gInterface_outlet, kSound_menu_move);
-        FRONTEND_ChooseItemState(menu);
-        tFrontend_item& item = menu->items[chosen];
-        if (item.result == kMenu_leave) {
+        if (FRONTEND_TakeItemResult(menu, chosen)) {
             return kMenu_leave;
         }
+        tFrontend_item& item = menu->items[chosen];
         if (item.result == kMenu_start) {
-            gFrontend.exit_code = 1;
             gGame_in_progress = 1;
         }
         if (item.handler != nullptr) {

@@ -170,7 +170,7 @@ int FRONTEND_ChoosePressed() {
     return KeyIsDown(kFe_key_return) || KeyIsDown(kFe_key_enter);
 }
 
-int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
+void FRONTEND_ReadMenuInput(tFrontend_menu* menu) {
     EnableKeyRepeat();
     FRONTEND_PollKeys();
     if (FRONTEND_AnyKeyDown()) {
@@ -178,17 +178,38 @@ int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
         gFrontend.last_input = PDGetMilliseconds();
     }
     FRONTEND_TrackMouse(menu);
-    int selected_at_start = gFrontend.selected;
-    int moved = 0;
+}
+
+int FRONTEND_StandardMove(tFrontend_menu* menu) {
     if (KeyIsDown(kFe_key_up) || KeyIsDown(kFe_key_pad_up)) {
         int from = gFrontend.selected < menu->item_count ? gFrontend.selected : menu->item_count;
         gFrontend.selected = FRONTEND_LastEligibleItem(menu, from);
-        moved = 1;
-    } else if (KeyIsDown(kFe_key_down) || KeyIsDown(kFe_key_pad_down)) {
+        return 1;
+    }
+    if (KeyIsDown(kFe_key_down) || KeyIsDown(kFe_key_pad_down)) {
         int from = gFrontend.selected < menu->item_count - 1 ? gFrontend.selected : -1;
         gFrontend.selected = FRONTEND_NextEligibleItem(menu, from);
-        moved = 1;
+        return 1;
     }
+    return 0;
+}
+
+int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen) {
+    FRONTEND_ChooseItemState(menu);
+    const tFrontend_item& item = menu->items[chosen];
+    if (item.result == kMenu_leave) {
+        return 1;
+    }
+    if (item.result == kMenu_start) {
+        gFrontend.exit_code = 1;
+    }
+    return 0;
+}
+
+int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
+    FRONTEND_ReadMenuInput(menu);
+    int selected_at_start = gFrontend.selected;
+    int moved = FRONTEND_StandardMove(menu);
     if (moved && !gFrontend_mouse_in_use && InFirstScrollList(menu, gFrontend.selected)) {
         FRONTEND_ChooseItemState(menu);
         if (menu->items[gFrontend.selected].handler != nullptr) {
@@ -204,14 +225,10 @@ int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
     }
     int chosen = gFrontend.selected;
     if (FRONTEND_ChoosePressed() && chosen >= 0 && chosen < menu->item_count) {
-        FRONTEND_ChooseItemState(menu);
-        tFrontend_item& item = menu->items[chosen];
-        if (item.result == kMenu_leave) {
+        if (FRONTEND_TakeItemResult(menu, chosen)) {
             return kMenu_leave;
         }
-        if (item.result == kMenu_start) {
-            gFrontend.exit_code = 1;
-        }
+        tFrontend_item& item = menu->items[chosen];
         if (item.handler != nullptr) {
             item.handler(menu);
         }

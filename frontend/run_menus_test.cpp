@@ -16,6 +16,17 @@ std::string Press(int ms, const char* key) {
            "\n";
 }
 
+// The menus a run went through, each once in a row.
+std::vector<std::string> MenusSeen(const std::vector<tMenu_frame>& frames) {
+    std::vector<std::string> seen;
+    for (const tMenu_frame& f : frames) {
+        if (seen.empty() || seen.back() != f.menu) {
+            seen.push_back(f.menu);
+        }
+    }
+    return seen;
+}
+
 TEST_F(FrontendTest, EntryModelsAppearOver16FramesAndEscapeInTheEntryMenuLeaves) {
     // Credits shows a model of the first list only.
     EXPECT_EQ(Run(kFrontend_credits, Press(1500, "ESCAPE")), 0);
@@ -96,13 +107,7 @@ TEST_F(FrontendTest, StartRaceOpensNewgameBeforeAGameAndStartsTheRaceInOne) {
         SetUp();
         gGame_in_progress = c.in_progress;
         EXPECT_EQ(Run(kFrontend_main_menus, Press(1500, "RETURN") + Press(3000, "RETURN")), 1);
-        std::vector<std::string> seen;
-        for (const tMenu_frame& f : frames_) {
-            if (seen.empty() || seen.back() != f.menu) {
-                seen.push_back(f.menu);
-            }
-        }
-        EXPECT_EQ(seen, c.menus);
+        EXPECT_EQ(MenusSeen(frames_), c.menus);
     }
 }
 
@@ -126,13 +131,7 @@ TEST_F(FrontendTest, AClickOnARaceRowRestartsInNewgameBeforeAGameAndStartsInOne)
         std::string script = "at 1500 mouse 45 150\nat 1700 double left\n" + Press(3500, "RETURN");
         EXPECT_EQ(Run(kFrontend_main_menus, script), 1);
         EXPECT_EQ(gCurrent_race, 1);
-        std::vector<std::string> seen;
-        for (const tMenu_frame& f : frames_) {
-            if (seen.empty() || seen.back() != f.menu) {
-                seen.push_back(f.menu);
-            }
-        }
-        EXPECT_EQ(seen, c.menus);
+        EXPECT_EQ(MenusSeen(frames_), c.menus);
     }
 }
 
