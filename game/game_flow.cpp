@@ -8,6 +8,7 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/game_main.h"
 #include "game/race_disposal.h"
 #include "game/race_setup.h"

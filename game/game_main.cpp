@@ -10,6 +10,7 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -29,8 +30,8 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
-#include "world/world.h"
 #include "world/effects.h"
+#include "world/world.h"
 
 int gStartup_archive_open = 0;
 
@@ -64,15 +65,15 @@ tStorage_space gPedestrians_storage_space;
     } while (0)
 #define SHUTDOWN(call) LOGGED_CALL("shutdown", call)
 
-namespace {
-
-const float kFov_degrees_to_angle = 182.0444f;
-enum { kDefault_track_colour_index = 227 };
-
 // The context the quit screen was asked from and its picture (read by the
 // screen's handlers).
 int gQuit_context = 0;
 int gQuit_flic = 0;
+
+namespace {
+
+const float kFov_degrees_to_angle = 182.0444f;
+enum { kDefault_track_colour_index = 227 };
 
 // The fonts loaded at start-up, freed at the shutdown.
 tBr_font* gStartup_fonts[3] = {};

@@ -8,11 +8,12 @@
 #include "ai/ai.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics.h"
+#include "cars/car_frame.h"
 #include "cars/cars.h"
 #include "commands/commands.h"
-#include "cars/car_frame.h"
 #include "commands/driving_keys.h"
 #include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -45,10 +46,10 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/effects.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
-#include "world/effects.h"
 
 uint32_t gReal_frame_time = 0;
 uint32_t gFrame_time_average = 0;

@@ -123,6 +123,7 @@ void ApplySkillLevelStartValues() {
 
 void PrepareNewGame(int race_index) {
     gProgress.races_completed = 0;
+    gGame_in_progress = 0;
     gRace_frozen_until = 0;
     gRaces_need_loading = 0;
     gNet_cars_loaded = 0;

@@ -12,6 +12,8 @@ struct tCar_spec;
 enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mode_client = 3 };
 
 void NetService(int in_race);
+// Starts the network layer; 0 when no network can be used.
+int NetInitialise();
 void NetDisableProcessing();
 void NetEnableProcessing();
 // Shows interface text number full screen for 3000 ms (waiting when asked).

@@ -2,6 +2,7 @@
 #include "network/network.h"
 
 void NetService(int) {}
+int NetInitialise() { return 0; }
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
 void NetFullScreenMessage(int, int) {}

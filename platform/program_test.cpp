@@ -139,29 +139,46 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(folder.path() + "/DATA/OPTIONS.TXT"));
 
+    // The menus are walked: Main, newgame, the StartGame exit, and Main
+    // again after the race.
+    std::vector<std::string> menus;
+    std::istringstream created(text);
+    while (std::getline(created, line)) {
+        const std::string start = "START OF FRONTEND_CreateMenu for menu '";
+        if (line.rfind(start, 0) == 0) {
+            menus.push_back(line.substr(start.size(), line.size() - start.size() - 1));
+        }
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"Main", "newgame", "StartGame", "Main"})) << text;
+
     // The race frames are drawn by the race view: the demo world's scene
     // from the player's car on its grid slot (sky, walls, road), not the
-    // menus' picture.
+    // menus' picture; the menus' captures are the menus'.
     size_t rendered = text.find("race frames rendered ");
     ASSERT_NE(rendered, std::string::npos) << text;
     EXPECT_GT(std::atoi(text.c_str() + rendered + 21), 20) << text;
-    const std::pair<const char*, bool> frames[] = {
-        {"1-menu", false}, {"2-race-start", true}, {"3-racing", true}, {"4-menu-after-race", false}};
-    int menu_width = 0, menu_height = 0;
-    std::vector<uint8_t> menu = ReadPng(captures + "/1-menu.png", &menu_width, &menu_height);
-    for (const auto& [name, race] : frames) {
+    const char* const names[] = {"1-main", "2-newgame", "3-race-start", "4-racing", "5-main-after-race"};
+    std::vector<std::vector<uint8_t>> frames;
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         int width = 0;
         int height = 0;
-        std::vector<uint8_t> pixels = ReadPng(captures + "/" + name + ".png", &width, &height);
-        ASSERT_FALSE(pixels.empty());
+        frames.push_back(ReadPng(captures + "/" + name + ".png", &width, &height));
+        ASSERT_FALSE(frames.back().empty());
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
-        EXPECT_GE(ColourCount(pixels, 8), 3u);
-        if (race) {
-            EXPECT_NE(pixels, menu);
+        EXPECT_GE(ColourCount(frames.back(), 8), 3u);
+    }
+    // Main, newgame and the race differ from each other; Main after the
+    // race is a menu picture too, not a race frame.
+    for (int a = 0; a < 3; a++) {
+        for (int b = a + 1; b < 4; b++) {
+            EXPECT_NE(frames[a], frames[b]) << names[a] << " " << names[b];
         }
     }
+    EXPECT_NE(frames[4], frames[2]);
+    EXPECT_NE(frames[4], frames[3]);
+    EXPECT_NE(frames[4], frames[1]);
 }
 
 TEST(GameFlowEndToEnd, StartUpAndShutdownCallInTheirOrder) {

@@ -43,6 +43,11 @@
 //                                     an animation of the pattern moving one pixel a frame
 //                                     (fli: byte deltas, flc: word deltas) in a ramp from C1 to C2
 //   smk PATH W H FRAMES PERIOD_MS PATTERN SIZE C1 C2   a Smacker movie of the same kind
+// The menus:
+//   menumodel PATH NAME PETALS OUTER INNER TWIST   a flat flower of 24 rim points
+//                                     (radius INNER..OUTER, PETALS lobes, turned TWIST degrees)
+//   backdrop PATH NAME W H PATTERN SIZE C1 C2      a 16-bit picture file of a pattern
+//   backdroppixies ARCHIVE NAME W H PATTERN SIZE C1 C2   ARCHIVE.TWT holding PIXIES.P16 with that picture
 // The letters of both are the block letters of kBlock_letters below.
 //   pixies PATH BASE PATTERN SIZE C1 C2   a car picture: a 192 x 128 pattern cut into six
 //                                     64 x 64 tiles BASEA..BASEF in one pixelmap file
@@ -102,6 +107,8 @@ const struct {
     {"flic", Flic}, {"smk", Smk},
     // car pictures and archives
     {"pixies", Pixies}, {"pixtiles", PixTiles}, {"pack", Pack},
+    // menus
+    {"menumodel", MenuModel}, {"backdrop", Backdrop}, {"backdroppixies", BackdropPixies},
 };
 // clang-format on
 
