@@ -149,13 +149,13 @@ inline __attribute__((always_inline)) void StoreFew(uint16_t* p, __m256i x, int 
 
 // The 16 pixels of a group at p, or its first n when Few.
 template <bool Few>
-inline __m256i LoadGroup(const uint16_t* p, int n) {
+inline __attribute__((always_inline)) __m256i LoadGroup(const uint16_t* p, int n) {
     if constexpr (Few) return LoadFew(p, n);
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 template <bool Few>
-inline void StoreGroup(uint16_t* p, __m256i x, int n) {
+inline __attribute__((always_inline)) void StoreGroup(uint16_t* p, __m256i x, int n) {
     if constexpr (Few)
         StoreFew(p, x, n);
     else

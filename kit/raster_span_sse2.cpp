@@ -279,13 +279,13 @@ inline __attribute__((always_inline)) void StoreFew(uint16_t* p, __m128i x, int 
 
 // The 8 pixels of a group at p, or its first n when Few.
 template <bool Few>
-inline __m128i LoadGroup(const uint16_t* p, int n) {
+inline __attribute__((always_inline)) __m128i LoadGroup(const uint16_t* p, int n) {
     if constexpr (Few) return LoadFew(p, n);
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 template <bool Few>
-inline void StoreGroup(uint16_t* p, __m128i x, int n) {
+inline __attribute__((always_inline)) void StoreGroup(uint16_t* p, __m128i x, int n) {
     if constexpr (Few)
         StoreFew(p, x, n);
     else
