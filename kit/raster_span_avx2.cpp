@@ -355,12 +355,15 @@ struct Group {
     }
 };
 
-template <bool Z, bool Keep, bool Shade, bool Fog, int Source>
+// Checked: the values may leave the range the lanes hold (else the caller
+// keeps them to it).
+template <bool Z, bool Keep, bool Shade, bool Fog, int Source, bool Checked>
 inline __attribute__((always_inline)) int SpansWith(const Common& k, const Consts& q, Steps& st, uint16_t* c,
                                                     uint16_t* zp, int n, const SpanValues& s) {
     bool groups = true;
-    if constexpr (Shade) groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
-    if constexpr (Fog) groups = groups && InUnitRange(s.f, s.df, n);
+    if constexpr (Shade && Checked)
+        groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
+    if constexpr (Fog && Checked) groups = groups && InUnitRange(s.f, s.df, n);
     // Values beyond what the 16-bit lanes hold: the SSE2 spans' plain pixels
     // (there are SSE2 spans for every state these spans take).
     if (!groups) return EffectSpansSse2(k)(k, c, zp, n, s);
@@ -386,12 +389,14 @@ template <bool Z, bool Keep, bool Shade, bool Fog, int Source>
 int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
     const Consts q = MakeConsts(k, Source == kSource_texel, Fog);
     Steps st;
-    return SpansWith<Z, Keep, Shade, Fog, Source>(k, q, st, c, zp, n, s);
+    return SpansWith<Z, Keep, Shade, Fog, Source, true>(k, q, st, c, zp, n, s);
 }
 
 // The rows of a triangle with fixed planes: the constants made once for
 // all its spans. (The row walk is the plain loop's, compiled here for
 // AVX2 only where inlined into this file's own functions.)
+// The row walk keeps every value to its range (clamped to it, or of a
+// triangle known to lie inside it): the spans need not check them.
 template <bool Z, bool Keep, bool Shade, bool Fog, int Source>
 int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
     const Common& k = *t.k;
@@ -400,7 +405,7 @@ int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int6
     Edge left = left_edge, right = right_edge;
     const int written = FixedRows<Z, Source == kSource_texel, Shade, true>(
         t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
-            return SpansWith<Z, Keep, Shade, Fog, Source>(k, q, st, c, zp, n, s);
+            return SpansWith<Z, Keep, Shade, Fog, Source, false>(k, q, st, c, zp, n, s);
         });
     left_edge = left;
     right_edge = right;

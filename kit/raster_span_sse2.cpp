@@ -524,13 +524,15 @@ struct EffectGroup {
 // the state says, the colour from the Source (texels of colour-keyed 16-bit
 // power-of-two maps with unpadded rows, filtered or not; or no map). The
 // last pixels (fewer than 8) are drawn as a group of which only they are
-// read and written.
-template <bool Z, bool Shade, bool Fog, int Source>
+// read and written. Checked: the values may leave the range the 16-bit
+// lanes hold (else the caller keeps them to it).
+template <bool Z, bool Shade, bool Fog, int Source, bool Checked>
 inline __attribute__((always_inline)) int EffectSpansWith(const Common& k, const EffectConsts& q, EffectSteps& st,
                                                           uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
     bool groups = true;
-    if constexpr (Shade) groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
-    if constexpr (Fog) groups = groups && InUnitRange(s.f, s.df, n);
+    if constexpr (Shade && Checked)
+        groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
+    if constexpr (Fog && Checked) groups = groups && InUnitRange(s.f, s.df, n);
     if (!groups) {
         // Values beyond what the 16-bit lanes hold: the plain pixels.
         const Hot h = HotOf(k);
@@ -571,11 +573,13 @@ template <bool Z, bool Shade, bool Fog, int Source>
 int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
     const EffectConsts q = MakeEffectConsts(k);
     EffectSteps st;
-    return EffectSpansWith<Z, Shade, Fog, Source>(k, q, st, c, zp, n, s);
+    return EffectSpansWith<Z, Shade, Fog, Source, true>(k, q, st, c, zp, n, s);
 }
 
 // The rows of a triangle with fixed planes with effects: the constants
 // made once for all its spans.
+// The row walk keeps every value to its range (clamped to it, or of a
+// triangle known to lie inside it): the spans need not check them.
 template <bool Z, bool Shade, bool Fog, int Source>
 int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
     const Common& k = *t.k;
@@ -584,7 +588,7 @@ int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int6
     Edge left = left_edge, right = right_edge;
     const int written = FixedRows<Z, Source <= kSource_filtered, Shade, true>(
         t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
-            return EffectSpansWith<Z, Shade, Fog, Source>(k, q, st, c, zp, n, s);
+            return EffectSpansWith<Z, Shade, Fog, Source, false>(k, q, st, c, zp, n, s);
         });
     left_edge = left;
     right_edge = right;

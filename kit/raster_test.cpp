@@ -496,6 +496,19 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                         tris.push_back(v);
                     }
                 }
+                // Colours and fog at the ends of their ranges over big triangles.
+                for (int i = 0; i < 6; ++i) {
+                    const float cx = 41.0f + 20.0f * (unit() - 0.5f), cy = 30.0f + 20.0f * (unit() - 0.5f);
+                    for (int k = 0; k < 3; ++k) {
+                        br_raster_vertex v = VT(cx + 300.0f * (unit() - 0.5f), cy + 300.0f * (unit() - 0.5f),
+                                                6.0f * unit() - 3.0f, 6.0f * unit() - 3.0f, 65535.0f * unit());
+                        const float end = (i + k) % 2 == 0 ? 255.0f : i < 3 ? 1.0f : 0.0f;
+                        v.r = v.g = v.b = end;
+                        v.fog = (i + k) % 3 == 0 ? 1.0f : 0.0f;
+                        v.q = 0.2f + unit();
+                        tris.push_back(v);
+                    }
+                }
                 // The plain loop, then each family of SIMD spans the machine has.
                 Buffers plain(83, 61, format), sse2(83, 61, format), avx2(83, 61, format);
                 Buffers* const buffers[3] = {&plain, &sse2, &avx2};
