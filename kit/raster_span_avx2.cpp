@@ -7,7 +7,9 @@
 // This file is compiled for the x86-64 baseline like every other: only the
 // functions below, which have internal linkage, are compiled for AVX2, so
 // no function another file may call (an inline one of a shared header
-// included) is ever built with AVX2 instructions.
+// included) is ever built with AVX2 instructions: the shared ones, such as
+// the row walk, keep their baseline code wherever they are not inlined
+// into these.
 #include "kit/raster_internal.h"
 #include "kit/raster_rows.h"
 

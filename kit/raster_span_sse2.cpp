@@ -5,10 +5,11 @@
 // textured spans with per-pixel effects (interpolated colour, fog, bilinear
 // filtering, with or without depth). The same pixels as the plain loops:
 // the same wrapping fixed-point sums and the same integer sums per
-// channel, the texels fetched one by one. The last pixels of a span (fewer
-// than 8) take the plain loop: a part group would read and write back
-// pixels a neighbouring triangle has just written, and that stall costs
-// more than the group saves.
+// channel, the texels fetched one by one. The last pixels of a
+// depth-textured span (fewer than 8) take the plain loop: a part group
+// would read and write back pixels a neighbouring triangle has just
+// written, and that stall costs more than the group saves. Those of a span
+// with effects are a part group whose pixels alone are read and written.
 #include "kit/raster_internal.h"
 #include "kit/raster_pixel.h"
 #include "kit/raster_rows.h"
