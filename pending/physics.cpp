@@ -7,9 +7,6 @@
 
 // Cars and the track world.
 br_scalar gGravity_multiplier = 1.0f;
-void CalcSpecVolImmersion(tCollision_object*) {}
-void UpdateCarSpecVol(tCollision_object*) {}
-void FindSurfaceSpecVol(tCollision_object*) {}
 
 // The action replay.
 void PipePhysicsBodyTransform(tCollision_object*) {}

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/data_files.h"
-#include "world/special_volume.h"
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
@@ -83,25 +82,6 @@ void EstimateSmashSplitRoom(br_model*, int* extra_vertices, int* extra_faces) {
 }
 void FreeNonCarNameList() {}
 
-// The section read and dropped: the volumes are not kept yet.
-void LoadSpecialVolumes(tFile_handle file, tTrack_spec*) {
-    static const char* const kKinds[] = {"BOX", "PLANE", "DEFAULT", "NEW"};
-    ReadLineInt(file);
-    int count = ReadLineInt(file);
-    for (int i = 0; i < count; i++) {
-        tSpecial_volume volume;
-        char name[kSpec_vol_name_capacity];
-        int kind = ReadLineKeyword(file, kKinds, 4);
-        if (kind == 0 || kind == 3) {
-            for (int r = 0; r < 4; r++) {
-                ReadLineInt(file);
-            }
-        } else if (kind == 1) {
-            ReadLineInt(file);
-        }
-        ReadSpecVolProps(file, &volume, name, kind == 0 || kind == 1);
-    }
-}
 void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
 void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
 void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }

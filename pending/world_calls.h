@@ -25,7 +25,6 @@ void RenameSmashActor(br_actor* actor);
 int IsSmashChangedMaterial(br_material* material);
 void EstimateSmashSplitRoom(br_model* model, int* extra_vertices, int* extra_faces);
 void FreeNonCarNameList();
-void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
 // Funk and groove lists up to "END OF FUNK" / "END OF GROOVE"; the track passes
 // owner -2 and slot base 1080, a car its index and 36 x its loading slot.
 void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries);

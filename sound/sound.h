@@ -3,6 +3,7 @@
 #define SOUND_SOUND_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kit/maths.h"
 #include "platform/packed_file.h"
@@ -28,6 +29,13 @@ struct tSound_spec {
 };
 // Reads one spec from a text data file.
 void ReadSoundSpec(tFile_handle file, tSound_spec* spec);
+// Writes one spec as ReadSoundSpec reads it.
+void WriteSoundSpec(FILE* file, const tSound_spec* spec);
+// Services a special volume's sound heard at point, distance away from the
+// volume across the face with that normal.
+struct tSpecial_volume;
+void StartTrackSoundGenerators(tSpecial_volume* volume, const br_vector3* point, int sound_type, tSound_spec* spec,
+                               float distance, const br_vector3* normal);
 struct tSonk_outlet;
 
 void ServiceSound();

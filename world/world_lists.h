@@ -1,0 +1,17 @@
+// Faults in the track's and cars' world sections (special volumes, funk and
+// groove lists): the numbered message with the file and the line.
+#ifndef WORLD_WORLD_LISTS_H
+#define WORLD_WORLD_LISTS_H
+
+#include "platform/packed_file.h"
+
+// The file a world section is read from: the car being loaded, else the
+// track file.
+const char* WorldListFileName();
+// Ends the game with message number error_number (its text arguments
+// following), the file's name and the line of the last read.
+[[noreturn]] void WorldListFatal(tFile_handle file, int error_number, ...);
+// The same with a message of its own.
+[[noreturn]] void WorldListFault(tFile_handle file, const char* message);
+
+#endif
