@@ -14,7 +14,8 @@ const char* WorldListFileName() {
     if (gCar_being_loaded != nullptr) {
         return gCar_being_loaded->name;
     }
-    return TrackFileBeingLoaded();
+    const char* track = TrackFileBeingLoaded();
+    return track[0] != 0 ? track : "the track file";
 }
 
 void WorldListFault(tFile_handle file, const char* message) {
