@@ -20,6 +20,7 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/funks.h"
 #include "world/effects.h"
 #include "world/smash_specs.h"
 

@@ -20,6 +20,7 @@
 #include "platform/memory.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/funks.h"
 
 // The screen set-up always makes the 3D-card kind of screen.
 int gTextures_power_of_two = 1;

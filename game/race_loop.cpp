@@ -38,6 +38,7 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/funks.h"
 
 uint32_t gFrame_start_time = 0;
 uint32_t gFrame_time = 0;

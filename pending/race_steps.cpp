@@ -17,7 +17,6 @@ void ApplyDepthEffectToCars() {}
 void ClearPendingSmashes() {}
 void ResetGrooveFrameFlags() {}
 void ProcessPowerups(uint32_t) {}
-void ProcessFunks() {}
 void ProcessGrooves() {}
 void ProcessOilSpills(uint32_t) {}
 void ProcessTimedWorldEffects(uint32_t) {}

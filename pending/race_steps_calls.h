@@ -35,7 +35,6 @@ void ApplyDepthEffectToCars();
 void ClearPendingSmashes();
 void ResetGrooveFrameFlags();
 void ProcessPowerups(uint32_t frame_time);
-void ProcessFunks();
 void ProcessGrooves();
 void ProcessOilSpills(uint32_t frame_time);
 void ProcessTimedWorldEffects(uint32_t game_clock);

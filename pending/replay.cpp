@@ -21,3 +21,5 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
     *replay_time = 0;
 }
 void PipeCarIncident(tCar_spec*, const br_vector3*, float) {}
+void PipeFunkChange(int, int) {}
+void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}

@@ -40,7 +40,6 @@ void ResetSparks() {}
 void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
-void DisposeFunks(int) {}
 void DisposeGrooves(int) {}
 void TogglePowerupDisplay() {}
 void SelectPreviousPowerup() {}
@@ -82,7 +81,6 @@ void EstimateSmashSplitRoom(br_model*, int* extra_vertices, int* extra_faces) {
 }
 void FreeNonCarNameList() {}
 
-void AddFunks(tFile_handle file, int, int, tCrush_entry_list*) { SkipLinesThrough(file, "END OF FUNK"); }
 void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
 void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
 // The splash names read and dropped.
@@ -100,7 +98,6 @@ int IsCarSmoking(const tCar_spec*) { return 0; }
 void StartCarOilSpill(tCar_spec*) {}
 void SpawnDebris(const tDebris_list*, br_actor*, const br_bounds3*, const br_vector3*) {}
 void StopGroovesOfOwner(int) {}
-void StopFunksOfOwner(int) {}
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
 float DoSmashOnImpact(tCollision_object*, tCollision_face*, float, const br_vector3*, const br_vector3*,
                       const br_vector3*, int, int) {

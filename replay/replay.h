@@ -47,4 +47,10 @@ void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float di
 // Records an incident of a car at a world point with a strength.
 void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
 
+// Records a funk switched on (1) or off (0).
+void PipeFunkChange(int funk, int on);
+// Records a groove's actor transform and its four hold states.
+void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, int object_state, float path_hold,
+                         float object_hold);
+
 #endif

@@ -39,7 +39,6 @@ void SpawnDebris(const tDebris_list* specs, br_actor* actor, const br_bounds3* b
 
 // ---- world animations of an owner (a car's index)
 void StopGroovesOfOwner(int owner);
-void StopFunksOfOwner(int owner);
 
 // ---- power-up objects: a contact touched one (body of kind 64)
 void TouchPowerupObject(tCollision_object* a, tCollision_object* b, float impact);

@@ -40,6 +40,7 @@
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 #include "sound/sound.h"
+#include "world/funks.h"
 #include "world/smash_specs.h"
 #include "world/special_volume.h"
 #include "world/track.h"
