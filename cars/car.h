@@ -295,7 +295,7 @@ struct tCar_spec {
 
     // ---- dynamics state (the values the reset starts them from)
     uint32_t controls;
-    uint32_t light_flags;  // bit 2 brake light, bit 3 reversing light
+    uint32_t light_flags;                               // bit 2 brake light, bit 3 reversing light
     int32_t analogue_steer_left, analogue_steer_right;  // -1 none
     int32_t analogue_accelerate, analogue_brake;        // -1 none
     int32_t step_time_override;                         // -1: the physics step's own time

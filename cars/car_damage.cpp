@@ -20,8 +20,9 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
-#include "world/funks.h"
 #include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/smash_specs.h"
 
 namespace {

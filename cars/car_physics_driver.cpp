@@ -8,6 +8,7 @@
 #include "cars/car_dynamics_internal.h"
 #include "physics/collision.h"
 #include "platform/vectors.h"
+#include "world/grooves.h"
 
 using namespace car_dynamics;
 
@@ -43,12 +44,12 @@ void ClearTreeRest(tCollision_object* body) {
 }  // namespace
 
 tPhysics_callbacks gPhysics_callbacks = {
-    CarContactCallback,  //
-    NoContactHandler,    //
-    nullptr,             // the special volumes' state after a face fetch
-    FindFacesInBox,      //
-    nullptr,             // non-car objects touched by a query
-    nullptr,             // groove actors that gave faces
+    CarContactCallback,    //
+    NoContactHandler,      //
+    nullptr,               // the special volumes' state after a face fetch
+    FindFacesInBox,        //
+    nullptr,               // non-car objects touched by a query
+    OnGrooveActorTouched,  // groove actors that gave faces
     GetMaterialFriction,
     nullptr,
 };

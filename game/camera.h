@@ -112,4 +112,9 @@ void PlaceFreeCamera(tCar_spec* car, uint32_t frame_time);
 float CarSpeed(const tCar_spec* car);
 void CarVelocity(const tCar_spec* car, br_vector3* out);
 
+// Turns the actor about its own axis (0 x, 1 y, 2 z) so that it faces the
+// camera placed by camera_to_world.
+struct br_actor;
+void TurnActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis);
+
 #endif

@@ -29,6 +29,7 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/funks.h"
 
 int gRace_in_progress = 0;
 char gApplication_path[kPath_capacity];
@@ -251,6 +252,7 @@ void CreateCameras() {
     for (br_actor*& camera : gCamera_list) {
         camera = NewCamera(gYon);
     }
+    SetFunkYon(gYon);
     gCamera = gCamera_list[1];
     BrActorAdd(gRoot_actor, gCamera);
     gRearview_camera = NewCamera(gYon / 2.0f);

@@ -21,6 +21,7 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/funks.h"
+#include "world/grooves.h"
 
 // The screen set-up always makes the 3D-card kind of screen.
 int gTextures_power_of_two = 1;

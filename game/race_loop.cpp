@@ -26,6 +26,7 @@
 #include "pending/physics_calls.h"
 #include "pending/race_steps_calls.h"
 #include "physics/physics_interface.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
@@ -39,6 +40,7 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/funks.h"
+#include "world/grooves.h"
 
 uint32_t gFrame_start_time = 0;
 uint32_t gFrame_time = 0;
@@ -503,6 +505,10 @@ void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
         if (d2 > 400.0f) {
             NotePedestrianCameraJump();
         }
+        gGroove_sight_distance = camera->yon_z * gYon_factor;
+    }
+    if (gSelf_car_spec != nullptr && gSelf_car_spec->car_master_actor != nullptr) {
+        ActorPositionInWorld(&gFunk_view_point, gSelf_car_spec->car_master_actor);
     }
     if (gRearview_camera != nullptr && gRoot_actor != nullptr) {
         BrActorToActorMatrix34(&gMirror_camera_to_world, gRearview_camera, gRoot_actor);

@@ -23,7 +23,8 @@ void RecordCarImpact(tCar_spec*, int, const br_vector3*, const br_vector3*, uint
 void RecordNonCarImpact(void*, int, const br_vector3*, const br_vector3*) {}
 int SplitCarByContacts(tContact*, float*, int) { return 0; }
 int BreakHangingBitOnContact(tContact*, float*, int) { return 0; }
-int LineCachedFacesIntersect(const br_vector3*, const br_vector3*, br_vector3*, br_scalar* fraction, tCollision_object*) {
+int LineCachedFacesIntersect(const br_vector3*, const br_vector3*, br_vector3*, br_scalar* fraction,
+                             tCollision_object*) {
     *fraction = 2.0f;
     return 0;
 }

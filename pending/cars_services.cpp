@@ -2,7 +2,6 @@
 #include "pending/cars_services_calls.h"
 #include "platform/data_files.h"
 
-void* FindGrooveByActor(br_actor*) { return nullptr; }
 void FlushSmashMaterialsIfOn() {}
 void ResetCarSkids(tCar_spec*) {}
 void ForgetCloakedCar(tCar_spec*) {}

@@ -13,10 +13,6 @@ struct tCrush_entry_list;
 struct tStorage_space;
 
 // ---- track world (world/)
-// Read a funk list up to "END OF FUNK" / a groove list up to "END OF
-// GROOVE" (or the end of the file).
-// The first groove moving the actor, or null.
-void* FindGrooveByActor(br_actor* actor);
 void FlushSmashMaterialsIfOn();
 void ResetCarSkids(tCar_spec* car);
 void ForgetCloakedCar(tCar_spec* car);

@@ -15,9 +15,7 @@ void ApplyDepthEffectToCars() {}
 
 // ---- track world, power-ups and effects
 void ClearPendingSmashes() {}
-void ResetGrooveFrameFlags() {}
 void ProcessPowerups(uint32_t) {}
-void ProcessGrooves() {}
 void ProcessOilSpills(uint32_t) {}
 void ProcessTimedWorldEffects(uint32_t) {}
 void ProcessRemainingWorldEffects() {}

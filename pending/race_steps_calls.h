@@ -33,9 +33,7 @@ void ApplyDepthEffectToCars();
 
 // ---- track world, power-ups and effects
 void ClearPendingSmashes();
-void ResetGrooveFrameFlags();
 void ProcessPowerups(uint32_t frame_time);
-void ProcessGrooves();
 void ProcessOilSpills(uint32_t frame_time);
 void ProcessTimedWorldEffects(uint32_t game_clock);
 void ProcessRemainingWorldEffects();

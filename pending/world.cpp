@@ -40,23 +40,11 @@ void ResetSparks() {}
 void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
-void DisposeGrooves(int) {}
 void TogglePowerupDisplay() {}
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
 
 namespace {
-
-// Reads data lines up to and including one that begins with end (or the
-// file's end).
-void SkipLinesThrough(tFile_handle file, const char* end) {
-    char line[kText_line_capacity];
-    while (GetNextTextLine(file, line) != nullptr) {
-        if (std::strncmp(line, end, std::strlen(end)) == 0) {
-            return;
-        }
-    }
-}
 
 // A count line, then count entries of lines_each lines.
 void SkipCountedEntries(tFile_handle file, int lines_each) {
@@ -81,7 +69,6 @@ void EstimateSmashSplitRoom(br_model*, int* extra_vertices, int* extra_faces) {
 }
 void FreeNonCarNameList() {}
 
-void AddGrooves(tFile_handle file, int, br_actor*, int, int) { SkipLinesThrough(file, "END OF GROOVE"); }
 void LoadTrackDustColours(tFile_handle file) { SkipCountedEntries(file, 2); }
 // The splash names read and dropped.
 void InitTrackEffects(tFile_handle track_file) { SkipCountedEntries(track_file, 1); }
@@ -97,7 +84,6 @@ void DouseSmokeColumns(tCar_spec*) {}
 int IsCarSmoking(const tCar_spec*) { return 0; }
 void StartCarOilSpill(tCar_spec*) {}
 void SpawnDebris(const tDebris_list*, br_actor*, const br_bounds3*, const br_vector3*) {}
-void StopGroovesOfOwner(int) {}
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
 float DoSmashOnImpact(tCollision_object*, tCollision_face*, float, const br_vector3*, const br_vector3*,
                       const br_vector3*, int, int) {

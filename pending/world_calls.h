@@ -25,9 +25,6 @@ void RenameSmashActor(br_actor* actor);
 int IsSmashChangedMaterial(br_material* material);
 void EstimateSmashSplitRoom(br_model* model, int* extra_vertices, int* extra_faces);
 void FreeNonCarNameList();
-// Groove lists up to "END OF GROOVE"; the track passes owner -2 and slot
-// base 1080, a car its index and 36 x its loading slot.
-void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed);
 void LoadTrackDustColours(tFile_handle file);
 void InitTrackEffects(tFile_handle track_file);
 void DisposeTrackEffects();
@@ -71,7 +68,6 @@ void ResetSparks();
 void DisposePowerupObjects();
 void DisposeSmashedActors();
 void CancelAllPowerups();
-void DisposeGrooves(int owner);
 
 // The held power-ups' key commands: show or hide their icons, and select
 // the previous or next held one.

@@ -27,8 +27,10 @@ bool ReadAnimLine(tFile_handle file, tAnim_line* line) {
     line->count = 0;
     if (GetNextTextLine(file, line->text) == nullptr) {
         line->text[0] = 0;
+        line->raw[0] = 0;
         return false;
     }
+    std::memcpy(line->raw, line->text, sizeof(line->raw));
     char* p = line->text;
     while (line->count < kAnim_line_tokens) {
         p += std::strspn(p, kDelimiters);

@@ -78,6 +78,7 @@ float AdvanceControlledAnimValue(int slot, float delta);
 enum { kAnim_line_tokens = 12 };
 struct tAnim_line {
     char text[256];
+    char raw[256];  // the line as read
     char* tokens[kAnim_line_tokens];
     int count;
     const char* Token(int i) const { return i < count ? tokens[i] : ""; }

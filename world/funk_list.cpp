@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "game/game_main.h"
 #include "kit/actor.h"
@@ -43,15 +44,19 @@ int TokenKeyword(const char* token, const char* const* words, int count) {
 tFunk_spec* TakeFunkRecord() {
     for (int i = 0; i < gFunk_count; i++) {
         if (gFunks[i].owner == kFunk_free) {
-            std::memset(&gFunks[i], 0, sizeof(tFunk_spec));
+            gFunks[i] = tFunk_spec{};
             return &gFunks[i];
         }
     }
     int grown = gFunk_count + kFunk_array_step;
     auto* array = static_cast<tFunk_spec*>(MemAllocate(sizeof(tFunk_spec) * grown, kMem_funk_spec));
-    std::memset(array, 0, sizeof(tFunk_spec) * grown);
+    for (int i = 0; i < grown; i++) {
+        new (&array[i]) tFunk_spec{};
+    }
     if (gFunks != nullptr) {
-        std::memcpy(array, gFunks, sizeof(tFunk_spec) * gFunk_count);
+        for (int i = 0; i < gFunk_count; i++) {
+            array[i] = gFunks[i];
+        }
         MoveSlotsInside(gFunks, sizeof(tFunk_spec) * gFunk_count, array);
         MemFree(gFunks);
     }
@@ -61,7 +66,6 @@ tFunk_spec* TakeFunkRecord() {
     gFunks = array;
     tFunk_spec* funk = &gFunks[gFunk_count];
     gFunk_count = grown;
-    std::memset(funk, 0, sizeof(tFunk_spec));
     return funk;
 }
 
@@ -209,7 +213,7 @@ void ReadFlic(tFile_handle file, tFunk_spec* funk) {
     }
     funk->flic = tFlic{};
     br_pixelmap* screen = gBack_screen;
-    int type = screen != nullptr ? screen->type : BR_PMT_RGB_565;
+    int type = screen != nullptr ? (int)screen->type : (int)BR_PMT_RGB_565;
     // Start once to learn the size, then into a pixelmap of that size.
     if (StartFlic(name, -1, &funk->flic, funk->flic_data, funk->flic_data_size, nullptr, 0, 0, 0) != 0) {
         MemFree(funk->flic_data);
@@ -380,11 +384,11 @@ void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list*) {
     tAnim_line line;
     bool first = true;
     while (ReadAnimLine(file, &line)) {
-        if (std::strncmp(line.text, "END OF FUNK", 11) == 0) {
+        if (std::strncmp(line.raw, "END OF FUNK", 11) == 0) {
             return;
         }
         if (!first) {
-            if (std::strncmp(line.text, "NEXT FUNK", 9) != 0) {
+            if (std::strncmp(line.raw, "NEXT FUNK", 9) != 0) {
                 WorldListFatal(file, 62);
             }
             if (!ReadAnimLine(file, &line)) {

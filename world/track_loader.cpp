@@ -41,6 +41,7 @@
 #include "platform/win32_main.h"
 #include "sound/sound.h"
 #include "world/funks.h"
+#include "world/grooves.h"
 #include "world/smash_specs.h"
 #include "world/special_volume.h"
 #include "world/track.h"
