@@ -25,6 +25,7 @@
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "replay/replay.h"
+#include "world/powerups/tinted_polys.h"
 
 br_pixelmap* gRender_screen = nullptr;
 br_pixelmap* gDepth_buffer = nullptr;
@@ -435,6 +436,7 @@ void RenderFrame() {
         RenderCameraView(1, &gMirror_camera_to_world, gRearview_camera, gMirror_pixelmap, gDepth_buffer);
         gRearview_camera->t.t.mat = mirror_kept;
     }
+    ProcessTintedPolys();
     RenderTintedPolys();
     DrawHeadupSteps(now);
     DrawMapAndStatus(now);

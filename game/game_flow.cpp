@@ -19,6 +19,7 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/powerups/tinted_polys.h"
 
 int gGame_state = eGame_intro;
 int gRace_outcome = -1;

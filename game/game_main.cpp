@@ -30,6 +30,7 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/funks.h"
+#include "world/powerups/tinted_polys.h"
 
 int gRace_in_progress = 0;
 char gApplication_path[kPath_capacity];

@@ -26,7 +26,6 @@ void ProcessPendingSmashes() {}
 void ProcessTextureRestores() {}
 void UpdateAnimatedSky() {}
 void ProcessExplosions() {}
-void MoveViewTintedPolys(int, int, int, int) {}
 void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
 void RenderSparks(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void RenderSmoke(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}

@@ -44,7 +44,6 @@ void ProcessPendingSmashes();
 void ProcessTextureRestores();
 void UpdateAnimatedSky();
 void ProcessExplosions();
-void MoveViewTintedPolys(int x, int y, int width, int height);
 void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world);
 void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
                   uint32_t frame_time);

@@ -15,14 +15,6 @@ void EnableSmashMaterialFlush() {}
 void DisableSmashMaterialFlush() {}
 void InitExplosions() {}
 void InitSmoke() {}
-void InitTintedPolys() {}
-int CreateTintedPoly(int, int, int, int, int, int, int, int) { return -1; }
-void ShowTintedPoly(int) {}
-void HideTintedPoly(int) {}
-void PositionTintedPoly(int, int, int, int, int) {}
-void UpdateTintedPoly(int) {}
-void RenderTintedPolys() {}
-void SetTintedPolyTexture(int, br_pixelmap*, int) {}
 void LoadPowerupModels() {}
 void InitShadows() {}
 void LoadPowerups() {}

@@ -36,16 +36,6 @@ void EnableSmashMaterialFlush();
 void DisableSmashMaterialFlush();
 void InitExplosions();
 void InitSmoke();
-void InitTintedPolys();
-int CreateTintedPoly(int x, int y, int width, int height, int subclass, int kind_1, int kind_2, int further);
-void ShowTintedPoly(int index);
-void HideTintedPoly(int index);
-void PositionTintedPoly(int index, int x, int y, int width, int height);
-void UpdateTintedPoly(int index);
-void RenderTintedPolys();
-// The polygon's texture, turned by angle (16-bit angle units).
-struct br_pixelmap;
-void SetTintedPolyTexture(int index, br_pixelmap* texture, int angle);
 void LoadPowerupModels();
 void InitShadows();
 void LoadPowerups();

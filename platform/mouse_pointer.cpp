@@ -3,11 +3,11 @@
 
 #include "kit/pixelmap.h"
 #include "kit/registry.h"
-#include "pending/world_calls.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/screen_modes.h"
 #include "platform/win32_main.h"
+#include "world/powerups/tinted_polys.h"
 
 int32_t gPointer_x;
 int32_t gPointer_y;
