@@ -30,6 +30,9 @@ namespace {
 const float kDegrees_to_angle = 182.04444f;
 // Constant grooves move only this near a camera.
 const float kConstant_groove_sight = 36.0f;
+// How far back a touched groove looks to tell which way it was moving (one
+// physics step).
+const uint32_t kDirection_step = 40;
 
 const char* const kLollipops[] = {"xlollipop", "ylollipop", "zlollipop"};
 const char* const kTimings[] = {"constant", "distance"};
@@ -171,11 +174,14 @@ void ReleaseGroove(tGroove_spec* g) {
     g->owner = kGroove_free;
 }
 
-// Places the straight path's axis at value, holding while a touch asks.
-void MoveStraightAxis(tGroove_spec* g, br_matrix34* m, int axis, float value, int touched) {
+// Places the straight path's axis at value, holding while a touch asks: a
+// touched actor waits until its motion comes back past the touch (rising
+// into what touched it, until the value falls below; falling, until it
+// rises above).
+void MoveStraightAxis(tGroove_spec* g, br_matrix34* m, int axis, float value, float before, int touched) {
     if (touched) {
         g->path_hold = value;
-        g->path_state = m->m[3][axis] <= value ? kGroove_wait_higher : kGroove_wait_lower;
+        g->path_state = value >= before ? kGroove_wait_lower : kGroove_wait_higher;
     } else if (g->path_state == kGroove_wait_lower) {
         if (!(value < g->path_hold)) {
             return;
@@ -197,9 +203,11 @@ void MovePath(tGroove_spec* g, br_matrix34* m, uint32_t t, int touched) {
     if (g->path == kGroove_straight) {
         for (int axis = 0; axis < 3; axis++) {
             if (g->path_amplitude.v[axis] != 0.0f) {
-                float value = ModeValue(g->path_speed_mode, &g->path_period, g->path_amplitude.v[axis], t) +
-                              g->path_centre.v[axis];
-                MoveStraightAxis(g, m, axis, value, touched);
+                float a = g->path_amplitude.v[axis];
+                float value = ModeValue(g->path_speed_mode, &g->path_period, a, t) + g->path_centre.v[axis];
+                float before =
+                    ModeValue(g->path_speed_mode, &g->path_period, a, t - kDirection_step) + g->path_centre.v[axis];
+                MoveStraightAxis(g, m, axis, value, before, touched);
             }
         }
     } else if (g->path == kGroove_circular) {
@@ -240,8 +248,9 @@ void RotateAbout(br_matrix34* m, int axis, float degrees) {
 void Rock(tGroove_spec* g, br_matrix34* m, uint32_t t, int touched) {
     float value = ModeValue(g->object_speed_mode, &g->object_periods[0], g->rock_angle, t);
     if (touched) {
+        float before = ModeValue(g->object_speed_mode, &g->object_periods[0], g->rock_angle, t - kDirection_step);
         g->object_hold = value;
-        g->object_state = g->current_angle <= value ? kGroove_wait_higher : kGroove_wait_lower;
+        g->object_state = value >= before ? kGroove_wait_lower : kGroove_wait_higher;
         g->current_angle = value;
     } else if (g->object_state == kGroove_moving) {
         g->current_angle = value;
