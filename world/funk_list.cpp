@@ -18,6 +18,7 @@
 #include "platform/shade_tables.h"
 #include "world/funks.h"
 #include "world/funks_internal.h"
+#include "world/track.h"
 #include "world/world_lists.h"
 
 tFunk_spec* gFunks = nullptr;
@@ -112,8 +113,9 @@ int CollectMaterialFaces(br_actor* actor, br_matrix34* to_world, void* data) {
 void CollectFaces(tFile_handle file, tFunk_spec* funk) {
     tFace_collection c = {funk->material, nullptr, 0, file};
     c.faces = static_cast<tFunk_face*>(MemAllocate(sizeof(tFunk_face) * kMax_funk_faces, kMem_funk_prox_array));
-    if (gRoot_actor != nullptr) {
-        WalkActorTreeTransformedRev(gRoot_actor, nullptr, CollectMaterialFaces, &c);
+    br_actor* scene = gRoot_actor != nullptr ? gRoot_actor : gTrack_actor;
+    if (scene != nullptr) {
+        WalkActorTreeTransformedRev(scene, nullptr, CollectMaterialFaces, &c);
     }
     funk->face_count = c.count;
     if (c.count > 0) {

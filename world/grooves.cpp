@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/storage.h"
 #include "replay/replay.h"
+#include "world/track.h"
 #include "world/world_lists.h"
 
 tGroove_spec* gGrooves = nullptr;
@@ -287,11 +288,10 @@ void Shear(const tGroove_spec* g, br_matrix34* m, uint32_t t) {
 }
 
 void MoveObject(tGroove_spec* g, br_matrix34* m, uint32_t t, int touched) {
-    br_vector3 translation = {
-        {m->m[3][0] - g->object_centre.v[0], m->m[3][1] - g->object_centre.v[1], m->m[3][2] - g->object_centre.v[2]}};
+    // About the object's centre, then back to its place on the path.
     BrMatrix34Identity(m);
     for (int i = 0; i < 3; i++) {
-        m->m[3][i] = translation.v[i];
+        m->m[3][i] = -g->object_centre.v[i];
     }
     int mode = g->object_speed_mode;
     switch (g->object) {
@@ -316,6 +316,10 @@ void MoveObject(tGroove_spec* g, br_matrix34* m, uint32_t t, int touched) {
 }  // namespace
 
 void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed) {
+    // Without a scene (a track loaded on its own) the track's tree is searched.
+    if (tree == nullptr) {
+        tree = gTrack_actor;
+    }
     tAnim_line line;
     bool first = true;
     while (ReadAnimLine(file, &line)) {
