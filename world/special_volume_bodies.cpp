@@ -9,6 +9,7 @@
 #include "physics/collision.h"
 #include "physics/physics_services.h"
 #include "physics/prax.h"
+#include "platform/errors.h"
 #include "platform/vectors.h"
 #include "sound/sound.h"
 #include "world/effects.h"
@@ -145,6 +146,12 @@ void UpdateCarSpecVol(tCollision_object* body) {
     }
     tSpecial_volume* old = body->volume;
     if (v != old && owner != nullptr && owner->driver == eDriver_local_human) {
+        if (v != nullptr) {
+            DebugPrintf("player car in volume %d: gravity %.2f viscosity %.2f", (int)(v - gTrack_spec.special_volumes),
+                        v->gravity_multiplier, v->viscosity_multiplier);
+        } else {
+            DebugPrintf("player car out of its volume");
+        }
         if (old != nullptr && old->exit_sound >= 0 && (v == nullptr || v->exit_sound != old->exit_sound)) {
             StartSound(gEffects_outlet, old->exit_sound);
         }

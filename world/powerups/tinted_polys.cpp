@@ -351,7 +351,9 @@ void RenderTintedPolys() {
     br_int16 ox = gBack_screen->origin_x, oy = gBack_screen->origin_y;
     gBack_screen->origin_x = 0;
     gBack_screen->origin_y = 0;
-    BrSceneRender(gTinted_poly_camera, gTinted_poly_camera, gBack_screen, gDepth_buffer);
+    // Without depth: the overlay lies over the whole view, and the head-up
+    // drawn after it must still pass its depth test.
+    BrSceneRender(gTinted_poly_camera, gTinted_poly_camera, gBack_screen, nullptr);
     gBack_screen->origin_x = ox;
     gBack_screen->origin_y = oy;
 }
