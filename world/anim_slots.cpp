@@ -46,6 +46,27 @@ bool ReadAnimLine(tFile_handle file, tAnim_line* line) {
     return true;
 }
 
+void ReadAnimList(tFile_handle file, const char* end, const char* next, int error_number, tAnim_record_reader* read_one,
+                  void* data) {
+    tAnim_line line;
+    bool first = true;
+    while (ReadAnimLine(file, &line)) {
+        if (std::strncmp(line.raw, end, std::strlen(end)) == 0) {
+            return;
+        }
+        if (!first) {
+            if (std::strncmp(line.raw, next, std::strlen(next)) != 0) {
+                WorldListFatal(file, error_number);
+            }
+            if (!ReadAnimLine(file, &line)) {
+                return;
+            }
+        }
+        first = false;
+        read_one(file, &line, data);
+    }
+}
+
 float TextureBitsValue(const tTexture_bits* bits) {
     if (bits == nullptr || bits->car == nullptr) {
         return 0.0f;

@@ -85,5 +85,11 @@ struct tAnim_line {
 };
 // False at the end of the file.
 bool ReadAnimLine(tFile_handle file, tAnim_line* line);
+// Reads a list up to its end line (or the file's end): the first record
+// follows at once, the others each after a line beginning with next (any
+// other line is fatal error_number). read_one gets each record's first line.
+typedef void tAnim_record_reader(tFile_handle file, const tAnim_line* first_line, void* data);
+void ReadAnimList(tFile_handle file, const char* end, const char* next, int error_number, tAnim_record_reader* read_one,
+                  void* data);
 
 #endif

@@ -383,23 +383,16 @@ void ReadFunk(tFile_handle file, tFunk_spec* funk, const tAnim_line* material_li
 }  // namespace
 
 void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list*) {
-    tAnim_line line;
-    bool first = true;
-    while (ReadAnimLine(file, &line)) {
-        if (std::strncmp(line.raw, "END OF FUNK", 11) == 0) {
-            return;
-        }
-        if (!first) {
-            if (std::strncmp(line.raw, "NEXT FUNK", 9) != 0) {
-                WorldListFatal(file, 62);
-            }
-            if (!ReadAnimLine(file, &line)) {
-                return;
-            }
-        }
-        first = false;
-        tFunk_spec* funk = TakeFunkRecord();
-        funk->owner = owner;
-        ReadFunk(file, funk, &line, slot_base);
-    }
+    struct tList {
+        int owner, slot_base;
+    } list = {owner, slot_base};
+    ReadAnimList(
+        file, "END OF FUNK", "NEXT FUNK", 62,
+        [](tFile_handle f, const tAnim_line* first_line, void* data) {
+            auto* l = static_cast<tList*>(data);
+            tFunk_spec* funk = TakeFunkRecord();
+            funk->owner = l->owner;
+            ReadFunk(f, funk, first_line, l->slot_base);
+        },
+        &list);
 }

@@ -320,25 +320,20 @@ void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int
     if (tree == nullptr) {
         tree = gTrack_actor;
     }
-    tAnim_line line;
-    bool first = true;
-    while (ReadAnimLine(file, &line)) {
-        if (std::strncmp(line.raw, "END OF GROOVE", 13) == 0) {
-            return;
-        }
-        if (!first) {
-            if (std::strncmp(line.raw, "NEXT GROOVE", 11) != 0) {
-                WorldListFatal(file, 63);
-            }
-            if (!ReadAnimLine(file, &line)) {
-                return;
-            }
-        }
-        first = false;
-        tGroove_spec* groove = TakeGrooveRecord();
-        groove->owner = owner;
-        ReadGroove(file, groove, &line, tree, slot_base, proxy_allowed);
-    }
+    struct tList {
+        int owner;
+        br_actor* tree;
+        int slot_base, proxy_allowed;
+    } list = {owner, tree, slot_base, proxy_allowed};
+    ReadAnimList(
+        file, "END OF GROOVE", "NEXT GROOVE", 63,
+        [](tFile_handle f, const tAnim_line* first_line, void* data) {
+            auto* l = static_cast<tList*>(data);
+            tGroove_spec* groove = TakeGrooveRecord();
+            groove->owner = l->owner;
+            ReadGroove(f, groove, first_line, l->tree, l->slot_base, l->proxy_allowed);
+        },
+        &list);
 }
 
 void MoveGroove(tGroove_spec* g, uint32_t t, int touched) {
