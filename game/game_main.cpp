@@ -67,6 +67,8 @@ tStorage_space gPedestrians_storage_space;
 namespace {
 
 const float kFov_degrees_to_angle = 182.0444f;
+// The kit fonts read at start-up, kept for the whole run.
+tBr_font* gStartup_fonts[3] = {};
 enum { kDefault_track_colour_index = 227 };
 
 // The context the quit screen was asked from and its picture (read by the
@@ -304,9 +306,9 @@ void InitialiseApplication(int, char**) {
     STARTUP(CreateRootActors());
     STARTUP(CreateCameras());
     STARTUP(InitFontTable());
-    STARTUP(LoadBRenderFont("BIGFONT.FNT"));
-    STARTUP(LoadBRenderFont("FONT7.FNT"));
-    STARTUP(LoadBRenderFont("HEADUP.FNT"));
+    STARTUP(gStartup_fonts[0] = LoadBRenderFont("BIGFONT.FNT"));
+    STARTUP(gStartup_fonts[1] = LoadBRenderFont("FONT7.FNT"));
+    STARTUP(gStartup_fonts[2] = LoadBRenderFont("HEADUP.FNT"));
     STARTUP(InitExplosions());
     STARTUP(LoadMiscStrings());
     STARTUP(CreateStorageSpace(0, &gGeneral_storage, 500, 5, 500, 500, 10));
