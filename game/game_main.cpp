@@ -69,6 +69,7 @@ namespace {
 const float kFov_degrees_to_angle = 182.0444f;
 // The kit fonts read at start-up, kept for the whole run.
 tBr_font* gStartup_fonts[3] = {};
+void LoadBRenderFont(const char* file_name, tBr_font** kept) { *kept = ::LoadBRenderFont(file_name); }
 enum { kDefault_track_colour_index = 227 };
 
 // The context the quit screen was asked from and its picture (read by the
@@ -306,9 +307,9 @@ void InitialiseApplication(int, char**) {
     STARTUP(CreateRootActors());
     STARTUP(CreateCameras());
     STARTUP(InitFontTable());
-    STARTUP(gStartup_fonts[0] = LoadBRenderFont("BIGFONT.FNT"));
-    STARTUP(gStartup_fonts[1] = LoadBRenderFont("FONT7.FNT"));
-    STARTUP(gStartup_fonts[2] = LoadBRenderFont("HEADUP.FNT"));
+    STARTUP(LoadBRenderFont("BIGFONT.FNT", &gStartup_fonts[0]));
+    STARTUP(LoadBRenderFont("FONT7.FNT", &gStartup_fonts[1]));
+    STARTUP(LoadBRenderFont("HEADUP.FNT", &gStartup_fonts[2]));
     STARTUP(InitExplosions());
     STARTUP(LoadMiscStrings());
     STARTUP(CreateStorageSpace(0, &gGeneral_storage, 500, 5, 500, 500, 10));
