@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "kit/maths.h"
-#include "platform/game_hooks.h"
 #include "physics/vehicle_head.h"
+#include "platform/game_hooks.h"
 
 struct br_actor;
 struct br_material;

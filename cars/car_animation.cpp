@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/utility.h"
 #include "replay/replay.h"
+#include "world/anim_slots.h"
 #include "world/special_volume.h"
 #include "world/world.h"
 

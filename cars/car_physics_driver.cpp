@@ -12,6 +12,7 @@
 #include "physics/collision.h"
 #include "platform/game_clock.h"
 #include "platform/vectors.h"
+#include "world/grooves.h"
 
 using namespace car_dynamics;
 
@@ -92,14 +93,13 @@ void ClearTreeRest(tCollision_object* body) {
 }  // namespace
 
 tPhysics_callbacks gPhysics_callbacks = {
-    CarContactCallback,  //
-    NoContactHandler,    //
-    UpdateBodyVolumeState,
-    FindFacesInBox,   //
-    OnNonCarTouched,  //
-    nullptr,          // groove actors that gave faces
-    GetMaterialFriction,
-    nullptr,
+    CarContactCallback,     //
+    NoContactHandler,       //
+    UpdateBodyVolumeState,  //
+    FindFacesInBox,         //
+    OnNonCarTouched,        //
+    OnGrooveActorTouched,   //
+    GetMaterialFriction,   nullptr,
 };
 
 tPhysics_step_callbacks gCar_step_callbacks = {

@@ -30,6 +30,7 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/powerups/tinted_polys.h"
 #include "world/world.h"
 
 int gGame_state = eGame_intro;

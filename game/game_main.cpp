@@ -31,6 +31,8 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
+#include "world/funks.h"
+#include "world/powerups/tinted_polys.h"
 #include "world/world.h"
 
 int gStartup_archive_open = 0;
@@ -275,6 +277,7 @@ void CreateCameras() {
     for (br_actor*& camera : gCamera_list) {
         camera = NewCamera(gYon);
     }
+    SetFunkYon(gYon);
     gCamera = gCamera_list[1];
     BrActorAdd(gRoot_actor, gCamera);
     gRearview_camera = NewCamera(gYon / 2.0f);

@@ -31,6 +31,7 @@
 #include "network/network.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/flic_player.h"
 #include "platform/game_clock.h"
@@ -47,6 +48,8 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -511,6 +514,10 @@ void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
         if (d2 > 400.0f) {
             NotePedestrianCameraJump();
         }
+        gGroove_sight_distance = camera->yon_z * gYon_factor;
+    }
+    if (gSelf_car_spec != nullptr && gSelf_car_spec->car_master_actor != nullptr) {
+        ActorPositionInWorld(&gFunk_view_point, gSelf_car_spec->car_master_actor);
     }
     if (gRearview_camera != nullptr && gRoot_actor != nullptr) {
         BrActorToActorMatrix34(&gMirror_camera_to_world, gRearview_camera, gRoot_actor);

@@ -29,9 +29,9 @@
 #include "platform/storage.h"
 #include "platform/win32_main.h"
 #include "replay/replay.h"
-#include "world/world.h"
 #include "world/effects.h"
 #include "world/sparks.h"
+#include "world/world.h"
 
 int gRace_start_upgrade_level[kUpgrade_category_count];
 int gCountdown = 0;

@@ -2,6 +2,7 @@
 #include "cars/cars.h"
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
+#include "cars/car_dynamics.h"
 #include "cars/crush.h"
 
 void InitCrush() {}

@@ -48,3 +48,5 @@ void AddPipedSmokeColumn(int, const tSmoke_column*, int, int) {}
 void AddPipedFlame(int, int, float, float, float, float) {}
 void PipeDebrisSpawn(int, const tExplosion*) {}
 float GetReplayRate() { return gAction_replay_playing ? 1.0f : 0.0f; }
+void PipeFunkChange(int, int) {}
+void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}

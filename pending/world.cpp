@@ -10,27 +10,14 @@ br_actor* GetOilSpillDetails(int, float* size) {
     *size = 0.0f;
     return nullptr;
 }
-void SetControlledAnimValue(int, float) {}
-void AdvanceControlledAnimValue(int, float) {}
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
 
-void CalcSpecVolImmersion(tCollision_object*) {}
-void UpdateCarSpecVol(tCollision_object*) {}
-void FindSurfaceSpecVol(tCollision_object*) {}
 
 void FlushSmashMaterials(int) {}
 void EnableSmashMaterialFlush() {}
 void DisableSmashMaterialFlush() {}
-void InitTintedPolys() {}
-int CreateTintedPoly(int, int, int, int, int, int, int, int) { return -1; }
-void ShowTintedPoly(int) {}
-void HideTintedPoly(int) {}
-void PositionTintedPoly(int, int, int, int, int) {}
-void UpdateTintedPoly(int) {}
-void RenderTintedPolys() {}
-void SetTintedPolyTexture(int, br_pixelmap*, int) {}
 void LoadPowerupModels() {}
 void InitShadows() {}
 void LoadPowerups() {}
@@ -45,8 +32,6 @@ void ResetPowerupsForRace() {}
 void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
-void DisposeFunks(int) {}
-void DisposeGrooves(int) {}
 void TogglePowerupDisplay() {}
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
@@ -65,8 +50,6 @@ void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
 
 void StartCarOilSpill(tCar_spec*) {}
-void StopGroovesOfOwner(int) {}
-void StopFunksOfOwner(int) {}
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
 float DoSmashOnImpact(tCollision_object*, tCollision_face*, float, const br_vector3*, const br_vector3*,
                       const br_vector3*, int, int) {
@@ -77,10 +60,7 @@ float SmashNonCarActor(tCollision_object*, br_actor*, float, const br_vector3*, 
     return -1.0f;
 }
 void ClearPendingSmashes() {}
-void ResetGrooveFrameFlags() {}
 void ProcessPowerups(uint32_t) {}
-void ProcessFunks() {}
-void ProcessGrooves() {}
 void ProcessOilSpills(uint32_t) {}
 void ProcessTimedWorldEffects(uint32_t) {}
 void ProcessRemainingWorldEffects() {}
@@ -89,14 +69,12 @@ void RefreshSkidmarks() {}
 void ProcessPendingSmashes() {}
 void ProcessTextureRestores() {}
 void UpdateAnimatedSky() {}
-void MoveViewTintedPolys(int, int, int, int) {}
 void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
 void DrawPowerupIcons(uint32_t) {}
 void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
 int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
 void ApplyDepthEffectToEffectMaterials() {}
 
-void* FindGrooveByActor(br_actor*) { return nullptr; }
 void FlushSmashMaterialsIfOn() {}
 void ResetCarSkids(tCar_spec*) {}
 void ForgetCloakedCar(tCar_spec*) {}

@@ -451,6 +451,25 @@ std::vector<int> ToneOnsets(const std::vector<int16_t>& stereo, double hz, int r
     return onsets;
 }
 
+// The mean red, green and blue of a captured frame; false when it cannot be read.
+bool MeanColour(const std::string& path, double mean[3]) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = ReadPng(path, &width, &height);
+    if (pixels.empty()) {
+        return false;
+    }
+    mean[0] = mean[1] = mean[2] = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            mean[c] += pixels[i + c];
+        }
+    }
+    for (int c = 0; c < 3; c++) {
+        mean[c] /= (double)(pixels.size() / 4);
+    }
+    return true;
+}
+
 }  // namespace
 
 // Heard headless: the drive run's mix holds the menu music from the start and
@@ -594,5 +613,44 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
             }
         }
         EXPECT_GT(map * 2, box) << map << " of " << box;
+    }
+}
+
+// Throttle and a touch of left steering take the car into the pond on the
+// left half of the start straight: its body takes the water's gravity and
+// drag, the view is tinted the water's blue, and two runs give the same
+// frames (funks and grooves included) and the same end.
+TEST(DrivingEndToEnd, TheCarDrivesIntoThePondTheSameEachRun) {
+    TempFolder folders[2] = {TempFolder("ruckstorm_pond_a"), TempFolder("ruckstorm_pond_b")};
+    pid_t runs[2];
+    for (int r = 0; r < 2; r++) {
+        CopyDemoGame(folders[r]);
+        fs::create_directories(folders[r].path() + "/captures");
+        runs[r] = Start(folders[r].path(), {"-nocutscenes"},
+                        {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/pond.script"},
+                         {"RUCKSTORM_LOG", folders[r].path() + "/run.log"},
+                         {"RUCKSTORM_CAPTURE_DIR", folders[r].path() + "/captures"}},
+                        folders[r].path() + "/run.out");
+    }
+    std::string ends[2];
+    for (int r = 0; r < 2; r++) {
+        EXPECT_EQ(Wait(runs[r], 2 * kDrive_run_seconds), 0) << ReadFile(folders[r].path() + "/run.out");
+        std::string text = ReadFile(folders[r].path() + "/run.log");
+        EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+        EXPECT_NE(text.find("player car in volume 0: gravity 0.50 viscosity 2.50"), std::string::npos) << text;
+        float position[3];
+        int checkpoint = 0;
+        ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &ends[r])) << text;
+        double dry[3], wet[3];
+        ASSERT_TRUE(MeanColour(folders[r].path() + "/captures/pond-a.png", dry));
+        ASSERT_TRUE(MeanColour(folders[r].path() + "/captures/pond-e.png", wet));
+        EXPECT_LT(dry[2], dry[0] + 20) << "the dry view is not blue";
+        EXPECT_GT(wet[2], wet[0] + 60) << "the view in the pond is tinted blue";
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    for (const char* frame : {"pond-b", "pond-d", "pond-e"}) {
+        EXPECT_EQ(ReadFile(folders[0].path() + "/captures/" + frame + ".png"),
+                  ReadFile(folders[1].path() + "/captures/" + frame + ".png"))
+            << frame;
     }
 }

@@ -95,5 +95,10 @@ void ResetReplayClock();
 // number.
 void ClearRaceVariables();
 int GetRaceVariable(int index);
+// Records a funk switched on (1) or off (0).
+void PipeFunkChange(int funk, int on);
+// Records a groove's actor transform and its four hold states.
+void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, int object_state, float path_hold,
+                         float object_hold);
 
 #endif

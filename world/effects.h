@@ -200,8 +200,6 @@ void StartCarOilSpill(tCar_spec* car);
 void SpawnDebris(const tDebris_list* specs, br_actor* actor, const br_bounds3* bounds, const br_vector3* offset);
 
 // ---- world animations of an owner (a car's index)
-void StopGroovesOfOwner(int owner);
-void StopFunksOfOwner(int owner);
 
 // ---- power-up objects: a contact touched one (body of kind 64)
 void TouchPowerupObject(tCollision_object* a, tCollision_object* b, float impact);

@@ -125,6 +125,8 @@ extern float gCamera_yon_multiplier;
 // data\RACES\NAME) into the record and the race information. Every failure
 // is fatal.
 void LoadTrack(const char* file_name, tTrack_spec* track_spec, tRace_info* race_info);
+// The name of the track file being loaded ("" between loads).
+const char* TrackFileBeingLoaded();
 // Frees everything LoadTrack made.
 void DisposeTrack(tTrack_spec* track_spec);
 

@@ -41,6 +41,8 @@
 #include "platform/win32_main.h"
 #include "sound/sound.h"
 #include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/smash_specs.h"
 #include "world/special_volume.h"
 #include "world/track.h"
@@ -539,6 +541,8 @@ void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info*
     gBuilt_in_special_volume.material_index = kFixed_material_modifier;
 }
 
+const char* TrackFileBeingLoaded() { return gLoading_file; }
+
 void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     Log("AT THE START OF LOAD TRACK");
     gLoading_file = file_name;
@@ -669,6 +673,7 @@ void DisposeTrack(tTrack_spec* spec) {
     }
     spec->special_volumes = nullptr;
     spec->special_volume_count = 0;
+    gDefault_special_volume = &gBuilt_in_special_volume;
     if (spec->special_screen_count != 0 && spec->special_screens != nullptr) {
         MemFree(spec->special_screens);
     }

@@ -110,8 +110,7 @@ void SelectPreviousPowerup();
 void SelectNextPowerup();
 
 struct tCar_spec;
-// The first groove moving the actor, or null.
-void* FindGrooveByActor(br_actor* actor);
+// FindGrooveByActor: world/grooves.h.
 void FlushSmashMaterialsIfOn();
 void ResetCarSkids(tCar_spec* car);
 void ForgetCloakedCar(tCar_spec* car);
@@ -125,7 +124,6 @@ br_actor* GetOilSpillDetails(int n, float* size);
 
 // Controlled animation slots that the car code drives (wheels, steering):
 // a slot's value, and a step added to it.
-void SetControlledAnimValue(int number, float value);
-void AdvanceControlledAnimValue(int number, float step);
+// SetControlledAnimValue, AdvanceControlledAnimValue: world/anim_slots.h.
 
 #endif

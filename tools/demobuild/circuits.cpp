@@ -419,8 +419,22 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
         actor->t.t.mat.m[3][2] = (float)l.z;
         BrActorAdd(pieces[cell_of(l.x, l.z)], actor);
     }
+    std::vector<br_model*> prop_models;
+    for (const tProp& prop : state->props[gCircuit.actor]) {
+        prop_models.push_back(BrModelAllocate(prop.model.c_str(), 0, 0));
+        br_actor* actor = ModelActor(prop.name, prop_models.back());
+        actor->t.type = BR_TRANSFORM_MATRIX34;
+        BrMatrix34Identity(&actor->t.t.mat);
+        for (int a = 0; a < 3; a++) {
+            actor->t.t.mat.m[3][a] = (float)prop.p[a];
+        }
+        BrActorAdd(pieces[cell_of(prop.p[0], prop.p[2])], actor);
+    }
     bool ok = BrActorSave(Output(state, gCircuit.actor).c_str(), root) == 1;
     BrActorFree(root);
+    for (br_model* model : prop_models) {
+        BrModelFree(model);
+    }
     return ok || Fail(state, "cannot write " + gCircuit.actor);
 }
 

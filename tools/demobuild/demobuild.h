@@ -16,12 +16,20 @@ namespace demobuild {
 
 namespace fs = std::filesystem;
 
+// An actor placed in a circuit's actor tree: its name, its model's name
+// and its position.
+struct tProp {
+    std::string name, model;
+    double p[3];
+};
+
 struct tRecipe_state {
     fs::path game;
     std::vector<uint32_t> palette = std::vector<uint32_t>(256, 0);
     std::map<std::string, std::vector<br_material*>> materials;  // by file
     std::map<std::string, std::vector<br_model*>> models;
-    std::string where;  // file and line, for messages
+    std::map<std::string, std::vector<tProp>> props;  // by the circuit actor file taking them
+    std::string where;                                // file and line, for messages
 };
 
 typedef bool tCommand_fn(tRecipe_state* state, const std::vector<std::string>& args);
@@ -102,6 +110,7 @@ bool Loose(tRecipe_state* state, const std::vector<std::string>& args);
 bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args);
 bool CircuitMap(tRecipe_state* state, const std::vector<std::string>& args);
 bool Accessory(tRecipe_state* state, const std::vector<std::string>& args);
+bool Prop(tRecipe_state* state, const std::vector<std::string>& args);
 bool CarBody(tRecipe_state* state, const std::vector<std::string>& args);
 bool Wheel(tRecipe_state* state, const std::vector<std::string>& args);
 bool CarActor(tRecipe_state* state, const std::vector<std::string>& args);

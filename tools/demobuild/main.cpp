@@ -101,6 +101,7 @@ const struct {
     // track circuits and accessories
     {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
     {"accessory", Accessory},
+    {"prop", Prop},
     // cars
     {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},
     // flics and movies
