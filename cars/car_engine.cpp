@@ -6,6 +6,7 @@
 #include "game/general_params.h"
 #include "game/race_setup.h"
 #include "physics/physics_services.h"
+#include "world/skid_marks.h"
 #include "world/special_volume.h"
 
 using namespace car_dynamics;
@@ -226,4 +227,7 @@ void StepCarDynamics(tCar_spec* car, float s) {
         m->m[3][a] = translation.v[a];
     }
     car->pos = ApplyPoint(body->centre_of_mass, body->matrix);
+    for (int wheel = 0; wheel < 4; wheel++) {
+        DoCarWheelSkid(car, wheel);
+    }
 }

@@ -10,6 +10,7 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -110,6 +111,11 @@ void CreateWorldRoots() {
     BrEnvironmentSet(gRoot_actor);
     gNon_track_actor = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 3);
     gEffects_actor = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 3);
+    // Roots of their own: the world pass draws each at its depth bias, and
+    // a track without a grid draws the whole world root.
+    for (int level = 1; level < kDepth_bias_root_count; level++) {
+        gDepth_bias_roots[level] = NewActorUnder(nullptr, BR_ACTOR_NONE, 3);
+    }
 }
 
 br_actor* NewCamera(float yon) {

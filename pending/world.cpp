@@ -1,7 +1,7 @@
 // Placeholders for track world, power-up and effect functions not built yet.
+#include "world/world.h"
 #include "world/effects.h"
 #include "world/smash.h"
-#include "world/world.h"
 
 #include "world/special_volume.h"
 
@@ -30,12 +30,10 @@ void InitShadows() {}
 void LoadPowerups() {}
 void InitDebrisPool() {}
 void InitOilSpills() {}
-void InitSkids() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
 void ResetExplosions() {}
 void ResetOilSpills() {}
-void ResetSkidmarks() {}
 void ResetPowerupsForRace() {}
 void ResetSparks() {}
 void DisposePowerupObjects() {}
@@ -90,7 +88,6 @@ void ProcessTimedWorldEffects(uint32_t) {}
 void ProcessRemainingWorldEffects() {}
 void ProcessVisualEffects(uint32_t) {}
 void ProcessPowerupObjects(uint32_t) {}
-void RefreshSkidmarks() {}
 void ProcessPendingSmashes() {}
 void ProcessTextureRestores() {}
 void UpdateAnimatedSky() {}
@@ -106,6 +103,5 @@ void ApplyDepthEffectToEffectMaterials() {}
 
 void* FindGrooveByActor(br_actor*) { return nullptr; }
 void FlushSmashMaterialsIfOn() {}
-void ResetCarSkids(tCar_spec*) {}
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}

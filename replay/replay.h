@@ -49,6 +49,10 @@ void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float di
 // Records an incident of a car at a world point with a strength.
 void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
 
+struct br_material;
+// Records skid-mark strip n placed by a matrix with a material.
+void PipeSkidMark(int n, const br_matrix34* matrix, br_material* material);
+
 struct tCollision_object;
 // Records a body's actor transform for the action replay.
 void PipePhysicsBodyTransform(tCollision_object* body);
