@@ -6,6 +6,7 @@
 #include "game/general_params.h"
 #include "game/race_setup.h"
 #include "physics/physics_services.h"
+#include "world/oil_spills.h"
 #include "world/skid_marks.h"
 #include "world/special_volume.h"
 
@@ -203,6 +204,9 @@ void StepCarDynamics(tCar_spec* car, float s) {
         return;
     }
     car->skid_point_set = 0;
+    if (car->split_state == 0) {
+        CalcCarOilGrip(car, car->oil_grip);
+    }
     if (body->surface_level != kNo_surface_level) {
         CalcSpecVolImmersion(body);
     }
@@ -228,6 +232,8 @@ void StepCarDynamics(tCar_spec* car, float s) {
     }
     car->pos = ApplyPoint(body->centre_of_mass, body->matrix);
     for (int wheel = 0; wheel < 4; wheel++) {
+        // A wheel that left a pool slides on for its skid time.
+        car->oil_skid_times[wheel] = car->oil_skid_times[wheel] > s ? car->oil_skid_times[wheel] - s : 0.0f;
         DoCarWheelSkid(car, wheel);
     }
 }

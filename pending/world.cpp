@@ -29,11 +29,9 @@ void LoadPowerupModels() {}
 void InitShadows() {}
 void LoadPowerups() {}
 void InitDebrisPool() {}
-void InitOilSpills() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
 void ResetExplosions() {}
-void ResetOilSpills() {}
 void ResetPowerupsForRace() {}
 void ResetSparks() {}
 void DisposePowerupObjects() {}
@@ -65,7 +63,6 @@ void StartCarSmokeColumn(tCar_spec*, int, int, int) {}
 void StartCarZorevuSmoke(tCar_spec*, int, int) {}
 void DouseSmokeColumns(tCar_spec*) {}
 int IsCarSmoking(const tCar_spec*) { return 0; }
-void StartCarOilSpill(tCar_spec*) {}
 void SpawnDebris(const tDebris_list*, br_actor*, const br_bounds3*, const br_vector3*) {}
 void StopGroovesOfOwner(int) {}
 void StopFunksOfOwner(int) {}
@@ -83,7 +80,6 @@ void ResetGrooveFrameFlags() {}
 void ProcessPowerups(uint32_t) {}
 void ProcessFunks() {}
 void ProcessGrooves() {}
-void ProcessOilSpills(uint32_t) {}
 void ProcessTimedWorldEffects(uint32_t) {}
 void ProcessRemainingWorldEffects() {}
 void ProcessVisualEffects(uint32_t) {}
