@@ -174,6 +174,7 @@ void InitRace() {
     }
     ServiceGameWhileLoading();
     ResetCrushForRace();
+    SaveShadowMaterials();
     LoadAIRaceStuff(&gRace_info);
     ServiceGameWhileLoading();
 

@@ -22,6 +22,7 @@ void RecordNonCarImpact(void*, int, const br_vector3*, const br_vector3*) {}
 int SplitCarByContacts(tContact*, float*, int) { return 0; }
 int BreakHangingBitOnContact(tContact*, float*, int) { return 0; }
 
+int GetCarCachedFaces(tCar_spec*, tCollision_face**) { return 0; }
 void UpdateCarEffectFlags() {}
 void UpdateCrush() {}
 void ReadPlayerCarControls(uint32_t) {}

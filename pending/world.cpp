@@ -26,7 +26,6 @@ void UpdateTintedPoly(int) {}
 void RenderTintedPolys() {}
 void SetTintedPolyTexture(int, br_pixelmap*, int) {}
 void LoadPowerupModels() {}
-void InitShadows() {}
 void LoadPowerups() {}
 void InitDebrisPool() {}
 void ResetSmashState() {}
@@ -89,7 +88,6 @@ void ProcessTextureRestores() {}
 void UpdateAnimatedSky() {}
 void ProcessExplosions() {}
 void MoveViewTintedPolys(int, int, int, int) {}
-void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
 void RenderSparks(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void RenderSmoke(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void DrawPowerupIcons(uint32_t) {}
@@ -99,5 +97,6 @@ void ApplyDepthEffectToEffectMaterials() {}
 
 void* FindGrooveByActor(br_actor*) { return nullptr; }
 void FlushSmashMaterialsIfOn() {}
+int IsCarCloaked(const tCar_spec*) { return 0; }
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}

@@ -126,6 +126,11 @@ struct tCar_spec;
 void* FindGrooveByActor(br_actor* actor);
 void FlushSmashMaterialsIfOn();
 void ResetCarSkids(tCar_spec* car);
+// Whether a power-up hides the car (it then casts no shadow).
+int IsCarCloaked(const tCar_spec* car);
+// The race's shadow bookkeeping (the shadows darken per draw: nothing is held).
+void SaveShadowMaterials();
+void FreeShadowMaterials();
 void ForgetCloakedCar(tCar_spec* car);
 void UncloakCar(tCar_spec* car);
 
