@@ -156,6 +156,7 @@ void SetDefaults() {
     gHeadup_map_w = 48;
     gMap_mode = 1;
     gMini_map_visible = 1;
+    gShadow_level = 1;
 }
 
 void ResetMovieSettings() {
