@@ -48,6 +48,9 @@ class SkidMarkTest : public WorldDataTest {
         BrActorFree(gDepth_bias_roots[kBias_root_skids]);
         gDepth_bias_roots[kBias_root_skids] = nullptr;
         std::memset(gSkidmarks, 0, sizeof(gSkidmarks));
+        for (br_material*& material : gSkid_materials) {
+            material = nullptr;  // freed with the registries
+        }
         WorldDataTest::TearDown();
     }
     // One physics step of wheel 0 sliding at (x, 0, z).
