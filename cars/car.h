@@ -350,6 +350,25 @@ struct tCar_spec : tVehicle_head {
     int32_t dust_time[4];       // ms to each wheel's next dust puff
     br_vector3 skid_points[4];  // world
     float oil_grip[4];          // 1 off oil
+    // Skid marks per wheel: the strip being laid (0xffff none), its start
+    // and last points, the previous contact point and normal, the length
+    // laid in the chain, the smear left on the tyre (world units) and its
+    // material (null: the default smear); a bit per wheel while a mark is
+    // in progress.
+    uint16_t skid_strips[4];
+    br_vector3 skid_starts[4];
+    br_vector3 skid_lasts[4];
+    br_vector3 skid_previous_points[4];
+    br_vector3 skid_previous_normals[4];
+    float skid_chain_lengths[4];
+    float smear_left[4];
+    br_material* smear_materials[4];
+    uint32_t skid_in_progress;
+    // Oil under the wheels: the skid time left (seconds of physics steps),
+    // the grip and the value the last pool gave.
+    float oil_skid_times[4];
+    float oil_wheel_grips[4];
+    int32_t oil_wheel_values[4];
     float rear_grip_total, front_grip_total;
     int32_t hug_surface;
     int32_t volume_effect_reduced;

@@ -16,6 +16,7 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "world/anim_slots.h"
+#include "world/oil_spills.h"
 #include "world/special_volume.h"
 #include "world/world.h"
 
@@ -67,7 +68,8 @@ void MarkOilSpills(tCar_spec* car) {
     int slots = GetOilSpillSlotCount();
     for (int n = 0; n < slots && n < 32; n++) {
         float size = 0.0f;
-        br_actor* spill = GetOilSpillDetails(n, &size);
+        br_actor* spill = nullptr;
+        GetOilSpillDetails(n, &spill, &size);
         if (spill == nullptr) {
             continue;
         }

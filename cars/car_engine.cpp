@@ -7,8 +7,10 @@
 #include "game/race_setup.h"
 #include "game/races.h"
 #include "physics/physics_services.h"
-#include "world/special_volume.h"
 #include "world/effects.h"
+#include "world/oil_spills.h"
+#include "world/skid_marks.h"
+#include "world/special_volume.h"
 
 using namespace car_dynamics;
 
@@ -204,6 +206,9 @@ void StepCarDynamics(tCar_spec* car, float s) {
         return;
     }
     car->skid_point_set = 0;
+    if (car->split_state == 0) {
+        CalcCarOilGrip(car, car->oil_grip);
+    }
     if (body->surface_level != kNo_surface_level) {
         CalcSpecVolImmersion(body);
     }
@@ -236,5 +241,10 @@ void StepCarDynamics(tCar_spec* car, float s) {
                 EmitWheelDust(car, wheel, (uint32_t)std::lround(s * 1000.0f));
             }
         }
+    }
+    for (int wheel = 0; wheel < 4; wheel++) {
+        // A wheel that left a pool slides on for its skid time.
+        car->oil_skid_times[wheel] = car->oil_skid_times[wheel] > s ? car->oil_skid_times[wheel] - s : 0.0f;
+        DoCarWheelSkid(car, wheel);
     }
 }

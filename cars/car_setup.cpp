@@ -105,6 +105,7 @@ void ResetDynamics(tCar_spec* car) {
         BrVector3Set(&car->wheel_ground_normal[i], 0.0f, 1.0f, 0.0f);
         car->wheel_zorevu_offsets[i] = 0.0f;
         car->oil_grip[i] = 1.0f;
+        car->oil_skid_times[i] = 0.0f;
     }
     BrVector3SetZero(&car->ground_normal_sum);
     car->standing_on_body = nullptr;

@@ -12,12 +12,16 @@
 #include "cars/car_setup.h"
 #include "cars/cars_test_support.h"
 #include "cars/non_car_objects.h"
+#include "game/frame_render.h"
 #include "game/general_params.h"
 #include "game/races.h"
 #include "game/render_detail.h"
+#include "kit/registry.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
+#include "world/skid_marks.h"
 #include "world/track.h"
+#include "world/world.h"
 
 namespace {
 
@@ -423,3 +427,66 @@ TEST_F(DemoDrivingTest, FullLockTurnsNoTighterThanTheTurningCircle) {
         }
     }
 }
+
+namespace {
+
+// Throttle from 0.5 s, the steering hard left from 3 s, hard right from
+// 4 s, and the handbrake from 4.5 s.
+uint32_t SkiddingControls(uint32_t ms) {
+    return (ms >= 500 ? kControl_accelerate : 0) | (ms >= 3000 && ms < 4000 ? kControl_steer_left : 0) |
+           (ms >= 4000 ? kControl_steer_right : 0) | (ms >= 4500 ? kControl_handbrake : 0);
+}
+
+TEST_F(DemoTrackDrivingTest, AHardTurnLaysTheRoadsSkidMarksTheSameOnEveryRun) {
+    InitSkids();
+    static tCar_spec car;
+    Load("ZIPPER.TXT", eDriver_local_human, &car, 0);
+    std::vector<float> runs[2];
+    br_material* road_skid = info_->material_modifiers[0].skid_material;
+    ASSERT_NE(road_skid, nullptr);
+    for (int run = 0; run < 2; run++) {
+        PRAXReset();
+        ResetSkidmarks();
+        gCached_face_count = 0;
+        gResting_timer = 0.0f;
+        info_->opponent_count = 1;
+        info_->opponents[0] = {-1, 0, &car};
+        PlaceCarAtGridSlot(info_, 0, 0);
+        InitialiseCar(&car, 0);
+        ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
+        PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
+        gActive_car_list[0] = &car;
+        gNum_active_cars = 1;
+        gSelf_car_spec = &car;
+        for (uint32_t ms = 0; ms < 7500; ms += 40) {
+            car.controls = SkiddingControls(ms);
+            UpdatePlayerCarFaults(40);
+            UpdateCarsAndPhysics(ms, 40);
+            RefreshSkidmarks();
+        }
+        for (const tSkidmark& mark : gSkidmarks) {
+            if (mark.actor->render_style != BR_RSTYLE_NONE) {
+                EXPECT_EQ(mark.actor->material, road_skid);
+                const float* m = &mark.actor->t.t.mat.m[0][0];
+                runs[run].insert(runs[run].end(), m, m + 12);
+            }
+        }
+        gSelf_car_spec = &gSelf_car;
+    }
+    EXPECT_GE(runs[0].size(), 12u * 4);
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+    for (tSkidmark& mark : gSkidmarks) {
+        BrModelFree(mark.actor->model);
+    }
+    BrActorFree(gDepth_bias_roots[kBias_root_skids]);
+    gDepth_bias_roots[kBias_root_skids] = nullptr;
+    std::memset(gSkidmarks, 0, sizeof(gSkidmarks));
+    for (br_material*& material : gSkid_materials) {
+        BrMaterialRemove(material);
+        BrMaterialFree(material);
+        material = nullptr;
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "frontend/frontend.h"
 #include "frontend/interface_screen.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -114,6 +115,11 @@ void CreateWorldRoots() {
     BrEnvironmentSet(gRoot_actor);
     gNon_track_actor = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 3);
     gEffects_actor = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 3);
+    // Roots of their own: the world pass draws each at its depth bias, and
+    // a track without a grid draws the whole world root.
+    for (int level = 1; level < kDepth_bias_root_count; level++) {
+        gDepth_bias_roots[level] = NewActorUnder(nullptr, BR_ACTOR_NONE, 3);
+    }
 }
 
 br_actor* NewCamera(float yon) {

@@ -157,6 +157,7 @@ void SetDefaults() {
     gMap_mode = 1;
     gMini_map_visible = 1;
     gAccessory_rendering = 1;
+    gShadow_level = 1;
 }
 
 void ResetMovieSettings() {

@@ -89,6 +89,7 @@ void DisposeRace() {
     DisposeActionReplay();
     ServiceGameWhileLoading();
     CancelAllPowerups();
+    FreeShadowMaterials();
     ServiceGameWhileLoading();
     if (GetFlicTextOverlayCount() == 0) {
         DisposeFont(1);

@@ -177,6 +177,7 @@ void InitRace() {
     }
     ServiceGameWhileLoading();
     ResetCrushForRace();
+    SaveShadowMaterials();
     LoadAIRaceStuff(&gRace_info);
     ServiceGameWhileLoading();
 

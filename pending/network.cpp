@@ -33,6 +33,8 @@ void RefreshNetHeadup() {}
 
 tNet_player* NetPlayerFromCar(tCar_spec*) { return nullptr; }
 void NetSendCarWasted(int, int) {}
+tCar_spec* NetCarFromPlayerID(int) { return nullptr; }
+void NetSendOilSpill(tCar_spec*, float, float, float) {}
 void NetPassSpecialRoleOnContact(tNet_player*) {}
 void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
 void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}

@@ -22,6 +22,8 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
 void PipeCarIncident(tCar_spec*, const br_vector3*, float) {}
 
 void PipePhysicsBodyTransform(tCollision_object*) {}
+void PipeSkidMark(int, const br_matrix34*, br_material*) {}
+void PipeOilSpill(int, const br_matrix34*, float, float, uint32_t, tCar_spec*, const br_vector3*) {}
 
 void DoReplayFrame(uint32_t) {}
 void PipeAllCarStates() {}

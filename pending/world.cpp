@@ -5,29 +5,17 @@
 
 #include "world/special_volume.h"
 
-int GetOilSpillSlotCount() { return 0; }
-br_actor* GetOilSpillDetails(int, float* size) {
-    *size = 0.0f;
-    return nullptr;
-}
-
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
-
 
 void FlushSmashMaterials(int) {}
 void EnableSmashMaterialFlush() {}
 void DisableSmashMaterialFlush() {}
 void LoadPowerupModels() {}
-void InitShadows() {}
 void LoadPowerups() {}
 void InitDebrisPool() {}
-void InitOilSpills() {}
-void InitSkids() {}
 void ResetSmashState() {}
 void ResetTextureRestores() {}
-void ResetOilSpills() {}
-void ResetSkidmarks() {}
 void ResetPowerupsForRace() {}
 void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
@@ -49,7 +37,6 @@ void FreeNonCarNameList() {}
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
 
-void StartCarOilSpill(tCar_spec*) {}
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
 float DoSmashOnImpact(tCollision_object*, tCollision_face*, float, const br_vector3*, const br_vector3*,
                       const br_vector3*, int, int) {
@@ -61,21 +48,18 @@ float SmashNonCarActor(tCollision_object*, br_actor*, float, const br_vector3*, 
 }
 void ClearPendingSmashes() {}
 void ProcessPowerups(uint32_t) {}
-void ProcessOilSpills(uint32_t) {}
 void ProcessTimedWorldEffects(uint32_t) {}
 void ProcessRemainingWorldEffects() {}
 void ProcessPowerupObjects(uint32_t) {}
-void RefreshSkidmarks() {}
 void ProcessPendingSmashes() {}
 void ProcessTextureRestores() {}
 void UpdateAnimatedSky() {}
-void RenderCarShadows(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*) {}
 void DrawPowerupIcons(uint32_t) {}
 void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
 int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
 void ApplyDepthEffectToEffectMaterials() {}
 
 void FlushSmashMaterialsIfOn() {}
-void ResetCarSkids(tCar_spec*) {}
+int IsCarCloaked(const tCar_spec*) { return 0; }
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}

@@ -72,6 +72,15 @@ float GetReplayRate();
 // Records an incident of a car at a world point with a strength.
 void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
 
+struct br_material;
+// Records skid-mark strip n placed by a matrix with a material.
+void PipeSkidMark(int n, const br_matrix34* matrix, br_material* material);
+
+// Records oil spill n appearing: its matrix, full size, growth, start
+// time, car and origin.
+void PipeOilSpill(int n, const br_matrix34* matrix, float full_size, float growth_rate, uint32_t start_time,
+                  tCar_spec* car, const br_vector3* origin);
+
 struct tCollision_object;
 // Records a body's actor transform for the action replay.
 void PipePhysicsBodyTransform(tCollision_object* body);

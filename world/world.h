@@ -113,14 +113,16 @@ struct tCar_spec;
 // FindGrooveByActor: world/grooves.h.
 void FlushSmashMaterialsIfOn();
 void ResetCarSkids(tCar_spec* car);
+// Whether a power-up hides the car (it then casts no shadow).
+int IsCarCloaked(const tCar_spec* car);
+// The race's shadow bookkeeping (the shadows darken per draw: nothing is held).
+void SaveShadowMaterials();
+void FreeShadowMaterials();
 void ForgetCloakedCar(tCar_spec* car);
 void UncloakCar(tCar_spec* car);
 struct tCollision_object;
 // ClearBodyImmersion: world/effects.h.
-// Oil spills: the number of slots; a slot's actor and current size, or no
-// actor while the slot is free.
-int GetOilSpillSlotCount();
-br_actor* GetOilSpillDetails(int n, float* size);
+// GetOilSpillSlotCount, GetOilSpillDetails: world/oil_spills.h.
 
 // Controlled animation slots that the car code drives (wheels, steering):
 // a slot's value, and a step added to it.

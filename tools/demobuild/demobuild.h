@@ -94,6 +94,7 @@ bool Palette(tRecipe_state* state, const std::vector<std::string>& args);
 bool Ramp(tRecipe_state* state, const std::vector<std::string>& args);
 bool Act(tRecipe_state* state, const std::vector<std::string>& args);
 bool Blend(tRecipe_state* state, const std::vector<std::string>& args);
+bool ShadeTab(tRecipe_state* state, const std::vector<std::string>& args);
 bool Texture(tRecipe_state* state, const std::vector<std::string>& args);
 bool Icons(tRecipe_state* state, const std::vector<std::string>& args);
 bool Convert(tRecipe_state* state, const std::vector<std::string>& args);

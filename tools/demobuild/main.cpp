@@ -8,6 +8,7 @@
 //   ramp FIRST COUNT FROM TO          entries FIRST.. blending FROM to TO
 //   act PATH                          the last palette as 768 bytes of red, green, blue
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
+//   shadetab PATH NAME ROWS           an identity shade table of ROWS rows
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
 //                                     gradient, rings, speckle: one texel in SIZE of C2, digits:
 //                                     1 to 9 and 0 in ten stacked frames, SIZE pixels a dot,
@@ -94,7 +95,7 @@ const struct {
     const char* name;
     tCommand_fn* fn;
 } kCommands[] = {
-    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"texture", Texture}, {"icons", Icons},
+    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"shadetab", ShadeTab}, {"texture", Texture}, {"icons", Icons},
     {"convert", Convert}, {"material", Material}, {"model", Model}, {"actor", Actor}, {"text", Text},
     // fonts
     {"font", Font}, {"fnt", Fnt},
