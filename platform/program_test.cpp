@@ -387,9 +387,9 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
     EXPECT_EQ(ends[0], ends[1]);
 }
 
-// Throttle held from the grid: the car hits the first bend's wall, scrapes
-// round it, jumps the hill and lands against the next wall, which wastes
-// it. The race ends lost as wasted; the damage grows the same way, frame
+// Throttle held from the grid and a right turn before the first bend: the
+// car cuts across the bend and runs nose-first into its outer wall, which
+// wastes it. The race ends lost as wasted; the damage grows the same way, frame
 // by frame, on every run. The two runs go side by side (slow under the
 // sanitizers).
 TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
