@@ -101,7 +101,11 @@ int Brightness(uint16_t p, int format) {
 
 }  // namespace
 
-void ResetSparks() { gSpark_mask = 0; }
+// Clears the slots too: a slot's car may be gone by the next race.
+void ResetSparks() {
+    gSpark_mask = 0;
+    std::memset(static_cast<void*>(gSparks), 0, sizeof gSparks);
+}
 
 tSpark* NewSpark(int life_ms) {
     tSpark* s = &gSparks[gNext_spark];
