@@ -43,18 +43,18 @@ int gMeasured_frames = 300;
 // The script: into the race from the main menus (Start race, then newgame's
 // OK), then throttle, and the steering held hard over at speed so that the
 // tyres slide and lay skid marks (virtual-clock ms; 40 ms a frame; the cars
-// move some 10 s in).
+// move some 12 s in).
 const char kScript[] =
-    "at 400 key down RETURN\n"
-    "at 500 key up RETURN\n"
     "at 1600 key down RETURN\n"
     "at 1700 key up RETURN\n"
-    "at 4900 key down UP\n"
-    "at 12400 key down LEFT\n"
-    "at 14400 key up LEFT\n"
-    "at 14900 key up UP\n"
-    "at 14900 key down SPACE\n"
-    "at 15900 key up SPACE\n";
+    "at 3000 key down RETURN\n"
+    "at 3100 key up RETURN\n"
+    "at 6300 key down UP\n"
+    "at 13800 key down LEFT\n"
+    "at 15800 key up LEFT\n"
+    "at 16300 key up UP\n"
+    "at 16300 key down SPACE\n"
+    "at 17300 key up SPACE\n";
 int gShadow_level_asked = 3;
 
 // The options file of the copied folder with the shadow level asked for.
