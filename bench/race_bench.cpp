@@ -2,13 +2,15 @@
 // started on a copy of the demo folder with a fixed input script (the menus'
 // Return, then steering and throttle held in turn), and the race loop's
 // frames are timed from its step announcements: the car and physics update,
-// the frame rendering and the rest. After the warm-up, the mean of a fixed
+// the frame rendering (the sparks' and the smoke's drawing included) and the
+// rest (the visual effects' frame step and the explosions among it). After the warm-up, the mean of a fixed
 // number of frames is compared with the kit's plain fill of one frame's
 // colour and depth pixels (the back screen and its depth buffer) measured in
 // the same run. A digest of the measured frames' pictures goes to stderr
 // (the same for any change that keeps the pixels). Prints, as its last line:
 //   frame_ms=... physics_ms=... render_ms=... other_ms=... fill_ms=... ratio=...
-// Arguments: [game folder (default: the build's demo folder)] [frames].
+// Arguments: [game folder (default: the build's demo folder)] [frames]
+// [shadow level (default 3)].
 #include <unistd.h>
 #include <chrono>
 #include <cstddef>
@@ -38,17 +40,40 @@ const int kWarm_up_frames = 10;
 const int kFill_repeats = 50;
 int gMeasured_frames = 300;
 
-// The script: into the race from the main menus, then throttle and
-// steering held in turn (virtual-clock ms; 40 ms a frame).
+// The script: into the race from the main menus (Start race, then newgame's
+// OK), then throttle, and the steering held hard over at speed so that the
+// tyres slide and lay skid marks (virtual-clock ms; 40 ms a frame; the cars
+// move some 12 s in).
 const char kScript[] =
-    "at 400 key down RETURN\n"
-    "at 500 key up RETURN\n"
-    "at 3000 key down UP\n"
-    "at 6000 key down LEFT\n"
-    "at 7000 key up LEFT\n"
-    "at 9000 key up UP\n"
-    "at 9000 key down SPACE\n"
-    "at 10000 key up SPACE\n";
+    "at 1600 key down RETURN\n"
+    "at 1700 key up RETURN\n"
+    "at 3000 key down RETURN\n"
+    "at 3100 key up RETURN\n"
+    "at 6300 key down UP\n"
+    "at 13800 key down LEFT\n"
+    "at 15800 key up LEFT\n"
+    "at 16300 key up UP\n"
+    "at 16300 key down SPACE\n"
+    "at 17300 key up SPACE\n";
+int gShadow_level_asked = 3;
+
+// The options file of the copied folder with the shadow level asked for.
+void SetShadowLevelOption(const fs::path& options) {
+    std::ifstream in(options);
+    std::string text, line;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("ShadowLevel ", 0) == 0) {
+            line = "ShadowLevel " + std::to_string(gShadow_level_asked);
+            found = true;
+        }
+        text += line + "\n";
+    }
+    if (!found) {
+        text += "ShadowLevel " + std::to_string(gShadow_level_asked) + "\n";
+    }
+    std::ofstream(options) << text;
+}
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -144,6 +169,9 @@ int main(int argc, char** argv) {
     if (argc > 2) {
         gMeasured_frames = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : gMeasured_frames;
     }
+    if (argc > 3) {
+        gShadow_level_asked = std::atoi(argv[3]);
+    }
     if (!fs::is_directory(demo / "DATA")) {
         std::fprintf(stderr, "race_bench: no game folder with DATA at %s\n", demo.string().c_str());
         return 1;
@@ -157,6 +185,7 @@ int main(int argc, char** argv) {
     }
     std::atexit(RemoveFolder);
     std::ofstream(gFolder / "bench.script") << kScript;
+    SetShadowLevelOption(gFolder / "DATA" / "OPTIONS.TXT");
     setenv("RUCKSTORM_HOST", "null", 1);
     setenv("RUCKSTORM_INPUT_SCRIPT", (gFolder / "bench.script").c_str(), 1);
     unsetenv("RUCKSTORM_CAPTURE_DIR");

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kit/maths.h"
+#include "physics/vehicle_head.h"
 #include "platform/game_hooks.h"
 
 struct br_actor;
@@ -203,6 +204,18 @@ struct tCar_mechanics {
     float rest_a, rest_b;
 };
 
+// The times (platform ms, 0 unset) the roll-over watch keeps.
+struct tRoll_over_watch {
+    uint32_t spin_start;
+    uint32_t take_off;
+    uint32_t landing;
+    uint32_t settle;
+    uint32_t upside_down;
+    uint32_t last_award;
+};
+
+enum { kLight_brake = 4, kLight_reverse = 8 };
+
 struct tCar_frame_state {
     br_matrix34 matrix;
     br_vector4 direction;
@@ -210,23 +223,16 @@ struct tCar_frame_state {
     br_vector3 impact;
 };
 
-struct tCar_spec {
-    int32_t index;
-    int32_t hidden;
-    tCollision_object* body;
-    int32_t driver;  // tDriver
-    br_actor* car_master_actor;
+// index, hidden, body, driver (tDriver), car_master_actor, car_ID,
+// head_value and last_hit_by are the shared head.
+struct tCar_spec : tVehicle_head {
     br_matrix34 car_matrix;
     br_vector3 pos;
     br_vector3 cmpos;
     int32_t shrapnel_material_count;
     br_vector3 direction;
-    uint16_t car_ID;
     br_material* shrapnel_materials[kMax_shrapnel_materials];
     uint16_t smoke_points[kZorevu_unit_count];
-    // The shared head ends with the value the reset sets to -1.
-    float head_value;
-    tCar_spec* last_hit_by;
     char name[kCar_name_capacity];
     char driver_name[kCar_name_capacity];
     char extra_names[3][kCar_extra_name_capacity];
@@ -342,8 +348,29 @@ struct tCar_spec {
     br_vector3 ground_normal_sum;  // car frame
     tCollision_object* standing_on_body;
     uint32_t skid_point_set;    // a bit per wheel, cleared every step
+    uint32_t wheels_touching;   // a bit per wheel on the ground in the last step
+    int32_t dust_time[4];       // ms to each wheel's next dust puff
     br_vector3 skid_points[4];  // world
     float oil_grip[4];          // 1 off oil
+    // Skid marks per wheel: the strip being laid (0xffff none), its start
+    // and last points, the previous contact point and normal, the length
+    // laid in the chain, the smear left on the tyre (world units) and its
+    // material (null: the default smear); a bit per wheel while a mark is
+    // in progress.
+    uint16_t skid_strips[4];
+    br_vector3 skid_starts[4];
+    br_vector3 skid_lasts[4];
+    br_vector3 skid_previous_points[4];
+    br_vector3 skid_previous_normals[4];
+    float skid_chain_lengths[4];
+    float smear_left[4];
+    br_material* smear_materials[4];
+    uint32_t skid_in_progress;
+    // Oil under the wheels: the skid time left (seconds of physics steps),
+    // the grip and the value the last pool gave.
+    float oil_skid_times[4];
+    float oil_wheel_grips[4];
+    int32_t oil_wheel_values[4];
     float rear_grip_total, front_grip_total;
     int32_t hug_surface;
     int32_t volume_effect_reduced;
@@ -352,6 +379,14 @@ struct tCar_spec {
 
     // ---- kept for the race flow
     int32_t is_target;  // a car to kill in a race of kind 1
+
+    // ---- per-frame car work (cleared by the car reset)
+    int32_t shell_ok;      // close up the car may be drawn as its shell
+    uint8_t off_screen;    // the root actor's mark: out of every camera's sight
+    uint32_t light_flags;  // kLight_brake, kLight_reverse
+    tRoll_over_watch roll_over;
+    float fly_speed;   // lift-off flight: the travel speed
+    int32_t fly_axis;  // and the row of the matrix it follows (starts at 2)
 };
 
 // The player's car: one record for the whole run.

@@ -81,8 +81,8 @@ bool Recent(uint32_t now, uint32_t then, uint32_t span) { return now - then <= s
 
 // A non-car object hit by a car passes the blame for what it hits on.
 void PassBlameOn(const tNon_car_spec* object, tCar_spec* hit, uint32_t now) {
-    if (object->state < 2 || object->state > 4 || object->last_hit_by == nullptr || object->last_hit_by->driver <= 5 ||
-        object->last_hit_by == hit) {
+    if (object->driver < 2 || object->driver > 4 || object->last_hit_by == nullptr ||
+        object->last_hit_by->driver <= 5 || object->last_hit_by == hit) {
         return;
     }
     hit->last_culprit = object->last_hit_by;
@@ -203,8 +203,8 @@ void SettlePair(tPair pair, float multiplier, bool from_memory, bool head_on, bo
 }  // namespace
 
 // A body's owner record is read as far as its driver kind before its type
-// is known: the two records keep that field at one place.
-static_assert(offsetof(tCar_spec, driver) == offsetof(tNon_car_spec, state), "shared record head");
+// is known: both records begin with the vehicle head.
+static_assert(offsetof(tCar_spec, driver) == offsetof(tNon_car_spec, driver), "shared record head");
 
 tBody_record BodyRecord(const tCollision_object* body) {
     tBody_record record = {nullptr, nullptr};

@@ -138,7 +138,7 @@ TEST_F(BlameTest, AnObjectPassesOnTheBlameOfTheCarThatHitIt) {
         Hurt(opponent, 10);
         opponent->impact_strength = 1.0f;
         tNon_car_spec object{};
-        object.state = 4;
+        object.driver = 4;
         object.last_hit_by = hit_by_player ? player : nullptr;
         tCollision_object object_body{};
         object_body.owner = &object;

@@ -113,7 +113,7 @@ TEST_F(ContactTest, AContactTheOtherWayAboutJoinsWithOppositeNormals) {
     // pushing the same way (its normal opposite in the object's frame)
     // joins the car's group.
     tNon_car_spec object{};
-    object.state = 4;
+    object.driver = 4;
     tCollision_object object_body{};
     object_body.owner = &object;
     object_body.owner_kind = kOwner_car_record;

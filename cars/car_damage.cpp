@@ -21,6 +21,8 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/smash_specs.h"
 
 namespace {

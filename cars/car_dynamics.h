@@ -41,6 +41,11 @@ extern tPhysics_step_callbacks gCar_step_callbacks;
 // Debug toggles: nothing moves; the opponents coast.
 extern int gMechanics_frozen;
 extern int gOpponents_in_neutral;
+// A segment from start to end against the world faces cached for the
+// body: the nearest hit's fraction (2 or more: none) and normal; the
+// material index of its face's material name ("0".."9": 1..10, else 0).
+int LineCachedFacesIntersect(const br_vector3* start, const br_vector3* end, br_vector3* normal, br_scalar* fraction,
+                             tCollision_object* body);
 // Bodies the wheel rays are cast against besides the track (rebuilt each step).
 extern tCollision_object* gWheel_collidable_bodies[kMax_wheel_collidable_bodies];
 extern int gNum_wheel_collidable_bodies;

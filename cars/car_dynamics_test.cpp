@@ -268,3 +268,35 @@ TEST_F(DrivingTest, BrakeDamageOfTwentyChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car rolling with no pedal on the flat is stopped dead only once its
+// speed in physics units (the body's times 6.9) is below about 0.32 a
+// second, 0.046 world units a second: the forced stop reads the step's
+// velocity, not the body's raw one.
+TEST_F(DrivingTest, OnlyANearlyStillCarIsStoppedDead) {
+    Frames(125);  // settled on its wheels
+    const struct {
+        float speed;  // world units a second, forwards
+        bool stopped;
+    } cases[] = {{0.03f, true}, {0.2f, false}, {0.3f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        const br_matrix34& m = placement();
+        BrVector3Set(&body()->velocity, -m.m[2][0] * c.speed, 0.0f, -m.m[2][2] * c.speed);
+        BrVector3SetZero(&body()->angular_velocity);
+        body()->at_rest = 0;
+        car()->controls = 0;
+        gResting_timer = 0.0f;
+        Frames(25);  // 1 s: the resting timer passes its half second
+        float left = BrVector3Length(&body()->velocity);
+        if (c.stopped) {
+            EXPECT_EQ(left, 0.0f);
+        } else {
+            EXPECT_GT(left, 0.5f * c.speed);
+        }
+    }
+}
+
+}  // namespace

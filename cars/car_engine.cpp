@@ -5,7 +5,11 @@
 #include "cars/car_dynamics_internal.h"
 #include "game/general_params.h"
 #include "game/race_setup.h"
+#include "game/races.h"
 #include "physics/physics_services.h"
+#include "world/effects.h"
+#include "world/oil_spills.h"
+#include "world/skid_marks.h"
 #include "world/special_volume.h"
 
 using namespace car_dynamics;
@@ -202,6 +206,9 @@ void StepCarDynamics(tCar_spec* car, float s) {
         return;
     }
     car->skid_point_set = 0;
+    if (car->split_state == 0) {
+        CalcCarOilGrip(car, car->oil_grip);
+    }
     if (body->surface_level != kNo_surface_level) {
         CalcSpecVolImmersion(body);
     }
@@ -226,4 +233,18 @@ void StepCarDynamics(tCar_spec* car, float s) {
         m->m[3][a] = translation.v[a];
     }
     car->pos = ApplyPoint(body->centre_of_mass, body->matrix);
+    if (car->driver > eDriver_oppo - 1 && car->split_state == 0) {
+        for (int wheel = 0; wheel < 4; wheel++) {
+            int index = car->wheel_material[wheel];
+            if ((car->wheels_touching & (1u << wheel)) && index >= 0 && index < kMaterial_modifier_count &&
+                gRace_info.material_modifiers[index].dust_index > 1) {
+                EmitWheelDust(car, wheel, (uint32_t)std::lround(s * 1000.0f));
+            }
+        }
+    }
+    for (int wheel = 0; wheel < 4; wheel++) {
+        // A wheel that left a pool slides on for its skid time.
+        car->oil_skid_times[wheel] = car->oil_skid_times[wheel] > s ? car->oil_skid_times[wheel] - s : 0.0f;
+        DoCarWheelSkid(car, wheel);
+    }
 }

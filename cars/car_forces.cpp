@@ -231,7 +231,9 @@ void ForcedStop(tForce_step* step, const br_vector3& world_force) {
     bool in_neutral = car->gear == 0;
     bool throttle = !in_neutral && ((car->controls & kControl_accelerate) || car->analogue_accelerate >= 1);
     bool brake = (car->controls & kControl_brake) || car->analogue_brake >= 1;
-    if (Dot(body->velocity, body->velocity) < 0.1f && !throttle && !brake && car->powerup_effect_rate == 0.0f &&
+    // The step's velocity in physics units (the body's times 6.9): a coasting
+    // car stops dead below about 0.046 world units a second.
+    if (Dot(step->v_body, step->v_body) < 0.1f && !throttle && !brake && car->powerup_effect_rate == 0.0f &&
         Length(body->angular_velocity) < 0.05f) {
         float f = Length(world_force);
         if (body->volume != nullptr) {
@@ -292,6 +294,7 @@ void CalcCarForces(tCar_spec* car, float s) {
     CastWheelRays(&step, starts, ray, hits);
 
     int on_ground = 0;
+    car->wheels_touching = 0;
     tCollision_object* shared_body = hits[0].body;
     for (int i = 0; i < 4; i++) {
         int axle = AxleOf(i);
@@ -317,6 +320,7 @@ void CalcCarForces(tCar_spec* car, float s) {
         } else {
             car->ground_normal_sum = Add(car->ground_normal_sum, n_car);
             on_ground++;
+            car->wheels_touching |= 1u << i;
             d -= kPhysics_per_world * ZorevuOffset(car, i);
             F = (rest - d) * SpringRate(mech, axle) - Damping(mech, axle) * (d - previous) / s;
             // A wheel landing from the air pushes at most five times the

@@ -6,8 +6,13 @@
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics_internal.h"
+#include "cars/car_frame.h"
+#include "cars/non_car_objects.h"
+#include "commands/commands.h"
 #include "physics/collision.h"
+#include "platform/game_clock.h"
 #include "platform/vectors.h"
+#include "world/grooves.h"
 
 using namespace car_dynamics;
 
@@ -23,15 +28,60 @@ namespace {
 
 int NoContactHandler(tContact*, br_scalar*, int) { return 0; }
 
+// The cars, then the active track objects, of this frame.
 int gNum_moving_bodies = 0;
-tCar_spec* gMoving_list[kActive_car_capacity];
+tVehicle_head* gMoving_list[(int)kActive_car_capacity + (int)kMax_active_non_cars];
 
 int ActiveCarCount() {
     return gNum_active_cars < 0 ? 0
                                 : (gNum_active_cars > kActive_car_capacity ? kActive_car_capacity : gNum_active_cars);
 }
 
-bool IsCar(const tCar_spec* car) { return car != nullptr && car->driver > 5; }
+bool IsCar(const tVehicle_head* car) { return car != nullptr && car->driver > 5; }
+
+// The lift-off cheat keeps the viewed car out of the steps: lifted 1000
+// units and at rest during them.
+void LiftFlyingCar(float dy, uint8_t at_rest) {
+    if (!gCar_flying || gViewed_car == nullptr || gViewed_car->body == nullptr ||
+        gViewed_car->car_master_actor == nullptr) {
+        return;
+    }
+    tCollision_object* body = gViewed_car->body;
+    body->matrix.m[3][1] += dy;
+    gViewed_car->car_master_actor->t.t.mat = body->matrix;
+    PRAXUpdateObjectTree(body);
+    body->at_rest = at_rest;
+}
+
+void PreStepNonCars() {
+    uint32_t now = RaceElapsedMs();
+    for (int i = 0; i < gNum_active_non_cars; i++) {
+        tNon_car_spec* record = gActive_non_car_list[i];
+        tCollision_object* body = record != nullptr ? record->body : nullptr;
+        if (body == nullptr) {
+            continue;
+        }
+        if ((record->spec_flags & kNon_car_triggered) && record->trigger_time != 0 &&
+            (int32_t)(now - record->trigger_time) >= 0) {
+            record->trigger_time = 0;
+            record->spec_flags = (record->spec_flags & ~0xfeffu) | 0x100u;
+            body->at_rest = 0;
+        }
+        if (body->at_rest) {
+            if ((record->spec_flags & 0xffffu) == 0) {
+                continue;
+            }
+            body->at_rest = 0;
+        }
+        if (record->step_time_override != 0) {
+            StepNonCarDynamics(record, 0.04f);
+        }
+        if (body->first_child != nullptr) {
+            PRAXIntegrateVelocities(body->first_child);
+            PRAXUpdateObjectTree(body);
+        }
+    }
+}
 
 void ClearTreeRest(tCollision_object* body) {
     for (; body != nullptr; body = body->next) {
@@ -43,14 +93,13 @@ void ClearTreeRest(tCollision_object* body) {
 }  // namespace
 
 tPhysics_callbacks gPhysics_callbacks = {
-    CarContactCallback,  //
-    NoContactHandler,    //
-    nullptr,             // the special volumes' state after a face fetch
-    FindFacesInBox,      //
-    nullptr,             // non-car objects touched by a query
-    nullptr,             // groove actors that gave faces
-    GetMaterialFriction,
-    nullptr,
+    CarContactCallback,     //
+    NoContactHandler,       //
+    UpdateBodyVolumeState,  //
+    FindFacesInBox,         //
+    OnNonCarTouched,        //
+    OnGrooveActorTouched,   //
+    GetMaterialFriction,   nullptr,
 };
 
 tPhysics_step_callbacks gCar_step_callbacks = {
@@ -109,6 +158,7 @@ void OnPhysicsPreStep() {
             PRAXUpdateObjectTree(body);
         }
     }
+    PreStepNonCars();
     for (int i = 0; i < count; i++) {
         tCar_spec* car = gActive_car_list[i];
         // A multiplier of 0 counts as 1: a body of no mass would never get
@@ -118,9 +168,11 @@ void OnPhysicsPreStep() {
             car->body->inertia = Scale(car->body->inertia, car->mass_multiplier);
         }
     }
+    LiftFlyingCar(1000.0f, 1);
 }
 
 void OnPhysicsPostStep() {
+    LiftFlyingCar(-1000.0f, 0);
     int count = ActiveCarCount();
     for (int i = 0; i < count; i++) {
         tCar_spec* car = gActive_car_list[i];
@@ -137,8 +189,8 @@ void OnPhysicsPostStep() {
         }
     }
     for (int i = 0; i < gNum_moving_bodies; i++) {
-        if (gMoving_list[i]->body != nullptr) {
-            gMoving_list[i]->contact_this_frame |= gMoving_list[i]->body->contact_bits;
+        if (IsCar(gMoving_list[i]) && gMoving_list[i]->body != nullptr) {
+            static_cast<tCar_spec*>(gMoving_list[i])->contact_this_frame |= gMoving_list[i]->body->contact_bits;
         }
     }
 }
@@ -159,8 +211,16 @@ void UpdateWheelVisuals(tCar_spec* car) {
 }
 
 void UpdateCarsAfterPhysics(uint32_t end_ms, uint32_t) {
+    if (gCar_flying && gViewed_car != nullptr && gViewed_car->body != nullptr &&
+        gViewed_car->car_master_actor != nullptr) {
+        gViewed_car->car_master_actor->t.t.mat = gViewed_car->body->matrix;
+    }
     for (int i = 0; i < gNum_moving_bodies; i++) {
-        tCar_spec* car = gMoving_list[i];
+        // Track objects keep their own derived state (their dynamics).
+        if (!IsCar(gMoving_list[i])) {
+            continue;
+        }
+        tCar_spec* car = static_cast<tCar_spec*>(gMoving_list[i]);
         tCollision_object* body = car->body;
         if (body == nullptr || car->car_master_actor == nullptr) {
             continue;
@@ -179,10 +239,8 @@ void UpdateCarsAfterPhysics(uint32_t end_ms, uint32_t) {
         } else {
             car->direction = Dot(car->direction, facing) >= 0.0f ? facing : Scale(facing, -1.0f);
         }
-        if (IsCar(car)) {
-            car->anim_value_b = Dot(body->velocity, facing) * 0.001f;
-            UpdateWheelVisuals(car);
-        }
+        car->anim_value_b = Dot(body->velocity, facing) * 0.001f;
+        UpdateWheelVisuals(car);
     }
     tCar_spec* viewed = gViewed_car;
     if (viewed != nullptr && viewed->body != nullptr && gPhysics_clock > end_ms && viewed->speed > 0.0001f) {
@@ -203,11 +261,19 @@ void UpdateCarsAndPhysics(uint32_t start_ms, uint32_t duration_ms) {
             gMoving_list[gNum_moving_bodies++] = gActive_car_list[i];
         }
     }
+    for (int i = 0; i < gNum_active_non_cars && i < kMax_active_non_cars; i++) {
+        if (gActive_non_car_list[i] != nullptr) {
+            gMoving_list[gNum_moving_bodies++] = gActive_non_car_list[i];
+        }
+    }
     for (int i = 0; i < gNum_moving_bodies; i++) {
-        tCar_spec* car = gMoving_list[i];
+        if (!IsCar(gMoving_list[i])) {
+            continue;
+        }
+        tCar_spec* car = static_cast<tCar_spec*>(gMoving_list[i]);
         tCollision_object* body = car->body;
         car->contact_this_frame = body != nullptr && gPhysics_extrapolated && body->contact_bits != 0 ? 1 : 0;
-        if (!IsCar(car) || body == nullptr) {
+        if (body == nullptr) {
             continue;
         }
         RememberCarStateAtFrameStart(car);
@@ -221,4 +287,5 @@ void UpdateCarsAndPhysics(uint32_t start_ms, uint32_t duration_ms) {
     }
     PRAXStep(&gCar_step_callbacks, start_ms, duration_ms);
     UpdateCarsAfterPhysics(start_ms + duration_ms, duration_ms);
+    SettleNonCarObjects(duration_ms);
 }

@@ -7,6 +7,8 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "game/camera.h"
+#include "cars/car_frame.h"
+#include "cars/non_car_objects.h"
 #include "game/general_params.h"
 #include "game/picking.h"
 #include "game/races.h"
@@ -103,6 +105,7 @@ void ResetDynamics(tCar_spec* car) {
         BrVector3Set(&car->wheel_ground_normal[i], 0.0f, 1.0f, 0.0f);
         car->wheel_zorevu_offsets[i] = 0.0f;
         car->oil_grip[i] = 1.0f;
+        car->oil_skid_times[i] = 0.0f;
     }
     BrVector3SetZero(&car->ground_normal_sum);
     car->standing_on_body = nullptr;
@@ -236,7 +239,15 @@ void InitialiseCar(tCar_spec* car, int respawn) {
     }
     ResetCarSkids(car);
     car->model_render_byte = 0;
+    if (car->car_model_actor != nullptr) {
+        SetCarDetailLevel(car, 0);
+    }
     car->current_detail_level = 0;
+    car->shell_ok = 0;
+    car->light_flags = 0;
+    car->roll_over = tRoll_over_watch{};
+    car->fly_speed = 0.0f;
+    car->fly_axis = 2;
     tCollision_object* body = car->body;
     if (body != nullptr) {
         body->contact_bits = 0;
@@ -310,6 +321,7 @@ void InitialiseAllCars(tRace_info* race_info) {
     BrMatrix34RotateY(&gStart_matrix, YawAngle(gStart_yaw));
     BrVector3Copy((br_vector3*)gStart_matrix.m[3], &gStart_position);
     gResetting_race = race_info;
+    ClearActiveNonCars();
     if (gSelf_car_spec->driver == eDriver_local_human) {
         InitialiseCar(gSelf_car_spec, 1);
     }

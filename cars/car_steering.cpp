@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
+#include "cars/car_frame.h"
+#include "commands/commands.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -311,6 +313,12 @@ void UpdatePlayerCarFaults(uint32_t frame_ms) {
     float t = (float)frame_ms * 0.001f;
     uint32_t now = GameClockMs();
     Righting(car);
+    if (gCar_flying) {
+        if (gViewed_car != nullptr) {
+            FlyViewedCar(gViewed_car, frame_ms);
+        }
+        return;
+    }
     SteeringFault(car, frame_ms, now);
     TransmissionFault(car, frame_ms, now);
     gSteering_schemes[gSteering_scheme].routine(car, t);

@@ -12,14 +12,15 @@
 // fills ranges (up to max) and returns how many.
 int NetCarMaterialRanges(tCar_material_range** ranges, int max);
 
+struct tCollision_face;
+// The world faces cached for the car's body (*faces the first), or 0 when
+// the cache is stale.
+int GetCarCachedFaces(tCar_spec* car, tCollision_face** faces);
+
 // Per-frame steps of the cars, damage and crush (the active cars,
-// UpdatePlayerCarFaults and UpdateCarsAndPhysics: cars/car_dynamics.h).
-void UpdateCarEffectFlags();
+// UpdatePlayerCarFaults and UpdateCarsAndPhysics: cars/car_dynamics.h; detail
+// levels and animations: cars/car_frame.h).
 void UpdateCrush();
-void ReadPlayerCarControls(uint32_t frame_time);
-void TiltZorevudWheels(uint32_t frame_time);
-void UpdateCarDetailLevels();
-void ResetCarDetailLevels();
 void CarsRaceEnd();
 void ApplyDepthEffectToCars();
 

@@ -3,17 +3,25 @@
 // steering take it through the first checkpoint, the same way on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "cars/car_dynamics.h"
 #include "cars/car_setup.h"
 #include "cars/cars_test_support.h"
+#include "cars/non_car_objects.h"
+#include "game/frame_render.h"
 #include "game/general_params.h"
 #include "game/races.h"
+#include "game/render_detail.h"
+#include "kit/registry.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
+#include "world/skid_marks.h"
 #include "world/track.h"
+#include "world/world.h"
 
 namespace {
 
@@ -36,6 +44,15 @@ class DemoDataDrivingTest : public CarTest {
         PRAXReset();
         CarTest::TearDown();
     }
+    // The placed car reset and made the player's car, alone in the physics.
+    void StartAsPlayer(tCar_spec* car) {
+        InitialiseCar(car, 0);
+        ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
+        PRAXSetObjectMoving(car->body, nullptr, nullptr, 1);
+        gActive_car_list[0] = car;
+        gNum_active_cars = 1;
+        gSelf_car_spec = car;
+    }
 };
 
 class DemoDrivingTest : public DemoDataDrivingTest {
@@ -46,7 +63,7 @@ class DemoDrivingTest : public DemoDataDrivingTest {
             m = tMaterial_modifiers{1.0f, 1.0f, 1.0f, 0.0f, -1, -1, -1, 0.0f, 0, nullptr};
         }
         ground_model_ = BrModelAllocate("ground", 4, 2);
-        const float e = 100.0f;
+        const float e = 1000.0f;
         BrVector3Set(&ground_model_->vertices[0].p, -e, 0.0f, -e);
         BrVector3Set(&ground_model_->vertices[1].p, e, 0.0f, -e);
         BrVector3Set(&ground_model_->vertices[2].p, e, 0.0f, e);
@@ -64,14 +81,41 @@ class DemoDrivingTest : public DemoDataDrivingTest {
         gTrack_accessories_actor = ground_;
     }
     void TearDown() override {
+        gSelf_car_spec = &gSelf_car;
         gTrack_accessories_actor = nullptr;
         BrActorFree(ground_);
         BrModelFree(ground_model_);
         DemoDataDrivingTest::TearDown();
     }
+    // A demo car on the flat ground (far from its edges), settled on its
+    // wheels and the only active car.
+    void PlaceOnFlat(const char* name, tCar_spec* car) {
+        PRAXReset();
+        gCached_face_count = 0;
+        gResting_timer = 0.0f;
+        Load(name, eDriver_local_human, car, 0);
+        BrMatrix34Identity(&car->car_master_actor->t.t.mat);
+        BrMatrix34PostTranslate(&car->car_master_actor->t.t.mat, 0.0f, 0.02f, 900.0f);
+        StartAsPlayer(car);
+        for (int i = 0; i < 50; i++) {
+            Step(0);
+        }
+    }
+    // One 40 ms frame with the control bits (the player's steering scheme
+    // turns the steering keys into the curvature).
+    void Step(uint32_t controls) {
+        gActive_car_list[0]->controls = controls;
+        UpdatePlayerCarFaults(40);
+        UpdateCarsAndPhysics(clock_, 40);
+        clock_ += 40;
+    }
     br_actor* ground_ = nullptr;
     br_model* ground_model_ = nullptr;
+    uint32_t clock_ = 0;
 };
+
+// The speed the head-up shows (world units per second x 6.9 x 2.25).
+float ShownSpeed(const tCar_spec* car) { return BrVector3Length(&car->body->velocity) * 6.9f * 2.25f; }
 
 TEST_F(DemoDrivingTest, TheDemoCarStandsOnItsWheelsAndDrivesAhead) {
     static tCar_spec car;
@@ -182,6 +226,267 @@ TEST_F(DemoTrackDrivingTest, ThrottleAndSteeringTakeTheCarThroughTheFirstCheckpo
     }
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+}
+
+// At cornering speed the car swerves across the kerb into the wall, at each
+// of a few angles: it stays on its wheels.
+TEST_F(DemoTrackDrivingTest, ACarThatRunsOverTheKerbAtSpeedDoesNotRoll) {
+    const int swerves[] = {14, 20, 30};  // frames of right lock
+    static tCar_spec cars[3];
+    for (int c = 0; c < 3; c++) {
+        SCOPED_TRACE(swerves[c]);
+        tCar_spec* car = &cars[c];
+        Load("ZIPPER.TXT", eDriver_local_human, car, 0);
+        PRAXReset();
+        gCached_face_count = 0;
+        gResting_timer = 0.0f;
+        info_->opponent_count = 1;
+        info_->opponents[0] = {-1, 0, car};
+        PlaceCarAtGridSlot(info_, 0, 0);
+        StartAsPlayer(car);
+        // Rolling down the start straight at 27 on the head-up's scale.
+        BrVector3Set(&car->body->velocity, 0.0f, 0.0f, -27.0f / 2.25f / 6.9f);
+        uint32_t ms = 0;
+        float kerb_speed = 0.0f;
+        bool over_kerb = false;
+        for (int frame = 0; frame < 100; frame++, ms += 40) {
+            float speed = BrVector3Length(&car->body->velocity) * 6.9f * 2.25f;
+            uint32_t bits = kControl_accelerate;
+            if (frame < swerves[c]) {
+                bits |= kControl_steer_right;
+            }
+            car->controls = bits;
+            UpdatePlayerCarFaults(40);
+            UpdateCarsAndPhysics(ms, 40);
+            const br_matrix34& m = car->car_master_actor->t.t.mat;
+            ASSERT_GT(m.m[1][1], 0.5f) << "rolled at frame " << frame << " at " << m.m[3][0] << ", " << m.m[3][2];
+            // A wheel on the kerb's material ("1KERB.MAT": modifier 1).
+            bool on_kerb = false;
+            for (int w = 0; w < 4; w++) {
+                on_kerb = on_kerb || car->wheel_material[w] == 1;
+            }
+            if (!over_kerb && on_kerb) {
+                over_kerb = true;
+                kerb_speed = speed;
+            }
+        }
+        EXPECT_TRUE(over_kerb);
+        EXPECT_GT(kerb_speed, 20.0f);
+        gSelf_car_spec = &gSelf_car;
+    }
+}
+
+// From the grid's second column, full throttle down the start straight into
+// the lamp post and the cones beyond it, then the brakes; the objects are
+// knocked loose, tumble and settle back into the track, the same way on
+// every run.
+TEST_F(DemoTrackDrivingTest, TheCarKnocksTheLampPostAndConesLooseAndTheySettle) {
+    static tCar_spec car;
+    Load("ZIPPER.TXT", eDriver_local_human, &car, 0);
+    std::vector<float> runs[2];
+    for (int run = 0; run < 2; run++) {
+        if (run > 0) {
+            PRAXReset();
+            DisposeTrack(&gTrack_spec);
+            gTrack_spec = tTrack_spec{};
+            LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        }
+        PRAXReset();
+        gCached_face_count = 0;
+        gResting_timer = 0.0f;
+        info_->opponent_count = 1;
+        info_->opponents[0] = {-1, 0, &car};
+        PlaceCarAtGridSlot(info_, 0, 1);  // the second column, behind the lamp post
+        InitialiseCar(&car, 0);
+        ClearActiveNonCars();
+        SetAccessoryRendering(1);  // hidden objects are not met
+        ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
+        PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
+        gActive_car_list[0] = &car;
+        gNum_active_cars = 1;
+        gSelf_car_spec = &car;
+        br_actor* post = nullptr;
+        for (int i = 0; i < gTrack_spec.non_car_count; i++) {
+            if (std::strncmp(gTrack_spec.non_car_actors[i]->identifier, "&02", 3) == 0) {
+                post = gTrack_spec.non_car_actors[i];
+            }
+        }
+        ASSERT_NE(post, nullptr);
+        int most_active = 0;
+        uint32_t ms = 0;
+        bool braking = false;
+        for (; ms < 60000; ms += 40) {
+            braking = braking || car.car_master_actor->t.t.mat.m[3][2] < -15.5f || ms > 30000;
+            car.controls = braking ? kControl_brake : kControl_accelerate;
+            UpdatePlayerCarFaults(40);
+            UpdateCarsAndPhysics(ms, 40);
+            most_active = std::max(most_active, gNum_active_non_cars);
+            const br_matrix34& m = car.car_master_actor->t.t.mat;
+            runs[run].insert(runs[run].end(), {m.m[3][0], m.m[3][1], m.m[3][2]});
+            for (int i = 0; i < gNum_active_non_cars; i++) {
+                const br_matrix34& o = gActive_non_car_list[i]->car_master_actor->t.t.mat;
+                runs[run].insert(runs[run].end(), {o.m[3][0], o.m[3][1], o.m[3][2]});
+            }
+            if (braking && gNum_active_non_cars == 0) {
+                break;
+            }
+        }
+        EXPECT_GE(most_active, 2) << "the lamp post and a cone came loose";
+        EXPECT_EQ(post->identifier[3], '!') << "the lamp post was knocked over";
+        EXPECT_EQ(gNum_active_non_cars, 0) << "everything settled by " << ms << " ms";
+        EXPECT_NE(post->parent, gNon_track_actor) << "back in the track";
+        gSelf_car_spec = &gSelf_car;
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+}
+
+}  // namespace
+
+// Full throttle on the flat from rest: each demo car goes up through its
+// gears, each change up as the wheels' revs pass 6000 (at the speed the car
+// file's top speed and gear count give that gear), and comes within 15 % of
+// its file's top speed (6000 revs in top gear) in a minute, never 5 % above.
+TEST_F(DemoDrivingTest, TheDemoCarsGoThroughTheirGearsToTheirTopSpeed) {
+    const struct {
+        const char* name;
+        int gear[4];     // at 1, 2, 5 and 10 s
+        float speed[4];  // shown speed then, +-15 %
+    } cases[] = {
+        {"ZIPPER.TXT", {1, 1, 2, 3}, {4.8f, 9.3f, 21.1f, 33.2f}},
+        {"GRINDER.TXT", {1, 1, 2, 3}, {5.1f, 9.9f, 22.6f, 35.9f}},
+        {"TUMBLER.TXT", {1, 1, 2, 3}, {4.9f, 9.6f, 21.7f, 34.3f}},
+        {"BRUISER.TXT", {1, 1, 2, 3}, {5.1f, 10.0f, 22.9f, 36.4f}},
+        {"WASP.TXT", {1, 1, 2, 3}, {4.7f, 9.2f, 20.9f, 32.7f}},
+    };
+    static tCar_spec cars[5];
+    for (int c = 0; c < 5; c++) {
+        SCOPED_TRACE(cases[c].name);
+        tCar_spec* car = &cars[c];
+        PlaceOnFlat(cases[c].name, car);
+        const tCar_mechanics& mech = car->mechanics;
+        float file_top = mech.speed_per_rev * 6000.0f * (float)mech.gear_count * 2.25f;
+        const int marks[4] = {25, 50, 125, 250};
+        int mark = 0, gear = 0;
+        for (int frame = 1; frame <= 1500; frame++) {
+            float before = car->speed_revs;
+            Step(kControl_accelerate);
+            if (car->gear > gear && gear >= 1) {
+                // Up one gear as the revs of the lower one passed 6000.
+                EXPECT_EQ(car->gear, gear + 1) << frame;
+                EXPECT_GT(car->speed_revs * (float)car->gear / (float)gear, 6000.0f) << frame;
+                EXPECT_LT(before, 6000.0f * 1.02f) << frame;
+                float shift = mech.speed_per_rev * 6000.0f * (float)gear * 2.25f;
+                EXPECT_NEAR(ShownSpeed(car), shift, shift * 0.05f) << "into gear " << car->gear;
+            }
+            gear = car->gear;
+            if (mark < 4 && frame == marks[mark]) {
+                EXPECT_EQ(car->gear, cases[c].gear[mark]) << frame * 40 << " ms";
+                EXPECT_NEAR(ShownSpeed(car), cases[c].speed[mark], cases[c].speed[mark] * 0.15f) << frame * 40 << " ms";
+                mark++;
+            }
+        }
+        EXPECT_EQ(car->gear, mech.gear_count);
+        EXPECT_GT(ShownSpeed(car), file_top * 0.85f);
+        EXPECT_LT(ShownSpeed(car), file_top * 1.05f);
+        EXPECT_EQ(car->wheels_on_ground, 4);
+    }
+}
+
+// Full lock held on full throttle from a few speeds: the car turns no tighter
+// than its file's turning circle (it does not spin), from walking pace close
+// to it, and stays on its wheels.
+TEST_F(DemoDrivingTest, FullLockTurnsNoTighterThanTheTurningCircle) {
+    const float speeds[] = {8.0f, 20.0f, 35.0f};
+    static tCar_spec cars[3];
+    for (int c = 0; c < 3; c++) {
+        float wanted = speeds[c];
+        SCOPED_TRACE(wanted);
+        tCar_spec* car = &cars[c];
+        PlaceOnFlat("ZIPPER.TXT", car);
+        float circle = 1.0f / (car->mechanics.diz_curvature * 6.9f);  // world units
+        while (ShownSpeed(car) < wanted) {
+            Step(kControl_accelerate);
+        }
+        // Hold the lock for two seconds, the throttle keeping the speed.
+        float tightest = 1e9f, widest = 0.0f;
+        for (int frame = 0; frame < 75; frame++) {
+            Step(kControl_steer_left | (ShownSpeed(car) < wanted ? kControl_accelerate : 0));
+            ASSERT_GT(car->car_master_actor->t.t.mat.m[1][1], 0.8f) << "rolled at frame " << frame;
+            float yaw = std::fabs(car->body->angular_velocity.v[1]);
+            if (frame >= 25 && yaw > 0.0f) {
+                float radius = ShownSpeed(car) / 2.25f / 6.9f / yaw;
+                tightest = std::min(tightest, radius);
+                widest = std::max(widest, radius);
+            }
+        }
+        EXPECT_GE(tightest, circle * 0.95f);
+        // And it turns like a car: within twice its circle from walking pace.
+        if (c == 0) {
+            EXPECT_LT(tightest, circle * 2.0f);
+        }
+    }
+}
+
+namespace {
+
+// Throttle from 0.5 s, the steering hard left from 3 s, hard right from
+// 4 s, and the handbrake from 4.5 s.
+uint32_t SkiddingControls(uint32_t ms) {
+    return (ms >= 500 ? kControl_accelerate : 0) | (ms >= 3000 && ms < 4000 ? kControl_steer_left : 0) |
+           (ms >= 4000 ? kControl_steer_right : 0) | (ms >= 4500 ? kControl_handbrake : 0);
+}
+
+TEST_F(DemoTrackDrivingTest, AHardTurnLaysTheRoadsSkidMarksTheSameOnEveryRun) {
+    InitSkids();
+    static tCar_spec car;
+    Load("ZIPPER.TXT", eDriver_local_human, &car, 0);
+    std::vector<float> runs[2];
+    br_material* road_skid = info_->material_modifiers[0].skid_material;
+    ASSERT_NE(road_skid, nullptr);
+    for (int run = 0; run < 2; run++) {
+        PRAXReset();
+        ResetSkidmarks();
+        gCached_face_count = 0;
+        gResting_timer = 0.0f;
+        info_->opponent_count = 1;
+        info_->opponents[0] = {-1, 0, &car};
+        PlaceCarAtGridSlot(info_, 0, 0);
+        InitialiseCar(&car, 0);
+        ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
+        PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
+        gActive_car_list[0] = &car;
+        gNum_active_cars = 1;
+        gSelf_car_spec = &car;
+        for (uint32_t ms = 0; ms < 7500; ms += 40) {
+            car.controls = SkiddingControls(ms);
+            UpdatePlayerCarFaults(40);
+            UpdateCarsAndPhysics(ms, 40);
+            RefreshSkidmarks();
+        }
+        for (const tSkidmark& mark : gSkidmarks) {
+            if (mark.actor->render_style != BR_RSTYLE_NONE) {
+                EXPECT_EQ(mark.actor->material, road_skid);
+                const float* m = &mark.actor->t.t.mat.m[0][0];
+                runs[run].insert(runs[run].end(), m, m + 12);
+            }
+        }
+        gSelf_car_spec = &gSelf_car;
+    }
+    EXPECT_GE(runs[0].size(), 12u * 4);
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+    for (tSkidmark& mark : gSkidmarks) {
+        BrModelFree(mark.actor->model);
+    }
+    BrActorFree(gDepth_bias_roots[kBias_root_skids]);
+    gDepth_bias_roots[kBias_root_skids] = nullptr;
+    std::memset(gSkidmarks, 0, sizeof(gSkidmarks));
+    for (br_material*& material : gSkid_materials) {
+        BrMaterialRemove(material);
+        BrMaterialFree(material);
+        material = nullptr;
+    }
 }
 
 }  // namespace

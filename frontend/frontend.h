@@ -4,24 +4,33 @@
 
 #include "frontend/race_grid.h"
 
+// Entry kinds of FRONTEND_RunMenus: the menu the front end starts in.
+enum {
+    kFrontend_main_menus = 0,
+    kFrontend_in_race_menu = 1,  // Options
+    kFrontend_wrecks = 2,
+    kFrontend_network_pre_race = 3,  // NetSync
+    kFrontend_network_summary = 4,
+    kFrontend_credits = 5,
+    kFrontend_newgame = 6,
+    kFrontend_keep_menu = 7,  // any other kind keeps the current menu
+};
+
+// The race a new game starts at.
+extern int gFrontend_start_race;
+
+// Runs the 3D menus from an entry kind until a menu starts the game (true)
+// or leaves the front end (exit code 2: false).
+int FRONTEND_RunMenus(int entry_kind);
+
 // Reads NETDEFLT.TXT into the current network settings block and the
 // blocks of the eight network game types (no file: nothing happens).
 void LoadNetworkDefaults();
 
-void DisableKeyRepeat();
-
-struct tInterface_spec;
+// The interface screen runner, the quit screen and key repeat:
+// frontend/interface_screen.h.
 struct tStorage_space;
 
-// The race a new game starts at.
-extern int gFrontend_start_race;
-// The quit confirmation screen.
-extern tInterface_spec* gQuit_interface_spec;
-
-enum { kFrontend_main_menus = 0, kFrontend_in_race_menu = 1, kFrontend_network_pre_race = 3 };
-// Main menus: 0 quit, 1 start a race.
-int FRONTEND_RunMenus(int entry_kind);
-int DoInterfaceScreen(tInterface_spec* spec, int start);
 void DoPostRaceMenus(int result, int progress);
 void SaveRaceStartChoices();
 int UpdateRaceProgress(int result);

@@ -733,3 +733,52 @@ void ViewCar(tCar_spec* car) {
     ResetCameraDirection();
     UpdateCamera(car, 200);
 }
+
+void TurnActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis) {
+    if (actor == nullptr || axis < 0 || axis > 2) {
+        return;
+    }
+    br_matrix34* m = &actor->t.t.mat;
+    br_vector3 camera = {{camera_to_world->m[3][0], camera_to_world->m[3][1], camera_to_world->m[3][2]}};
+    if (actor->parent != nullptr && gRoot_actor != nullptr) {
+        br_matrix34 to_root, from_root;
+        BrActorToActorMatrix34(&to_root, actor->parent, gRoot_actor);
+        if (BrMatrix34Inverse(&from_root, &to_root) != 0.0f) {
+            br_vector3 world = camera;
+            BrMatrix34ApplyP(&camera, &world, &from_root);
+        }
+    }
+    br_vector3 a = {{m->m[axis][0], m->m[axis][1], m->m[axis][2]}};
+    br_vector3 to_camera = {{camera.v[0] - m->m[3][0], camera.v[1] - m->m[3][1], camera.v[2] - m->m[3][2]}};
+    float length = BrVector3Length(&a);
+    if (!(length > 2.3841858e-7f)) {
+        return;
+    }
+    BrVector3InvScale(&a, &a, length);
+    // The facing axis is z (y for a z-axis turn); the third completes a
+    // right-handed frame.
+    int facing = axis == 2 ? 1 : 2;
+    int other = 3 - axis - facing;
+    br_vector3 side;
+    if (axis == 1) {
+        BrVector3Cross(&side, &a, &to_camera);
+    } else {
+        BrVector3Cross(&side, &to_camera, &a);
+    }
+    float side_length = BrVector3Length(&side);
+    if (!(side_length > 2.3841858e-7f)) {
+        return;
+    }
+    BrVector3InvScale(&side, &side, side_length);
+    br_vector3 face;
+    if (axis == 1) {
+        BrVector3Cross(&face, &side, &a);
+    } else {
+        BrVector3Cross(&face, &a, &side);
+    }
+    for (int i = 0; i < 3; i++) {
+        m->m[axis][i] = a.v[i];
+        m->m[other][i] = side.v[i];
+        m->m[facing][i] = face.v[i];
+    }
+}

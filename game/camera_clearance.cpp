@@ -8,6 +8,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "cars/car_frame.h"
 #include "game/camera.h"
 #include "game/game_main.h"
 #include "game/race_setup.h"
@@ -175,8 +176,10 @@ void LiftCamera(const br_vector3* target, br_vector3* camera, const br_vector3* 
     float k = (-b + std::sqrt(disc)) / (2.0f * a);
     br_vector3 move;
     BrVector3Scale(&move, &u, k);
-    br_vector3 ignored;
-    float f = TrackLineFraction(camera, &move, &ignored);
+    br_vector3 ignored, end, point;
+    BrVector3Add(&end, camera, &move);
+    float f = kNo_hit;
+    LineTrackIntersect(camera, &end, &ignored, &f, &point);
     if (f <= 1.0f) {
         BrVector3Scale(&move, &move, std::max(0.0f, f - 0.001f));
     }
@@ -317,7 +320,9 @@ void AimFrom(const br_vector3* look, float pitch_offset) {
     } else {
         BrVector3Scale(&f, &f, 1.0f / horizontal);
     }
-    float pitch = std::atan2(look->v[1] - camera.v[1], horizontal) - pitch_offset;
+    // The offset lifts the view above the line to the point, so that the
+    // point sits below the middle of the frame and the road ahead shows.
+    float pitch = std::atan2(look->v[1] - camera.v[1], horizontal) + pitch_offset;
     float c = std::cos(pitch), s = std::sin(pitch);
     // Looking along -z: z = -(forward), x = up x z, then pitched about x.
     br_vector3 x = {{-f.v[2], 0.0f, f.v[0]}};
@@ -350,9 +355,10 @@ float SquaredDistance(const br_vector3* a, const br_vector3* b) {
 }
 
 int TrackBlocks(const br_vector3* from, const br_vector3* to) {
-    br_vector3 s, n;
-    BrVector3Sub(&s, to, from);
-    return TrackLineFraction(from, &s, &n) <= 1.0f;
+    br_vector3 n, point;
+    float f = kNo_hit;
+    LineTrackIntersect(from, to, &n, &f, &point);
+    return f <= 1.0f;
 }
 
 // The replay time has passed t in the direction of play.
@@ -506,11 +512,6 @@ void HeedMarkedFacesForTracking(const tCar_spec* car) {
     if (body == nullptr || body->surface_level == kNo_surface_level || CarLowestPointUnderWater(car)) {
         HeedMarkedMaterialFaces();
     }
-}
-
-float TrackLineFraction(const br_vector3* start, const br_vector3* direction, br_vector3* normal) {
-    br_actor* actor = nullptr;
-    return TrackHit(start, direction, normal, &actor);
 }
 
 void CollideCameraWithWorld(const br_vector3* target, br_vector3* camera, br_model* car_model) {

@@ -44,8 +44,4 @@ int CarLowestPointUnderWater(const tCar_spec* car);
 // water surface.
 void HeedMarkedFacesForTracking(const tCar_spec* car);
 
-// The track's line test: the fraction of the segment start..start+direction
-// at the first track face (above 1 when clear).
-float TrackLineFraction(const br_vector3* start, const br_vector3* direction, br_vector3* normal);
-
 #endif

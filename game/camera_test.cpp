@@ -349,7 +349,11 @@ TEST_F(CameraTest, AimingLooksAtThePointPitchedByTheFieldOfView) {
     AimCameraAtPoint(&point, 1.0f);
     float pitch = std::asin(-m->m[2][1]);  // forward's height
     float fov = BrAngleToRadian(static_cast<br_camera*>(camera_actor_->type_data)->field_of_view);
-    EXPECT_NEAR(pitch, -0.2f * fov, 1e-4f);
+    // Lifted above the line to the point: the point sits below the middle.
+    EXPECT_NEAR(pitch, 0.2f * fov, 1e-4f);
+    m->m[3][1] = 2.0f;
+    AimCameraAtPoint(&point, 1.0f);
+    EXPECT_NEAR(std::asin(-m->m[2][1]), std::atan2(-1.0f, 5.0f) + 0.2f * fov, 1e-4f);
 }
 
 TEST_F(CameraTest, TheStartLookPointIsTheMeanOfMoreThanTwoCars) {

@@ -15,6 +15,7 @@
 #include "game/races.h"
 #include "kit/kit.h"
 #include "platform/pd_input.h"
+#include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
 #include "world/smash_specs.h"
 
@@ -121,7 +122,7 @@ TEST_F(DemoDataTest, GameTextsAndDefaultOptions) {
     EXPECT_STREQ(GetGameText(294), ",");
     EXPECT_STREQ(GetGameText(46), "WASTED");
     EXPECT_STRNE(GetGameText(299), "");
-    EXPECT_EQ(LoadOptions(), 1);  // the demo has no options file yet
+    EXPECT_EQ(LoadOptions(), 1);  // the demo's options name only the head-up map's place
     EXPECT_EQ(gSkill_level, 1);
 }
 
@@ -135,6 +136,42 @@ TEST_F(DemoDataTest, EveryDriverHasACarIconAndEveryStatusARemark) {
     for (int group = 0; group < kStatus_group_count; group++) {
         EXPECT_GT(gStatus_remark_counts[group], 0) << group;
     }
+}
+
+// The head-up pictures read as gauges, not as frames round the timer: the
+// rev counters and the damage backdrop are see-through below a bar along
+// their top, and each checkpoint number's frame holds lit pixels of its own.
+TEST_F(DemoDataTest, TheHeadupPicturesAreBarsAndNumbers) {
+    gBack_screen_type = BR_PMT_RGB_565;
+    auto lit = [](const br_pixelmap* pm, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; y++) {
+            for (int x = 0; x < pm->width; x++) {
+                count += BrPixelmapPixelGet(pm, x, y) != 0;
+            }
+        }
+        return count;
+    };
+    for (int k = 1; k <= 13; k++) {
+        std::string name = "rev" + std::to_string(k) + ".PIX";
+        br_pixelmap* rev = LoadPixelmap(name.c_str());
+        ASSERT_NE(rev, nullptr) << name;
+        EXPECT_GT(lit(rev, 0, rev->height / 8), 0) << name;
+        EXPECT_EQ(lit(rev, rev->height / 8, rev->height), 0) << name;
+        BrPixelmapFree(rev);
+    }
+    br_pixelmap* damage = LoadPixelmap("greytop5.PIX");
+    ASSERT_NE(damage, nullptr);
+    EXPECT_EQ(lit(damage, damage->height / 8, damage->height), 0);
+    BrPixelmapFree(damage);
+    br_pixelmap* numbers = LoadPixelmap("CPNUMB.PIX");
+    ASSERT_NE(numbers, nullptr);
+    int frame = numbers->height / 10;
+    for (int k = 0; k < 10; k++) {
+        EXPECT_GT(lit(numbers, k * frame, (k + 1) * frame), 6) << "frame " << k;
+    }
+    BrPixelmapFree(numbers);
+    gBack_screen_type = 0;
 }
 
 }  // namespace

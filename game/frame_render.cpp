@@ -32,6 +32,9 @@
 #include "platform/shade_tables.h"
 #include "platform/shared_records.h"
 #include "replay/replay.h"
+#include "world/effects.h"
+#include "world/powerups/tinted_polys.h"
+#include "world/sparks.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -489,6 +492,7 @@ void RenderFrame() {
         RenderCameraView(1, &gMirror_camera_to_world, gRearview_camera, gMirror_pixelmap, gDepth_buffer);
         gRearview_camera->t.t.mat = mirror_kept;
     }
+    ProcessTintedPolys();
     RenderTintedPolys();
     DrawHeadupSteps(now);
     DrawMapAndStatus(now);

@@ -8,6 +8,7 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/game_main.h"
 #include "game/race_disposal.h"
 #include "game/race_setup.h"
@@ -29,6 +30,7 @@
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/powerups/tinted_polys.h"
 #include "world/world.h"
 
 int gGame_state = eGame_intro;

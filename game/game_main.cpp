@@ -10,6 +10,8 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -29,6 +31,9 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/effects.h"
+#include "world/funks.h"
+#include "world/powerups/tinted_polys.h"
 #include "world/world.h"
 
 int gStartup_archive_open = 0;
@@ -63,15 +68,15 @@ tStorage_space gPedestrians_storage_space;
     } while (0)
 #define SHUTDOWN(call) LOGGED_CALL("shutdown", call)
 
-namespace {
-
-const float kFov_degrees_to_angle = 182.0444f;
-enum { kDefault_track_colour_index = 227 };
-
 // The context the quit screen was asked from and its picture (read by the
 // screen's handlers).
 int gQuit_context = 0;
 int gQuit_flic = 0;
+
+namespace {
+
+const float kFov_degrees_to_angle = 182.0444f;
+enum { kDefault_track_colour_index = 227 };
 
 // The fonts loaded at start-up, freed at the shutdown.
 tBr_font* gStartup_fonts[3] = {};
@@ -110,6 +115,11 @@ void CreateWorldRoots() {
     BrEnvironmentSet(gRoot_actor);
     gNon_track_actor = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 3);
     gEffects_actor = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 3);
+    // Roots of their own: the world pass draws each at its depth bias, and
+    // a track without a grid draws the whole world root.
+    for (int level = 1; level < kDepth_bias_root_count; level++) {
+        gDepth_bias_roots[level] = NewActorUnder(nullptr, BR_ACTOR_NONE, 3);
+    }
 }
 
 br_actor* NewCamera(float yon) {
@@ -273,6 +283,7 @@ void CreateCameras() {
     for (br_actor*& camera : gCamera_list) {
         camera = NewCamera(gYon);
     }
+    SetFunkYon(gYon);
     gCamera = gCamera_list[1];
     BrActorAdd(gRoot_actor, gCamera);
     gRearview_camera = NewCamera(gYon / 2.0f);
@@ -299,7 +310,7 @@ void InitialiseApplication(int, char**) {
     STARTUP(InitMovieExport());
     STARTUP(ClearFontTexturePages());
     STARTUP(PackedFile_Init());
-    STARTUP(SeedRandom(static_cast<uint32_t>(std::time(nullptr))));
+    STARTUP(SeedRandom(static_cast<uint32_t>(HostCalendarSeconds())));
     STARTUP(BrBeginHookSet(PDAddStaticRenderDriver));
     STARTUP(BrEndHookSet(PDBRenderEndHook));
     STARTUP(BrBegin());

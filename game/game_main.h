@@ -46,6 +46,9 @@ void ServiceGameInMenus();
 void ServiceGameInRace();
 // Runs the quit confirmation; non-zero when the player confirms.
 int AskQuitGame(int context);
+// The confirmation's context and the interface flic it shows (130..132).
+extern int gQuit_context;
+extern int gQuit_flic;
 // Hangs the game's lights under the world root and switches them on.
 void AttachGameLights();
 void CreateRootActors();

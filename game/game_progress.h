@@ -32,6 +32,10 @@ extern char gPlayer_name[kPlayer_name_capacity];
 extern int gCredits;
 extern int gSkill_level;   // 0..2
 extern int gCurrent_race;  // index in the races list
+// Set once a new game has been begun in the menus; a new game clears it.
+extern int gGame_in_progress;
+// Every race and car open (the menu cheat, saved with the game).
+extern int gAll_cars_open;
 // The upgrade levels and ceilings of the race being driven.
 extern int gRace_upgrade_levels[kUpgrade_category_count];
 extern int gRace_upgrade_ceilings[kUpgrade_category_count];

@@ -153,6 +153,13 @@ int MoveBigMessage(tHeadup_slot* slot) {
 // the menus' work): a font not loaded yet draws nothing and measures 0.
 bool FontSlotLoaded(int slot) { return slot >= 0 && slot < kPoly_font_slot_count && gPoly_fonts[slot].loaded; }
 
+int MeasurePolyText(int slot, const char* text) {
+    if (text[0] == 0 || !FontSlotLoaded(slot)) {
+        return 0;
+    }
+    return GetPolyFontTextWidth(slot, text);
+}
+
 void DrawSlot(const tHeadup_slot* slot) {
     int font_slot = slot->state == eHeadup_text_entry || slot->state == eHeadup_big ? slot->poly_font
                                                                                     : SlotOfPixelmapFont(slot->font);
@@ -175,6 +182,13 @@ void DrawSlot(const tHeadup_slot* slot) {
         break;
     }
     case eHeadup_text_entry:
+        // The offset is how far the text's start lies left of where the
+        // justification puts it: a centred entry centres on base x, a left
+        // one starts there, a right one ends there.
+        DrawPolyFontText(slot->text,
+                         slot->base_x - slot->slide_offset + MeasurePolyText(slot->poly_font, slot->text) / 2 + dx,
+                         slot->y + dy, slot->poly_font, kAlign_centre, 1);
+        break;
     case eHeadup_big:
         DrawPolyFontText(slot->text, slot->base_x + slot->slide_offset + dx, slot->y + dy, slot->poly_font,
                          kAlign_centre, 1);
@@ -209,13 +223,6 @@ int MeasureText(const tPixelmap_font* font, const char* text, int switch_bytes) 
         return 0;
     }
     return switch_bytes ? GetTextWidthWithFontSwitches(font, text) : GetTextWidthInFont(font, text);
-}
-
-int MeasurePolyText(int slot, const char* text) {
-    if (text[0] == 0 || !FontSlotLoaded(slot)) {
-        return 0;
-    }
-    return GetPolyFontTextWidth(slot, text);
 }
 
 // A recent award's slot and time: the running total goes on.

@@ -10,6 +10,7 @@
 #include "game/frame_render.h"
 #include "game/game_main.h"
 #include "game/headup.h"
+#include "game/headup_images.h"
 #include "game/options.h"
 #include "kit/kit.h"
 #include "network/network.h"
@@ -326,6 +327,7 @@ void LoadHeadupImages() {
     for (int i = 0; i < 3; i++) {
         gBar_drawn[i][0] = gBar_drawn[i][1] = -1;
     }
+    LoadHeadupMessageImages();
 }
 
 void DrawHeadupBackdrops() {

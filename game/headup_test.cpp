@@ -1,19 +1,25 @@
 #include "game/headup.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cars/car.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/options.h"
+#include "game/overlay_test_support.h"
 #include "game/race_setup.h"
 #include "host/host.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
 #include "platform/utility.h"
 
 namespace {
@@ -322,6 +328,79 @@ TEST_F(HeadupTest, AnEntryTextOverItsFieldIsCut) {
     LoadHeadupTextEntries();
     ASSERT_EQ(gHeadup_text_entry_count, 1);
     EXPECT_EQ(std::strlen(gHeadup_text_entries[0].text), static_cast<size_t>(kHeadup_entry_text_capacity - 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo data's text table and fonts, and a 640 x 480 screen the text is
+// drawn into.
+class DemoHeadupTest : public HeadupTest {
+  protected:
+    void SetUp() override {
+        HeadupTest::SetUp();
+        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        gBack_screen_type = BR_PMT_RGB_565;
+        gPacked_data_mode = 0;
+        InitFontTable();
+        InitPolyFonts();
+        LoadHeadupTextEntries();
+        screen_ = std::make_unique<tOverlay_screen>(640, 480, 0);
+        gHUD_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        gHUD_camera = BrActorAdd(gHUD_root, MakeScreenCamera(640, 480));
+    }
+    void TearDown() override {
+        BrActorFree(gHUD_root);
+        gHUD_root = gHUD_camera = nullptr;
+        screen_.reset();
+        ResetPolyFontsForTests();
+        gBack_screen_type = 0;
+        HeadupTest::TearDown();
+    }
+    // The box of the lit pixels: left, top, right, bottom (exclusive).
+    void LitBox(int box[4]) {
+        box[0] = box[1] = 100000;
+        box[2] = box[3] = -1;
+        for (int y = 0; y < 480; y++) {
+            for (int x = 0; x < 640; x++) {
+                if (screen_->Pixel(x, y) != 0) {
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x + 1);
+                    box[3] = std::max(box[3], y + 1);
+                }
+            }
+        }
+    }
+    std::unique_ptr<tOverlay_screen> screen_;
+};
+
+// The countdown's numbers and the big messages stand in the big font,
+// centred on the layout's x (320, the middle of the screen).
+TEST_F(DemoHeadupTest, TheCountdownAndGameOverAreBigAndCentred) {
+    tHeadup_item* countdown = &gSelf_car.headup_layouts[0].items[5];
+    countdown->numbers[0] = 320;
+    countdown->numbers[1] = 150;
+    countdown->justification = 2;
+    const struct {
+        int entry;
+        const char* text;
+    } cases[] = {{19, "5"}, {15, "1"}, {14, "GO!"}, {10, "GAME OVER"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        BrPixelmapFill(gBack_screen, 0);
+        int slot = ShowHeadupTextEntry(5, 0, 800, c.entry);
+        ASSERT_GE(slot, 0);
+        EXPECT_STREQ(gHeadup_slots[slot].text, c.text);
+        DrawHeadups(GameClockMs());
+        int box[4];
+        LitBox(box);
+        EXPECT_GE(box[3] - box[1], 24) << "the digits stand at least 24 pixels high";
+        EXPECT_NEAR((box[0] + box[2]) / 2, 320, 4) << box[0] << " to " << box[2];
+        EXPECT_GE(box[1], 150);
+        ClearHeadupSlotOfKind(5);
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ int gShadow_level;
 int gDepth_cueing_on = 1;
 int gCar_simplification_level;
 int gAccessory_rendering;
-int gSmoke_on;
+int gSmoke_on = 1;
 int gSound_detail_level;
 float gMap_render_x;
 float gMap_render_y;
@@ -156,6 +156,8 @@ void SetDefaults() {
     gHeadup_map_w = 48;
     gMap_mode = 1;
     gMini_map_visible = 1;
+    gAccessory_rendering = 1;
+    gShadow_level = 1;
 }
 
 void ResetMovieSettings() {

@@ -31,6 +31,8 @@
 #include "platform/storage.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/world.h"
 
 // The screen set-up always makes the 3D-card kind of screen.
@@ -78,6 +80,7 @@ void DisposeRace() {
     DisposeActionReplay();
     ServiceGameWhileLoading();
     CancelAllPowerups();
+    FreeShadowMaterials();
     ServiceGameWhileLoading();
     if (GetFlicTextOverlayCount() == 0) {
         DisposeFont(1);

@@ -8,10 +8,12 @@
 #include "ai/ai.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics.h"
+#include "cars/car_frame.h"
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "commands/driving_keys.h"
 #include "frontend/frontend.h"
+#include "frontend/interface_screen.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -29,6 +31,7 @@
 #include "network/network.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/flic_player.h"
 #include "platform/game_clock.h"
@@ -44,6 +47,9 @@
 #include "platform/win32_main.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
+#include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -199,7 +205,7 @@ void CarSteps(uint32_t race_time) {
     UpdateCarsAndPhysics(race_time, gFrame_time);
     Timers_Pop();
     Step("UpdateCarEffectFlags");
-    UpdateCarEffectFlags();
+    UpdateCarLightFlags();
     Step("PipeAllCarStates");
     PipeAllCarStates();
     Step("UpdateCrush");
@@ -419,8 +425,8 @@ int AfterLoop() {
     WaitForInputRelease();
     DebugPrintf("race frames rendered %d", gFrames_rendered);
     if (gSelf_car_spec != nullptr) {
-        DebugPrintf("player car %.9g %.9g %.9g checkpoint %d", gSelf_car_spec->pos.v[0], gSelf_car_spec->pos.v[1],
-                    gSelf_car_spec->pos.v[2], gCheckpoint);
+        DebugPrintf("player car %.9g %.9g %.9g checkpoint %d lap %d", gSelf_car_spec->pos.v[0],
+                    gSelf_car_spec->pos.v[1], gSelf_car_spec->pos.v[2], gCheckpoint, gLap);
         LogPlayerDamage("at race end");
         DebugPrintf("race outcome %d", gRace_outcome);
     }
@@ -508,6 +514,10 @@ void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
         if (d2 > 400.0f) {
             NotePedestrianCameraJump();
         }
+        gGroove_sight_distance = camera->yon_z * gYon_factor;
+    }
+    if (gSelf_car_spec != nullptr && gSelf_car_spec->car_master_actor != nullptr) {
+        ActorPositionInWorld(&gFunk_view_point, gSelf_car_spec->car_master_actor);
     }
     if (gRearview_camera != nullptr && gRoot_actor != nullptr) {
         BrActorToActorMatrix34(&gMirror_camera_to_world, gRearview_camera, gRoot_actor);
@@ -736,7 +746,7 @@ int RunRaceFrame(int first) {
     }
     Step("ReadPlayerCarControls");
     DoHeadupViewChange();
-    ReadPlayerCarControls(gFrame_time);
+    UpdateCarAnimations(gFrame_time);
     ProcessFunks();
     ProcessGrooves();
     TiltZorevudWheels();

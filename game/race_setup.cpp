@@ -29,6 +29,8 @@
 #include "platform/storage.h"
 #include "platform/win32_main.h"
 #include "replay/replay.h"
+#include "world/effects.h"
+#include "world/sparks.h"
 #include "world/world.h"
 
 int gRace_start_upgrade_level[kUpgrade_category_count];
@@ -121,6 +123,7 @@ void ApplySkillLevelStartValues() {
 
 void PrepareNewGame(int race_index) {
     gProgress.races_completed = 0;
+    gGame_in_progress = 0;
     gRace_frozen_until = 0;
     gRaces_need_loading = 0;
     gNet_cars_loaded = 0;
@@ -174,6 +177,7 @@ void InitRace() {
     }
     ServiceGameWhileLoading();
     ResetCrushForRace();
+    SaveShadowMaterials();
     LoadAIRaceStuff(&gRace_info);
     ServiceGameWhileLoading();
 

@@ -28,6 +28,7 @@ class RacesTest : public GameDataTest {
         DisposeRaces(gRaces, gRace_count);
         gRaces = nullptr;
         gRace_count = 0;
+        gRace_info.race = nullptr;  // it may point into the races just freed
         GameDataTest::TearDown();
     }
     void Load(const std::string& body, int game_type = -1) {

@@ -152,6 +152,9 @@ int HostQueryPerformanceCounter(uint64_t* counter);
 void HostSleep(uint32_t milliseconds);
 // Virtual-clock milliseconds since HostInit (null) or real ones (sdl).
 uint32_t HostTimeMs();
+// The calendar time in seconds: the real one (sdl), or a fixed start moved by
+// the virtual clock (null), so that a headless run repeats bit for bit.
+int64_t HostCalendarSeconds();
 
 // ---------------------------------------------------------------- machine
 typedef struct {

@@ -48,6 +48,8 @@ struct tHost_backend {
     uint64_t (*counter)();
     void (*sleep)(uint32_t milliseconds);
     uint32_t (*time_ms)();
+    // Seconds of the calendar (null: a fixed start moved by the virtual clock).
+    int64_t (*calendar_seconds)();
 
     // ---- the backend's joystick and audio halves
     const tHost_joystick_backend* joystick;

@@ -34,6 +34,7 @@ TEST(HostBackend, BothTablesAreWhole) {
             reinterpret_cast<const void*>(backend->counter),
             reinterpret_cast<const void*>(backend->sleep),
             reinterpret_cast<const void*>(backend->time_ms),
+            reinterpret_cast<const void*>(backend->calendar_seconds),
             backend->joystick,
             backend->audio,
         };

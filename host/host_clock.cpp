@@ -28,3 +28,8 @@ uint32_t HostTimeMs() {
     HostEnsureInit();
     return HostBackend().time_ms();
 }
+
+int64_t HostCalendarSeconds() {
+    HostEnsureInit();
+    return HostBackend().calendar_seconds();
+}

@@ -190,6 +190,17 @@ TEST_F(HostCore, VirtualClockSteps) {
     EXPECT_EQ(HostTimeMs() - ms, 1234u);
 }
 
+// The headless calendar starts at the same second on every run (the game
+// seeds its random numbers from it) and moves with the virtual clock.
+TEST_F(HostCore, TheHeadlessCalendarRepeats) {
+    uint64_t counter = 0;
+    HostQueryPerformanceCounter(&counter);
+    int64_t start = HostCalendarSeconds();
+    EXPECT_EQ(start, 946684800 + static_cast<int64_t>(counter / 1000000));
+    HostSleep(3000);
+    EXPECT_EQ(HostCalendarSeconds() - start, 3);
+}
+
 TEST_F(HostCore, BusyWaitsEnd) {
     uint64_t start, now = 0;
     HostSleep(1);  // an advance: the standing reads start from zero

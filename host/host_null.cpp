@@ -65,6 +65,9 @@ void NullSleep(uint32_t milliseconds) { HostNullAdvanceUs(static_cast<uint64_t>(
 
 uint32_t NullTimeMs() { return static_cast<uint32_t>(NullCounter() / 1000); }
 
+// 2000-01-01 00:00:00 UTC when the virtual clock starts.
+int64_t NullCalendarSeconds() { return 946684800 + static_cast<int64_t>(NullCounter() / 1000000); }
+
 }  // namespace
 
 const tHost_backend kHost_null = {
@@ -89,6 +92,7 @@ const tHost_backend kHost_null = {
     .counter = NullCounter,
     .sleep = NullSleep,
     .time_ms = NullTimeMs,
+    .calendar_seconds = NullCalendarSeconds,
     .joystick = &kHost_joystick_null,
     .audio = &kHost_audio_null,
 };

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -16,6 +17,9 @@ SDL_Renderer* gRenderer;
 SDL_Texture* gTexture;
 int gTexture_width, gTexture_height;
 Uint32 gTexture_format;
+// Keys that went down since the keyboard state was last read: a press and
+// release between two reads still shows as down once.
+unsigned char gPressed_since_read[256];
 
 // Frames are shown at least this large.
 const int kFrame_window_width = 640;
@@ -185,6 +189,7 @@ void Translate(const SDL_Event& event) {
         int code = HostSdlScanCode(event.key.keysym.scancode);
         if (!code) break;
         int down = event.type == SDL_KEYDOWN;
+        if (down && code > 0 && code < 256) gPressed_since_read[code] = 1;
         HostQueueEvent(down ? eHost_event_key_down : eHost_event_key_up, code, 0, window.cursor_x, window.cursor_y);
         if (down) {
             // The control characters these keys type (text input gives none).
@@ -342,7 +347,8 @@ void SdlReadKeyboard(unsigned char state[256]) {
     const Uint8* keys = SDL_GetKeyboardState(&count);
     if (!keys) return;
     for (const tScan_pair& pair : kScan_pairs)
-        if (pair.sdl < count && keys[pair.sdl]) state[pair.code] = 0x80;
+        if ((pair.sdl < count && keys[pair.sdl]) || gPressed_since_read[pair.code]) state[pair.code] = 0x80;
+    memset(gPressed_since_read, 0, sizeof(gPressed_since_read));
 }
 
 void SdlGetScreenSize(int* width, int* height) {
@@ -379,6 +385,8 @@ uint32_t SdlTimeMs() {
     return static_cast<uint32_t>(elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency);
 }
 
+int64_t SdlCalendarSeconds() { return static_cast<int64_t>(time(nullptr)); }
+
 // Input comes from the system alone.
 void SdlNothing() {}
 
@@ -412,6 +420,7 @@ const tHost_backend kHost_sdl = {
     .counter = SdlCounter,
     .sleep = SdlSleep,
     .time_ms = SdlTimeMs,
+    .calendar_seconds = SdlCalendarSeconds,
     .joystick = &kHost_joystick_sdl,
     .audio = &kHost_audio_sdl,
 };

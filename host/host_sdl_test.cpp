@@ -113,4 +113,36 @@ TEST(HostSdl, BackendRunsWithoutADisplay) {
     EXPECT_EXIT(HostExitNow(RunSdlBackend()), ::testing::ExitedWithCode(0), "");
 }
 
+// A key pressed and released between two reads of the keyboard state shows
+// as down in the next read only: a quick tap of Return is not lost.
+int RunQuickTap() {
+    HostShutdown();
+    setenv("RUCKSTORM_HOST", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!HostInit() || !HostCreateWindow("Ruck2MainWndClass", "Ruckstorm II", 4, 4)) return 10;
+    int code = HostScanCodeFromName("RETURN");
+    unsigned char keys[256];
+    HostReadKeyboardState(keys);
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event = {};
+        event.type = type;
+        event.key.windowID = SDL_GetWindowID(SDL_GetKeyboardFocus());
+        event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        if (SDL_PushEvent(&event) != 1) return 11;
+    }
+    tHost_event event;
+    int downs = 0;
+    while (HostPollEvent(&event)) downs += event.kind == eHost_event_key_down && event.code == code;
+    if (downs != 1) return 12;
+    if (!HostReadKeyboardState(keys) || !(keys[code] & 0x80)) return 13;
+    if (!HostReadKeyboardState(keys) || (keys[code] & 0x80)) return 14;
+    HostDestroyWindow();
+    HostShutdown();
+    return 0;
+}
+
+TEST(HostSdl, AQuickTapShowsInTheNextKeyboardRead) {
+    EXPECT_EXIT(HostExitNow(RunQuickTap()), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -6,7 +6,7 @@ namespace raster {
 
 namespace {
 
-bool gSimd_spans = true;
+int gSpan_level = kSpans_avx2;
 
 bool ValidTarget(const br_raster_target* t) {
     if (!t || !t->colour || t->width <= 0 || t->height <= 0) return false;
@@ -96,17 +96,33 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     if (k.index == (16 | 8)) {
         for (int counted = 0; counted < 2; ++counted)
             for (int inside = 0; inside < 2; ++inside) {
-                RowsFn* simd = gSimd_spans ? DepthTextureRowsSse2(k, inside == 0, counted) : nullptr;
+                RowsFn* simd = gSpan_level >= kSpans_sse2 ? DepthTextureRowsSse2(k, inside == 0, counted) : nullptr;
                 k.depth_texture[counted][inside] = simd ? simd : DepthTextureRows(k, inside == 0, counted);
             }
     }
-    if (extra && gSimd_spans) k.effect_spans = EffectSpansSse2(k);
+    if (extra && gSpan_level >= kSpans_avx2) {
+        k.effect_spans = EffectSpansAvx2(k);
+        k.effect_rows = EffectRowsAvx2(k);
+    }
+    if (extra && gSpan_level >= kSpans_sse2 && !k.effect_spans) {
+        k.effect_spans = EffectSpansSse2(k);
+        k.effect_rows = EffectRowsSse2(k);
+    }
     k.ok = true;
     return true;
 }
 
+bool UseSpanLevel(int level) {
+    gSpan_level = level;
+#if defined(__SSE2__)
+    return level < kSpans_avx2 || Avx2SpansAvailable();
+#else
+    return level == kSpans_plain;
+#endif
+}
+
 bool UseSimdSpans(bool on) {
-    gSimd_spans = on;
+    UseSpanLevel(on ? kSpans_avx2 : kSpans_plain);
 #if defined(__SSE2__)
     return true;
 #else

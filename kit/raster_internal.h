@@ -84,6 +84,9 @@ struct Common {
     // The spans of a kind with per-pixel effects (colour, fog, filtering),
     // when a faster loop than the plain one takes it; else null.
     SpanFn* effect_spans;
+    // The rows of such a kind for triangles with fixed planes, when a
+    // faster loop than the plain one takes them; else null.
+    RowsFn* effect_rows;
     br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
     bool ok;                       // the state draws something
 };
@@ -239,9 +242,22 @@ RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted);
 // The SSE2 spans for a state with per-pixel effects (null where they do
 // not take it).
 SpanFn* EffectSpansSse2(const Common& k);
+RowsFn* EffectRowsSse2(const Common& k);
+// The AVX2 ones (null where they do not take the state, or the machine has
+// no AVX2); there are SSE2 spans for every state they take.
+SpanFn* EffectSpansAvx2(const Common& k);
+RowsFn* EffectRowsAvx2(const Common& k);
+// Whether the AVX2 spans are built in and the machine has AVX2.
+bool Avx2SpansAvailable();
 
-// Whether set-ups take the SSE2 span loops (where the machine has them; the
-// default) or only the plain ones. Returns whether SSE2 loops are built in.
+// The span loops set-ups may take: the plain ones only, the SSE2 ones too,
+// the AVX2 ones too (each where a loop of that family takes the state).
+enum { kSpans_plain = 0, kSpans_sse2, kSpans_avx2 };
+// Set-ups made after it take the loops up to level (the default: the best
+// the machine has). Returns whether the machine has that level's loops.
+bool UseSpanLevel(int level);
+// UseSpanLevel of the best loops (on) or the plain ones; whether SSE2
+// loops are built in.
 bool UseSimdSpans(bool on);
 
 }  // namespace raster

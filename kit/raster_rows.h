@@ -59,6 +59,89 @@ struct PlainDepthTextureSpansT {
 
 typedef PlainDepthTextureSpansT<true> PlainDepthTextureSpans;
 
+// The rows ja .. jb - 1 between two edges of a triangle with fixed planes,
+// the attributes stepped along the left edge in fixed point: each row's
+// span values (kept to their ranges unless the triangle is known to stay
+// inside them; fog when the state has it, with Extra) are handed to
+// draw(colour, depth or null, n, values), which returns the pixels it
+// wrote.
+template <bool Z, bool Tex, bool Shade, bool Extra, class Draw>
+inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Edge& right, int64_t ja, int64_t jb,
+                                                    Draw&& draw) {
+    const Common& k = *t.k;
+    const int64_t width = k.width;
+    const int64_t ox = left.q - t.rx, oy = ja - t.ry;
+    Walk wz{}, wr{}, wg{}, wb{}, wf{};
+    WalkUV wu{}, wv{};
+    if constexpr (Z) wz.Init(t.fz, left, ox, oy);
+    if constexpr (Shade) {
+        wr.Init(t.fr, left, ox, oy);
+        wg.Init(t.fg, left, ox, oy);
+        wb.Init(t.fb, left, ox, oy);
+    }
+    if constexpr (Extra) {
+        if (k.fog) wf.Init(t.ff, left, ox, oy);
+    }
+    if constexpr (Tex) {
+        wu.Init(t.ur, t.udx, t.udy, left, ox, oy);
+        wv.Init(t.vr, t.vdx, t.vdy, left, ox, oy);
+    }
+    uint8_t* crow = k.colour + (std::ptrdiff_t)ja * k.cstride;
+    uint8_t* zrow = Z ? k.depth + (std::ptrdiff_t)ja * k.dstride : nullptr;
+    const int64_t zhi = 65535 * 32768LL, chi = (Tex ? 256 : 255) * 65536LL, fhi = 256 * 65536LL;
+    int written = 0;
+    for (int64_t j = ja; j < jb; ++j) {
+        int64_t xl = left.q, xr = right.q;
+        const int64_t skip = xl < 0 ? -xl : 0;
+        if (xl < 0) xl = 0;
+        if (xr > width) xr = width;
+        if (xl < xr) {
+            const int n = (int)(xr - xl);
+            SpanValues s = {};
+            if constexpr (Z) FixedStart(wz.a, t.fz.dx, skip, n, t.zsafe, 2, zhi, &s.z, &s.dz);
+            if constexpr (Shade) {
+                FixedStart(wr.a, t.fr.dx, skip, n, t.csafe, 2, chi, &s.r, &s.dr);
+                FixedStart(wg.a, t.fg.dx, skip, n, t.csafe, 2, chi, &s.g, &s.dg);
+                FixedStart(wb.a, t.fb.dx, skip, n, t.csafe, 2, chi, &s.b, &s.db);
+            }
+            if constexpr (Extra) {
+                if (k.fog) FixedStart(wf.a, t.ff.dx, skip, n, false, 2, fhi, &s.f, &s.df);
+            }
+            if constexpr (Tex) {
+                s.u = wu.a;
+                s.v = wv.a;
+                if (skip) {
+                    s.u += wu.carry * (uint32_t)skip;
+                    s.v += wv.carry * (uint32_t)skip;
+                }
+                s.du = t.udx;
+                s.dv = t.vdx;
+            }
+            uint16_t* c = reinterpret_cast<uint16_t*>(crow) + xl;
+            uint16_t* zp = Z ? reinterpret_cast<uint16_t*>(zrow) + xl : nullptr;
+            written += draw(c, zp, n, s);
+        }
+        const bool carry = left.Step();
+        right.Step();
+        if constexpr (Z) wz.Next(carry);
+        if constexpr (Shade) {
+            wr.Next(carry);
+            wg.Next(carry);
+            wb.Next(carry);
+        }
+        if constexpr (Extra) {
+            if (k.fog) wf.Next(carry);
+        }
+        if constexpr (Tex) {
+            wu.Next(carry);
+            wv.Next(carry);
+        }
+        crow += k.cstride;
+        if constexpr (Z) zrow += k.dstride;
+    }
+    return written;
+}
+
 // The rows ja .. jb - 1 between two edges. Spans::Run<LW, LH>(map, colour
 // row, depth row, x, n, width, z, dz, uv, duv) draws the n pixels from
 // column x of a row (z: depth in 1/32768, uv: PackUV of 16.16 texels, both

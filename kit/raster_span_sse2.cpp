@@ -5,10 +5,11 @@
 // textured spans with per-pixel effects (interpolated colour, fog, bilinear
 // filtering, with or without depth). The same pixels as the plain loops:
 // the same wrapping fixed-point sums and the same integer sums per
-// channel, the texels fetched one by one. The last pixels of a span (fewer
-// than 8) take the plain loop: a part group would read and write back
-// pixels a neighbouring triangle has just written, and that stall costs
-// more than the group saves.
+// channel, the texels fetched one by one. The last pixels of a
+// depth-textured span (fewer than 8) take the plain loop: a part group
+// would read and write back pixels a neighbouring triangle has just
+// written, and that stall costs more than the group saves. Those of a span
+// with effects are a part group whose pixels alone are read and written.
 #include "kit/raster_internal.h"
 #include "kit/raster_pixel.h"
 #include "kit/raster_rows.h"
@@ -146,10 +147,6 @@ struct Sse2DepthTextureSpans {
 // 8 values of 32 bits: pixels 0-3 and 4-7 of a group.
 struct Lanes8 {
     __m128i lo, hi;
-    inline __attribute__((always_inline)) void Start(int32_t a, int32_t d) {
-        lo = _mm_setr_epi32(a, Add32(a, d), Add32(a, Mul32(d, 2)), Add32(a, Mul32(d, 3)));
-        hi = _mm_add_epi32(lo, _mm_set1_epi32(Mul32(d, 4)));
-    }
     void Next(__m128i d8) {
         lo = _mm_add_epi32(lo, d8);
         hi = _mm_add_epi32(hi, d8);
@@ -242,18 +239,58 @@ inline __m128i Filter(__m128i a00, __m128i a10, __m128i a01, __m128i a11, __m128
     return _mm_packs_epi32(lo, hi);
 }
 
-// Copies n (fewer than 8) pixels in pieces of fixed sizes.
-inline void CopyFew(uint16_t* to, const uint16_t* from, int n) {
-    int at = 0;
+// The n (fewer than 8) pixels from p in lanes 0 .. n - 1, the others 0:
+// read in pieces of 4, 2 and 1 pixels, the span's pixels only, straight
+// from the row (a copy through memory read back whole before its pieces
+// are written stalls for many cycles).
+inline __attribute__((always_inline)) __m128i LoadFew(const uint16_t* p, int n) {
+    uint64_t four = 0, rest = 0;
     if (n & 4) {
-        std::memcpy(to, from, 8);
-        at = 4;
+        std::memcpy(&four, p, 8);
+        p += 4;
+    }
+    int shift = 0;
+    if (n & 2) {
+        uint32_t two;
+        std::memcpy(&two, p, 4);
+        rest = two;
+        shift = 32;
+        p += 2;
+    }
+    if (n & 1) rest |= (uint64_t)*p << shift;
+    return (n & 4) ? _mm_set_epi64x((long long)rest, (long long)four) : _mm_set_epi64x(0, (long long)rest);
+}
+
+// Lanes 0 .. n - 1 (n fewer than 8) of x to p, in the same pieces.
+inline __attribute__((always_inline)) void StoreFew(uint16_t* p, __m128i x, int n) {
+    uint64_t low = (uint64_t)_mm_cvtsi128_si64(x);
+    if (n & 4) {
+        std::memcpy(p, &low, 8);
+        low = (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x));
+        p += 4;
     }
     if (n & 2) {
-        std::memcpy(to + at, from + at, 4);
-        at += 2;
+        const uint32_t two = (uint32_t)low;
+        std::memcpy(p, &two, 4);
+        low >>= 32;
+        p += 2;
     }
-    if (n & 1) to[at] = from[at];
+    if (n & 1) *p = (uint16_t)low;
+}
+
+// The 8 pixels of a group at p, or its first n when Few.
+template <bool Few>
+inline __attribute__((always_inline)) __m128i LoadGroup(const uint16_t* p, int n) {
+    if constexpr (Few) return LoadFew(p, n);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+template <bool Few>
+inline __attribute__((always_inline)) void StoreGroup(uint16_t* p, __m128i x, int n) {
+    if constexpr (Few)
+        StoreFew(p, x, n);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
 }
 
 // Whether a span's value from a, stepped by d over n pixels, stays in
@@ -263,88 +300,134 @@ inline bool InUnitRange(int32_t a, int32_t d, int n) {
     return a >= 0 && a <= hi && e >= 0 && e <= hi;
 }
 
+// A step along spans made into the lanes' offsets: 0, d, 2d, 3d, and the
+// steps over 4 and 8 pixels; kept from span to span while the step stays.
+struct LaneSteps {
+    int32_t d = 0;
+    __m128i offsets = _mm_setzero_si128(), four = _mm_setzero_si128(), eight = _mm_setzero_si128();
+    inline __attribute__((always_inline)) void Take(int32_t step) {
+        if (step == d) return;
+        d = step;
+        offsets = _mm_setr_epi32(0, step, Mul32(step, 2), Mul32(step, 3));
+        four = _mm_set1_epi32(Mul32(step, 4));
+        eight = _mm_set1_epi32(Mul32(step, 8));
+    }
+    // The values of pixels at .. at + 7 from a (at pixel 0).
+    inline __attribute__((always_inline)) Lanes8 From(int32_t a, int at) const {
+        Lanes8 l;
+        l.lo = _mm_add_epi32(_mm_set1_epi32(Add32(a, Mul32(d, at))), offsets);
+        l.hi = _mm_add_epi32(l.lo, four);
+        return l;
+    }
+};
+
+struct EffectSteps {
+    LaneSteps z, u, v, r, g, b, f;
+};
+
+inline EffectConsts MakeEffectConsts(const Common& k) {
+    EffectConsts q;
+    const int lw = 32 - k.ushift, lh = 32 - k.vshift;
+    q.ucount = Count32(32 - lw);
+    q.vcount = Count32(32 - lh);
+    q.fucount = Count32(24 - lw);
+    q.fvcount = Count32(24 - lh);
+    q.rowcount = Count32(lw + 1);
+    q.umask = _mm_set1_epi32((int)(k.tw - 1));
+    q.vmask = _mm_set1_epi32((int)(k.th - 1));
+    q.rshift = Count32(k.rshift);
+    q.gmask = _mm_set1_epi16((short)k.gmask);
+    q.five_bits = _mm_set1_epi16(31);
+    q.fog_r = _mm_set1_epi16((short)k.fog_r);
+    q.fog_g = _mm_set1_epi16((short)k.fog_g);
+    q.fog_b = _mm_set1_epi16((short)k.fog_b);
+    q.gcount = Count32(16 + k.gdrop);
+    q.blend = k.blend;
+    q.opacity = _mm_set1_epi16((short)k.opacity);
+    q.rest = _mm_set1_epi16((short)(256 - k.opacity));
+    q.flat = Channels{_mm_set1_epi16((short)((k.flat >> k.rshift) & 31)),
+                      _mm_set1_epi16((short)((k.flat >> 5) & k.gmask)), _mm_set1_epi16((short)(k.flat & 31))};
+    return q;
+}
+
 // The walked values of a span with effects, 8 pixels at a time. Only the
-// depths move with every group: the other values catch up when a group
-// passes the depth test (the same wrapping sums).
+// depths move with every group: the other values start at the first group
+// that passes the depth test and catch up with the later ones (the same
+// wrapping sums).
+template <bool Shade, bool Fog>
 struct EffectGroup {
     Lanes8 z, u, v, r, g, b, f;
-    __m128i dz8, du8, dv8, dr8, dg8, db8, df8;
-    int32_t du, dv, dr, dg, db, df;  // steps per pixel
-    int behind;                      // groups the values other than the depths are behind
+    EffectSteps& st;
+    const SpanValues& s;
+    int at = -1;  // the pixel the values other than the depths are at (-1: not started)
 
-    template <bool Shade, bool Fog>
-    inline __attribute__((always_inline)) void Start(const SpanValues& s) {
-        z.Start(s.z, s.dz);
-        u.Start((int32_t)s.u, (int32_t)s.du);
-        v.Start((int32_t)s.v, (int32_t)s.dv);
-        dz8 = _mm_set1_epi32(Mul32(s.dz, 8));
-        du8 = _mm_set1_epi32(Mul32((int32_t)s.du, 8));
-        dv8 = _mm_set1_epi32(Mul32((int32_t)s.dv, 8));
-        du = (int32_t)s.du;
-        dv = (int32_t)s.dv;
-        behind = 0;
-        if constexpr (Shade) {
-            r.Start(s.r, s.dr);
-            g.Start(s.g, s.dg);
-            b.Start(s.b, s.db);
-            dr8 = _mm_set1_epi32(Mul32(s.dr, 8));
-            dg8 = _mm_set1_epi32(Mul32(s.dg, 8));
-            db8 = _mm_set1_epi32(Mul32(s.db, 8));
-            dr = s.dr;
-            dg = s.dg;
-            db = s.db;
-        }
-        if constexpr (Fog) {
-            f.Start(s.f, s.df);
-            df8 = _mm_set1_epi32(Mul32(s.df, 8));
-            df = s.df;
-        }
+    EffectGroup(EffectSteps& steps, const SpanValues& values) : st(steps), s(values) {
+        u = v = r = g = b = f = Lanes8{_mm_setzero_si128(), _mm_setzero_si128()};
+        st.z.Take(s.dz);
+        z = st.z.From(s.z, 0);
     }
-    void Next() {
-        z.Next(dz8);
-        ++behind;
-    }
-    template <bool Shade, bool Fog>
-    inline __attribute__((always_inline)) void CatchUp() {
-        if (behind == 1) {
-            u.Next(du8);
-            v.Next(dv8);
+    void Next() { z.Next(st.z.eight); }
+
+    // The values other than the depths at pixel i.
+    inline __attribute__((always_inline)) void CatchUp(int i) {
+        if (at == i) return;
+        if (at < 0) {
+            st.u.Take((int32_t)s.du);
+            st.v.Take((int32_t)s.dv);
+            u = st.u.From((int32_t)s.u, i);
+            v = st.v.From((int32_t)s.v, i);
             if constexpr (Shade) {
-                r.Next(dr8);
-                g.Next(dg8);
-                b.Next(db8);
+                st.r.Take(s.dr);
+                st.g.Take(s.dg);
+                st.b.Take(s.db);
+                r = st.r.From(s.r, i);
+                g = st.g.From(s.g, i);
+                b = st.b.From(s.b, i);
             }
-            if constexpr (Fog) f.Next(df8);
-        } else if (behind > 1) {
-            const int n = 8 * behind;
-            u.Next(_mm_set1_epi32(Mul32(du, n)));
-            v.Next(_mm_set1_epi32(Mul32(dv, n)));
+            if constexpr (Fog) {
+                st.f.Take(s.df);
+                f = st.f.From(s.f, i);
+            }
+        } else if (i - at == 8) {
+            u.Next(st.u.eight);
+            v.Next(st.v.eight);
             if constexpr (Shade) {
-                r.Next(_mm_set1_epi32(Mul32(dr, n)));
-                g.Next(_mm_set1_epi32(Mul32(dg, n)));
-                b.Next(_mm_set1_epi32(Mul32(db, n)));
+                r.Next(st.r.eight);
+                g.Next(st.g.eight);
+                b.Next(st.b.eight);
             }
-            if constexpr (Fog) f.Next(_mm_set1_epi32(Mul32(df, n)));
+            if constexpr (Fog) f.Next(st.f.eight);
+        } else {
+            const int n = i - at;
+            u.Next(_mm_set1_epi32(Mul32((int32_t)s.du, n)));
+            v.Next(_mm_set1_epi32(Mul32((int32_t)s.dv, n)));
+            if constexpr (Shade) {
+                r.Next(_mm_set1_epi32(Mul32(s.dr, n)));
+                g.Next(_mm_set1_epi32(Mul32(s.dg, n)));
+                b.Next(_mm_set1_epi32(Mul32(s.db, n)));
+            }
+            if constexpr (Fog) f.Next(_mm_set1_epi32(Mul32(s.df, n)));
         }
-        behind = 0;
+        at = i;
     }
 
-    // Draws the 8 pixels at c, zp whose lanes are set in live (16-bit lanes);
-    // the pixels written.
-    template <bool Z, bool Shade, bool Fog, int Source>
-    inline __attribute__((always_inline)) int Draw(const Common& k, const EffectConsts& q, uint16_t* c, uint16_t* zp,
-                                                   __m128i live) {
+    // Draws the 8 pixels from pixel i of the span at c, zp whose lanes are
+    // set in live (Few: only the first n, those of live); the pixels
+    // written.
+    template <bool Z, int Source, bool Few>
+    inline __attribute__((always_inline)) int Draw(const Common& k, const EffectConsts& q, int i, uint16_t* c,
+                                                   uint16_t* zp, __m128i live, int n) {
         const __m128i zero = _mm_setzero_si128();
         __m128i pass = live, zi0 = zero, zi1 = zero, old_z = zero;
         if constexpr (Z) {
             zi0 = _mm_srli_epi32(z.lo, 15);
             zi1 = _mm_srli_epi32(z.hi, 15);
-            old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
+            old_z = LoadGroup<Few>(zp, n);
             pass = _mm_and_si128(pass, _mm_packs_epi32(_mm_cmpgt_epi32(_mm_unpacklo_epi16(old_z, zero), zi0),
                                                        _mm_cmpgt_epi32(_mm_unpackhi_epi16(old_z, zero), zi1)));
             if (_mm_movemask_epi8(pass) == 0) return 0;
         }
-        CatchUp<Shade, Fog>();
+        CatchUp(i);
         Channels px;
         __m128i m = pass;
         if constexpr (Source == kSource_flat) {
@@ -416,9 +499,10 @@ struct EffectGroup {
             px.g = _mm_add_epi16(px.g, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_g, px.g), F), 8));
             px.b = _mm_add_epi16(px.b, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(q.fog_b, px.b), F), 8));
         }
-        __m128i* cp = reinterpret_cast<__m128i*>(c);
+        __m128i old_c = zero;
+        if (q.blend || bits != 0xFFFF) old_c = LoadGroup<Few>(c, n);
         if (q.blend) {
-            const Channels d = Split(q, _mm_loadu_si128(cp));
+            const Channels d = Split(q, old_c);
             px.r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.r, q.opacity), _mm_mullo_epi16(d.r, q.rest)), 8);
             px.g = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.g, q.opacity), _mm_mullo_epi16(d.g, q.rest)), 8);
             px.b = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(px.b, q.opacity), _mm_mullo_epi16(d.b, q.rest)), 8);
@@ -426,12 +510,12 @@ struct EffectGroup {
         const __m128i out = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(px.r, q.rshift), _mm_slli_epi16(px.g, 5)), px.b);
         const bool write_z = Z && !k.keep;
         if (bits == 0xFFFF) {
-            if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Low16(zi0, zi1));
-            _mm_storeu_si128(cp, out);
+            if (write_z) StoreGroup<Few>(zp, Low16(zi0, zi1), n);
+            StoreGroup<Few>(c, out, n);
             return 8;
         }
-        if (write_z) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), Select(m, Low16(zi0, zi1), old_z));
-        _mm_storeu_si128(cp, Select(m, out, _mm_loadu_si128(cp)));
+        if (write_z) StoreGroup<Few>(zp, Select(m, Low16(zi0, zi1), old_z), n);
+        StoreGroup<Few>(c, Select(m, out, old_c), n);
         return Count(m);
     }
 };
@@ -440,13 +524,16 @@ struct EffectGroup {
 // (Shade: modulating the texels, or the colour itself), fog, blending as
 // the state says, the colour from the Source (texels of colour-keyed 16-bit
 // power-of-two maps with unpadded rows, filtered or not; or no map). The
-// last pixels (fewer than 8) are drawn as a group through copies of their
-// colours and depths.
-template <bool Z, bool Shade, bool Fog, int Source>
-int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
+// last pixels (fewer than 8) are drawn as a group of which only they are
+// read and written. Checked: the values may leave the range the 16-bit
+// lanes hold (else the caller keeps them to it).
+template <bool Z, bool Shade, bool Fog, int Source, bool Checked>
+inline __attribute__((always_inline)) int EffectSpansWith(const Common& k, const EffectConsts& q, EffectSteps& st,
+                                                          uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
     bool groups = true;
-    if constexpr (Shade) groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
-    if constexpr (Fog) groups = groups && InUnitRange(s.f, s.df, n);
+    if constexpr (Shade && Checked)
+        groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
+    if constexpr (Fog && Checked) groups = groups && InUnitRange(s.f, s.df, n);
     if (!groups) {
         // Values beyond what the 16-bit lanes hold: the plain pixels.
         const Hot h = HotOf(k);
@@ -466,81 +553,94 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
         }
         return written;
     }
-    EffectConsts q;
-    const int lw = 32 - k.ushift, lh = 32 - k.vshift;
-    q.ucount = Count32(32 - lw);
-    q.vcount = Count32(32 - lh);
-    q.fucount = Count32(24 - lw);
-    q.fvcount = Count32(24 - lh);
-    q.rowcount = Count32(lw + 1);
-    q.umask = _mm_set1_epi32((int)(k.tw - 1));
-    q.vmask = _mm_set1_epi32((int)(k.th - 1));
-    q.rshift = Count32(k.rshift);
-    q.gmask = _mm_set1_epi16((short)k.gmask);
-    q.five_bits = _mm_set1_epi16(31);
-    q.fog_r = _mm_set1_epi16((short)k.fog_r);
-    q.fog_g = _mm_set1_epi16((short)k.fog_g);
-    q.fog_b = _mm_set1_epi16((short)k.fog_b);
-    q.gcount = Count32(16 + k.gdrop);
-    q.blend = k.blend;
-    q.opacity = _mm_set1_epi16((short)k.opacity);
-    q.rest = _mm_set1_epi16((short)(256 - k.opacity));
-    q.flat = Channels{_mm_set1_epi16((short)((k.flat >> k.rshift) & 31)),
-                      _mm_set1_epi16((short)((k.flat >> 5) & k.gmask)), _mm_set1_epi16((short)(k.flat & 31))};
-    EffectGroup grp;
-    grp.Start<Shade, Fog>(s);
+    EffectGroup<Shade, Fog> grp(st, s);
     const __m128i all = _mm_set1_epi16(-1);
     int i = 0, written = 0;
     for (; i + 8 <= n; i += 8) {
-        written += grp.Draw<Z, Shade, Fog, Source>(k, q, c + i, Z ? zp + i : nullptr, all);
+        written += grp.template Draw<Z, Source, false>(k, q, i, c + i, Z ? zp + i : nullptr, all, 8);
         grp.Next();
     }
     if (i < n) {
-        // Copies of the last pixels; lanes past the span are dead.
+        // The last pixels; lanes past the span are dead.
         const int left = n - i;
-        alignas(16) uint16_t cc[8] = {}, zz[8] = {};
-        CopyFew(cc, c + i, left);
-        if constexpr (Z) CopyFew(zz, zp + i, left);
         const __m128i live = _mm_cmpgt_epi16(_mm_set1_epi16((short)left), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-        const int tail = grp.Draw<Z, Shade, Fog, Source>(k, q, cc, zz, live);
-        if (tail) {
-            written += tail;
-            CopyFew(c + i, cc, left);
-            if constexpr (Z) CopyFew(zp + i, zz, left);
-        }
+        written += grp.template Draw<Z, Source, true>(k, q, i, c + i, Z ? zp + i : nullptr, live, left);
     }
+    return written;
+}
+
+// A span with effects on its own.
+template <bool Z, bool Shade, bool Fog, int Source>
+int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
+    const EffectConsts q = MakeEffectConsts(k);
+    EffectSteps st;
+    return EffectSpansWith<Z, Shade, Fog, Source, true>(k, q, st, c, zp, n, s);
+}
+
+// The rows of a triangle with fixed planes with effects: the constants
+// made once for all its spans.
+// The row walk keeps every value to its range (clamped to it, or of a
+// triangle known to lie inside it): the spans need not check them.
+template <bool Z, bool Shade, bool Fog, int Source>
+int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
+    const Common& k = *t.k;
+    const EffectConsts q = MakeEffectConsts(k);
+    EffectSteps st;
+    Edge left = left_edge, right = right_edge;
+    const int written = FixedRows<Z, Source <= kSource_filtered, Shade, true>(
+        t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
+            return EffectSpansWith<Z, Shade, Fog, Source, false>(k, q, st, c, zp, n, s);
+        });
+    left_edge = left;
+    right_edge = right;
     return written;
 }
 
 // Index: 16 depth, 8 shade, 4 fog, the source.
 template <int I>
-constexpr SpanFn* EffectSpansAt() {
-    constexpr bool shade = (I & 8) != 0;
-    constexpr int source = I & 3;
+constexpr bool EffectKind() {
     // Without a map the colour is interpolated exactly when shaded.
-    if constexpr (source >= kSource_flat && (source == kSource_colour) != shade)
-        return nullptr;
-    else
-        return &EffectSpans<(I & 16) != 0, shade, (I & 4) != 0, source>;
+    constexpr int source = I & 3;
+    return !(source >= kSource_flat && (source == kSource_colour) != ((I & 8) != 0));
 }
 
-constexpr SpanFn* const kEffectSpans[32] = {
-    EffectSpansAt<0>(),  EffectSpansAt<1>(),  EffectSpansAt<2>(),  EffectSpansAt<3>(),  EffectSpansAt<4>(),
-    EffectSpansAt<5>(),  EffectSpansAt<6>(),  EffectSpansAt<7>(),  EffectSpansAt<8>(),  EffectSpansAt<9>(),
-    EffectSpansAt<10>(), EffectSpansAt<11>(), EffectSpansAt<12>(), EffectSpansAt<13>(), EffectSpansAt<14>(),
-    EffectSpansAt<15>(), EffectSpansAt<16>(), EffectSpansAt<17>(), EffectSpansAt<18>(), EffectSpansAt<19>(),
-    EffectSpansAt<20>(), EffectSpansAt<21>(), EffectSpansAt<22>(), EffectSpansAt<23>(), EffectSpansAt<24>(),
-    EffectSpansAt<25>(), EffectSpansAt<26>(), EffectSpansAt<27>(), EffectSpansAt<28>(), EffectSpansAt<29>(),
-    EffectSpansAt<30>(), EffectSpansAt<31>(),
+template <int I>
+constexpr SpanFn* EffectSpansAt() {
+    if constexpr (EffectKind<I>())
+        return &EffectSpans<(I & 16) != 0, (I & 8) != 0, (I & 4) != 0, I & 3>;
+    else
+        return nullptr;
+}
+
+template <int I>
+constexpr RowsFn* EffectRowsAt() {
+    if constexpr (EffectKind<I>())
+        return &EffectRows<(I & 16) != 0, (I & 8) != 0, (I & 4) != 0, I & 3>;
+    else
+        return nullptr;
+}
+
+struct EffectFns {
+    SpanFn* spans;
+    RowsFn* rows;
 };
 
-}  // namespace
-
-RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
-    return DepthTextureRowsOf<Sse2DepthTextureSpans, false>(k, clip, counted);
+template <int I>
+constexpr EffectFns EffectFnsAt() {
+    return EffectFns{EffectSpansAt<I>(), EffectRowsAt<I>()};
 }
 
-SpanFn* EffectSpansSse2(const Common& k) {
+constexpr EffectFns kEffectFns[32] = {
+    EffectFnsAt<0>(),  EffectFnsAt<1>(),  EffectFnsAt<2>(),  EffectFnsAt<3>(),  EffectFnsAt<4>(),  EffectFnsAt<5>(),
+    EffectFnsAt<6>(),  EffectFnsAt<7>(),  EffectFnsAt<8>(),  EffectFnsAt<9>(),  EffectFnsAt<10>(), EffectFnsAt<11>(),
+    EffectFnsAt<12>(), EffectFnsAt<13>(), EffectFnsAt<14>(), EffectFnsAt<15>(), EffectFnsAt<16>(), EffectFnsAt<17>(),
+    EffectFnsAt<18>(), EffectFnsAt<19>(), EffectFnsAt<20>(), EffectFnsAt<21>(), EffectFnsAt<22>(), EffectFnsAt<23>(),
+    EffectFnsAt<24>(), EffectFnsAt<25>(), EffectFnsAt<26>(), EffectFnsAt<27>(), EffectFnsAt<28>(), EffectFnsAt<29>(),
+    EffectFnsAt<30>(), EffectFnsAt<31>(),
+};
+
+// The functions of a state with effects (null where they do not take it).
+const EffectFns* EffectFnsOf(const Common& k) {
     // No forced front; maps colour-keyed, of 16-bit texels, a power of two
     // up to 65536 texels a side, rows not padded.
     if (k.front) return nullptr;
@@ -550,13 +650,31 @@ SpanFn* EffectSpansSse2(const Common& k) {
         if (k.tkind != kBr_texels_16 || !k.key || !pot || k.tstride != (int)(2 * k.tw)) return nullptr;
         source = k.bilinear ? kSource_filtered : kSource_texel;
     }
-    return kEffectSpans[(k.z ? 16 : 0) | (k.shade ? 8 : 0) | (k.fog ? 4 : 0) | source];
+    const EffectFns* fns = &kEffectFns[(k.z ? 16 : 0) | (k.shade ? 8 : 0) | (k.fog ? 4 : 0) | source];
+    return fns->spans ? fns : nullptr;
+}
+
+}  // namespace
+
+RowsFn* DepthTextureRowsSse2(const Common& k, bool clip, bool counted) {
+    return DepthTextureRowsOf<Sse2DepthTextureSpans, false>(k, clip, counted);
+}
+
+SpanFn* EffectSpansSse2(const Common& k) {
+    const EffectFns* fns = EffectFnsOf(k);
+    return fns ? fns->spans : nullptr;
+}
+
+RowsFn* EffectRowsSse2(const Common& k) {
+    const EffectFns* fns = EffectFnsOf(k);
+    return fns ? fns->rows : nullptr;
 }
 
 #else
 
 RowsFn* DepthTextureRowsSse2(const Common&, bool, bool) { return nullptr; }
 SpanFn* EffectSpansSse2(const Common&) { return nullptr; }
+RowsFn* EffectRowsSse2(const Common&) { return nullptr; }
 
 #endif
 

@@ -496,28 +496,48 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                         tris.push_back(v);
                     }
                 }
-                Buffers plain(83, 61, format), simd(83, 61, format);
-                int totals[2] = {0, 0};
-                for (int pass = 0; pass < 2; ++pass) {
-                    Buffers& buf = pass == 0 ? plain : simd;
-                    if (!raster::UseSimdSpans(pass == 1) && pass == 1)
-                        GTEST_SKIP() << "no SIMD spans built for this machine";
+                // Colours and fog at the ends of their ranges over big triangles.
+                for (int i = 0; i < 6; ++i) {
+                    const float cx = 41.0f + 20.0f * (unit() - 0.5f), cy = 30.0f + 20.0f * (unit() - 0.5f);
+                    for (int k = 0; k < 3; ++k) {
+                        br_raster_vertex v = VT(cx + 300.0f * (unit() - 0.5f), cy + 300.0f * (unit() - 0.5f),
+                                                6.0f * unit() - 3.0f, 6.0f * unit() - 3.0f, 65535.0f * unit());
+                        const float end = (i + k) % 2 == 0 ? 255.0f : i < 3 ? 1.0f : 0.0f;
+                        v.r = v.g = v.b = end;
+                        v.fog = (i + k) % 3 == 0 ? 1.0f : 0.0f;
+                        v.q = 0.2f + unit();
+                        tris.push_back(v);
+                    }
+                }
+                // The plain loop, then each family of SIMD spans the machine has.
+                Buffers plain(83, 61, format), sse2(83, 61, format), avx2(83, 61, format);
+                Buffers* const buffers[3] = {&plain, &sse2, &avx2};
+                int totals[3] = {0, 0, 0};
+                bool ran[3] = {};
+                for (int level : {raster::kSpans_plain, raster::kSpans_sse2, raster::kSpans_avx2}) {
+                    ran[level] = raster::UseSpanLevel(level);
+                    if (!ran[level]) continue;
                     br_raster_setup setup;
-                    ASSERT_TRUE(BrRasterSetUp(&setup, &buf.target, &s));
+                    ASSERT_TRUE(BrRasterSetUp(&setup, &buffers[level]->target, &s));
                     for (size_t i = 0; i + 2 < tris.size(); i += 3)
-                        totals[pass] += BrRasterTriangleSetUp(&setup, &tris[i], &tris[i + 1], &tris[i + 2]);
-                    ASSERT_TRUE(buf.GuardsIntact());
+                        totals[level] += BrRasterTriangleSetUp(&setup, &tris[i], &tris[i + 1], &tris[i + 2]);
+                    ASSERT_TRUE(buffers[level]->GuardsIntact());
                 }
                 raster::UseSimdSpans(true);
+                if (!ran[raster::kSpans_sse2]) GTEST_SKIP() << "no SIMD spans built for this machine";
                 const std::string what = std::to_string(map.w) + "x" + std::to_string(map.h) + " kind " +
                                          std::to_string(kind) + " format " + std::to_string(format);
-                EXPECT_EQ(totals[0], totals[1]) << what;
                 EXPECT_GT(totals[0], 300) << what;
-                int differ = 0;
-                for (int y = 0; y < plain.h; ++y)
-                    for (int x = 0; x < plain.w; ++x)
-                        differ += plain.C(x, y) != simd.C(x, y) || plain.Z(x, y) != simd.Z(x, y);
-                EXPECT_EQ(differ, 0) << what;
+                for (int level : {raster::kSpans_sse2, raster::kSpans_avx2}) {
+                    if (!ran[level]) continue;
+                    Buffers& simd = *buffers[level];
+                    EXPECT_EQ(totals[0], totals[level]) << what << " level " << level;
+                    int differ = 0;
+                    for (int y = 0; y < plain.h; ++y)
+                        for (int x = 0; x < plain.w; ++x)
+                            differ += plain.C(x, y) != simd.C(x, y) || plain.Z(x, y) != simd.Z(x, y);
+                    EXPECT_EQ(differ, 0) << what << " level " << level;
+                }
                 ++cases;
             }
         }

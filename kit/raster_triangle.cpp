@@ -301,6 +301,7 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     if constexpr (Z && Tex && !Shade && !Fog) {
         if (t.fixed && k.depth_texture[Counted][0]) rows = k.depth_texture[Counted][t.inside ? 1 : 0];
     }
+    if (!rows && t.fixed && !persp) rows = k.effect_rows;
     if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
     const bool mid_left = cross < 0;

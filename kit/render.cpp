@@ -17,6 +17,13 @@ const br_scalar gDepth_bias_levels[7] = {0.0f, -1.5f, -3.0f, -4.5f, -6.0f, -7.5f
 void SetDepthBiasLevel(br_uint32 level) { gDepth_bias = level < 7 ? gDepth_bias_levels[level] : 0.0f; }
 
 namespace {
+br_scalar gDarken_keep = 1.0f;
+}
+
+void BrRenderDarkenSet(br_scalar keep) { gDarken_keep = keep >= 1.0f ? 1.0f : keep > 0.0f ? keep : 0.0f; }
+br_scalar BrRenderDarkenGet(void) { return gDarken_keep; }
+
+namespace {
 
 // Outcode bits: the clip planes as the rasteriser numbers them, then the
 // edges of the target rectangle (for rejection and the on-screen test).

@@ -36,6 +36,13 @@ extern const br_scalar gDepth_bias_levels[7];
 // Level 0..6 selects an entry of the table; any other value sets 0.
 void SetDepthBiasLevel(br_uint32 level);
 
+// ---------------------------------------------------------------- darkening
+// The share of their colour the following draws keep (1, the default:
+// drawn as they are; clamped to 0..1), taken as each model is drawn; no
+// material changes. A darkened unlit material is drawn shaded.
+void BrRenderDarkenSet(br_scalar keep);
+br_scalar BrRenderDarkenGet(void);
+
 // ---------------------------------------------------------------- renderer
 // Starts the depth-buffered renderer for a colour and a depth pixel type
 // with the caller's work area (kept by the caller; may be null). Only 16-bit

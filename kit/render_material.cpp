@@ -304,6 +304,14 @@ bool ResolveMaterial(const br_material* m, int format, uint32_t serial, TextureS
     s.colour[2] = BR_BLU(m->colour);
     for (int c = 0; c < 3; ++c) mi->base[c] = mi->textured ? 255.0f : (float)s.colour[c];
     if (mi->mode != kColour_unlit && mi->smooth) s.flags |= kBr_raster_shade;
+    const br_scalar keep = BrRenderDarkenGet();
+    if (keep < 1.0f) {
+        for (int c = 0; c < 3; ++c) {
+            mi->base[c] *= keep;
+            s.colour[c] = (uint8_t)((float)s.colour[c] * keep + 0.5f);
+        }
+        if (mi->mode == kColour_unlit) s.flags |= kBr_raster_shade;
+    }
 
     if (m->flags & BR_MATF_FOG) {
         mi->fog = true;

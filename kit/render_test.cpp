@@ -1079,3 +1079,40 @@ TEST(Render, BadScenesDrawNothing) {
 }
 
 }  // namespace
+
+TEST(Render, DarkeningScalesEveryKindOfDrawAndOneLeavesItAlone) {
+    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 1, 1, nullptr, 0);
+    BrPixelmapPixelSet(map, 0, 0, kWhite);
+    struct Case {
+        const char* what;
+        br_uint32 flags;
+        bool textured;
+    } cases[] = {
+        {"flat unlit", BR_MATF_ALWAYS_VISIBLE, false},
+        {"textured unlit", BR_MATF_ALWAYS_VISIBLE, true},
+        {"textured prelit", BR_MATF_ALWAYS_VISIBLE | BR_MATF_PRELIT | BR_MATF_SMOOTH, true},
+    };
+    for (const Case& c : cases) {
+        uint16_t plain = 0, darkened = 0, undone = 0;
+        for (br_scalar keep : {1.0f, 0.5f, 1.0f}) {
+            World w;
+            br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255), c.flags);
+            m->colour_map = c.textured ? map : nullptr;
+            w.Quad(-8, -8, 8, 8, -2, m);
+            BrRenderDarkenSet(keep);
+            w.Render();
+            BrRenderDarkenSet(1.0f);
+            (keep < 1.0f ? darkened : (plain == 0 ? plain : undone)) = w.P(8, 8);
+        }
+        EXPECT_EQ(plain, kWhite) << c.what;
+        EXPECT_EQ(undone, kWhite) << c.what;
+        EXPECT_NEAR(darkened >> 11, 15, 1) << c.what;
+        EXPECT_NEAR((darkened >> 5) & 63, 31, 1) << c.what;
+        EXPECT_NEAR(darkened & 31, 15, 1) << c.what;
+    }
+    BrRenderDarkenSet(-3.0f);
+    EXPECT_EQ(BrRenderDarkenGet(), 0.0f);
+    BrRenderDarkenSet(7.0f);
+    EXPECT_EQ(BrRenderDarkenGet(), 1.0f);
+    BrPixelmapFree(map);
+}

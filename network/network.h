@@ -12,6 +12,8 @@ struct tCar_spec;
 enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mode_client = 3 };
 
 void NetService(int in_race);
+// Starts the network layer; 0 when no network can be used.
+int NetInitialise();
 void NetDisableProcessing();
 void NetEnableProcessing();
 // Shows interface text number full screen for 3000 ms (waiting when asked).
@@ -63,6 +65,11 @@ tNet_player* NetPlayerFromCar(tCar_spec* car);
 // Tells everybody (guaranteed) that a car was wasted, with the victim's and
 // the aggressor's player ids (-2: none).
 void NetSendCarWasted(int victim_id, int aggressor_id);
+// The car of a player id, or null.
+tCar_spec* NetCarFromPlayerID(int player_id);
+// Tells everybody (guaranteed) that a car's oil spill appeared: the car's
+// player id, the pool's full size, growth and size now.
+void NetSendOilSpill(tCar_spec* car, float full_size, float growth_rate, float current_size);
 // Tag game: a contact with the holder of the special role passes it on.
 void NetPassSpecialRoleOnContact(tNet_player* player);
 

@@ -2,6 +2,8 @@
 #include "cars/cars.h"
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
+#include "cars/car_dynamics.h"
+#include "cars/crush.h"
 
 void ToggleHingedBits() {}
 int SplitCarByContacts(tContact*, float*, int) { return 0; }
@@ -18,9 +20,5 @@ void UnbendCar(tCar_spec*) {}
 void CloseAllFlaps(tCar_spec*) {}
 float StraightenBentCar(tCar_spec*, uint32_t, float*) { return 0.0f; }
 
-void UpdateCarEffectFlags() {}
-void ReadPlayerCarControls(uint32_t) {}
-void UpdateCarDetailLevels() {}
-void ResetCarDetailLevels() {}
 void CarsRaceEnd() {}
 void ApplyDepthEffectToCars() {}

@@ -2,6 +2,7 @@
 #include "network/network.h"
 
 void NetService(int) {}
+int NetInitialise() { return 0; }
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
 void NetFullScreenMessage(int, int) {}
@@ -32,6 +33,8 @@ void RefreshNetHeadup() {}
 
 tNet_player* NetPlayerFromCar(tCar_spec*) { return nullptr; }
 void NetSendCarWasted(int, int) {}
+tCar_spec* NetCarFromPlayerID(int) { return nullptr; }
+void NetSendOilSpill(tCar_spec*, float, float, float) {}
 void NetPassSpecialRoleOnContact(tNet_player*) {}
 void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
 void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}

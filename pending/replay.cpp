@@ -22,6 +22,8 @@ void FindCarIncidentInPipe(tCar_spec*, const br_vector3* reference, float, int, 
 void PipeCarIncident(tCar_spec*, const br_vector3*, float) {}
 
 void PipePhysicsBodyTransform(tCollision_object*) {}
+void PipeSkidMark(int, const br_matrix34*, br_material*) {}
+void PipeOilSpill(int, const br_matrix34*, float, float, uint32_t, tCar_spec*, const br_vector3*) {}
 
 void DoReplayFrame(uint32_t) {}
 void PipeAllCarStates() {}
@@ -38,3 +40,15 @@ void ResetReplayClock() {}
 
 void ClearRaceVariables() {}
 int GetRaceVariable(int) { return 0; }
+void AddPipedActorTransform(uint16_t, br_actor*) {}
+void PipeBodyWaterPlane(tCollision_object*) {}
+void AddPipedImmersedBody(tCollision_object*, br_actor*) {}
+void AddPipedSpark(int, const br_vector3*, const br_vector3*) {}
+void AddPipedShrapnel(int, const br_vector3*, int, br_material*) {}
+void AddPipedSmokePuff(int, const br_vector3*, float, float, int) {}
+void AddPipedSmokeColumn(int, const tSmoke_column*, int, int) {}
+void AddPipedFlame(int, int, float, float, float, float) {}
+void PipeDebrisSpawn(int, const tExplosion*) {}
+float GetReplayRate() { return gAction_replay_playing ? 1.0f : 0.0f; }
+void PipeFunkChange(int, int) {}
+void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}

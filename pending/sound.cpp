@@ -5,6 +5,8 @@
 
 // Reads nothing: no sound.
 void ReadSoundSpec(tFile_handle, tSound_spec* spec) { spec->timing_kind = -1; }
+void WriteSoundSpec(FILE*, const tSound_spec*) {}
+void StartTrackSoundGenerators(tSpecial_volume*, const br_vector3*, int, tSound_spec*, float, const br_vector3*) {}
 
 void StartSoundSources() {}
 void StopSoundSources() {}

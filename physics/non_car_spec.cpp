@@ -235,7 +235,7 @@ void ReadMaterials(tFile_handle file, tNon_car_spec* spec) {
     for (int i = 0; i < count; i++) {
         char line[kText_line_capacity];
         GetNextTextLine(file, line);
-        spec->materials[i] = GetSimpleMaterial(line, spec->state > 5 ? 2 : 1);
+        spec->materials[i] = GetSimpleMaterial(line, spec->driver > 5 ? 2 : 1);
     }
 }
 
@@ -302,12 +302,12 @@ void ReadSimpleMaterialList(tFile_handle file, tNon_car_spec* spec) { ReadMateri
 
 void LoadNonCarSpec(tFile_handle file, tNon_car_spec* spec) {
     tCollision_object* body = spec->body;
-    spec->state = 0;
+    spec->driver = 0;
     int version = ReadLineInt(file);
     br_vector3 joint_point, size;
     br_scalar angle, speed;
     if (version < 100) {
-        spec->id = version;
+        spec->index = version;
         ReadLineVector(file, &body->centre_of_mass);
         ReadLineVector(file, &joint_point);
         br_bounds3 box;
@@ -316,7 +316,7 @@ void LoadNonCarSpec(tFile_handle file, tNon_car_spec* spec) {
         int extra = ReadLineInt(file);
         if (extra > kMax_old_extra_points) {
             char id[16];
-            std::snprintf(id, sizeof(id), "%d", spec->id);
+            std::snprintf(id, sizeof(id), "%d", spec->index);
             FatalError(93, id);
         }
         for (int i = 0; i < extra; i++) {
@@ -333,7 +333,7 @@ void LoadNonCarSpec(tFile_handle file, tNon_car_spec* spec) {
         body->shapes = shape;
     } else {
         br_scalar id = ReadLineFloat(file);
-        spec->id = std::fabs(id) < 2.0e9f ? (int32_t)id : 0;
+        spec->index = std::fabs(id) < 2.0e9f ? (int32_t)id : 0;
         ReadLineVector(file, &body->centre_of_mass);
         ReadLineVector(file, &joint_point);
         ReadBoundingShapes(&body->shapes, file);
@@ -359,7 +359,7 @@ void LoadNonCarSpec(tFile_handle file, tNon_car_spec* spec) {
         joint->entries[0].limit = spec->break_speed_squared;
     }
     PRAXCalcObjectBounds(body);
-    body->actor = spec->actor;
+    body->actor = spec->car_master_actor;
     body->rest_bounds = body->bounds;
     if (version >= 100) {
         ReadMaterials(file, spec);

@@ -13,6 +13,7 @@
 #include "kit/actor.h"
 #include "kit/material.h"
 #include "physics/prax.h"
+#include "physics/vehicle_head.h"
 #include "platform/packed_file.h"
 
 enum {
@@ -40,13 +41,9 @@ struct tTranslation_joint_params {
     int32_t count;
 };
 
-struct tCar_spec;
-
-struct tNon_car_spec {
-    int32_t id;
-    tCollision_object* body;  // provided by the caller
-    int32_t state;            // 0 when read (the car code marks a spec in use with 4)
-    br_actor* actor;          // provided by the caller
+// The head: index the object number, body and actor (car_master_actor)
+// provided by the caller, driver 0 when read (4 while active).
+struct tNon_car_spec : tVehicle_head {
     br_scalar angle_squared;  // (degrees x 0.017444444) squared
     int32_t material_count;
     br_material* materials[kNon_car_max_materials];
@@ -60,8 +57,13 @@ struct tNon_car_spec {
     tPhysics_joint* world_joint;
     tTranslation_joint_params* translation_params;
     uint8_t push_count;
-    uint32_t spec_flags;
-    tCar_spec* last_hit_by;  // the first car that hit it (blame passes on from it)
+    uint32_t spec_flags;  // also the live object's state word
+    // The live object's state (the car code's).
+    uint8_t is_free;  // no longer held by its joint
+    uint8_t rest_flag;
+    uint32_t trigger_time;       // race ms, 0 none
+    int32_t step_time_override;  // -1: the step's own time, 0: not stepped
+    br_vector3 pos;
 };
 
 struct tSimple_material_code {

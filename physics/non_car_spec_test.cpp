@@ -34,7 +34,7 @@ class NonCarSpecTest : public ::testing::Test {
         gSimple_material_count = 0;
         spec_ = {};
         spec_.body = body_.get();
-        spec_.actor = &body_.actor;
+        spec_.car_master_actor = &body_.actor;
     }
     void TearDown() override {
         if (file_ != 0) {
@@ -85,8 +85,8 @@ const char kOld_spec[] =
 
 TEST_F(NonCarSpecTest, TheOldFormatHasOneBoxAndABreakableJoint) {
     LoadNonCarSpec(Open(kOld_spec), &spec_);
-    EXPECT_EQ(spec_.id, 50);
-    EXPECT_EQ(spec_.state, 0);
+    EXPECT_EQ(spec_.index, 50);
+    EXPECT_EQ(spec_.driver, 0);
     EXPECT_FLOAT_EQ(body_->centre_of_mass.v[2], 0.3f);
     ASSERT_NE(body_->shapes, nullptr);
     EXPECT_EQ(body_->shapes->type, kShape_box);
@@ -136,7 +136,7 @@ TEST_F(NonCarSpecTest, TheNewFormatReadsShapesAndMaterials) {
         "box\n-1,0,-1\n1,2,1\n"
         "sphere\n0.5\n0,3,0\n";
     LoadNonCarSpec(Open(NewSpec(100, shapes, "0", "2\n255,0,0\nM14\n", "NOT A KEYWORD SECTION\n")), &spec_);
-    EXPECT_EQ(spec_.id, 12);
+    EXPECT_EQ(spec_.index, 12);
     ASSERT_NE(body_->shapes, nullptr);
     EXPECT_EQ(body_->shapes->type, kShape_box);
     ASSERT_NE(body_->shapes->next, nullptr);

@@ -111,7 +111,9 @@ TEST_F(GameClockTest, QuitKeysNeedBothActions) {
         {"key down A\nkey up B\n", 0},
         {"key up A\nkey down B\n", 0},
         {"key up A\nkey up B\n", 0},
-        {"key down A\nkey down B\nat 100 key up A\nat 100 key up B\n", 1},
+        // Both: the quit screen is asked and answered no (Return on its first value).
+        {"key down A\nkey down B\nat 100 key up A\nat 100 key up B\nat 2000 key down RETURN\nat 2060 key up RETURN\n",
+         1},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(HostLoadInputScript(c.script), 1);

@@ -37,7 +37,7 @@ class InterfaceStringsTest : public ::testing::Test {
 TEST_F(InterfaceStringsTest, DemoStringsServeTheMenus) {
     UseDataFolder(std::string(RUCKSTORM_SOURCE_DIR) + "/demo/game/DATA");
     LoadInterfaceStrings();
-    EXPECT_STREQ(IStrings_Get(0), "Text 0");
+    EXPECT_STREQ(IStrings_Get(0), "New game");
     EXPECT_STREQ(IStrings_Get(7), "OK");
     EXPECT_STREQ(IStrings_Get(8), "Cancel");
     EXPECT_STREQ(IStrings_Get(78), "Group");

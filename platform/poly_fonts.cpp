@@ -254,7 +254,9 @@ void RenderStringNow() {
         screen->origin_x = screen->origin_y = 0;
         screen->base_x = screen->base_y = 0;
         BrActorAdd(gHUD_root, gString_root);
-        BrSceneRender(gHUD_root, gHUD_camera, screen, gDepth_buffer);
+        // Without depths: the text lies over the world, whose depths would
+        // hide it wherever the view is close (the car's roof, a wall).
+        BrSceneRender(gHUD_root, gHUD_camera, screen, nullptr);
         BrActorRemove(gString_root);
         screen->origin_x = ox;
         screen->origin_y = oy;

@@ -285,6 +285,27 @@ TEST_F(DemoFontTest, TextDrawnAtOnceLightsPixelsOnlyWhereItStands) {
     EXPECT_EQ(outside, 0);
 }
 
+// Text drawn at once lies over the world: where the world's depths are
+// nearer than the head-up plane (the car's roof in a close view) every lit
+// pixel of the timer's digits still shows, the same as over a far view.
+TEST_F(DemoFontTest, TextDrawnAtOnceIsNotHiddenByTheWorldsDepths) {
+    MakeScreen();
+    int lit[2] = {};
+    const uint32_t depths[2] = {0xFFFF, 0x0000};
+    for (int k = 0; k < 2; k++) {
+        BrPixelmapFill(gBack_screen, 0);
+        BrPixelmapFill(gDepth_buffer, depths[k]);
+        DrawPolyFontText("1:34", 400, 2, 16, kAlign_left, 1);
+        for (int y = 0; y < 60; y++) {
+            for (int x = 380; x < 640; x++) {
+                lit[k] += BrPixelmapPixelGet(gBack_screen, x, y) != 0;
+            }
+        }
+    }
+    EXPECT_GT(lit[0], 100);
+    EXPECT_EQ(lit[1], lit[0]);
+}
+
 TEST_F(DemoFontTest, TheStartUpBitmapFontsLoad) {
     for (const char* name : {"BIGFONT.FNT", "FONT7.FNT", "HEADUP.FNT"}) {
         tBr_font* font = LoadBRenderFont(name);

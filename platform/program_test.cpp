@@ -139,29 +139,46 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(folder.path() + "/DATA/OPTIONS.TXT"));
 
+    // The menus are walked: Main, newgame, the StartGame exit, and Main
+    // again after the race.
+    std::vector<std::string> menus;
+    std::istringstream created(text);
+    while (std::getline(created, line)) {
+        const std::string start = "START OF FRONTEND_CreateMenu for menu '";
+        if (line.rfind(start, 0) == 0) {
+            menus.push_back(line.substr(start.size(), line.size() - start.size() - 1));
+        }
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"Main", "newgame", "StartGame", "Main"})) << text;
+
     // The race frames are drawn by the race view: the demo world's scene
     // from the player's car on its grid slot (sky, walls, road), not the
-    // menus' picture.
+    // menus' picture; the menus' captures are the menus'.
     size_t rendered = text.find("race frames rendered ");
     ASSERT_NE(rendered, std::string::npos) << text;
     EXPECT_GT(std::atoi(text.c_str() + rendered + 21), 20) << text;
-    const std::pair<const char*, bool> frames[] = {
-        {"1-menu", false}, {"2-race-start", true}, {"3-racing", true}, {"4-menu-after-race", false}};
-    int menu_width = 0, menu_height = 0;
-    std::vector<uint8_t> menu = ReadPng(captures + "/1-menu.png", &menu_width, &menu_height);
-    for (const auto& [name, race] : frames) {
+    const char* const names[] = {"1-main", "2-newgame", "3-race-start", "4-racing", "5-main-after-race"};
+    std::vector<std::vector<uint8_t>> frames;
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         int width = 0;
         int height = 0;
-        std::vector<uint8_t> pixels = ReadPng(captures + "/" + name + ".png", &width, &height);
-        ASSERT_FALSE(pixels.empty());
+        frames.push_back(ReadPng(captures + "/" + name + ".png", &width, &height));
+        ASSERT_FALSE(frames.back().empty());
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
-        EXPECT_GE(ColourCount(pixels, 8), 3u);
-        if (race) {
-            EXPECT_NE(pixels, menu);
+        EXPECT_GE(ColourCount(frames.back(), 8), 3u);
+    }
+    // Main, newgame and the race differ from each other; Main after the
+    // race is a menu picture too, not a race frame.
+    for (int a = 0; a < 3; a++) {
+        for (int b = a + 1; b < 4; b++) {
+            EXPECT_NE(frames[a], frames[b]) << names[a] << " " << names[b];
         }
     }
+    EXPECT_NE(frames[4], frames[2]);
+    EXPECT_NE(frames[4], frames[3]);
+    EXPECT_NE(frames[4], frames[1]);
 }
 
 TEST(GameFlowEndToEnd, StartUpAndShutdownCallInTheirOrder) {
@@ -341,8 +358,8 @@ bool LoggedPlayerCar(const std::string& log, float position[3], int* checkpoint,
 }  // namespace
 
 // Throttle held down the start straight takes the player's car through the
-// first checkpoint's gate (across the road at z = -20, the car starting at
-// z = -6 and facing -z); the same input gives the same end bit for bit.
+// first checkpoint's gate (across the road at z = -10, the car starting at
+// z = -4 and facing -z); the same input gives the same end bit for bit.
 // Some 400 race frames: slow under the sanitizers.
 const int kDrive_run_seconds = 140;
 
@@ -363,16 +380,16 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
         float position[3];
         int checkpoint = 0;
         ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
-        EXPECT_LT(position[2], -20.0f) << end;
+        EXPECT_LT(position[2], -10.0f) << end;
         EXPECT_EQ(checkpoint, 2) << "the first checkpoint counted as passed: " << end;
         EXPECT_TRUE(std::isfinite(position[0]) && std::isfinite(position[1])) << end;
     }
     EXPECT_EQ(ends[0], ends[1]);
 }
 
-// Throttle held from the grid: the car hits the first bend's wall, scrapes
-// round it, jumps the hill and lands against the next wall, which wastes
-// it. The race ends lost as wasted; the damage grows the same way, frame
+// Throttle held from the grid and a right turn before the first bend: the
+// car cuts across the bend and runs nose-first into its outer wall, which
+// wastes it. The race ends lost as wasted; the damage grows the same way, frame
 // by frame, on every run. The two runs go side by side (slow under the
 // sanitizers).
 TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
@@ -434,6 +451,25 @@ std::vector<int> ToneOnsets(const std::vector<int16_t>& stereo, double hz, int r
     return onsets;
 }
 
+// The mean red, green and blue of a captured frame; false when it cannot be read.
+bool MeanColour(const std::string& path, double mean[3]) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = ReadPng(path, &width, &height);
+    if (pixels.empty()) {
+        return false;
+    }
+    mean[0] = mean[1] = mean[2] = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            mean[c] += pixels[i + c];
+        }
+    }
+    for (int c = 0; c < 3; c++) {
+        mean[c] /= (double)(pixels.size() / 4);
+    }
+    return true;
+}
+
 }  // namespace
 
 // Heard headless: the drive run's mix holds the menu music from the start and
@@ -474,7 +510,7 @@ TEST(SoundEndToEnd, TheDriveIsHeardAndEndsAlikeMuted) {
         std::memcpy(mix.data(), wave.data, mix.size() * 2);
     }
     EXPECT_EQ(ends[0], ends[1]);
-    ASSERT_GT(mix.size() / 2, static_cast<size_t>(rate) * 20);
+    ASSERT_GT(mix.size() / 2, static_cast<size_t>(rate) * 15);
     // Music from the menus on: the first second is not silent.
     double sum = 0;
     for (int i = rate / 4; i < rate; i++) sum += double(mix[i * 2]) * mix[i * 2];
@@ -487,4 +523,134 @@ TEST(SoundEndToEnd, TheDriveIsHeardAndEndsAlikeMuted) {
     for (size_t i = 1; i < 5; i++) EXPECT_NEAR(beeps[i] - beeps[i - 1], 1000, 40) << "beep " << i;
     // The go's chirp reaches 1320 Hz some 100 ms after it starts.
     EXPECT_NEAR(go[0] - beeps[4], 1100, 50);
+}
+
+// The lap script drives a whole lap of the demo track: the game counts the
+// lap (the second one has begun when the race is left), and the captures of
+// the run show the chase view as meant: dark road texels across the middle
+// of the view, the car within a third of it, beyond the road (sky or far
+// ground) near the top, and the head-up map in its box at the bottom left,
+// on the straights and over the hill.
+TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
+    TempFolder folder("ruckstorm_lap");
+    CopyDemoGame(folder);
+    // The demo's own options (where the head-up map stands), as shipped.
+    fs::copy_file(RUCKSTORM_SOURCE_DIR "/demo/game/DATA/OPTIONS.TXT", folder.path() + "/DATA/OPTIONS.TXT");
+    std::string log = folder.path() + "/run.log";
+    std::string output = folder.path() + "/run.out";
+    std::string captures = folder.path() + "/captures";
+    std::filesystem::create_directories(captures);
+    int code = RunProgram(folder.path(), {"-nocutscenes"},
+                          {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/lap.script"},
+                           {"RUCKSTORM_LOG", log},
+                           {"RUCKSTORM_CAPTURE_DIR", captures}},
+                          output, kDrive_run_seconds * 3);
+    ASSERT_EQ(code, 0) << ReadFile(output);
+    std::string text = ReadFile(log);
+    float position[3];
+    int checkpoint = 0, lap = 0;
+    std::string end;
+    ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
+    ASSERT_EQ(std::sscanf(end.c_str(), "player car %*f %*f %*f checkpoint %*d lap %d", &lap), 1) << end;
+    EXPECT_EQ(lap, 2) << end;
+    for (const char* name : {"lap-2-start-straight", "lap-4-hill", "lap-6-back-straight", "lap-7-last-straight"}) {
+        SCOPED_TRACE(name);
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels = ReadPng(captures + "/" + name + ".png", &width, &height);
+        ASSERT_FALSE(pixels.empty());
+        // The road's greys: about equal channels, dark. Counted along the
+        // row a quarter of the way up from the bottom, across the middle
+        // half of the view (the car hides the centre).
+        int road = 0, looked = 0;
+        for (int y = height * 5 / 8; y < height * 3 / 4; y += 4) {
+            for (int x = width / 4; x < width * 3 / 4; x += 4) {
+                const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
+                int r = p[0], g = p[1], b = p[2];
+                looked++;
+                road += std::abs(r - g) < 16 && std::abs(g - b) < 20 && r < 130;
+            }
+        }
+        EXPECT_GT(road * 3, looked) << road << " of " << looked;
+        // The car: the box of its body's yellow and its cabin's blue, below
+        // the head-up's top band, covers at most a third of the view.
+        int left = width, right = -1, top = height, bottom = -1;
+        for (int y = 70; y < height; y++) {
+            for (int x = 140; x < width; x++) {
+                const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
+                // By hue, whatever the light on the faces.
+                bool yellow = p[0] > 120 && p[1] * 4 > p[0] * 3 && p[2] * 5 < p[0] * 2;
+                bool blue = p[2] > p[0] + 60 && p[2] > p[1] + 20;
+                if (yellow || blue) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, left) << "the car is in view";
+        EXPECT_LE((right - left + 1) * (bottom - top + 1) * 3, width * height);
+        // And the view reaches beyond the road: over the car the top rows
+        // below the head-up band are sky or far ground, not the road.
+        int far = 0, seen = 0;
+        for (int x = 0; x < width; x += 4) {
+            const uint8_t* p = &pixels[((size_t)80 * width + x) * 4];
+            seen++;
+            far += !(std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 20 && p[0] < 130);
+        }
+        EXPECT_GT(far * 2, seen) << far << " of " << seen;
+        // The head-up map stands in the dark box at the bottom left (the
+        // demo's options put its 64 x 56 window at 36, 400): the map's olive
+        // ground and pale road fill most of it.
+        int map = 0, box = 0;
+        for (int y = 402; y < 454; y += 2) {
+            for (int x = 38; x < 98; x += 2) {
+                const uint8_t* p = &pixels[((size_t)y * width + x) * 4];
+                box++;
+                bool ground = std::abs(p[0] - 0x4A) < 12 && std::abs(p[1] - 0x4A) < 12 && std::abs(p[2] - 0x28) < 12;
+                bool road = std::abs(p[0] - 0x9A) < 12 && std::abs(p[1] - 0x90) < 12 && std::abs(p[2] - 0x80) < 12;
+                map += ground || road;
+            }
+        }
+        EXPECT_GT(map * 2, box) << map << " of " << box;
+    }
+}
+
+// Throttle and a touch of left steering take the car into the pond on the
+// left half of the start straight: its body takes the water's gravity and
+// drag, the view is tinted the water's blue, and two runs give the same
+// frames (funks and grooves included) and the same end.
+TEST(DrivingEndToEnd, TheCarDrivesIntoThePondTheSameEachRun) {
+    TempFolder folders[2] = {TempFolder("ruckstorm_pond_a"), TempFolder("ruckstorm_pond_b")};
+    pid_t runs[2];
+    for (int r = 0; r < 2; r++) {
+        CopyDemoGame(folders[r]);
+        fs::create_directories(folders[r].path() + "/captures");
+        runs[r] = Start(folders[r].path(), {"-nocutscenes"},
+                        {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/pond.script"},
+                         {"RUCKSTORM_LOG", folders[r].path() + "/run.log"},
+                         {"RUCKSTORM_CAPTURE_DIR", folders[r].path() + "/captures"}},
+                        folders[r].path() + "/run.out");
+    }
+    std::string ends[2];
+    for (int r = 0; r < 2; r++) {
+        EXPECT_EQ(Wait(runs[r], 2 * kDrive_run_seconds), 0) << ReadFile(folders[r].path() + "/run.out");
+        std::string text = ReadFile(folders[r].path() + "/run.log");
+        EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+        EXPECT_NE(text.find("player car in volume 0: gravity 0.50 viscosity 2.50"), std::string::npos) << text;
+        float position[3];
+        int checkpoint = 0;
+        ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &ends[r])) << text;
+        double dry[3], wet[3];
+        ASSERT_TRUE(MeanColour(folders[r].path() + "/captures/pond-a.png", dry));
+        ASSERT_TRUE(MeanColour(folders[r].path() + "/captures/pond-e.png", wet));
+        EXPECT_LT(dry[2], dry[0] + 20) << "the dry view is not blue";
+        EXPECT_GT(wet[2], wet[0] + 60) << "the view in the pond is tinted blue";
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    for (const char* frame : {"pond-b", "pond-d", "pond-e"}) {
+        EXPECT_EQ(ReadFile(folders[0].path() + "/captures/" + frame + ".png"),
+                  ReadFile(folders[1].path() + "/captures/" + frame + ".png"))
+            << frame;
+    }
 }

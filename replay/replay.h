@@ -8,6 +8,13 @@
 #include "platform/shared_records.h"
 
 // gAction_replay_playing and gReplay_time: platform/shared_records.h.
+struct br_actor;
+// Records a track object's transform under its replay id.
+void AddPipedActorTransform(uint16_t replay_id, br_actor* actor);
+// Records a body's water plane (a car) or its immersion (other bodies).
+struct tCollision_object;
+void PipeBodyWaterPlane(tCollision_object* body);
+void AddPipedImmersedBody(tCollision_object* body, br_actor* actor);
 // Fills the movie export settings that the options file left unset.
 void SetMovieExportDefaults();
 
@@ -46,8 +53,33 @@ int GetNextPipedIncident(int start_offset, int* kind, float* strength, tPiped_in
 // record's replay time (0 when the window holds none of the car).
 void FindCarIncidentInPipe(tCar_spec* car, const br_vector3* reference, float distance_squared, int start_offset,
                            int window_ms, br_vector3* position, uint32_t* replay_time);
+// The effect events of a frame: a spark (id = slot + 256 x kind, world
+// position and tail), a shrapnel piece (id = slot, bit 15 with age and
+// material), a smoke puff, a smoke column start or end, a flame sprite
+// (id = sprite + 16 x column; frame -1 its end) and an explosion slot.
+struct br_material;
+struct tSmoke_column;
+struct tExplosion;
+void AddPipedSpark(int id, const br_vector3* position, const br_vector3* tail);
+void AddPipedShrapnel(int id, const br_vector3* position, int age, br_material* material);
+void AddPipedSmokePuff(int n, const br_vector3* position, float size, float strength, int kind);
+void AddPipedSmokeColumn(int n, const tSmoke_column* record, int life, int smoke_level);
+void AddPipedFlame(int id, int frame, float width, float height, float offset_x, float offset_z);
+void PipeDebrisSpawn(int slot, const tExplosion* record);
+// The playback rate (0 paused; negative backwards).
+float GetReplayRate();
+
 // Records an incident of a car at a world point with a strength.
 void PipeCarIncident(tCar_spec* car, const br_vector3* point, float strength);
+
+struct br_material;
+// Records skid-mark strip n placed by a matrix with a material.
+void PipeSkidMark(int n, const br_matrix34* matrix, br_material* material);
+
+// Records oil spill n appearing: its matrix, full size, growth, start
+// time, car and origin.
+void PipeOilSpill(int n, const br_matrix34* matrix, float full_size, float growth_rate, uint32_t start_time,
+                  tCar_spec* car, const br_vector3* origin);
 
 struct tCollision_object;
 // Records a body's actor transform for the action replay.
@@ -72,5 +104,10 @@ void ResetReplayClock();
 // number.
 void ClearRaceVariables();
 int GetRaceVariable(int index);
+// Records a funk switched on (1) or off (0).
+void PipeFunkChange(int funk, int on);
+// Records a groove's actor transform and its four hold states.
+void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, int object_state, float path_hold,
+                         float object_hold);
 
 #endif

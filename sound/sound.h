@@ -6,11 +6,12 @@
 #define SOUND_SOUND_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kit/maths.h"
 #include "platform/packed_file.h"
-#include "sound/sonk.h"
 #include "platform/shared_records.h"
+#include "sound/sonk.h"
 
 // The library started and sound is on.
 extern int gSound_on;
@@ -118,6 +119,13 @@ struct tSound_spec {
 };
 // Reads one spec from a text data file.
 void ReadSoundSpec(tFile_handle file, tSound_spec* spec);
+// Writes one spec as ReadSoundSpec reads it.
+void WriteSoundSpec(FILE* file, const tSound_spec* spec);
+// Services a special volume's sound heard at point, distance away from the
+// volume across the face with that normal.
+struct tSpecial_volume;
+void StartTrackSoundGenerators(tSpecial_volume* volume, const br_vector3* point, int sound_type, tSound_spec* spec,
+                               float distance, const br_vector3* normal);
 // A sound at a world point moving with velocity: volume 0..255, pitch and
 // speed 16.16; the tag, or 0.
 int StartSoundAtPoint(tSonk_outlet* outlet, int sound_id, const br_vector3* position, const br_vector3* velocity,

@@ -50,12 +50,36 @@ extern char gBuilt_in_windscreen_name[kSpec_vol_name_capacity];
 void ReadSpecVolProps(tFile_handle file, tSpecial_volume* volume, char* name, int with_sound);
 tSpecial_volume* GetDefaultSpecialVolume();
 
+struct tTrack_spec;
 struct tCollision_object;
+
 // Sets the body's immersion from its rest bounds against its water plane.
 void CalcSpecVolImmersion(tCollision_object* body);
 // Finds the special volume the body is in.
 void UpdateCarSpecVol(tCollision_object* body);
 // Gives the body the track's default volume when it stands under water.
 void FindSurfaceSpecVol(tCollision_object* body);
+
+// The most volumes a track may hold.
+enum { kMax_special_volumes = 1000 };
+
+// The track file's special volume section into the track record.
+void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
+// A box's bounds (without the sound widening), inverse and axis scales from
+// its matrix; 0 when the matrix has no inverse.
+int UpdateSpecVolMatrix(tSpecial_volume* volume);
+// Writes the track's volumes as SPECSAVE.TXT into the track folder; 0 when
+// the file could not be written.
+int SaveSpecialVolumes();
+
+// The first volume of the track holding the point, or null. With
+// sound_mode set every volume is visited and those with a sound within 10
+// units have it serviced (listener: the hearing actor, may be null).
+tSpecial_volume* FindSpecVolAtPoint(const br_vector3* point, void* listener, int sound_mode);
+// The same over a given array of volumes (the track's by default).
+tSpecial_volume* FindSpecVolAtPointIn(const tSpecial_volume* volumes, int count, const br_vector3* point,
+                                      void* listener, int sound_mode);
+// Each frame: nothing to do.
+void ProcessSpecialVolumes();
 
 #endif

@@ -125,12 +125,18 @@ extern float gCamera_yon_multiplier;
 // data\RACES\NAME) into the record and the race information. Every failure
 // is fatal.
 void LoadTrack(const char* file_name, tTrack_spec* track_spec, tRace_info* race_info);
+// The name of the track file being loaded ("" between loads).
+const char* TrackFileBeingLoaded();
 // Frees everything LoadTrack made.
 void DisposeTrack(tTrack_spec* track_spec);
 
 // The sky's angles from its repetitions, height in degrees and horizon row
 // (a repetition count below 1 counts as 1; a sky height of 0 as 100 rows).
 void SetSkyAngles(int repetitions, float height_degrees, int horizon_row, int sky_height);
+// Gives each listed non-car actor's spec body that actor (the first one
+// found of each spec); an actor whose object number no spec claimed binds
+// to none.
+void BindNonCarActors(tTrack_spec* track_spec);
 // Reads the material modifiers section into the race information's table.
 void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info* race_info);
 

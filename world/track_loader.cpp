@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/non_car_objects.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
@@ -39,6 +40,9 @@
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 #include "sound/sound.h"
+#include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/smash_specs.h"
 #include "world/special_volume.h"
 #include "world/track.h"
@@ -400,16 +404,18 @@ void LoadNonCarSpecs(tFile_handle file) {
         LoadNonCarSpec(spec_file, spec);
         PackedFile_Close(spec_file);
         // The object number indexes a table of 100.
-        if (spec->id < 0 || spec->id >= kNon_car_number_count) {
+        if (spec->index < 0 || spec->index >= kNon_car_number_count) {
             char message[200];
             std::snprintf(message, sizeof(message), "%.64s: non-car object number %d in '%.64s' is not 0 to 99",
-                          gLoading_file, (int)spec->id, name);
+                          gLoading_file, (int)spec->index, name);
             PDShowFatalErrorAndExit(message);
         }
-        gNon_car_spec_by_number[spec->id] = (uint8_t)(i + 1);
+        gNon_car_spec_by_number[spec->index] = (uint8_t)(i + 1);
     }
     FreeNonCarNameList();
 }
+
+}  // namespace
 
 void BindNonCarActors(tTrack_spec* spec) {
     for (int i = 0; i < spec->non_car_count; i++) {
@@ -422,6 +428,10 @@ void BindNonCarActors(tTrack_spec* spec) {
             continue;
         }
         int number = (digits[0] - '0') * 10 + (digits[1] - '0');
+        // An object number no spec claimed binds to nothing (entry 0 is "none").
+        if (gNon_car_spec_by_number[number] == 0) {
+            continue;
+        }
         tNon_car_spec* record = &gNon_car_specs[kReserved_non_car_specs - 1 + gNon_car_spec_by_number[number]];
         tCollision_object* body = record->body;
         if (body->actor != nullptr) {
@@ -437,6 +447,8 @@ void BindNonCarActors(tTrack_spec* spec) {
         }
     }
 }
+
+namespace {
 
 void ReadNetStartPoints(tFile_handle file, tRace_info* info) {
     info->net_start_count = ReadCount(file, "network start points", kMax_net_start_points);
@@ -528,6 +540,8 @@ void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info*
     }
     gBuilt_in_special_volume.material_index = kFixed_material_modifier;
 }
+
+const char* TrackFileBeingLoaded() { return gLoading_file; }
 
 void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     Log("AT THE START OF LOAD TRACK");
@@ -659,21 +673,42 @@ void DisposeTrack(tTrack_spec* spec) {
     }
     spec->special_volumes = nullptr;
     spec->special_volume_count = 0;
+    gDefault_special_volume = &gBuilt_in_special_volume;
     if (spec->special_screen_count != 0 && spec->special_screens != nullptr) {
         MemFree(spec->special_screens);
     }
     spec->special_screens = nullptr;
     spec->special_screen_count = 0;
+    ClearActiveNonCars();
+    // The reserved slots hold copies of the templates: their actors are the
+    // track's (freed with it, or loose under the non-track actor while
+    // active) and their shapes the templates'.
     for (int i = 0; i < kReserved_non_car_specs && i < gNum_non_car_specs; i++) {
-        gNon_car_specs[i].body->actor = nullptr;
-        gNon_car_specs[i].state = 0;
-        gNon_car_specs[i].actor = nullptr;
+        tNon_car_spec* slot = &gNon_car_specs[i];
+        if (slot->driver == 4 && slot->car_master_actor != nullptr) {
+            BrActorFree(slot->car_master_actor);
+        }
+        slot->body->actor = nullptr;
+        slot->body->shapes = nullptr;
+        slot->driver = 0;
+        slot->car_master_actor = nullptr;
     }
     for (int i = 0; i < gNum_non_car_specs; i++) {
         tNon_car_spec* record = &gNon_car_specs[i];
-        if (record->state == 4 && record->actor != nullptr) {
-            BrActorFree(record->actor);
+        if (record->driver == 4 && record->car_master_actor != nullptr) {
+            BrActorFree(record->car_master_actor);
         }
+        // The templates own their joints and slide values.
+        if (i >= kReserved_non_car_specs) {
+            if (record->world_joint != nullptr) {
+                PRAXFreeJoint(record->world_joint);
+            }
+            if (record->translation_params != nullptr) {
+                BrMemFree(record->translation_params);
+            }
+        }
+        record->world_joint = nullptr;
+        record->translation_params = nullptr;
         DisposePhysicsObject(record->body);
     }
     if (gNon_car_specs != nullptr) {

@@ -2,6 +2,8 @@
 // assignment, and refused track files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -38,10 +40,11 @@ class TrackTest : public GameDataTest {
         BrEnd();
         GameDataTest::TearDown();
     }
-    // The demo game's track folders and non-car specs copied into the test's data folder.
+    // The demo game's track folders, non-car specs and effect pictures and models copied into the
+    // test's data folder.
     void CopyDemoTrack() {
         std::string demo = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/";
-        for (const char* sub : {"RACES", "NONCARS"}) {
+        for (const char* sub : {"RACES", "NONCARS", "COMMON", "MODELS"}) {
             fs::copy(demo + sub, DataPath(sub), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
     }
@@ -56,16 +59,16 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_EQ(gTrack_version, 1);
     EXPECT_EQ(gTrack_lighting.green, 250);
     EXPECT_FLOAT_EQ(gTrack_lighting.pairs[0][0], 0.35f);
-    EXPECT_FLOAT_EQ(info_->initial_position.v[2], -6.0f);
+    EXPECT_FLOAT_EQ(info_->initial_position.v[2], -4.0f);
     ASSERT_EQ(info_->checkpoint_count, 4);
     // One quad: the centre is the mean of its corners; the normal (p1 - p0) x (p2 - p0).
-    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[1], 1.5f);
-    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[2], -20.0f);
-    EXPECT_FLOAT_EQ(info_->checkpoints[0].normals[0].v[2], 21.0f);
-    EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 25.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[1], 0.75f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].centre.v[2], -10.0f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[0].normals[0].v[2], 5.25f);
+    EXPECT_FLOAT_EQ(info_->checkpoints[3].centre.v[0], 12.5f);
     // Three modifiers from the file, defaults up to 9, the fixed entry 10.
     EXPECT_FLOAT_EQ(info_->material_modifiers[2].contact_friction, 0.6f);
-    EXPECT_EQ(info_->material_modifiers[2].dust_index, 1);
+    EXPECT_EQ(info_->material_modifiers[2].dust_index, 2);
     EXPECT_FLOAT_EQ(info_->material_modifiers[9].spark_factor, 1.0f);
     EXPECT_EQ(info_->material_modifiers[9].tyre_sound, 0);
     EXPECT_FLOAT_EQ(info_->material_modifiers[10].downforce_factor, 0.0f);
@@ -80,13 +83,20 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 219.0f);
     EXPECT_FLOAT_EQ(info_->map_transform.m[3][1], 295.0f);
     EXPECT_FLOAT_EQ(gCamera_yon_multiplier, 1.0f);
-    // The grid and its loose cones, each bound to the cone spec's body.
+    // The grid and its loose objects (six cones, a lamp post, a barrier),
+    // the first of each spec bound to its spec's body.
     EXPECT_EQ(gTrack_spec.columns_x, 6);
     EXPECT_EQ(gTrack_spec.columns_z, 6);
-    ASSERT_EQ(gTrack_spec.non_car_count, 4);
-    EXPECT_EQ(gNum_non_car_specs, 41);
+    ASSERT_EQ(gTrack_spec.non_car_count, 8);
+    EXPECT_EQ(gNum_non_car_specs, 43);
     EXPECT_EQ(gNon_car_spec_by_number[1], 1);
+    EXPECT_EQ(gNon_car_spec_by_number[2], 2);
+    EXPECT_EQ(gNon_car_spec_by_number[3], 3);
     EXPECT_EQ(gNon_car_specs[40].body->actor, gTrack_spec.non_car_actors[0]);
+    ASSERT_NE(gNon_car_specs[41].body->actor, nullptr);
+    EXPECT_EQ(std::strncmp(gNon_car_specs[41].body->actor->identifier, "&02", 3), 0);
+    EXPECT_NE(gNon_car_specs[41].world_joint, nullptr);  // held at its foot
+    EXPECT_NE(gNon_car_specs[42].spec_flags & kNon_car_translation_joint, 0u);
     int pieces = 0;
     for (int z = 0; z < 6; z++) {
         for (int x = 0; x < 6; x++) {
@@ -124,9 +134,9 @@ TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
         std::string from, to, message;
     } cases[] = {
         {"\n4\n// 1: the start straight", "\n11\n// 1: the start straight", "DUSTBOWL.TXT: 11 checkpoints"},
-        {"\n6\n0.5, 0, -3\n0\n-0.5", "\n25\n0.5, 0, -3\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
+        {"\n6\n0.5, 0, -2.5\n0\n-0.5", "\n25\n0.5, 0, -2.5\n0\n-0.5", "DUSTBOWL.TXT: 25 network start points"},
         {"\n3\n// 0: the road", "\n11\n// 0: the road", "DUSTBOWL.TXT: 11 material modifiers"},
-        {"\n1\n-3.5, 0, -20", "\n5\n-3.5, 0, -20", "DUSTBOWL.TXT: 5 quads"},
+        {"\n1\n-1.75, 0, -10", "\n5\n-1.75, 0, -10", "DUSTBOWL.TXT: 5 quads"},
         {"\nDUSTBOWL.TXT\n", "\nOTHER.TXT\n", "File DUSTBOWL.TXT is corrupted"},
     };
     for (const auto& c : cases) {

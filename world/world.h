@@ -20,7 +20,8 @@ struct br_material;
 struct br_actor;
 struct br_matrix34;
 struct br_pixelmap;
-// Per-frame steps of the track world, power-ups and effects.
+// Per-frame steps of the track world, power-ups and effects (the visual
+// effects: world/effects.h).
 void ClearPendingSmashes();
 void ResetGrooveFrameFlags();
 void ProcessPowerups(uint32_t frame_time);
@@ -29,19 +30,13 @@ void ProcessGrooves();
 void ProcessOilSpills(uint32_t frame_time);
 void ProcessTimedWorldEffects(uint32_t game_clock);
 void ProcessRemainingWorldEffects();
-void ProcessVisualEffects(uint32_t frame_time);
 void ProcessPowerupObjects(uint32_t frame_time);
 void RefreshSkidmarks();
 void ProcessPendingSmashes();
 void ProcessTextureRestores();
 void UpdateAnimatedSky();
-void ProcessExplosions();
 void MoveViewTintedPolys(int x, int y, int width, int height);
 void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world);
-void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
-                  uint32_t frame_time);
-void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
-                 uint32_t frame_time);
 void DrawPowerupIcons(uint32_t now);
 void ShakeCameraInVolumes(br_actor* camera, br_matrix34* camera_to_world);
 // The background colour of the special volume the camera is in.
@@ -70,17 +65,12 @@ void LoadSpecialVolumes(tFile_handle file, tTrack_spec* track_spec);
 // owner -2 and slot base 1080, a car its index and 36 x its loading slot.
 void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries);
 void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int proxy_allowed);
-void LoadTrackDustColours(tFile_handle file);
-void InitTrackEffects(tFile_handle track_file);
-void DisposeTrackEffects();
 void InitPowerupPickupActor(br_actor* actor, int kind);
 void CreatePowerupPickup(br_actor* actor);
 
 void FlushSmashMaterials(int flag);
 void EnableSmashMaterialFlush();
 void DisableSmashMaterialFlush();
-void InitExplosions();
-void InitSmoke();
 void InitTintedPolys();
 int CreateTintedPoly(int x, int y, int width, int height, int subclass, int kind_1, int kind_2, int further);
 void ShowTintedPoly(int index);
@@ -103,11 +93,9 @@ extern int32_t gPowerup_gift_slots[20];
 
 void ResetSmashState();
 void ResetTextureRestores();
-void ResetExplosions();
 void ResetOilSpills();
 void ResetSkidmarks();
 void ResetPowerupsForRace();
-void ResetSparks();
 
 void DisposePowerupObjects();
 void DisposeSmashedActors();
@@ -122,11 +110,22 @@ void SelectPreviousPowerup();
 void SelectNextPowerup();
 
 struct tCar_spec;
-// The first groove moving the actor, or null.
-void* FindGrooveByActor(br_actor* actor);
+// FindGrooveByActor: world/grooves.h.
 void FlushSmashMaterialsIfOn();
 void ResetCarSkids(tCar_spec* car);
+// Whether a power-up hides the car (it then casts no shadow).
+int IsCarCloaked(const tCar_spec* car);
+// The race's shadow bookkeeping (the shadows darken per draw: nothing is held).
+void SaveShadowMaterials();
+void FreeShadowMaterials();
 void ForgetCloakedCar(tCar_spec* car);
 void UncloakCar(tCar_spec* car);
+struct tCollision_object;
+// ClearBodyImmersion: world/effects.h.
+// GetOilSpillSlotCount, GetOilSpillDetails: world/oil_spills.h.
+
+// Controlled animation slots that the car code drives (wheels, steering):
+// a slot's value, and a step added to it.
+// SetControlledAnimValue, AdvanceControlledAnimValue: world/anim_slots.h.
 
 #endif

@@ -9,16 +9,19 @@
 
 namespace demobuild {
 
-// A car body: a lower box (width x height x length, about the origin) and a
-// cabin box on top of it (cabin length x cabin height, 0.8 of the width).
+// A car body: a lower box (width x height x length, its centre LIFT above
+// the origin, 0 when not given) and a cabin box on top of it (cabin length x
+// cabin height, 0.8 of the width).
 bool CarBody(tRecipe_state* state, const std::vector<std::string>& args) {
-    double d[5];
-    if (args.size() != 9 || !Numbers(args, 2, 5, d)) {
-        return Fail(state, "carbody PATH NAME WIDTH HEIGHT LENGTH CABIN_LENGTH CABIN_HEIGHT MATERIAL CABIN_MATERIAL");
+    double d[5], lift = 0;
+    if ((args.size() != 9 && args.size() != 10) || !Numbers(args, 2, 5, d) ||
+        (args.size() == 10 && !Number(args[9], &lift))) {
+        return Fail(state,
+                    "carbody PATH NAME WIDTH HEIGHT LENGTH CABIN_LENGTH CABIN_HEIGHT MATERIAL CABIN_MATERIAL [LIFT]");
     }
     br_model* model = BrModelAllocate(args[1].c_str(), 48, 24);
-    const double lower_centre[3] = {0, 0, 0}, lower[3] = {d[0], d[1], d[2]};
-    const double cabin_centre[3] = {0, d[1] / 2 + d[4] / 2, d[2] * 0.1}, cabin[3] = {d[0] * 0.8, d[4], d[3]};
+    const double lower_centre[3] = {0, lift, 0}, lower[3] = {d[0], d[1], d[2]};
+    const double cabin_centre[3] = {0, lift + d[1] / 2 + d[4] / 2, d[2] * 0.1}, cabin[3] = {d[0] * 0.8, d[4], d[3]};
     AppendBox(model, 0, 0, lower_centre, lower, NamedMaterial(model, args[7]));
     AppendBox(model, 24, 12, cabin_centre, cabin, NamedMaterial(model, args[8]));
     BrModelUpdate(model, BR_MODU_ALL);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "tools/demobuild/demobuild.h"
 
@@ -14,17 +15,42 @@ namespace demobuild {
 struct tCircuit_quad {
     br_vector3 p[4];
     std::string material;
+    br_vector2 uv[4] = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{0, 1}}};
 };
+
+// World lengths per repeat of a texture across the ground and up a wall.
+const double kGround_tile = 0.5, kWall_tile = 0.5;
+// The kerb's outer edge above the road: a slope from the road's edge.
+const double kKerb_rise = 0.015;
+
+// Texture coordinates laid over the quad from its world place, so that a
+// texture repeats at one size however long or wide the quad is: the
+// ground seen from above, a wall along its length.
+void MapFromWorld(tCircuit_quad* q, bool wall) {
+    for (int k = 0; k < 4; k++) {
+        const br_vector3& p = q->p[k];
+        if (wall) {
+            const br_vector3& a = q->p[0];
+            double along = std::hypot(p.v[0] - a.v[0], p.v[2] - a.v[2]);
+            q->uv[k] = br_vector2{{(float)(along / kWall_tile), (float)(p.v[1] / kWall_tile)}};
+        } else {
+            q->uv[k] = br_vector2{{(float)(p.v[0] / kGround_tile), (float)(p.v[2] / kGround_tile)}};
+        }
+    }
+}
 
 struct tCircuit {
     std::string models, actor, name;
     int cells = 1;
-    double width = 6, kerb = 0.5, wall = 0.8, margin = 4;
+    double width = 6, kerb = 0.5, wall = 0.8, margin = 4, cone = 0.4;
     double x = 0, y = 0, z = 0, heading = 0;  // heading 0 along -z, increasing to the right
     std::vector<tCircuit_quad> quads;
     struct tLoose {
         double x, z;
         int number;
+        std::string model;  // empty: the cone
+        double size[3];
+        std::string material;
     };
     std::vector<tLoose> loose;
     bool open = false;
@@ -45,27 +71,37 @@ void AddSection(const tSection& a, const tSection& b) {
         // The outside of a right bend (negative lateral) is the higher one.
         return V(s.x + rx * lateral, s.y - lateral * std::tan(s.bank) + raise, s.z + rz * lateral);
     };
+    // Kerbs slope up from the road's edges, so a wheel rolls onto them.
     struct {
-        double from, to, raise;
+        double from, to, raise_from, raise_to;
         const char* material;
-    } strips[] = {{-w - k, -w, 0.03, "1KERB.MAT"}, {-w, w, 0.0, "ROAD.MAT"}, {w, w + k, 0.03, "1KERB.MAT"}};
+    } strips[] = {{-w - k, -w, kKerb_rise, 0.0, "1KERB.MAT"},
+                  {-w, w, 0.0, 0.0, "ROAD.MAT"},
+                  {w, w + k, 0.0, kKerb_rise, "1KERB.MAT"}};
     for (const auto& strip : strips) {
-        gCircuit.quads.push_back({{at(a, strip.from, strip.raise), at(a, strip.to, strip.raise),
-                                   at(b, strip.to, strip.raise), at(b, strip.from, strip.raise)},
+        gCircuit.quads.push_back({{at(a, strip.from, strip.raise_from), at(a, strip.to, strip.raise_to),
+                                   at(b, strip.to, strip.raise_to), at(b, strip.from, strip.raise_from)},
                                   strip.material});
+        MapFromWorld(&gCircuit.quads.back(), false);
     }
+    // Walls face the road: the right-hand wall's corners go the other way.
     for (double side : {-(w + k), w + k}) {
-        gCircuit.quads.push_back({{at(a, side, 0.03), at(b, side, 0.03), at(b, side, 0.03 + gCircuit.wall),
-                                   at(a, side, 0.03 + gCircuit.wall)},
-                                  "WALL.MAT"});
+        const tSection& first = side < 0 ? a : b;
+        const tSection& second = side < 0 ? b : a;
+        gCircuit.quads.push_back(
+            {{at(first, side, kKerb_rise), at(second, side, kKerb_rise), at(second, side, kKerb_rise + gCircuit.wall),
+              at(first, side, kKerb_rise + gCircuit.wall)},
+             "WALL.MAT"});
+        MapFromWorld(&gCircuit.quads.back(), true);
     }
 }
 
 bool Circuit(tRecipe_state* state, const std::vector<std::string>& args) {
-    double n[5];
-    if (args.size() != 8 || !Number(args[3], &n[0]) || !Number(args[4], &n[1]) || !Number(args[5], &n[2]) ||
-        !Number(args[6], &n[3]) || !Number(args[7], &n[4]) || n[0] < 1 || n[0] > 50 || n[1] <= 0) {
-        return Fail(state, "circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN");
+    double n[6] = {0, 0, 0, 0, 0, 0.4};
+    if ((args.size() != 8 && args.size() != 9) || !Number(args[3], &n[0]) || !Number(args[4], &n[1]) ||
+        !Number(args[5], &n[2]) || !Number(args[6], &n[3]) || !Number(args[7], &n[4]) ||
+        (args.size() == 9 && !Number(args[8], &n[5])) || n[0] < 1 || n[0] > 50 || n[1] <= 0 || n[5] <= 0) {
+        return Fail(state, "circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN [CONE]");
     }
     gCircuit = tCircuit();
     gCircuit.models = args[0];
@@ -76,6 +112,7 @@ bool Circuit(tRecipe_state* state, const std::vector<std::string>& args) {
     gCircuit.kerb = n[2];
     gCircuit.wall = n[3];
     gCircuit.margin = n[4];
+    gCircuit.cone = n[5];
     gCircuit.open = true;
     return true;
 }
@@ -89,8 +126,8 @@ double HillHeight(double t, double length, double height) {
     if (u < 0.75) {
         return height;
     }
-    if (u < 0.8) {
-        return height * (0.8 - u) / 0.05;
+    if (u < 0.9) {
+        return height * (0.9 - u) / 0.15;
     }
     return 0.0;
 }
@@ -148,11 +185,21 @@ bool Bend(tRecipe_state* state, const std::vector<std::string>& args) {
 
 bool Loose(tRecipe_state* state, const std::vector<std::string>& args) {
     double x, z, number;
-    if (!gCircuit.open || args.size() != 3 || !Number(args[0], &x) || !Number(args[1], &z) ||
+    tCircuit::tLoose l{};
+    bool shaped =
+        args.size() == 8 && Number(args[4], &l.size[0]) && Number(args[5], &l.size[1]) && Number(args[6], &l.size[2]);
+    if (!gCircuit.open || (args.size() != 3 && !shaped) || !Number(args[0], &x) || !Number(args[1], &z) ||
         !Number(args[2], &number) || number < 0 || number > 99) {
-        return Fail(state, "loose X Z NUMBER (inside a circuit, NUMBER 0..99)");
+        return Fail(state, "loose X Z NUMBER [MODEL SX SY SZ MATERIAL] (inside a circuit, NUMBER 0..99)");
     }
-    gCircuit.loose.push_back({x, z, (int)number});
+    l.x = x;
+    l.z = z;
+    l.number = (int)number;
+    if (shaped) {
+        l.model = args[3];
+        l.material = args[7];
+    }
+    gCircuit.loose.push_back(l);
     return true;
 }
 
@@ -168,8 +215,7 @@ br_model* QuadModel(const std::string& name, const std::vector<const tCircuit_qu
         for (int k = 0; k < 4; k++) {
             br_vertex* v = &model->vertices[q * 4 + k];
             v->p = quads[q]->p[k];
-            v->map.v[0] = (k == 1 || k == 2) ? 1.0f : 0.0f;
-            v->map.v[1] = k >= 2 ? 1.0f : 0.0f;
+            v->map = quads[q]->uv[k];
             v->red = v->green = v->blue = 255;
         }
         int order[2][3] = {{0, 1, 2}, {0, 2, 3}};
@@ -295,6 +341,7 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
             ground.push_back({{V(x0, -0.05, z0), V(x0, -0.05, z0 + size[1]), V(x0 + size[0], -0.05, z0 + size[1]),
                                V(x0 + size[0], -0.05, z0)},
                               "2GRASS.MAT"});
+            MapFromWorld(&ground.back(), false);
         }
     }
     std::vector<std::vector<const tCircuit_quad*>> cells((size_t)n * n);
@@ -329,36 +376,65 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
             pieces[(size_t)cz * n + cx] = BrActorAdd(root, ModelActor(name, model));
         }
     }
-    // The cone: a box standing on its base.
-    br_model* cone = BrModelAllocate("CONE", 8, 12);
-    br_material* cone_material = NamedMaterial(cone, "CONE.MAT");
-    for (int i = 0; i < 8; i++) {
-        cone->vertices[i].p = V(i & 1 ? 0.2 : -0.2, i & 2 ? 0.8 : 0.0, i & 4 ? 0.2 : -0.2);
-        cone->vertices[i].red = cone->vertices[i].green = cone->vertices[i].blue = 255;
-    }
-    int box_faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (int f = 0; f < 12; f++) {
-        for (int k = 0; k < 3; k++) {
-            cone->faces[f].vertices[k] = (br_uint16)box_faces[f][k];
+    // The cone, and each other loose object's model: a box standing on its base.
+    auto standing_box = [&](const std::string& model_name, const double size[3], const std::string& material) {
+        br_model* box = BrModelAllocate(model_name.c_str(), 8, 12);
+        br_material* box_material = NamedMaterial(box, material);
+        for (int i = 0; i < 8; i++) {
+            box->vertices[i].p =
+                V(i & 1 ? size[0] / 2 : -size[0] / 2, i & 2 ? size[1] : 0.0, i & 4 ? size[2] / 2 : -size[2] / 2);
+            box->vertices[i].red = box->vertices[i].green = box->vertices[i].blue = 255;
         }
-        cone->faces[f].material = cone_material;
-    }
-    BrModelUpdate(cone, BR_MODU_ALL);
-    models.push_back(cone);
+        int box_faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+        for (int f = 0; f < 12; f++) {
+            for (int k = 0; k < 3; k++) {
+                box->faces[f].vertices[k] = (br_uint16)box_faces[f][k];
+            }
+            box->faces[f].material = box_material;
+        }
+        BrModelUpdate(box, BR_MODU_ALL);
+        models.push_back(box);
+        return box;
+    };
+    const double cone_size[3] = {gCircuit.cone, 2 * gCircuit.cone, gCircuit.cone};
+    br_model* cone = standing_box("CONE", cone_size, "CONE.MAT");
+    std::map<std::string, br_model*> loose_models;
     for (size_t i = 0; i < gCircuit.loose.size(); i++) {
         const tCircuit::tLoose& l = gCircuit.loose[i];
+        br_model* model = cone;
+        if (!l.model.empty()) {
+            br_model*& made = loose_models[l.model];
+            if (made == nullptr) {
+                made = standing_box(l.model, l.size, l.material);
+            }
+            model = made;
+        }
         char name[32];
         std::snprintf(name, sizeof(name), "&%02dA%04d", l.number, (int)i);
-        br_actor* actor = ModelActor(name, cone);
+        br_actor* actor = ModelActor(name, model);
         actor->t.type = BR_TRANSFORM_MATRIX34;
         BrMatrix34Identity(&actor->t.t.mat);
         actor->t.t.mat.m[3][0] = (float)l.x;
         actor->t.t.mat.m[3][2] = (float)l.z;
         BrActorAdd(pieces[cell_of(l.x, l.z)], actor);
     }
+    std::vector<br_model*> prop_models;
+    for (const tProp& prop : state->props[gCircuit.actor]) {
+        prop_models.push_back(BrModelAllocate(prop.model.c_str(), 0, 0));
+        br_actor* actor = ModelActor(prop.name, prop_models.back());
+        actor->t.type = BR_TRANSFORM_MATRIX34;
+        BrMatrix34Identity(&actor->t.t.mat);
+        for (int a = 0; a < 3; a++) {
+            actor->t.t.mat.m[3][a] = (float)prop.p[a];
+        }
+        BrActorAdd(pieces[cell_of(prop.p[0], prop.p[2])], actor);
+    }
     bool ok = BrActorSave(Output(state, gCircuit.actor).c_str(), root) == 1;
     BrActorFree(root);
+    for (br_model* model : prop_models) {
+        BrModelFree(model);
+    }
     return ok || Fail(state, "cannot write " + gCircuit.actor);
 }
 

@@ -89,6 +89,50 @@ double PatternShare(const std::string& pattern, int x, int y, int w, int h, int 
         bool edge = x < size || y < size || x >= w - size || y >= h - size;
         return edge ? 0.0 : 1.0;
     }
+    if (pattern == "speckle") {
+        // One texel in SIZE (on average) of the second colour, scattered.
+        uint32_t hash = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u;
+        hash ^= hash >> 13;
+        hash *= 0x5bd1e995u;
+        hash ^= hash >> 15;
+        return hash % (uint32_t)size == 0 ? 1.0 : 0.0;
+    }
+    if (pattern == "meter") {
+        // A band of 13 segments along the top eighth: the first SIZE lit,
+        // the others at half share; clear below it.
+        int top = h / 32, bottom = h / 8, segment = w / 13;
+        if (y < top || y >= bottom || segment < 2 || x % segment == segment - 1 || x >= 13 * segment) {
+            return 0.0;
+        }
+        return x / segment < size ? 1.0 : 0.5;
+    }
+    if (pattern == "digits") {
+        // The numbers 1 to 9 and 0 (for 10) in frames of h / 10 stacked
+        // downwards, each a block letter SIZE pixels a dot, centred, with a
+        // half-share outline.
+        int frame = h >= 10 ? h / 10 : 1;
+        int digit = y / frame;
+        int ox = (w - 5 * size) / 2, oy = (frame - 7 * size) / 2;
+        auto lit = [&](int px, int py) {
+            int fy = py - digit * frame;
+            return px >= ox && fy >= oy && BlockLetterPixel('0' + (digit + 1) % 10, (px - ox) / size, (fy - oy) / size);
+        };
+        if (digit > 9) {
+            return 0.0;
+        }
+        if (lit(x, y)) {
+            return 1.0;
+        }
+        for (int dy = -1; dy <= 1; dy++) {
+            for (int dx = -1; dx <= 1; dx++) {
+                int fy = y + dy - digit * frame;
+                if (fy >= 0 && fy < frame && x + dx >= 0 && x + dx < w && lit(x + dx, y + dy)) {
+                    return 0.5;
+                }
+            }
+        }
+        return 0.0;
+    }
     if (pattern == "rings") {
         int dx = x - w / 2, dy = y - h / 2;
         int r = 0;

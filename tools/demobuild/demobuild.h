@@ -16,12 +16,20 @@ namespace demobuild {
 
 namespace fs = std::filesystem;
 
+// An actor placed in a circuit's actor tree: its name, its model's name
+// and its position.
+struct tProp {
+    std::string name, model;
+    double p[3];
+};
+
 struct tRecipe_state {
     fs::path game;
     std::vector<uint32_t> palette = std::vector<uint32_t>(256, 0);
     std::map<std::string, std::vector<br_material*>> materials;  // by file
     std::map<std::string, std::vector<br_model*>> models;
-    std::string where;  // file and line, for messages
+    std::map<std::string, std::vector<tProp>> props;  // by the circuit actor file taking them
+    std::string where;                                // file and line, for messages
 };
 
 typedef bool tCommand_fn(tRecipe_state* state, const std::vector<std::string>& args);
@@ -41,6 +49,9 @@ bool SavePixelmap(tRecipe_state* state, const std::string& path, br_pixelmap* pm
 bool WriteBytes(tRecipe_state* state, const std::string& path, const std::vector<uint8_t>& bytes);
 // The colour of a pattern at (x, y): the share of c2 from 0 to 1; -1 for an unknown pattern.
 double PatternShare(const std::string& pattern, int x, int y, int w, int h, int size);
+// Whether the block letter of character c holds a pixel at (x, y) of its
+// 5 x 7 grid (false outside it or for a character without a letter).
+bool BlockLetterPixel(int c, int x, int y);
 // Adds a box of the given size about centre to a model, from vertex v0 and face f0.
 void AppendBox(br_model* model, int v0, int f0, const double centre[3], const double s[3], br_material* material);
 // A material reference by name, owned by the model.
@@ -83,6 +94,7 @@ bool Palette(tRecipe_state* state, const std::vector<std::string>& args);
 bool Ramp(tRecipe_state* state, const std::vector<std::string>& args);
 bool Act(tRecipe_state* state, const std::vector<std::string>& args);
 bool Blend(tRecipe_state* state, const std::vector<std::string>& args);
+bool ShadeTab(tRecipe_state* state, const std::vector<std::string>& args);
 bool Texture(tRecipe_state* state, const std::vector<std::string>& args);
 bool Icons(tRecipe_state* state, const std::vector<std::string>& args);
 bool Convert(tRecipe_state* state, const std::vector<std::string>& args);
@@ -99,6 +111,7 @@ bool Loose(tRecipe_state* state, const std::vector<std::string>& args);
 bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args);
 bool CircuitMap(tRecipe_state* state, const std::vector<std::string>& args);
 bool Accessory(tRecipe_state* state, const std::vector<std::string>& args);
+bool Prop(tRecipe_state* state, const std::vector<std::string>& args);
 bool CarBody(tRecipe_state* state, const std::vector<std::string>& args);
 bool Wheel(tRecipe_state* state, const std::vector<std::string>& args);
 bool CarActor(tRecipe_state* state, const std::vector<std::string>& args);
@@ -108,5 +121,8 @@ bool Smk(tRecipe_state* state, const std::vector<std::string>& args);
 bool Pixies(tRecipe_state* state, const std::vector<std::string>& args);
 bool PixTiles(tRecipe_state* state, const std::vector<std::string>& args);
 bool Pack(tRecipe_state* state, const std::vector<std::string>& args);
+bool MenuModel(tRecipe_state* state, const std::vector<std::string>& args);
+bool Backdrop(tRecipe_state* state, const std::vector<std::string>& args);
+bool BackdropPixies(tRecipe_state* state, const std::vector<std::string>& args);
 
 }  // namespace demobuild

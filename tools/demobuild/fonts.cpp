@@ -94,6 +94,8 @@ uint16_t Pixel565(uint32_t colour) {
 
 }  // namespace
 
+bool BlockLetterPixel(int c, int x, int y) { return LetterPixel(c, x, y); }
+
 bool Font(tRecipe_state* state, const std::vector<std::string>& args) {
     double size, gap, height;
     uint32_t colour;

@@ -8,12 +8,16 @@
 //   ramp FIRST COUNT FROM TO          entries FIRST.. blending FROM to TO
 //   act PATH                          the last palette as 768 bytes of red, green, blue
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
+//   shadetab PATH NAME ROWS           an identity shade table of ROWS rows
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
-//                                     gradient, rings, frame: a border SIZE wide; SIZE the pattern's cell)
+//                                     gradient, rings, speckle: one texel in SIZE of C2, digits:
+//                                     1 to 9 and 0 in ten stacked frames, SIZE pixels a dot,
+//                                     meter: SIZE of 13 segments lit along the top, frame: a
+//                                     border SIZE wide; SIZE the pattern's cell)
 //   icons PATH W H PATTERN SIZE C2 C1...   W x H icons stacked in one TIFF, one per C1
 //   convert FOLDER                    the folder's TIFFs converted to PIX16 and PIX8
 //   material PATH NAME COLOUR [map TEXTURE]      added to the material file PATH
-//   model PATH NAME box SX SY SZ MATERIAL         added to the model file PATH
+//   model PATH NAME box SX SY SZ MATERIAL [LIFT]  added to the model file PATH (centre LIFT up)
 //   actor PATH NAME MODEL             an actor file of one model actor
 //   text PATH WORDS...                a one-line text file
 //   font FOLDER SIZE GAP HEIGHT COLOUR   a polygon font folder: FONT.TXT, PIX16\BLANK.PIX
@@ -22,16 +26,18 @@
 // The letters of both are the block letters of kBlock_letters below.
 // A track circuit (a closed loop of legs from (0, 0, 0) heading -z; right
 // turns positive):
-//   circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN   starts a circuit
+//   circuit MODELS ACTOR TRACK CELLS WIDTH KERB WALL MARGIN [CONE]   starts a circuit (CONE: the
+//                                     loose cones' width, 0.4 when not given)
 //   straight LENGTH HILL              a straight; HILL > 0 a hump with a jump off its crest
 //   bend RADIUS DEGREES BANK          a bend, the outside raised by BANK degrees
-//   loose X Z NUMBER                  a loose cone, non-car object NUMBER
+//   loose X Z NUMBER [MODEL SX SY SZ MATERIAL]   a loose cone (or a box MODEL standing on
+//                                     its base), non-car object NUMBER
 //   endcircuit                        writes the pieces, one per grid cell, and the actor tree
 //   circuitmap PATH W H SCALE OX OY GROUND ROAD KERB WALL
 //                                     the last circuit seen from above as a W x H true-colour
 //                                     map picture: world (x, z) at pixel (SCALE x + OX, SCALE z + OY)
 //   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
-//   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL   a car body model
+//   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL [LIFT]   a car body model
 //   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
 //   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
 //   crushdata PATH MODELS BODY ROOT PREFIX CRUSHABILITY   a car's crush data file for body model
@@ -40,6 +46,11 @@
 //                                     an animation of the pattern moving one pixel a frame
 //                                     (fli: byte deltas, flc: word deltas) in a ramp from C1 to C2
 //   smk PATH W H FRAMES PERIOD_MS PATTERN SIZE C1 C2   a Smacker movie of the same kind
+// The menus:
+//   menumodel PATH NAME PETALS OUTER INNER TWIST   a flat flower of 24 rim points
+//                                     (radius INNER..OUTER, PETALS lobes, turned TWIST degrees)
+//   backdrop PATH NAME W H PATTERN SIZE C1 C2      a 16-bit picture file of a pattern
+//   backdroppixies ARCHIVE NAME W H PATTERN SIZE C1 C2   ARCHIVE.TWT holding PIXIES.P16 with that picture
 // The letters of both are the block letters of kBlock_letters below.
 //   pixies PATH BASE PATTERN SIZE C1 C2   a car picture: a 192 x 128 pattern cut into six
 //                                     64 x 64 tiles BASEA..BASEF in one pixelmap file
@@ -86,19 +97,22 @@ const struct {
     const char* name;
     tCommand_fn* fn;
 } kCommands[] = {
-    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"texture", Texture}, {"icons", Icons},
+    {"palette", Palette}, {"ramp", Ramp}, {"act", Act}, {"blend", Blend}, {"shadetab", ShadeTab}, {"texture", Texture}, {"icons", Icons},
     {"convert", Convert}, {"material", Material}, {"model", Model}, {"actor", Actor}, {"text", Text},
     // fonts
     {"font", Font}, {"fnt", Fnt},
     // track circuits and accessories
     {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
     {"accessory", Accessory},
+    {"prop", Prop},
     // cars
     {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor}, {"crushdata", CrushData},
     // flics and movies
     {"flic", Flic}, {"smk", Smk},
     // car pictures and archives
     {"pixies", Pixies}, {"pixtiles", PixTiles}, {"pack", Pack},
+    // menus
+    {"menumodel", MenuModel}, {"backdrop", Backdrop}, {"backdroppixies", BackdropPixies},
 };
 // clang-format on
 

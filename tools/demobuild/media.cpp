@@ -156,13 +156,13 @@ bool Material(tRecipe_state* state, const std::vector<std::string>& args) {
 }
 
 bool Model(tRecipe_state* state, const std::vector<std::string>& args) {
-    double s[3];
-    if (args.size() != 7 || args[2] != "box" || !Number(args[3], &s[0]) || !Number(args[4], &s[1]) ||
-        !Number(args[5], &s[2])) {
-        return Fail(state, "model PATH NAME box SX SY SZ MATERIAL");
+    double s[3], lift = 0;
+    if ((args.size() != 7 && args.size() != 8) || args[2] != "box" || !Number(args[3], &s[0]) ||
+        !Number(args[4], &s[1]) || !Number(args[5], &s[2]) || (args.size() == 8 && !Number(args[7], &lift))) {
+        return Fail(state, "model PATH NAME box SX SY SZ MATERIAL [LIFT]");
     }
     br_model* model = BrModelAllocate(args[1].c_str(), 24, 12);
-    const double centre[3] = {0, 0, 0};
+    const double centre[3] = {0, lift, 0};
     AppendBox(model, 0, 0, centre, s, NamedMaterial(model, args[6]));
     BrModelUpdate(model, BR_MODU_ALL);
     state->models[args[0]].push_back(model);

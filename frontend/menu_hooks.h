@@ -1,0 +1,27 @@
+// The hooks and item handlers of the menus built so far.
+#ifndef FRONTEND_MENU_HOOKS_H
+#define FRONTEND_MENU_HOOKS_H
+
+#include "frontend/menus.h"
+
+// Menus without hooks of their own: the description file once, items sized.
+int Menu_LoadOnCreate(tFrontend_menu* menu);
+
+int Main_Create(tFrontend_menu* menu);
+int Main_Destroy(tFrontend_menu* menu);
+int Main_DoFrame(tFrontend_menu* menu);
+int Main_NetworkGame(tFrontend_menu* menu);
+int Main_PreviousGroup(tFrontend_menu* menu);
+int Main_NextGroup(tFrontend_menu* menu);
+int Main_ChooseRace(tFrontend_menu* menu);
+int Main_EditName(tFrontend_menu* menu);
+int Main_Start(tFrontend_menu* menu);
+
+int Newgame_Create(tFrontend_menu* menu);
+int Newgame_Destroy(tFrontend_menu* menu);
+int Newgame_DoFrame(tFrontend_menu* menu);
+int Newgame_ChooseSkill(tFrontend_menu* menu);
+
+int StartGame_Create(tFrontend_menu* menu);
+
+#endif

@@ -1,0 +1,220 @@
+// FRONTEND_RunMenus under the null host, driven by scripts: transitions,
+// the pulse of the selection, the way out through StartGame, and Main's
+// races, group label and name entry.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "frontend/frontend_test_support.h"
+#include "frontend/menu_hooks.h"
+
+namespace {
+
+// Text of a key pressed at ms and let go 60 ms later.
+std::string Press(int ms, const char* key) {
+    return "at " + std::to_string(ms) + " key down " + key + "\nat " + std::to_string(ms + 60) + " key up " + key +
+           "\n";
+}
+
+// The menus a run went through, each once in a row.
+std::vector<std::string> MenusSeen(const std::vector<tMenu_frame>& frames) {
+    std::vector<std::string> seen;
+    for (const tMenu_frame& f : frames) {
+        if (seen.empty() || seen.back() != f.menu) {
+            seen.push_back(f.menu);
+        }
+    }
+    return seen;
+}
+
+TEST_F(FrontendTest, EntryModelsAppearOver16FramesAndEscapeInTheEntryMenuLeaves) {
+    // Credits shows a model of the first list only.
+    EXPECT_EQ(Run(kFrontend_credits, Press(1500, "ESCAPE")), 0);
+    ASSERT_GE(frames_.size(), 17u);
+    for (int i = 0; i < 16; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames_[i].transition, 15 - i);
+        EXPECT_EQ(frames_[i].model_opacity[0], (i + 1) * 176 / 16);
+        EXPECT_EQ(frames_[i].model_opacity[1], 0);
+        EXPECT_EQ(frames_[i].model_opacity[2], 0);
+    }
+    for (const tMenu_frame& f : frames_) {
+        EXPECT_EQ(f.menu, "Credits");
+    }
+}
+
+TEST_F(FrontendTest, TheSelectedButtonPulsesFrom76To255AndBackEvery750Ms) {
+    gGame_in_progress = 1;
+    EXPECT_EQ(Run(kFrontend_main_menus, Press(7000, "RETURN")), 1);
+    std::vector<tMenu_frame> main;
+    for (const tMenu_frame& f : FramesOf("Main")) {
+        if (f.transition == 0 && f.selected == 21) {
+            main.push_back(f);
+        }
+    }
+    ASSERT_GT(main.size(), 120u);
+    int low = 255;
+    int high = 0;
+    for (const tMenu_frame& f : main) {
+        EXPECT_GE(f.selected_opacity, 76);
+        EXPECT_LE(f.selected_opacity, 255);
+        low = std::min(low, f.selected_opacity);
+        high = std::max(high, f.selected_opacity);
+    }
+    EXPECT_LE(low, 80);
+    EXPECT_GE(high, 250);
+    // The peaks come one period apart.
+    std::vector<uint32_t> peaks;
+    for (size_t i = 1; i + 1 < main.size(); i++) {
+        if (main[i].selected_opacity >= main[i - 1].selected_opacity &&
+            main[i].selected_opacity > main[i + 1].selected_opacity && main[i].selected_opacity >= 240) {
+            peaks.push_back(main[i].time);
+        }
+    }
+    ASSERT_GE(peaks.size(), 3u);
+    for (size_t i = 1; i < peaks.size(); i++) {
+        EXPECT_NEAR(static_cast<double>(peaks[i] - peaks[i - 1]), 750.0, 45.0);
+    }
+}
+
+TEST_F(FrontendTest, AStartChoiceFadesTheModelsOutBeforeTheMenusReturnTrue) {
+    EXPECT_EQ(Run(kFrontend_newgame, Press(1500, "RETURN")), 1);
+    EXPECT_EQ(gGame_in_progress, 1);
+    std::vector<tMenu_frame> start = FramesOf("StartGame");
+    ASSERT_EQ(start.size(), 17u);
+    for (int i = 0; i < 16; i++) {
+        SCOPED_TRACE(i);
+        for (int k = 0; k < kFrontend_model_list_count; k++) {
+            EXPECT_EQ(start[i].model_opacity[k], (16 - (i + 1)) * 176 / 16);
+        }
+    }
+    EXPECT_EQ(frames_.back().menu, "StartGame");
+    // The menu fonts are freed; the head-up fonts are not the menus'.
+    EXPECT_EQ(gMenu_fonts_loaded, 0);
+}
+
+TEST_F(FrontendTest, StartRaceOpensNewgameBeforeAGameAndStartsTheRaceInOne) {
+    const struct {
+        int in_progress;
+        std::vector<std::string> menus;
+    } cases[] = {
+        {0, {"Main", "newgame", "StartGame"}},
+        {1, {"Main", "StartGame"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in_progress);
+        TearDown();
+        SetUp();
+        gGame_in_progress = c.in_progress;
+        EXPECT_EQ(Run(kFrontend_main_menus, Press(1500, "RETURN") + Press(3000, "RETURN")), 1);
+        EXPECT_EQ(MenusSeen(frames_), c.menus);
+    }
+}
+
+TEST_F(FrontendTest, AClickOnARaceRowRestartsInNewgameBeforeAGameAndStartsInOne) {
+    const struct {
+        int in_progress;
+        std::vector<std::string> menus;
+    } cases[] = {
+        {0, {"Main", "newgame", "StartGame"}},
+        {1, {"Main", "StartGame"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in_progress);
+        TearDown();
+        SetUp();
+        gGame_in_progress = c.in_progress;
+        gApp_state = 2;
+        // The second row of the group (Bravo Loop) is at 40, 146. A click
+        // of the null host is over before a poll sees it; the double
+        // click is seen.
+        std::string script = "at 1500 mouse 45 150\nat 1700 double left\n" + Press(3500, "RETURN");
+        EXPECT_EQ(Run(kFrontend_main_menus, script), 1);
+        EXPECT_EQ(gCurrent_race, 1);
+        EXPECT_EQ(MenusSeen(frames_), c.menus);
+    }
+}
+
+TEST_F(FrontendTest, TheGroupLabelCountsFromOneToTenAndEmptyRowsAreDisabled) {
+    gAll_cars_open = 1;
+    FRONTEND_Setup(kFrontend_main_menus);
+    tFrontend_menu* main = &gMain_menu;
+    std::string word = IStrings_Get(78);
+    EXPECT_EQ(std::string(main->items[2].text), word + " 1");
+    EXPECT_TRUE(main->items[3].visible);
+    EXPECT_STREQ(main->items[4].text, "Alpha Run");
+    EXPECT_EQ(main->items[4].on, 1);
+    for (int step = 0; step < 12; step++) {
+        HostSleep(401);
+        Main_NextGroup(main);
+    }
+    EXPECT_EQ(std::string(main->items[2].text), word + " 10");
+    for (int row = 4; row <= 7; row++) {
+        EXPECT_STREQ(main->items[row].text, "");
+        EXPECT_LT(main->items[row].selectable, 0);
+    }
+    // Back to the second group: races 4 and 5, then two empty rows.
+    for (int step = 0; step < 8; step++) {
+        HostSleep(401);
+        Main_PreviousGroup(main);
+    }
+    EXPECT_EQ(std::string(main->items[2].text), word + " 2");
+    EXPECT_STREQ(main->items[4].text, "Echo Bend");
+    EXPECT_STREQ(main->items[5].text, "Foxtrot Hill");
+    EXPECT_GT(main->items[5].selectable, 0);
+    EXPECT_LT(main->items[6].selectable, 0);
+    // Two steps in one moment count once.
+    Main_PreviousGroup(main);
+    Main_PreviousGroup(main);
+    EXPECT_EQ(std::string(main->items[2].text), word + " 2");
+}
+
+TEST_F(FrontendTest, TheFourthRaceOfAGroupIsDisabledWithoutTheCheat) {
+    FRONTEND_Setup(kFrontend_main_menus);
+    EXPECT_FALSE(gMain_menu.items[3].visible);
+    EXPECT_FALSE(gMain_menu.items[8].visible);
+    EXPECT_GT(gMain_menu.items[6].selectable, 0);
+    EXPECT_LT(gMain_menu.items[7].selectable, 0);
+}
+
+TEST_F(FrontendTest, ANameTypedInMainIsCutAtEightCharacters) {
+    FRONTEND_Setup(kFrontend_main_menus);
+    gFrontend.transition.countdown = 0;
+    gFrontend.selected = 18;
+    std::string script;
+    const char* keys[] = {"BACKSPACE", "BACKSPACE", "BACKSPACE", "BACKSPACE", "BACKSPACE", "BACKSPACE", "A", "B", "C",
+                          "D",         "E",         "F",         "G",         "H",         "J",         "K", "L"};
+    int ms = 400;
+    for (const char* key : keys) {
+        script += Press(ms, key);
+        ms += 120;
+    }
+    script += Press(ms, "RETURN");
+    ASSERT_TRUE(HostLoadInputScript(script.c_str()));
+    Main_EditName(&gMain_menu);
+    EXPECT_EQ(gFrontend.editing_item, 18);
+    EXPECT_STREQ(gMain_menu.items[18].text, "DRIVER");
+    for (int frame = 0; frame < 400 && gFrontend.editing_item >= 0; frame++) {
+        FRONTEND_ServiceNameEntry(&gMain_menu);
+        HostSleep(20);
+    }
+    EXPECT_EQ(gFrontend.editing_item, -1);
+    EXPECT_STREQ(gPlayer_name, "abcdefgh");
+}
+
+TEST_F(FrontendTest, TwoRunsOfOneScriptPresentTheSameFrames) {
+    std::vector<uint64_t> runs[2];
+    for (auto& run : runs) {
+        TearDown();
+        SetUp();
+        gGame_in_progress = 1;
+        EXPECT_EQ(Run(kFrontend_main_menus, Press(1500, "DOWN") + Press(2000, "UP") + Press(2500, "RETURN")), 1);
+        for (const tMenu_frame& f : frames_) {
+            run.push_back(f.hash);
+        }
+    }
+    EXPECT_GT(runs[0].size(), 40u);
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace

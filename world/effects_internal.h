@@ -1,0 +1,91 @@
+// What the effect modules of the track world share: small vector helpers
+// and the unit conversions.
+#ifndef WORLD_EFFECTS_INTERNAL_H
+#define WORLD_EFFECTS_INTERNAL_H
+
+#include <cmath>
+
+#include "kit/actor.h"
+#include "kit/maths.h"
+#include "kit/model.h"
+#include "kit/registry.h"
+
+namespace effects {
+
+const float kPhysics_per_world = 6.9f;
+const float kWorld_per_physics = 0.14492753f;
+
+inline br_vector3 V(float x, float y, float z) { return br_vector3{{x, y, z}}; }
+inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
+    return V(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
+}
+inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
+    return V(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
+}
+inline br_vector3 Scale(const br_vector3& a, float s) { return V(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
+inline float Dot(const br_vector3& a, const br_vector3& b) {
+    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+}
+inline float Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
+inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
+    return V(a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2], a.v[0] * b.v[1] - a.v[1] * b.v[0]);
+}
+// A point into a matrix's frame and back.
+inline br_vector3 ToFrame(const br_vector3& p, const br_matrix34& m) {
+    br_vector3 d = Sub(p, V(m.m[3][0], m.m[3][1], m.m[3][2]));
+    br_vector3 out;
+    BrMatrix34TApplyV(&out, &d, &m);
+    return out;
+}
+inline br_vector3 FromFrame(const br_vector3& p, const br_matrix34& m) {
+    br_vector3 out;
+    BrMatrix34ApplyP(&out, &p, &m);
+    return out;
+}
+inline br_vector3 VectorToFrame(const br_vector3& v, const br_matrix34& m) {
+    br_vector3 out;
+    BrMatrix34TApplyV(&out, &v, &m);
+    return out;
+}
+inline br_vector3 VectorFromFrame(const br_vector3& v, const br_matrix34& m) {
+    br_vector3 out;
+    BrMatrix34ApplyV(&out, &v, &m);
+    return out;
+}
+
+inline void TakeOutOfScene(br_actor* actor) {
+    if (actor != nullptr && actor->parent != nullptr) {
+        BrActorRemove(actor);
+    }
+}
+
+// A registered two-triangle sprite: corners of x, y, u, v; faces 0-1-2 and
+// 0-2-3, or 0-2-1 and 0-3-2 when reversed. Null when it cannot be made.
+inline br_model* NewSpriteModel(const char* name, const float corners[4][4], bool reversed) {
+    br_model* model = BrModelAllocate(name, 4, 2);
+    if (model == nullptr) {
+        return nullptr;
+    }
+    for (int v = 0; v < 4; v++) {
+        BrVector3Set(&model->vertices[v].p, corners[v][0], corners[v][1], 0.0f);
+        model->vertices[v].map.v[0] = corners[v][2];
+        model->vertices[v].map.v[1] = corners[v][3];
+    }
+    const int faces[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 2, 1}, {0, 3, 2}}};
+    for (int f = 0; f < 2; f++) {
+        for (int k = 0; k < 3; k++) {
+            model->faces[f].vertices[k] = (br_uint16)faces[reversed][f][k];
+        }
+        model->faces[f].smoothing = 1;
+    }
+    BrModelAdd(model);
+    return model;
+}
+
+// The unit quad standing on its base (x -0.5 .. 0.5, y 0 .. 1).
+const float kStanding_quad[4][4] = {
+    {-0.5f, 0.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}, {0.5f, 1.0f, 1.0f, 0.0f}, {-0.5f, 1.0f, 0.0f, 0.0f}};
+
+}  // namespace effects
+
+#endif

@@ -1,0 +1,179 @@
+#include <cmath>
+
+#include "game/game_test_support.h"
+#include "platform/data_files.h"
+#include "world/effects_test_support.h"
+#include "world/track.h"
+#include "world/world_test_support.h"
+
+namespace {
+
+class SmokeTest : public EffectsTest {
+  protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        picture_ = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4, nullptr, 0);
+        BrPixelmapFill(picture_, 0xFFFF);
+        InitSmokeSprites(picture_);
+    }
+    void Puff(float x, float y, float z, float strength = 1.0f, float decay = 0.0f, int kind = 8) {
+        br_vector3 p{{x, y, z}}, v{{0.0f, 0.0f, 0.0f}};
+        CreatePuffOfSmoke(&p, &v, strength, decay, kind);
+    }
+    br_pixelmap* picture_ = nullptr;
+};
+
+TEST_F(SmokeTest, TheTwentySixthPuffOverwritesTheFirst) {
+    for (int i = 0; i < kSmoke_puff_count; i++) {
+        Puff((float)i * 0.1f, 0.0f, -2.0f);
+    }
+    EXPECT_EQ(CountBits(gSmoke_puff_mask), kSmoke_puff_count);
+    Puff(0.0f, 5.0f, -2.0f);
+    EXPECT_FLOAT_EQ(gSmoke_puffs[0].position.v[1], 5.08f);
+    EXPECT_EQ(gNext_smoke_puff, 1);
+}
+
+TEST_F(SmokeTest, PuffsAreMadeOnlyNearTheCarTheCameraFollowsAndWithSmokeOn) {
+    tCar_spec other{};
+    other.car_master_actor = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    other.car_master_actor->t.t.mat.m[3][0] = 40.0f;
+    const struct {
+        int smoke_on;
+        tCar_spec* viewed;
+        float x;
+        bool made;
+    } cases[] = {{1, car_.get(), 30.0f, false},
+                 {1, car_.get(), 20.0f, true},
+                 {1, &other, 30.0f, true},
+                 {1, &other, 70.0f, false},
+                 {0, car_.get(), 1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        gSmoke_puff_mask = 0;
+        gSmoke_on = c.smoke_on;
+        gViewed_car = c.viewed;
+        Puff(c.x, 0.0f, 0.0f);
+        EXPECT_EQ(gSmoke_puff_mask != 0, c.made);
+    }
+}
+
+TEST_F(SmokeTest, APuffNeverGrowsPastThreeTenthsAndDiesWhenItsStrengthRunsOut) {
+    Puff(0.0f, 0.0f, -3.0f, 1.0f, 0.0f, 7);
+    Puff(0.0f, 0.0f, -3.0f, 1.0f, 1.0f, 8);
+    for (int frame = 0; frame < 100; frame++) {
+        RenderEffectsFrame(40);
+        ASSERT_LE(gSmoke_puffs[0].size, 0.3f);
+    }
+    EXPECT_FLOAT_EQ(gSmoke_puffs[0].size, 0.3f);
+    EXPECT_FLOAT_EQ(gSmoke_puffs[0].strength, 1.0f);  // kind 7 is never halved
+    EXPECT_EQ(gSmoke_puff_mask, 1u);
+}
+
+TEST_F(SmokeTest, APuffIsDrawnTranslucentAndHiddenBehindAWall) {
+    Puff(0.0f, -0.08f, -0.5f);
+    gSmoke_puffs[0].size = 0.3f;
+    gSmoke_colours[8] = 0xFF0000;
+    BrPixelmapFill(colour_, 0x8410);
+    BrPixelmapFill(depth_, 0xFFFFFFFFu);
+    // The left half is behind a near wall.
+    for (int y = 0; y < kHeight; y++) {
+        for (int x = 0; x < kWidth / 2; x++) {
+            SetDepth(x, y, 1);
+        }
+    }
+    RenderEffectsFrame(0);
+    int c = kHeight / 2;
+    EXPECT_EQ(Pixel(4, c), 0x8410);
+    // The puff's colour blended over the grey, not laid on opaque.
+    uint16_t lit = Pixel(11, c), grey = 0x8410;
+    EXPECT_GT(lit >> 11, grey >> 11);
+    EXPECT_LT(lit >> 11, 31);
+    EXPECT_LT(lit & 31, grey & 31);
+}
+
+TEST_F(SmokeTest, TheReplayKeepsPuffsWhereTheyWere) {
+    Puff(0.0f, 0.0f, -2.0f, 1.0f, 1.0f);
+    gSmoke_puffs[0].velocity = br_vector3{{1.0f, 1.0f, 1.0f}};
+    gAction_replay_playing = 1;
+    tSmoke_puff kept = gSmoke_puffs[0];
+    for (int frame = 0; frame < 20; frame++) {
+        RenderEffectsFrame(40);
+    }
+    EXPECT_EQ(std::memcmp(&kept, &gSmoke_puffs[0], sizeof kept), 0);
+    br_vector3 p{{1.0f, 1.0f, 1.0f}};
+    SetSmokePuffFromReplay(kSmoke_puff_count, 8, &p, 0.1f, 1.0f);
+    SetSmokePuffFromReplay(-1, 8, &p, 0.1f, 1.0f);
+    EXPECT_EQ(gSmoke_puff_mask, 1u);
+}
+
+TEST_F(SmokeTest, AWheelSlowerThanFiveUnitsAMakesNoDust) {
+    gDust_colour_count = 1;
+    gRace_info.material_modifiers[3].dust_index = 2;
+    car_->wheel_material[0] = 3;
+    car_->mechanics.wheel_positions[0] = br_vector3{{1.0f, 0.0f, 2.0f}};
+    body_->bounds.min = br_vector3{{-0.3f, -0.1f, -0.7f}};
+    body_->bounds.max = br_vector3{{0.3f, 0.3f, 0.7f}};
+    const struct {
+        float speed;  // world units a second, along -z
+        bool dust;
+    } cases[] = {{0.7f, false}, {0.74f, true}, {5.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        gSmoke_puff_mask = 0;
+        car_->dust_time[0] = 0;
+        body_->velocity = br_vector3{{0.0f, 0.0f, -c.speed}};
+        EmitWheelDust(car_.get(), 0, 40);
+        EXPECT_EQ(gSmoke_puff_mask != 0, c.dust);
+        if (c.dust) {
+            EXPECT_EQ(gSmoke_puffs[gNext_smoke_puff == 0 ? kSmoke_puff_count - 1 : gNext_smoke_puff - 1].kind, 8);
+            EXPECT_GE(car_->dust_time[0], 160);  // 200..400 less the frame
+        }
+    }
+    gRace_info.material_modifiers[3].dust_index = 0;
+}
+
+TEST_F(SmokeTest, DustStartsWhereTheWheelLeavesTheBoxNotFarBeyondIt) {
+    gDust_colour_count = 1;
+    gRace_info.material_modifiers[3].dust_index = 2;
+    car_->wheel_material[0] = 3;
+    car_->mechanics.wheel_positions[0] = br_vector3{{0.3f * 6.9f, 0.0f, 0.4f * 6.9f}};  // on the right side
+    body_->bounds.min = br_vector3{{-0.3f, -0.1f, -0.7f}};
+    body_->bounds.max = br_vector3{{0.3f, 0.3f, 0.7f}};
+    const float sideways[] = {-1e-6f, 0.0f, 1e-6f, -0.01f};
+    for (float x : sideways) {
+        SCOPED_TRACE(x);
+        gSmoke_puff_mask = 0;
+        gNext_smoke_puff = 0;
+        car_->dust_time[0] = 0;
+        body_->velocity = br_vector3{{x, 0.0f, -5.0f}};
+        EmitWheelDust(car_.get(), 0, 40);
+        ASSERT_EQ(gSmoke_puff_mask, 1u);
+        const br_vector3& p = gSmoke_puffs[0].position;
+        EXPECT_LE(std::fabs(p.v[0]), 0.31f);
+        EXPECT_GE(p.v[2], -0.71f);
+        EXPECT_LE(p.v[2], 0.41f);
+    }
+    gRace_info.material_modifiers[3].dust_index = 0;
+}
+
+// The track file's dust colour section.
+class DustColourTest : public WorldDataTest {};
+
+TEST_F(DustColourTest, MoreThanEightColoursAreReadAndTheSurplusDropped) {
+    std::string text = "10\n";
+    for (int i = 0; i < 10; i++) {
+        text += std::to_string(i * 10) + ", 1, 2\n0.5, 0.5, 0.5\n";
+    }
+    tFile_handle file = Lines(text + "NEXT\n");
+    LoadTrackDustColours(file);
+    EXPECT_EQ(gDust_colour_count, 8);
+    EXPECT_EQ(gSmoke_colours[8], 0x000102u);
+    EXPECT_EQ(gSmoke_colours[15], (70u << 16) | 0x0102u);
+    EXPECT_EQ(NextLine(), "NEXT");
+    Lines("-3\nNEXT\n");
+    LoadTrackDustColours(file_);
+    EXPECT_EQ(gDust_colour_count, 0);
+    EXPECT_EQ(NextLine(), "NEXT");
+}
+
+}  // namespace
