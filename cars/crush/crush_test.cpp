@@ -278,9 +278,11 @@ class DemoCrushTest : public CarTest {
         return car;
     }
     br_model* Body(tCar_spec* car) { return crush::DetailList(car->car_model_actor)->models[0]; }
-    // A hit on the car's front, from ahead, to the right and from below.
+    // A hit on the car's front, from ahead, to the right and from below; x is
+    // across the nose, -0.3 to 0.3 spanning about the demo car's width.
     void Hit(tCar_spec* car, float x, float strength) {
-        br_vector3 points[2] = {V3(x, 0.1f, -0.6f), V3(x + 0.02f, 0.12f, -0.6f)};
+        x *= 0.5f;
+        br_vector3 points[2] = {V3(x, 0.05f, -0.3f), V3(x + 0.01f, 0.06f, -0.3f)};
         for (br_vector3& p : points) p = crush::Sub(p, car->body->centre_of_mass);
         br_vector3 impulse = V3(0.3f * strength, 0.4f * strength, strength);
         RecordCarImpact(car, 2, points, &impulse, 99);
@@ -527,8 +529,8 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
         wall.actor = wall_actors[k];
         wall.mass = 1.0f;
         wall.shapes = PRAXNewBoxShape(kMem_collision_shape);
-        BrVector3Set(&wall.shapes->box.min, k == 0 ? -100.0f : 0.2f, -100.0f, -100.0f);
-        BrVector3Set(&wall.shapes->box.max, k == 0 ? -0.2f : 100.0f, 100.0f, 100.0f);
+        BrVector3Set(&wall.shapes->box.min, k == 0 ? -100.0f : 0.05f, -100.0f, -100.0f);
+        BrVector3Set(&wall.shapes->box.max, k == 0 ? -0.05f : 100.0f, 100.0f, 100.0f);
         PRAXPrepareShape(wall.shapes);
         BrMatrix34Identity(&wall.matrix);
         PRAXCalcObjectBounds(&wall);
