@@ -501,6 +501,7 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
     // table may grow once more later; a block left behind by each load would
     // grow every window of 50 loads. So one of three windows grows by nothing.
     for (int i = 0; i < 4; i++) cycle();
+    br_uint32 blocks = BrMemBlockCount();
     long smallest = 1L << 40;
     for (int window = 0; window < 3; window++) {
         long before = (long)mallinfo2().uordblks;
@@ -508,6 +509,7 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
         smallest = std::min(smallest, (long)mallinfo2().uordblks - before);
     }
     EXPECT_LE(smallest, 0);
+    EXPECT_EQ(BrMemBlockCount(), blocks) << "every block the loads made was freed";
 }
 
 }  // namespace
