@@ -290,6 +290,8 @@ struct tCar_spec : tVehicle_head {
     int32_t driver_sex;  // 0 "BOY", 1 "GIRL"
     float crush_term;
     tCrush_data* crush_data;
+    int32_t crush_clean;   // nothing to repair: set by a finished repair, cleared by every dent
+    uint32_t repair_time;  // grows by the time spent repairing (and 100000 a full repair)
     br_vector3 camera_positions[2];
     int32_t turn_off_material_count;
     tTurn_off_material turn_off_materials[kMax_turn_off_materials];

@@ -555,7 +555,7 @@ void LoadCar(const char* car_file_name, int driver, tCar_spec* car, int index, c
     PackedFile_Close(resolution);
     gCar_being_loaded = nullptr;
     WalkActorTree(car->car_model_actor, StoreGrooveInList, nullptr);
-    PrepareCarCrushData(car);
+    PrepareCarCrush(car);
     PackedFile_CloseArchive(archive);
     GiveRootMaterial(car, storage_space);
     FlushSmashMaterialsIfOn();

@@ -60,9 +60,11 @@ void ClearCarLoadingSlots();
 void DisposeCarLoadedParts(tCar_spec* car);
 
 // The detail list each model actor of a car carries in its user word.
+struct tCrush_entry;
 struct tCar_detail_list {
     br_model* models[kDetail_list_slots - 1];
-    void* groove;  // the groove that moves the actor
+    void* groove;               // the groove that moves the actor
+    tCrush_entry* crush_entry;  // null: the actor does not crush
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "cars/car_file_reader.h"
 #include "cars/cars_test_support.h"
+#include "cars/crush.h"
 #include "game/game_flow.h"
 #include "physics/prax.h"
 
@@ -467,6 +468,82 @@ TEST_F(CarLoaderTest, AnEmptyDriverNameIsX) {
     // A cockpit field an opponent's loading never touches.
     EXPECT_EQ(car_.cockpit_positions.left[1], 0);
     EXPECT_EQ(car_.cockpit_images.panel, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The crush data a car file names is checked against the car's models.
+TEST_F(CarLoaderTest, CrushDataThatDoesNotFitTheModelsIsFatalNamingTheFile) {
+    const std::string head = "VERSION 4\n0\n0\n0\n0\n0\n0\n1.0\n-0.3\n0.3\n1.0\n0.1\n0, 0, 0\n1\nFIXCAR.ACT\nnormal\n";
+    const struct {
+        std::string entry;
+        int copies;  // of the body's box (8 vertices each)
+        const char* message;
+    } cases[] = {
+        {"boring\n0\n", 129, "Model 'FIXCAR' of car 'FIXCAR.TXT' has more than 1024 vertices to crush"},
+        {"flap\n1\n2\n99\n0\nnormal\nbox\n0\n", 2,
+         "A hinge vertex beyond its model (crush data file 'FIXCAR.CRU', entry 'fixcar.act')"},
+        {"detach\nnormal\njoint_index\n16\nbox\n0\n", 2, "A joint vertex beyond its model"},
+        {"detach\nnormal\nnormal\npoly\n2\n3\n17\n0\n", 2, "A sample vertex beyond its model"},
+        {"boring\n0\n", 128, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteFixture(kFixture);
+        std::string dir = Write("CARS/FIXCAR/FIXCAR.CRU", head + c.entry);
+        dir = dir.substr(0, dir.rfind('/'));
+        std::vector<br_model*> models = {Box("FIXCAR", 0.6f, 0.4f, 1.4f, c.copies),
+                                         Box("FIXCAR.1", 0.6f, 0.4f, 1.4f, 1)};
+        for (const char* w : {"FLWHEEL", "FRWHEEL", "RLWHEEL", "RRWHEEL"})
+            models.push_back(Box(w, 0.1f, 0.2f, 0.2f, 1));
+        ASSERT_EQ(BrModelSaveMany((dir + "/FIXCAR.DAT").c_str(), models.data(), (br_uint32)models.size()),
+                  models.size());
+        for (br_model* m : models) BrModelFree(m);
+        tCar_spec car{};
+        std::string message = FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+        if (c.message[0] == 0) {
+            EXPECT_EQ(message, "");
+            DisposeCar(&car, 1);
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+        ClearCarLoadingSlots();
+        EmptyStorageSpace(&space_);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CarLoaderTest, CrushBitsFindTheirCornersAndParentVertices) {
+    WriteFixture(kFixture);
+    Write("CARS/FIXCAR/FIXCAR.CRU",
+          "VERSION 4\n0\n0\n0\n0\n0\n0\n1.0\n-0.3\n0.3\n1.0\n0.1\n0, 0, 0\n2\n"
+          "FLWHEEL.ACT\nnormal\ndetach\nnormal\njoint_index\n5\nbox\n0\n"
+          "FRWHEEL.ACT\nnormal\nflap\n0\n4\n2\n2\nnormal\nbox\n0\n");
+    Load("FIXCAR.TXT", eDriver_oppo, &car_);
+    auto entry = [&](int w) { return static_cast<tCar_detail_list*>(car_.wheel_actors[w]->user)->crush_entry; };
+    tDetachable_bit* bit = entry(0)->detachable_bit;
+    ASSERT_NE(bit, nullptr);
+    // The file's joint vertex stays; the corner is the box corner at it
+    // (vertex 5 of a box: x maximum, y minimum, z maximum).
+    EXPECT_EQ(bit->joint_vertex, 5);
+    EXPECT_EQ(bit->corner, 5);
+    EXPECT_EQ(bit->car, &car_);
+    tFlapping_bit* flap = entry(1)->flapping_bit;
+    ASSERT_NE(flap, nullptr);
+    // Flags bit 1 keeps the hinge as written; half the panel's c-b length.
+    EXPECT_EQ(flap->vertex_a, 0);
+    EXPECT_EQ(flap->vertex_b, 4);
+    EXPECT_FLOAT_EQ(flap->half_length, std::sqrt(0.08f) / 2);  // vertices 2 and 4 of a 0.1 x 0.2 x 0.2 box
+    EXPECT_GT(entry(1)->bit_mass, 0.0f);
+    // The entries with no file line: the body gets a default entry.
+    tCrush_entry* body = static_cast<tCar_detail_list*>(car_.car_model_actor->user)->crush_entry;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->crush_id, 233);
 }
 
 }  // namespace

@@ -298,12 +298,8 @@ void InitialiseCar(tCar_spec* car, int respawn) {
     car->knocked_out_at_frame_start = 0;
     ForgetCloakedCar(car);
     UncloakCar(car);
-    // The damage levels go with the full repair; they are cleared here
-    // whether or not the car carries crush data.
+    // The full repair clears the damage units too.
     RepairCarCompletely(car);
-    for (tZorevu_unit& unit : car->zorevu_units) {
-        unit.zorevu_level = unit.last_level = unit.smoke_last_level = 0;
-    }
     SetCarSuspensionGeometry(car, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f);
     std::memset(car->power_up_slots, 0, sizeof(car->power_up_slots));
     if (gNet_mode != 0 && !marked_out && gNet_current_game != nullptr) {

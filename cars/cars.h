@@ -4,6 +4,7 @@
 
 #include "cars/car.h"
 #include "cars/car_setup.h"
+#include "cars/crush.h"
 #include "physics/physics_services.h"
 #include "platform/storage.h"
 
@@ -33,20 +34,18 @@ struct tCrush_entry_list {
     void* entries[kMax_crush_entries];
 };
 
+// Once at start-up: the crush's shared shapes.
 void InitCrush();
-void RepairCarCompletely(tCar_spec* car);
-void RepairPlayerCar();
+// Before each race: empties the crush tables and queues.
 void ResetCrushForRace();
-void DisposeCarCrushData(void* crush_data, tCar_spec* car);
+// Frees a model's crush block (its user record), when it has one.
 void DisposeCrushBlock(void* block);
 // Reads a car's crush data file into *result; 1 when the file cannot be
 // opened (nothing made), 0 when read.
 int LoadCarCrushData(tCrush_entry_list* entries, const char* path, tStorage_space* storage, tCrush_data** result);
 void AttachCrushEntries(tCrush_data* crush_data, br_actor* tree);
-// The crush working records of the car's detail models and its network
-// crush state.
-void PrepareCarCrushData(tCar_spec* car);
-// The doors key: swings the player's car's door parts through the crush.
-void MoveCarDoors();
+// After loading: checks the wheels against the body's shapes and turns the
+// car's crush data into dentable shapes and per-vertex records.
+void PrepareCarCrush(tCar_spec* car);
 
 #endif

@@ -1,6 +1,8 @@
-// The crush as the rest of the cars see it: impacts recorded during the
-// physics step, and the contact sets that split a car or break a hanging
-// part off.
+// The crush: how a car's bodywork and physics shape dent where it is hit,
+// and how they are repaired. Impacts are recorded during the physics step
+// and applied after it by UpdateCrush (cars/cars.h).
+//
+// Lengths are world units in the car body's frame unless noted.
 #ifndef CARS_CRUSH_H
 #define CARS_CRUSH_H
 
@@ -8,17 +10,298 @@
 
 #include "kit/maths.h"
 
+struct br_actor;
+struct br_model;
 struct tCar_spec;
 struct tContact;
+struct tCollision_shape;
+struct tCollision_object;
 
-// Records an impact of n points (car frame) for the crush after the step.
+enum {
+    kMax_crush_vertices = 1024,  // per crushable model
+    kMax_crush_limits = 2,       // per axis and side in the file
+    kMax_crush_samples = 16,     // "poly" sample points per bit
+    kMax_crush_identifier = 31,
+    kMax_hanging_bits = 3,
+    kMax_loose_bits = 24,
+    kMax_cut_actors = 8,
+    kMax_car_impact_lists = 8,
+    kMax_car_impacts = 4,
+    kMax_impact_points = 4,
+    kMax_non_car_impact_records = 4,
+    kMax_non_car_impacts = 2,
+    kMax_deferred_crushes = 8,
+    kMax_pending_detaches = 16,
+    kDefault_crush_id = 233,
+};
+
+// A part that swings on a hinge.
+struct tFlapping_bit {
+    int16_t open;  // 0 closed, 1 swinging
+    uint16_t lower_limit, hinge_angle, upper_limit, swing_range;
+    uint16_t vertex_a, parent_vertex_a, vertex_b, vertex_c, parent_vertex_c;
+    uint8_t attached;
+    uint8_t moved;
+    float bend;
+    float half_length;
+    uint8_t flags;  // non-zero: hinged; bit 1 keeps the file's hinge orientation
+    uint8_t is_door;
+};
+
+// A part that can come off.
+struct tDetachable_bit {
+    float zorevu;  // accumulated detaching force
+    float threshold;
+    uint16_t parent_vertex_min, parent_vertex_diz;
+    int32_t detach_type;  // 0 normal, 1 stubborn, 2 fully_detach, 3 joint_index, 5 a hinged flap's; -1 unknown
+    int32_t state;        // 0 attached, 1 hanging on a joint, 2 detached
+    tCar_spec* car;
+    uint16_t joint_vertex;
+    uint8_t corner;  // 0..7: bit 0 x, bit 1 y, bit 2 z at the box maximum
+    uint8_t face;    // 0..5: 2 x axis + side
+    int32_t sample_count;
+    int32_t samples[kMax_crush_samples];
+};
+
+// One named actor's crush settings (kMem_crush_data).
+struct tCrush_entry {
+    char identifier[kMax_crush_identifier + 1];  // lower case
+    uint8_t crush_id;
+    float bit_mass;
+    float crushability;
+    uint8_t smashed;
+    tFlapping_bit* flapping_bit;
+    tDetachable_bit* detachable_bit;
+    uint16_t smashable_count;
+    void* smashables;
+};
+
+// A model vertex's rest position packed over -10..10, its flags (bit 1: it
+// swings with its flapping bit) and zone code.
+struct tCrush_vertex {
+    uint16_t rest[3];
+    uint8_t flags;
+    uint8_t spare;
+    uint16_t zone_code;
+};
+
+// The user record of a crushable car model (kMem_crush_data).
+struct tCrush_model_data {
+    int32_t changed;
+    tCrush_vertex* vertices;
+    void* spare;
+};
+
+struct tCrush_shape_point {
+    br_vector3 rest_position;
+    br_vector3 committed_position;
+    br_vector3 current_position;
+    float crush_factor;  // 0: rigid
+    uint16_t zone_code;
+    br_vector3 unbent_position;
+};
+
+// A dentable copy of one physics shape of the car body.
+struct tCrush_shape {
+    tCollision_shape* working_shape;
+    tCollision_shape* spare_shape;
+    int32_t cut_off;
+    int32_t point_count;
+    int32_t capacity;  // point_count + 8
+    int32_t saved_point_count;
+    tCrush_shape_point* points;
+};
+
+struct tCrush_sync_entry {
+    int32_t player_id;
+    uint8_t resend;
+};
+
+struct tHanging_bit {
+    br_actor* actor;
+    br_actor* parent;
+    uint32_t joint_code[2];
+    uint32_t start_time;
+};
+
+// Change flags of crush_shapes_changed.
+enum {
+    kCrush_rebuild = 0x1,
+    kCrush_copy_points = 0x2,
+    kCrush_clamp_points = 0x4,
+    kCrush_set_centre = 0x8,
+};
+
+// A car's crush data (kMem_crush_data), read from its crush data file.
+struct tCrush_data {
+    int32_t crush_shape_count;
+    tCrush_shape* crush_shapes;
+    int32_t crush_shapes_changed;
+    tCollision_shape* saved_body_shapes;
+    int32_t old_file_version;  // 1: the version line gave 100 or less
+    tCrush_sync_entry* net_sync;
+    uint16_t net_counters[2];
+    int32_t limit_count[3][2];  // per axis, low / high side
+    float limits[3][2][4];
+    int32_t zone_count[3][2];
+    float zones[3][2][4];
+    uint8_t contact_flag;
+    uint8_t bent;           // the whole car is bent
+    float crush_values[3];  // bend strength factor, lower and upper bend limits (z)
+    int32_t hanging_bit_count;
+    tHanging_bit hanging_bits[kMax_hanging_bits];
+    int32_t loose_bit_count;
+    br_actor* loose_bits[kMax_loose_bits];
+    int32_t cut_actor_count;
+    br_actor* cut_actors[kMax_cut_actors];
+    uint8_t split;
+    float fragility;
+    float split_height;
+    br_actor* split_half_actor;
+    br_actor* split_half_model_actor;
+    br_vector4 split_plane;
+    br_vector3 kept_side_point;
+    tCollision_shape* wheel_probes[4];
+    uint16_t name_hash;
+    int32_t entry_count;
+    // The file's entries, owned here until an actor's disposal takes its own.
+    tCrush_entry* entries[64];
+    br_vector3 saved_centre_of_mass;
+    char file_name[32];  // for messages
+};
+
+// One recorded impact on a car, in the car body's frame.
+struct tCrush_impact {
+    int32_t point_count;  // 1..4
+    br_vector3 points[kMax_impact_points];
+    br_vector3 centre;
+    float amount;  // 0..10; negated while marked for bending
+    br_vector3 direction;
+    uint32_t seed;
+};
+
+struct tCar_impact_list {
+    tCar_spec* car;  // null ends the table
+    int32_t impact_count;
+    tCrush_impact impacts[kMax_car_impacts];
+};
+
+struct tNon_car_impact {
+    int32_t point_count;
+    br_vector3 points[kMax_impact_points];
+    float amount;
+    br_vector3 direction;
+};
+
+struct tNon_car_impact_record {
+    void* object;
+    int32_t impact_count;
+    tNon_car_impact impacts[kMax_non_car_impacts];
+};
+
+struct tDeferred_crush {
+    tCar_spec* car;
+    float amount;
+};
+
+struct tPending_detach {
+    br_actor* actor;
+    tCar_spec* car;
+    float value;
+    uint32_t due_time;
+    uint8_t fully_detach;
+};
+
+extern tCar_impact_list gCar_impact_lists[kMax_car_impact_lists];
+extern tNon_car_impact_record gNon_car_impacts[kMax_non_car_impact_records];
+extern int gNon_car_impact_count;
+extern tDeferred_crush gDeferred_crushes[kMax_deferred_crushes];
+extern int gDeferred_crush_count;
+extern tPending_detach gPending_detaches[kMax_pending_detaches];
+extern int gPending_detach_count;
+
+// Records an impact of n points (from the body's centre of mass, its frame)
+// for the crush after the step.
 void RecordCarImpact(tCar_spec* car, int point_count, const br_vector3* points, const br_vector3* impulse,
                      uint32_t seed);
 // The same for a non-car object (a drone's body).
 void RecordNonCarImpact(void* object, int point_count, const br_vector3* points, const br_vector3* impulse);
+// Queues a detachable part of a car to come off (at once when immediate).
+void QueueBitDetach(br_actor* actor, tCar_spec* car, float value, int immediate);
+// Removes every queued piece of crush work that names the car.
+void ForgetCarCrushWork(tCar_spec* car);
 // 1 when a contact set split a car in two (the set is then resolved).
 int SplitCarByContacts(tContact* contacts, float* impulses, int count);
 // 1 when a contact set broke a hanging part off a car.
 int BreakHangingBitOnContact(tContact* contacts, float* impulses, int count);
+
+// ---- geometry
+// Squared distance from v to an impact of n points (0: none; 2 a segment, 3
+// a triangle, 4 a rectangle on the first three, more the nearest triangle).
+float PointToImpactDistanceSquared(const br_vector3* v, int n, const br_vector3* points);
+float PointSegmentDistanceSquared(const br_vector3* p, const br_vector3* p1, const br_vector3* p2);
+float PointTriangleDistanceSquared(const br_vector3* p, const br_vector3* p1, const br_vector3* p2,
+                                   const br_vector3* p3);
+float PointRectangleDistanceSquared(const br_vector3* p, const br_vector3* p1, const br_vector3* p2,
+                                    const br_vector3* p3);
+// True when no vertex of the model can lie within the radius of the impact.
+bool ImpactOutOfReach(const br_model* model, int n, const br_vector3* points, float radius_squared);
+// 1 - distance / radius within the radius (at least 0), else 0; 0 for radius 0.
+float CrushFalloff(const br_vector3* point, int n, const br_vector3* points, float radius_squared);
+int DominantAxis(const br_vector3* unit);
+// Keeps the points that differ by 0.005 from every earlier kept one (at most
+// 4); returns how many.
+int ReduceImpactPoints(int n, const br_vector3* points, br_vector3* out);
+// Dents a model along push with a linear fall-off, stopping at the limit box
+// (min x, y, z, max x, y, z).
+void SimpleCrushModel(br_model* model, int n, const br_vector3* points, const br_vector3* push, const float limits[6]);
+// Schedules a deformed model for re-preparation before its next drawing.
+void MarkModelChanged(br_model* model);
+// Crushes a non-car object's crushable model.
+void CrushNonCarModel(void* object, int n, const br_vector3* points, const br_vector3* push);
+
+// ---- a car
+// Dents the car's shape and models from one impact.
+void ApplyImpactToCar(tCar_spec* car, br_actor* model_actor, const tCrush_impact* impact);
+// Pushes the car's shape points only (the whole-car crush).
+void CrushCarShape(tCar_spec* car, const tCrush_impact* impact, float amount);
+// Turns moved shape points into the body's shapes: 1 when the new shape was
+// rejected (the car could not be freed from other bodies), else 0.
+int RebuildCarCrushShape(tCar_spec* car);
+// Makes the car a ball: its main model's vertices on a sphere, its body
+// one sphere shape; it no longer dents until the next race start.
+void TurnCarIntoBall(tCar_spec* car);
+// Returns a car to its loaded shape at once.
+void RepairCarCompletely(tCar_spec* car);
+void RepairPlayerCar();
+// One step of gradual repair over elapsed ms; the crush still to repair.
+float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_bits);
+// The same by vehicle id (256 and above: category x 256 + index; else the
+// player's car); 0 for an id that names no car.
+float RepairCarGraduallyById(int id, uint32_t elapsed, float* remaining_on_bits);
+// The hinged-bits key: swings the player's hinged parts open or shut.
+void ToggleHingedBits();
+// Frees a car's crush data, putting the body's own shapes back.
+void DisposeCarCrushData(tCrush_data* crush_data, tCar_spec* car);
+// Frees an entry with its bits.
+void DisposeCrushEntry(tCrush_entry* entry);
+// Frees the crush records of a car's model actors and their models (the
+// crush blocks and the entries).
+void DisposeCarCrush(tCar_spec* car);
+
+// ---- the next crush stage's (flaps, detaches, bends, splits)
+void CrushCarFromImpact(tCar_spec* car, float amount);
+void StartFlapSwing(tCar_spec* car, br_actor* actor, const br_vector3* direction, float depth, int vertex,
+                    uint32_t seed);
+void UpdateSwingingFlaps();
+void UpdatePendingDetaches();
+void UpdateHangingBits();
+void BendCar(tCar_spec* car, uint16_t pitch, uint16_t yaw, uint16_t roll, const br_vector3* point, float far_z,
+             int with_damage);
+void RejoinSplitCar(tCar_spec* car);
+void ReattachAllBits(tCar_spec* car);
+void UnbendCar(tCar_spec* car);
+void CloseAllFlaps(tCar_spec* car);
+float StraightenBentCar(tCar_spec* car, uint32_t elapsed, float* remaining_on_bits);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/random.h"
 #include <cstring>
 #include <vector>
 
@@ -299,6 +300,7 @@ TEST_F(DemoTrackDrivingTest, TheCarKnocksTheLampPostAndConesLooseAndTheySettle) 
         PlaceCarAtGridSlot(info_, 0, 1);  // the second column, behind the lamp post
         InitialiseCar(&car, 0);
         ClearActiveNonCars();
+        SeedRandom(1);  // as a race start does: the loosened objects tumble at random
         SetAccessoryRendering(1);  // hidden objects are not met
         ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
         PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
@@ -316,7 +318,7 @@ TEST_F(DemoTrackDrivingTest, TheCarKnocksTheLampPostAndConesLooseAndTheySettle) 
         uint32_t ms = 0;
         bool braking = false;
         for (; ms < 60000; ms += 40) {
-            braking = braking || car.car_master_actor->t.t.mat.m[3][2] < -15.5f || ms > 30000;
+            braking = braking || car.car_master_actor->t.t.mat.m[3][2] < -17.0f || ms > 30000;
             car.controls = braking ? kControl_brake : kControl_accelerate;
             UpdatePlayerCarFaults(40);
             UpdateCarsAndPhysics(ms, 40);

@@ -93,7 +93,7 @@ bool SpecialPlayerOfTagGame() {
 
 tKey_command gKey_commands[kKey_command_count] = {
     {35, kNone, 1, 1, 0, ToggleMiniMap},
-    {74, kNone, 1, 1, 0, MoveCarDoors},
+    {74, kNone, 1, 1, 0, ToggleHingedBits},
     {57, kNone, 1, 1, 0, ToggleMap},
     {57, 7, 1, 1, 0, ToggleMapOverlay},
     {57, 9, 1, 1, 0, ToggleMapTransparency},

@@ -40,15 +40,6 @@ int gTextures_power_of_two = 1;
 
 namespace {
 
-br_uint32 FreeCrushBlockOfModel(br_actor* actor, void*) {
-    // A model's crush block hangs on its user word.
-    if (actor->model != nullptr && actor->model->user != nullptr) {
-        DisposeCrushBlock(actor->model->user);
-        actor->model->user = nullptr;
-    }
-    return 0;
-}
-
 void FreePictures(br_pixelmap** pictures, int count) {
     for (int i = 0; i < count; i++) {
         if (pictures[i] != nullptr) {
@@ -143,14 +134,16 @@ void DisposeCar(tCar_spec* car, int owner_index) {
     if (car->driver == eDriver_local_human) {
         DisposePlayerCarPictures(car);
     }
-    DisposeCarLoadedParts(car);
+    // The repair walks the detail lists and the crush records: they go
+    // after it, the detail lists last.
     if (car->crush_data != nullptr) {
         RepairCarCompletely(car);
-        DisposeCarCrushData(car->crush_data, car);
-        car->crush_data = nullptr;
     }
+    DisposeCarCrush(car);
+    DisposeCarCrushData(car->crush_data, car);
+    car->crush_data = nullptr;
+    DisposeCarLoadedParts(car);
     if (car->car_master_actor != nullptr) {
-        BrActorWalk(car->car_master_actor, FreeCrushBlockOfModel, nullptr);
         if (car->car_master_actor->parent != nullptr) {
             BrActorRemove(car->car_master_actor);
         }

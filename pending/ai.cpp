@@ -32,3 +32,4 @@ void DropPedBloodTrails() {}
 void UpdateLimbsActor() {}
 void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void NotePedestrianCameraJump() {}
+const tNon_car_crush_model* GetNonCarCrushModel(void*) { return nullptr; }

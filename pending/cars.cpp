@@ -5,24 +5,20 @@ int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 #include "cars/car_dynamics.h"
 #include "cars/crush.h"
 
-void InitCrush() {}
-void RepairCarCompletely(tCar_spec*) {}
-void RepairPlayerCar() {}
-void ResetCrushForRace() {}
-void DisposeCarCrushData(void*, tCar_spec*) {}
-void DisposeCrushBlock(void*) {}
-int LoadCarCrushData(tCrush_entry_list*, const char*, tStorage_space*, tCrush_data** result) {
-    *result = nullptr;
-    return 0;
-}
-void AttachCrushEntries(tCrush_data*, br_actor*) {}
-void PrepareCarCrushData(tCar_spec*) {}
-void MoveCarDoors() {}
-void RecordCarImpact(tCar_spec*, int, const br_vector3*, const br_vector3*, uint32_t) {}
-void RecordNonCarImpact(void*, int, const br_vector3*, const br_vector3*) {}
+void ToggleHingedBits() {}
 int SplitCarByContacts(tContact*, float*, int) { return 0; }
 int BreakHangingBitOnContact(tContact*, float*, int) { return 0; }
+void CrushCarFromImpact(tCar_spec*, float) {}
+void StartFlapSwing(tCar_spec*, br_actor*, const br_vector3*, float, int, uint32_t) {}
+void UpdateSwingingFlaps() {}
+void UpdatePendingDetaches() {}
+void UpdateHangingBits() {}
+void BendCar(tCar_spec*, uint16_t, uint16_t, uint16_t, const br_vector3*, float, int) {}
+void RejoinSplitCar(tCar_spec*) {}
+void ReattachAllBits(tCar_spec*) {}
+void UnbendCar(tCar_spec*) {}
+void CloseAllFlaps(tCar_spec*) {}
+float StraightenBentCar(tCar_spec*, uint32_t, float*) { return 0.0f; }
 
-void UpdateCrush() {}
 void CarsRaceEnd() {}
 void ApplyDepthEffectToCars() {}

@@ -1,5 +1,6 @@
 // Placeholders for track world, power-up and effect functions not built yet.
 #include "world/world.h"
+#include "platform/data_files.h"
 #include "world/effects.h"
 #include "world/smash.h"
 
@@ -63,3 +64,8 @@ void FlushSmashMaterialsIfOn() {}
 int IsCarCloaked(const tCar_spec*) { return 0; }
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}
+// Reads the sub-part count line alone, so that the crush data reader stays
+// in step; the demo cars have none.
+void ReadCarSmashables(tFile_handle file, tCrush_entry*, tStorage_space*) { ReadLineInt(file); }
+void FreeCarSmashables(tCrush_entry*) {}
+void SmashCarPart(tCar_spec*, tCrush_entry*, int, float) {}

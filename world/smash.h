@@ -4,10 +4,14 @@
 #define WORLD_SMASH_H
 
 #include "kit/maths.h"
+#include "platform/packed_file.h"
 
 struct br_actor;
+struct tCar_spec;
 struct tCollision_face;
 struct tCollision_object;
+struct tCrush_entry;
+struct tStorage_space;
 
 // A body hit a smashable face with force at a world point (the impact
 // vector and the body's velocity there with it). contact_kind: 0 from the
@@ -20,5 +24,12 @@ float DoSmashOnImpact(tCollision_object* body, tCollision_face* face, float forc
 float SmashNonCarActor(tCollision_object* body, br_actor* actor, float force, const br_vector3* point,
                        const br_vector3* impact_vector, const br_vector3* direction, int contact_kind,
                        int from_network);
+
+// A car part's smashable sub-parts from its crush entry's file lines (a
+// count, then per sub-part a name and a smash clause).
+void ReadCarSmashables(tFile_handle file, tCrush_entry* entry, tStorage_space* storage);
+void FreeCarSmashables(tCrush_entry* entry);
+// An impact reached a car part's smashable sub-part with force.
+void SmashCarPart(tCar_spec* car, tCrush_entry* entry, int index, float force);
 
 #endif

@@ -40,6 +40,8 @@
 //   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL [LIFT]   a car body model
 //   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
 //   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
+//   crushdata PATH MODELS BODY ROOT PREFIX CRUSHABILITY   a car's crush data file for body model
+//                                     BODY of the model file MODELS, root actor ROOT, part actors PREFIX...
 //   flic PATH fli|flc W H FRAMES SPEED PATTERN SIZE C1 C2
 //                                     an animation of the pattern moving one pixel a frame
 //                                     (fli: byte deltas, flc: word deltas) in a ramp from C1 to C2
@@ -104,7 +106,7 @@ const struct {
     {"accessory", Accessory},
     {"prop", Prop},
     // cars
-    {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor},
+    {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor}, {"crushdata", CrushData},
     // flics and movies
     {"flic", Flic}, {"smk", Smk},
     // car pictures and archives
