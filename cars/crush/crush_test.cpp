@@ -498,8 +498,11 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
         }
     };
     // The first rounds grow the kit's and the storage's tables, and such a
-    // table may grow once more later; a block left behind by each load would
-    // grow every window of 50 loads. So one of three windows grows by nothing.
+    // table may grow once more later. The allocator's per-thread caches hold
+    // up to seven freed chunks of each size, which the in-use figure counts,
+    // so a window may seem to grow by a few hundred bytes; a block left behind
+    // by each load would grow every window of 50 loads by 50 chunks of at
+    // least 32 bytes.
     for (int i = 0; i < 4; i++) cycle();
     br_uint32 blocks = BrMemBlockCount();
     long smallest = 1L << 40;
@@ -508,7 +511,7 @@ TEST_F(DemoCrushLeakTest, LoadsAndDisposalsLeaveNothingBehind) {
         for (int i = 0; i < 10; i++) cycle();
         smallest = std::min(smallest, (long)mallinfo2().uordblks - before);
     }
-    EXPECT_LE(smallest, 0);
+    EXPECT_LT(smallest, 50 * 32);
     EXPECT_EQ(BrMemBlockCount(), blocks) << "every block the loads made was freed";
 }
 
