@@ -10,7 +10,9 @@
 #include "game/options.h"
 #include "physics/prax.h"
 #include "platform/data_files.h"
+#include "platform/errors.h"
 #include "platform/game_clock.h"
+#include "platform/pd_services.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
@@ -27,6 +29,8 @@ const float kAmbient_range = 100.0f;
 const int kAmbient_sound_id = 5350;
 // Cars that may hold an engine source at once.
 const int kMax_engine_cars = 64;
+// How often the player's engine is noted in the log (game clock ms).
+const uint32_t kEngine_note_ms = 250;
 
 br_vector3 gListener_position;
 br_vector3 gListener_velocity;
@@ -35,6 +39,7 @@ br_vector3 gPrevious_camera_position;
 int gSources_exist;
 tCar_spec* gEngine_cars[kMax_engine_cars];
 int gEngine_car_count;
+uint32_t gLast_engine_note;
 
 // From cops down to the player's car, the cars that carry an engine source.
 int CollectEngineCars(tCar_spec** cars) {
@@ -153,6 +158,10 @@ void UpdateSoundSources() {
         SonkChangeSourceSound(gEngine_outlet, -1, car->engine_source,
                               gAction_replay_playing ? kReplay_engine_range : kEngine_range, 0, 0, volume, pitch,
                               kUnity);
+        if (car == gSelf_car_spec && GameClockMs() - gLast_engine_note >= kEngine_note_ms) {
+            gLast_engine_note = GameClockMs();
+            DebugPrintf("engine revs %.0f pitch %d volume %d at %u ms", car->revs, pitch, volume, PDGetMilliseconds());
+        }
     }
     SoundServiceIfIdle();
 }
@@ -179,6 +188,7 @@ void StopSoundSources() {
 void ResetSoundSourcesForTests() {
     gEngine_car_count = 0;
     gSources_exist = 0;
+    gLast_engine_note = 0;
     std::memset(static_cast<void*>(gAmbient_slots), 0, sizeof gAmbient_slots);
     gListener_position = gListener_velocity = gListener_orientation = gPrevious_camera_position = br_vector3{};
     SonkSetListenerPosition(nullptr);

@@ -5,6 +5,8 @@
 #include "game/game_main.h"
 #include "game/headup.h"
 #include "game/options.h"
+#include "platform/errors.h"
+#include "platform/pd_services.h"
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound_internal.h"
@@ -71,6 +73,7 @@ void StartLibrary() {
     JoinPath(folder, gApplication_path, "SOUND");
     JoinPath(bank, folder, "SOUND.TXT");
     int result = SonkInit(bank, kAlias_column, gSound_variant_folder);
+    if (result == 0) DebugPrintf("sound started at %u ms", PDGetMilliseconds());
     gSound_on = result == 0;
     gSound_ready = result == 0;
     SonkSetup3D(kWorld_scale, -1.0f, -1.0f);
