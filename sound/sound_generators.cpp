@@ -189,22 +189,15 @@ void RebuildNearList() {
         if (SquaredDistance(generator->position, build.camera) < kPoint_radius * kPoint_radius)
             Add(&build, nullptr, generator, generator->spec[0], generator->position);
     }
+    // Loose objects, once each whether the grid holds them or not; one that
+    // moves takes its generator's moving spec.
     for (int i = 0; i < gTrack_spec.non_car_count && gTrack_spec.non_car_actors != nullptr; i++) {
         br_actor* actor = gTrack_spec.non_car_actors[i];
-        tSound_generator* generator = actor != nullptr ? GeneratorOfActor(actor) : nullptr;
-        if (generator == nullptr) continue;
-        br_vector3 position = WorldPosition(actor);
-        if (!(SquaredDistance(position, build.camera) < kNear_radius * kNear_radius)) continue;
-        // One entry an object, found in the grid or here.
+        if (actor == nullptr) continue;
+        AddActor(&build, actor);
         tNear_entry* entry = EntryOf(&build, actor);
-        if (entry == nullptr) {
-            Add(&build, actor, generator, generator->spec[0], position);
-            entry = EntryOf(&build, actor);
-        }
-        if (entry != nullptr) {
-            entry->position = position;
-            if (ObjectIsMoving(actor)) entry->spec = generator->spec[1];
-        }
+        if (entry != nullptr && entry->generator->kind == kSound_generator_noncar && ObjectIsMoving(actor))
+            entry->spec = entry->generator->spec[1];
     }
     // Timers survive the rebuild.
     const tNear_entry* previous = gNear[gNear_index];
