@@ -103,6 +103,16 @@ class TrackSoundTest : public SoundTest {
         for (size_t i = 0; i < sounds.size(); i++) spec.sounds[i] = static_cast<int16_t>(sounds[i]);
         return spec;
     }
+    // A POINT generator of one spec, the track's only one once its record
+    // is the track's list.
+    static tSound_generator OnlyPoint(const br_vector3& position, const tSound_spec& spec) {
+        tSound_generator point = {};
+        point.kind = kSound_generator_point;
+        point.position = position;
+        point.spec[0] = spec;
+        gTrack_spec.sound_generator_count = 1;
+        return point;
+    }
     br_actor* Actor(const char* name, const char* model_name, float x, float z) {
         br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
         actor->identifier = BrResStrDup(actor, name);
@@ -355,12 +365,8 @@ TEST_F(TrackSoundTest, TheNearListFindsGeneratorsAroundTheCameraAndKeepsTheirTim
 // A POINT beyond 10 units gets a negative volume: its sound plays at the
 // bank entry's own (here the listener stands by the point).
 TEST_F(TrackSoundTest, APointFiftyAwayFiresAtTheBanksOwnVolume) {
-    tSound_generator point = {};
-    point.kind = kSound_generator_point;
-    point.position = br_vector3{{50, 0, 0}};
-    point.spec[0] = Spec(0, 2000, 2000, {10});
+    tSound_generator point = OnlyPoint(br_vector3{{50, 0, 0}}, Spec(0, 2000, 2000, {10}));
     gTrack_spec.sound_generators = &point;
-    gTrack_spec.sound_generator_count = 1;
     gCamera_to_world.m[3][0] = 50.0f;
     StartSoundSources();
     SonkService(1, 1);  // the listener at the point
@@ -376,12 +382,8 @@ TEST_F(TrackSoundTest, APointFiftyAwayFiresAtTheBanksOwnVolume) {
 
 // Switched off, the ambient sounds go quiet and their slots come free.
 TEST_F(TrackSoundTest, TheAmbientSoundOptionSwitchesThemOff) {
-    tSound_generator loop = {};
-    loop.kind = kSound_generator_point;
-    loop.position = br_vector3{{0, 0, 2}};
-    loop.spec[0] = Spec(2, 0, 0, {20});
+    tSound_generator loop = OnlyPoint(br_vector3{{0, 0, 2}}, Spec(2, 0, 0, {20}));
     gTrack_spec.sound_generators = &loop;
-    gTrack_spec.sound_generator_count = 1;
     ServiceSoundGenerators();
     SonkService(1, 1);
     EXPECT_EQ(SonkCountChannelsInUse(gAmbient_outlet), 1);
