@@ -380,6 +380,28 @@ TEST_F(TrackSoundTest, APointFiftyAwayFiresAtTheBanksOwnVolume) {
     EXPECT_EQ(playing->base_volume, 210);
 }
 
+// A continuous POINT that drops out of the near list at a rebuild is
+// silenced in that same frame.
+TEST_F(TrackSoundTest, AContinuousSoundLeavingTheNearListIsSilencedThatFrame) {
+    tSound_generator loop = OnlyPoint(br_vector3{{0, 0, 2}}, Spec(2, 0, 0, {20}));
+    gTrack_spec.sound_generators = &loop;
+    ServiceSoundGenerators();
+    SonkService(1, 1);
+    ASSERT_EQ(SonkCountChannelsInUse(gAmbient_outlet), 1);
+    gCamera_to_world.m[3][0] = 150.0f;
+    At(1100);  // no rebuild yet: still held
+    ServiceSoundGenerators();
+    int taken = 0;
+    for (const tAmbient_slot& slot : gAmbient_slots) taken += slot.taken;
+    EXPECT_EQ(taken, 1);
+    At(1200);
+    ServiceSoundGenerators();
+    for (const tAmbient_slot& slot : gAmbient_slots) {
+        EXPECT_EQ(slot.taken, 0);
+        EXPECT_EQ(slot.source->channel, nullptr);
+    }
+}
+
 // Switched off, the ambient sounds go quiet and their slots come free.
 TEST_F(TrackSoundTest, TheAmbientSoundOptionSwitchesThemOff) {
     tSound_generator loop = OnlyPoint(br_vector3{{0, 0, 2}}, Spec(2, 0, 0, {20}));
