@@ -103,9 +103,10 @@ void MakeEngineSources() {
 
 }  // namespace
 
-void EngineSoundOf(float revs, int noise_index, float replay_rate, float power_factor, int* pitch, int* volume) {
+void EngineSoundOf(float revs, int noise_index, int replaying, float replay_rate, float power_factor, int* pitch,
+                   int* volume) {
     float p = 40960.0f + 10.0f * revs;
-    if (replay_rate != 0.0f) p = std::trunc(std::fabs(replay_rate) * p);
+    if (replaying) p = std::trunc(std::fabs(replay_rate) * p);
     if (noise_index == 1) p *= 0.75f;
     if (noise_index == 2) p *= 0.55f;
     if (!(p >= 4096.0f)) p = 4096.0f;
@@ -143,7 +144,7 @@ void UpdateSoundSources() {
             gFrame_time != 0 ? (gListener_position.v[i] - gPrevious_camera_position.v[i]) / seconds : 0.0f;
     }
     gPrevious_camera_position = gListener_position;
-    float replay_rate = gAction_replay_playing ? GetReplayRate() : 0.0f;
+    float replay_rate = gAction_replay_playing ? GetReplayRate() : 1.0f;
     for (int i = 0; i < gEngine_car_count && gSources_exist; i++) {
         tCar_spec* car = gEngine_cars[i];
         if (car->engine_source == nullptr) continue;
@@ -151,7 +152,7 @@ void UpdateSoundSources() {
         int pitch = kUnity, volume = 255;
         if (!IsCop(car)) {
             const tSpecial_volume* in = car->body != nullptr ? car->body->volume : nullptr;
-            EngineSoundOf(car->revs, in != nullptr ? in->engine_noise_index : 0, replay_rate,
+            EngineSoundOf(car->revs, in != nullptr ? in->engine_noise_index : 0, gAction_replay_playing, replay_rate,
                           car->engine_power_multiplier, &pitch, &volume);
         }
         // While a replay plays, engines are heard farther.

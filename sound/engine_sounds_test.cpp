@@ -23,25 +23,27 @@ TEST(EngineSound, PitchAndVolumeFollowTheRevsTheWaterTheReplayAndThePower) {
         const char* what;
         float revs;
         int noise;
+        int replaying;
         float replay_rate, power;
         int pitch, volume;
     } cases[] = {
-        {"at rest on the road: 0.625", 0, 0, 0, 1, 40960, 240},
-        {"9000 revs: about 2.0", 9000, 0, 0, 1, 130960, 255},
-        {"past 9011.2 revs: the cap", 9100, 0, 0, 1, 131072, 255},
-        {"in a volume of engine noise 1", 0, 1, 0, 1, 30720, 255},
-        {"in a volume of engine noise 2: 0.34", 0, 2, 0, 1, 22528, 192},
-        {"a replay at rate -2: double", 0, 0, -2, 1, 81920, 240},
-        {"a replay at rate -2 at 9000 revs: the cap", 9000, 0, -2, 1, 131072, 255},
-        {"a replay at rate 0.25", 0, 0, 0.25f, 1, 10240, 240},
-        {"a replay far slower: the floor", 0, 0, 0.05f, 1, 4096, 240},
-        {"twice the power: volume x 1 1/12", 0, 2, 0, 2, 22528, 208},
-        {"revs that are not a number", nan, 0, 0, 1, 4096, 0},
+        {"at rest on the road: 0.625", 0, 0, 0, 1, 1, 40960, 240},
+        {"9000 revs: about 2.0", 9000, 0, 0, 1, 1, 130960, 255},
+        {"past 9011.2 revs: the cap", 9100, 0, 0, 1, 1, 131072, 255},
+        {"in a volume of engine noise 1", 0, 1, 0, 1, 1, 30720, 255},
+        {"in a volume of engine noise 2: 0.34", 0, 2, 0, 1, 1, 22528, 192},
+        {"a replay at rate -2: double", 0, 0, 1, -2, 1, 81920, 240},
+        {"a replay at rate -2 at 9000 revs: the cap", 9000, 0, 1, -2, 1, 131072, 255},
+        {"a replay at rate 0.25", 0, 0, 1, 0.25f, 1, 10240, 240},
+        {"a replay far slower: the floor", 0, 0, 1, 0.05f, 1, 4096, 240},
+        {"a paused replay: the floor", 9000, 0, 1, 0, 1, 4096, 255},
+        {"twice the power: volume x 1 1/12", 0, 2, 0, 1, 2, 22528, 208},
+        {"revs that are not a number", nan, 0, 0, 1, 1, 4096, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int pitch = 0, volume = 0;
-        EngineSoundOf(c.revs, c.noise, c.replay_rate, c.power, &pitch, &volume);
+        EngineSoundOf(c.revs, c.noise, c.replaying, c.replay_rate, c.power, &pitch, &volume);
         EXPECT_EQ(pitch, c.pitch);
         EXPECT_EQ(volume, c.volume);
     }

@@ -117,9 +117,10 @@ void UpdateSoundSources();
 // Race end (and before a detail-level change): the engine sources go.
 void StopSoundSources();
 // An engine's pitch (16.16) and volume (0..255) at revs, inside a special
-// volume of that engine noise index (0 none), at a replay rate (0 while no
-// replay plays) and with the car's engine power factor.
-void EngineSoundOf(float revs, int noise_index, float replay_rate, float power_factor, int* pitch, int* volume);
+// volume of that engine noise index (0 none), while a replay plays at a rate
+// (or not), with the car's engine power factor.
+void EngineSoundOf(float revs, int noise_index, int replaying, float replay_rate, float power_factor, int* pitch,
+                   int* volume);
 
 // ---------------------------------------------------------------- track sounds
 // A timed random sound (track sound generators, special volumes).
