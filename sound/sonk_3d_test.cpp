@@ -254,9 +254,14 @@ TEST_F(Sonk3DTest, AMixIsLouderOnTheSoundsSideAndDropsInPitchAsItPasses) {
         tSonk_source* source = SonkCreateSource(position, still, outlet_);
         SonkBindSourceSound(outlet_, 1, source, 150.0f, 0, 0, 200, -1, -1);
         for (int i = 0; i < 10; i++) Service(), HostSleep(40);
-        listening::tMix mix = Mix();
-        double left = listening::Energy(mix, 100, 250, 0), right = listening::Energy(mix, 100, 250, 1);
-        EXPECT_GT(side > 0 ? right : left, 3 * (side > 0 ? left : right)) << left << " " << right;
+        // Every 100 ms once it plays: the near side louder, the tone 440 Hz.
+        std::vector<listening::tWindow> windows = listening::Windows(Mix(), 100, 300, 600);
+        ASSERT_GE(windows.size(), 3u);
+        for (size_t i = 1; i < windows.size(); i++) {
+            const listening::tWindow& w = windows[i];
+            EXPECT_GT(side > 0 ? w.right : w.left, 3 * (side > 0 ? w.left : w.right)) << w.left << " " << w.right;
+            EXPECT_NEAR(w.strongest_hz, 440, 5);
+        }
         SonkReleaseSource(source);
         Service();
     }
