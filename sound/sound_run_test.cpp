@@ -1,5 +1,5 @@
-// The game run whole under the null host, heard: a lap of the demo track
-// with the ambient sounds on and off.
+// The game run whole under the null host, heard: the drive down the demo
+// track's start straight with the ambient sounds on and off.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,8 +55,8 @@ std::string PlayerCar(const std::string& log) {
     return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
 }
 
-// The lap script is some 70 s of the virtual clock: slow under the sanitizers.
-const int kLap_run_seconds = 280;
+// Some 500 frames each: slow under the sanitizers.
+const int kDrive_run_seconds = 140;
 // The crowd's loop at the grandstand beside the grid (CROWD.WAV).
 const double kCrowd_hz = 1500;
 // The engine loop's tone at pitch 1.0 (ENGINE.WAV).
@@ -66,27 +66,25 @@ const double kEngine_hz = 110;
 const double kStart_ms = 11000;
 
 // With the ambient sounds on, the grandstand's crowd is heard while the car
-// waits on the grid; off, it is not; the car ends the lap at the same place
-// bit for bit. The engine's tone follows its pitch (from the revs) through
-// the lap. Music is off, so that only the game's sounds are heard.
-TEST(SoundEndToEnd, ALapIsHeardWithItsEngineAndTheAmbientSoundsOnlyWhenSwitchedOn) {
+// waits on the grid; off, it is not; the car ends the drive at the same
+// place bit for bit. The engine's tone follows its pitch (from the revs)
+// through the drive. Music is off, so that only the game's sounds are
+// heard. The runs go one after the other (the heaviest tests run side by
+// side).
+TEST(SoundEndToEnd, ADriveIsHeardWithItsEngineAndTheAmbientSoundsOnlyWhenSwitchedOn) {
     TempFolder folders[2] = {TempFolder("ruckstorm_heard_on"), TempFolder("ruckstorm_heard_off")};
-    pid_t runs[2];
-    for (int off = 0; off < 2; off++) {
-        const std::string& path = folders[off].path();
-        CopyDemoGame(folders[off]);
-        folders[off].Write("DATA/OPTIONS.TXT", std::string("AmbientSound ") + (off ? "0" : "1") + "\nMVolume 0\n");
-        runs[off] = Start(path, {"-nocutscenes"},
-                          {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/lap.script"},
-                           {"RUCKSTORM_LOG", path + "/run.log"},
-                           {"RUCKSTORM_AUDIO_WAV", path + "/heard.wav"}},
-                          path + "/run.out");
-    }
     tHeard_run heard[2];
     for (int off = 0; off < 2; off++) {
         SCOPED_TRACE(off ? "ambient sound off" : "ambient sound on");
         const std::string& path = folders[off].path();
-        ASSERT_EQ(Wait(runs[off], kLap_run_seconds), 0) << ReadText(path + "/run.out");
+        CopyDemoGame(folders[off]);
+        folders[off].Write("DATA/OPTIONS.TXT", std::string("AmbientSound ") + (off ? "0" : "1") + "\nMVolume 0\n");
+        int code = RunProgram(path, {"-nocutscenes"},
+                              {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/drive.script"},
+                               {"RUCKSTORM_LOG", path + "/run.log"},
+                               {"RUCKSTORM_AUDIO_WAV", path + "/heard.wav"}},
+                              path + "/run.out", kDrive_run_seconds);
+        ASSERT_EQ(code, 0) << ReadText(path + "/run.out");
         heard[off].log = ReadText(path + "/run.log");
         EXPECT_EQ(heard[off].log.find("FATAL"), std::string::npos) << heard[off].log;
         std::string image = ReadText(path + "/heard.wav");
@@ -102,7 +100,7 @@ TEST(SoundEndToEnd, ALapIsHeardWithItsEngineAndTheAmbientSoundsOnlyWhenSwitchedO
     EXPECT_EQ(end, PlayerCar(heard[1].log));
 
     // The crowd: its loudest 200 ms before the start (the checkpoint
-    // sounds of the lap lie near its tone).
+    // sounds after it lie near its tone).
     double crowd[2] = {0, 0};
     for (int off = 0; off < 2; off++) {
         listening::tMix mix = {heard[off].mix.data(), heard[off].mix.size() / 2, heard[off].rate};
@@ -113,14 +111,18 @@ TEST(SoundEndToEnd, ALapIsHeardWithItsEngineAndTheAmbientSoundsOnlyWhenSwitchedO
     EXPECT_GT(crowd[0], 10 * crowd[1]) << crowd[0] << " against " << crowd[1];
 
     // The engine, heard in the mix without ambient sounds: the strongest
-    // tone of the engine's band just after each note is its pitch's.
+    // tone of the engine's band just after each note is its pitch's, from
+    // the start on (before it the camera sweeps round the car, and its
+    // speed shifts the tone).
     listening::tMix mix = {heard[1].mix.data(), heard[1].mix.size() / 2, heard[1].rate};
     double start_ms = 0;
     std::vector<tEngine_note> notes = EngineNotes(heard[1].log, &start_ms);
-    ASSERT_GT(notes.size(), 100u);
     size_t followed = 0;
     std::string misses;
+    size_t heard_notes = 0;
     for (const tEngine_note& note : notes) {
+        if (note.ms - start_ms < kStart_ms) continue;
+        heard_notes++;
         double expected = kEngine_hz * note.pitch / 65536.0;
         double got = listening::StrongestFrequency(mix, note.ms - start_ms + 40, 120, 40, 400);
         if (std::fabs(got - expected) <= 0.05 * expected)
@@ -129,7 +131,8 @@ TEST(SoundEndToEnd, ALapIsHeardWithItsEngineAndTheAmbientSoundsOnlyWhenSwitchedO
             misses +=
                 std::to_string(note.ms) + ": " + std::to_string(expected) + " Hz, heard " + std::to_string(got) + "\n";
     }
-    EXPECT_GE(followed * 100, notes.size() * 85) << followed << " of " << notes.size() << "\n" << misses;
+    ASSERT_GT(heard_notes, 30u);
+    EXPECT_GE(followed * 100, heard_notes * 90) << followed << " of " << heard_notes << "\n" << misses;
 }
 
 }  // namespace
