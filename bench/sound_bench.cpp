@@ -1,19 +1,28 @@
 // The host's mixer: 1, 8 and 32 voices resampled (16-bit mono and stereo
 // and 8-bit samples at rates that do not divide the output rate, looping)
 // into 10 s of output, against a plain copy of the same number of 16-bit
-// samples. Prints the best of repeated runs, per voice count on stderr and
-// on the last line:
-//   ns_per_voice_sample=... copy_ns_per_sample=... ratio=...
-// where the figures on the last line are those of 32 voices.
+// samples; and the sound library's service of 30 sources around a moving
+// listener (each source's 3D update: distance, pan, Doppler), against a
+// plain fill of one frame's output (882 stereo frames). Prints the best of
+// repeated runs, per voice count on stderr and on the last line:
+//   ns_per_voice_sample=... copy_ns_per_sample=... ratio=... service_us=... fill_us=... service_ratio=...
+// where the mixer's figures on the last line are those of 32 voices.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/host_audio_internal.h"
+#include "platform/pd_services.h"
+#include "sound/sonk.h"
 
 namespace {
 
@@ -52,6 +61,97 @@ void MakeVoices(int count) {
     }
 }
 
+const int kSources = 30;
+const int kServices = 2000;
+
+void PutLittle(std::string* s, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; i++) s->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A bank of one looping tone in a folder of its own: the bank's path.
+std::string WriteBank(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::string data;
+    for (int i = 0; i < 22050; i++)
+        PutLittle(&data, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 220 * i / 22050.0))), 2);
+    std::string wave = "RIFF";
+    PutLittle(&wave, static_cast<uint32_t>(36 + data.size()), 4);
+    wave += "WAVEfmt ";
+    PutLittle(&wave, 16, 4);
+    PutLittle(&wave, 1, 2);
+    PutLittle(&wave, 1, 2);
+    PutLittle(&wave, 22050, 4);
+    PutLittle(&wave, 44100, 4);
+    PutLittle(&wave, 2, 2);
+    PutLittle(&wave, 16, 2);
+    wave += "data";
+    PutLittle(&wave, static_cast<uint32_t>(data.size()), 4);
+    wave += data;
+    std::ofstream(folder / "LOOP.WAV", std::ios::binary) << wave;
+    std::ofstream(folder / "SOUND.TXT") << "1\n0, 0\nLOOP.WAV\n0\n0\n200, 200\n0, 0\n0, 0\n0\n0\n";
+    return (folder / "SOUND.TXT").string();
+}
+
+// The best time (us) of a library service with 30 sources playing around a
+// listener that moves, each source moving too; 0 when the library cannot
+// start.
+double ServiceMicroseconds() {
+    setenv("RUCKSTORM_HOST", "null", 1);
+    HostInit();
+    PDInitTimers();
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "sound_bench_bank";
+    if (SonkInit(WriteBank(folder).c_str(), 0, nullptr) != 0) return 0;
+    SonkSetup3D(0.14492753f, -1.0f, -1.0f);
+    tSonk_outlet* outlet = SonkCreateOutlet(kSources);
+    float listener[3] = {0, 0, 0}, listener_velocity[3] = {0, 0, 1}, orientation[3] = {-1, 0, 0};
+    SonkSetListenerPosition(listener);
+    SonkSetListenerVelocity(listener_velocity);
+    SonkSetListenerOrientation(orientation);
+    float positions[kSources][3], velocities[kSources][3];
+    for (int i = 0; i < kSources; i++) {
+        double angle = 2 * M_PI * i / kSources;
+        positions[i][0] = static_cast<float>(6 * std::cos(angle));
+        positions[i][1] = 0.5f;
+        positions[i][2] = static_cast<float>(6 * std::sin(angle));
+        velocities[i][0] = static_cast<float>(-std::sin(angle));
+        velocities[i][1] = 0;
+        velocities[i][2] = static_cast<float>(std::cos(angle));
+        tSonk_source* source = SonkCreateSource(positions[i], velocities[i], outlet);
+        SonkBindSourceSound(outlet, 1, source, 250.0f, 0, 0, 200, 65536, 65536);
+    }
+    SonkService(1, 1);
+    double best = 1e30;
+    for (int run = 0; run < kRuns; run++) {
+        double start = Now();
+        for (int n = 0; n < kServices; n++) {
+            listener[2] += 0.01f;
+            for (auto& p : positions) p[2] += 0.01f;
+            SonkService(1, 1);
+        }
+        best = std::min(best, (Now() - start) / kServices / 1000.0);
+    }
+    int playing = SonkCountChannelsInUse(outlet);
+    SonkShutdown();
+    std::filesystem::remove_all(folder);
+    if (playing != kSources) std::fprintf(stderr, "only %d of %d sources played\n", playing, kSources);
+    return best;
+}
+
+// The best time (us) of a plain fill of one frame's output.
+double FillMicroseconds() {
+    std::vector<int16_t> frame(882 * 2);
+    double best = 1e30;
+    for (int run = 0; run < kRuns; run++) {
+        double start = Now();
+        for (int n = 0; n < kServices; n++) {
+            std::fill(frame.begin(), frame.end(), static_cast<int16_t>(n));
+            if (frame[n % frame.size()] != static_cast<int16_t>(n)) std::abort();
+        }
+        best = std::min(best, (Now() - start) / kServices / 1000.0);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main() {
@@ -82,7 +182,12 @@ int main() {
                      copy_ns > 0 ? last_ns / copy_ns : 0.0);
     }
     HostMixerReset();
-    std::printf("ns_per_voice_sample=%.3f copy_ns_per_sample=%.3f ratio=%.2f\n", last_ns, copy_ns,
-                copy_ns > 0 ? last_ns / copy_ns : 0.0);
+    double service_us = ServiceMicroseconds();
+    double fill_us = FillMicroseconds();
+    std::printf(
+        "ns_per_voice_sample=%.3f copy_ns_per_sample=%.3f ratio=%.2f service_us=%.3f fill_us=%.3f "
+        "service_ratio=%.2f\n",
+        last_ns, copy_ns, copy_ns > 0 ? last_ns / copy_ns : 0.0, service_us, fill_us,
+        fill_us > 0 ? service_us / fill_us : 0.0);
     return 0;
 }

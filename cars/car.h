@@ -223,6 +223,8 @@ struct tCar_frame_state {
     br_vector3 impact;
 };
 
+struct tSonk_source;
+
 // index, hidden, body, driver (tDriver), car_master_actor, car_ID,
 // head_value and last_hit_by are the shared head.
 struct tCar_spec : tVehicle_head {
@@ -387,6 +389,11 @@ struct tCar_spec : tVehicle_head {
     tRoll_over_watch roll_over;
     float fly_speed;   // lift-off flight: the travel speed
     int32_t fly_axis;  // and the row of the matrix it follows (starts at 2)
+
+    // ---- engine sound
+    int32_t engine_sound_id;     // 0: the sound layer's default engine
+    br_vector3 engine_velocity;  // the body's velocity, copied for the source each frame
+    tSonk_source* engine_source;
 };
 
 // The player's car: one record for the whole run.

@@ -179,12 +179,61 @@ int SonkCDEnabled();
 int SonkCDIsPlaying();
 
 // ---------------------------------------------------------------- 3D sound
-// Sets the world scale and the distance and Doppler factors (a negative
-// value keeps the default).
-int SonkSetup3D(float world_scale, float distance_factor, float doppler_factor);
+// A sound's emitter in the world, kept by the library from its creation to
+// its release: the client keeps the position and velocity it points at up
+// to date, the library starts and restarts its bound sound near the
+// listener.
+struct tSonk_source {
+    tSonk_channel* channel;  // playing its sound, or null
+    const float* position;   // three floats each, read only
+    const float* velocity;   // null: standing still
+    tSonk_outlet* outlet;
+    tSonk_source* previous;
+    tSonk_source* next;
+    int active;   // a sound is bound
+    int repeats;  // 0 loops
+    int elapsed;  // ms since the last trigger
+    int sound_id;
+    float range;    // compared with the squared distance
+    int period;     // ms, 0 continuous
+    int volume;     // 0..255
+    int pitch;      // 16.16
+    int speed;      // 16.16
+    tSonk_tag tag;  // of the sound it last started, 0 none
+};
+
+// The speeds of sound from the world scale, the air's density and pressure
+// (-1.0 each: 0.25, 1.2, 130000); the listener cleared. 0.
+int SonkSetup3D(float world_scale, float air_density, float air_pressure);
+// The listener's vectors (three floats each), copied at every service of
+// mode 1; the orientation points to the listener's left.
+int SonkSetListenerPosition(const float* position);
+int SonkSetListenerVelocity(const float* velocity);
+int SonkSetListenerOrientation(const float* orientation);
+// A one-shot sound at a point: range 150, a negative volume drawn from the
+// bank entry. The tag, or 0 (out of range is no error).
+tSonk_tag SonkStartSoundAtPoint(tSonk_outlet* outlet, int id, const float* position, const float* velocity, int repeats,
+                                int volume, int pitch, int speed);
+// A source reading the client's vectors, or null (3: out of memory).
+tSonk_source* SonkCreateSource(const float* position, const float* velocity, tSonk_outlet* outlet);
+// Stops its sound, unlinks and frees it: 0, or 19 for a source not made.
+int SonkReleaseSource(tSonk_source* source);
+// Binds a sound to a source; nothing plays before the next service. 0, 19
+// for no source, 6 for an unknown id, 8 when the sample cannot be loaded.
+int SonkBindSourceSound(tSonk_outlet* outlet, int id, tSonk_source* source, float range, int period, int repeats,
+                        int volume, int pitch, int speed);
+// Changes what a source plays; -1 (-1.0 for the range) keeps a value. A
+// new sound or a volume of 0 stops the one playing.
+int SonkChangeSourceSound(tSonk_outlet* outlet, int id, tSonk_source* source, float range, int period, int repeats,
+                          int volume, int pitch, int speed);
+// Volume, pan and (with doppler) frequency of a 3D channel from the
+// listener: 1, or 0 when the sound is out of its range (nothing changed).
+int SonkUpdate3DChannel(tSonk_channel* channel, int doppler);
 // The service's 3D steps for a channel in use: 1 when it may go on playing.
 int SonkService3DChannel(tSonk_channel* channel);
 // The service's listener and source steps.
 void SonkService3DListenerAndSources();
+// Starts and restarts the sources' sounds (part of the service).
+void SonkServiceSources();
 
 #endif

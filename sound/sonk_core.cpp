@@ -19,7 +19,9 @@ const int kUnity = 65536;
 
 int ClampVolume(int volume) { return volume < 0 ? kDefault_volume : (volume > 255 ? 255 : volume); }
 
-int DrawVolume(const tSonk_descriptor* descriptor) {
+}  // namespace
+
+int SonkDrawVolume(const tSonk_descriptor* descriptor) {
     if (descriptor->volume_min == -1) return kDefault_volume;
     if (descriptor->volume_min < descriptor->volume_max)
         return descriptor->volume_min + NextRandomOf(&gSonk.random) % (descriptor->volume_max - descriptor->volume_min);
@@ -28,7 +30,7 @@ int DrawVolume(const tSonk_descriptor* descriptor) {
 
 // The pitch factor drawn log-uniformly in the entry's range; 1.0 without one.
 // A range that does not start above 0 has no logarithm: it plays at 1.0.
-double DrawPitch(const tSonk_descriptor* descriptor) {
+double SonkDrawPitch(const tSonk_descriptor* descriptor) {
     if (descriptor->type != kSonk_type_sample || descriptor->pitch_min == -1 ||
         descriptor->pitch_min >= descriptor->pitch_max || descriptor->pitch_min <= 0)
         return 1.0;
@@ -36,6 +38,8 @@ double DrawPitch(const tSonk_descriptor* descriptor) {
     double high = std::log(static_cast<double>(descriptor->pitch_max));
     return std::exp(low + NextRandomOf(&gSonk.random) * (high - low) / 32767.0) / kUnity;
 }
+
+namespace {
 
 int SampleRate(const tSonk_descriptor* descriptor) {
     return descriptor->header != nullptr ? descriptor->header->sample_rate : 0;
@@ -86,16 +90,10 @@ void ApplyReverseMode(tSonk_channel* channel) {
     }
 }
 
-struct tStart_values {
-    int volume;
-    float pan;
-    double pitch;  // drawn factor
-    double scale;  // the caller's pitch x speed
-    int repeats;   // -1: the descriptor's
-};
+}  // namespace
 
-// The start both forms share, from the channel choice on.
-tSonk_tag StartOn(tSonk_outlet* outlet, tSonk_descriptor* descriptor, const tStart_values& values) {
+// The start every form shares, from the channel choice on.
+tSonk_tag SonkStartOnChannel(tSonk_outlet* outlet, tSonk_descriptor* descriptor, const tSonk_start& values) {
     tSonk_channel* channel = AllocateChannel(outlet, values.volume + descriptor->priority / 40);
     if (channel == nullptr) {
         SonkFail(kSonk_error_no_channel);
@@ -114,6 +112,18 @@ tSonk_tag StartOn(tSonk_outlet* outlet, tSonk_descriptor* descriptor, const tSta
         SonkReleaseSample(static_cast<int>(channel->descriptor->id));
     channel->mode_3d = 0;
     channel->source = nullptr;
+    if (values.three_d != nullptr) {
+        const tSonk_channel* from = values.three_d;
+        std::memcpy(channel->position, from->position, sizeof channel->position);
+        std::memcpy(channel->velocity, from->velocity, sizeof channel->velocity);
+        std::memcpy(channel->previous_position, from->position, sizeof channel->previous_position);
+        channel->base_volume = from->base_volume;
+        channel->base_frequency = from->base_frequency;
+        channel->range = from->range;
+        channel->frequency = from->frequency;
+        channel->mode_3d = from->mode_3d;
+        channel->source = from->source;
+    }
     channel->descriptor = descriptor;
     channel->type = descriptor->type;
     int repeats = values.repeats >= 0 ? values.repeats : descriptor->repeats;
@@ -130,6 +140,8 @@ tSonk_tag StartOn(tSonk_outlet* outlet, tSonk_descriptor* descriptor, const tSta
     }
     return channel->tag;
 }
+
+namespace {
 
 void AppendOutlet(tSonk_outlet* outlet) {
     outlet->previous = gSonk.last_outlet;
@@ -215,6 +227,7 @@ int SonkShutdown() {
     // Everything the library holds goes, whether or not it was enabled; the
     // channels first, as they play the descriptors.
     while (gSonk.first_outlet != nullptr) SonkReleaseOutlet(gSonk.first_outlet);
+    SonkFreeSources();
     SonkFreeDescriptors();
     while (gSonk.spare_channels != nullptr) {
         tSonk_channel* next = gSonk.spare_channels->next;
@@ -280,11 +293,13 @@ int SonkReleaseOutlet(tSonk_outlet* outlet) {
     while (channel != nullptr) {
         tSonk_channel* next = channel->next;
         if (channel->in_use) SonkStopChannel(channel);
+        SonkDetachChannelSource(channel);
         std::memset(channel, 0, sizeof *channel);
         channel->next = gSonk.spare_channels;
         gSonk.spare_channels = channel;
         channel = next;
     }
+    SonkForgetOutletSources(outlet);
     UnlinkOutlet(outlet);
     BrMemFree(outlet);
     return 0;
@@ -324,13 +339,13 @@ tSonk_tag SonkStartSound(tSonk_outlet* outlet, int id) {
         SonkFail(kSonk_error_unknown_id);
         return 0;
     }
-    tStart_values values;
-    values.volume = DrawVolume(descriptor);
-    values.pitch = DrawPitch(descriptor);
+    tSonk_start values = {};
+    values.volume = SonkDrawVolume(descriptor);
+    values.pitch = SonkDrawPitch(descriptor);
     values.pan = 0.0f;
     values.scale = 1.0;
     values.repeats = -1;
-    return StartOn(outlet, descriptor, values);
+    return SonkStartOnChannel(outlet, descriptor, values);
 }
 
 tSonk_tag SonkStartSoundFull(tSonk_outlet* outlet, int id, int repeats, int left_volume, int right_volume, int pitch,
@@ -343,18 +358,19 @@ tSonk_tag SonkStartSoundFull(tSonk_outlet* outlet, int id, int repeats, int left
     }
     left_volume = ClampVolume(left_volume);
     right_volume = ClampVolume(right_volume);
-    tStart_values values;
-    DrawVolume(descriptor);  // drawn as for a plain start, then replaced
+    tSonk_start values = {};
+    SonkDrawVolume(descriptor);  // drawn as for a plain start, then replaced
     values.volume = (left_volume + right_volume) / 2;
-    values.pitch = DrawPitch(descriptor);
+    values.pitch = SonkDrawPitch(descriptor);
     values.pan = static_cast<float>(right_volume - left_volume) / 255.0f;
     values.scale = static_cast<double>(FactorOf(pitch)) / kUnity * FactorOf(speed) / kUnity;
     values.repeats = repeats < 0 ? 0 : repeats;
-    return StartOn(outlet, descriptor, values);
+    return SonkStartOnChannel(outlet, descriptor, values);
 }
 
 int SonkStopChannel(tSonk_channel* channel) {
     if (channel->tag == 0) return kSonk_error_unknown_tag;
+    SonkDetachChannelSource(channel);
     channel->stop_mode = 1;
     if (channel->in_use) channel->finishing = 1;
     int result = SonkStopChannelBackEnd(channel);

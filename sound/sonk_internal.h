@@ -28,6 +28,17 @@ struct tSonk_state {
     std::string variant_folder;  // samples and bank are read from here when set
     // The library's own draws, apart from the game's.
     tRandom_stream random;
+    // ---- 3D sound (sonk_3d.cpp)
+    float speed_of_sound;
+    float scaled_speed_of_sound;
+    const float* listener_position_source;
+    const float* listener_velocity_source;
+    const float* listener_orientation_source;
+    float listener_position[3];
+    float listener_velocity[3];
+    float listener_orientation[3];
+    tSonk_source* first_source;
+    tSonk_source* last_source;
 };
 extern tSonk_state gSonk;
 
@@ -37,6 +48,32 @@ int SonkFail(int code);
 // ---- channels (sonk_core.cpp)
 // Stops a channel's sound: 0, 7 without a tag, 12 when the back end failed.
 int SonkStopChannel(tSonk_channel* channel);
+
+// The volume of a bank entry drawn in its range; the pitch factor drawn
+// log-uniformly in its range (1.0 without one).
+int SonkDrawVolume(const tSonk_descriptor* descriptor);
+double SonkDrawPitch(const tSonk_descriptor* descriptor);
+// What a start puts into the channel it takes; three_d (null for a plain
+// sound) brings the 3D fields, the volume and the frequency.
+struct tSonk_start {
+    int volume;
+    float pan;
+    double pitch;  // drawn factor
+    double scale;  // the caller's pitch x speed
+    int repeats;   // -1: the descriptor's
+    const tSonk_channel* three_d;
+};
+// Takes a channel of the outlet with the claim (volume + priority / 40) and
+// plays the descriptor's sound on it: the tag, or 0 with the error kept.
+tSonk_tag SonkStartOnChannel(tSonk_outlet* outlet, tSonk_descriptor* descriptor, const tSonk_start& values);
+
+// ---- 3D sound (sonk_3d.cpp)
+// A channel that stops or goes away leaves its source without channel and
+// tag (silent until the client sets a volume again).
+void SonkDetachChannelSource(tSonk_channel* channel);
+// An outlet going away: the sources bound to it are unbound.
+void SonkForgetOutletSources(const tSonk_outlet* outlet);
+void SonkFreeSources();
 
 // ---- sample cache (sonk_bank.cpp)
 // Loads a descriptor's sample without the failure report: 0 or the error.

@@ -99,11 +99,28 @@ void RestartMusicTrack(int track);
 void StopMusic();
 
 // ---------------------------------------------------------------- race sources
-// Engine sources and the listener (the race start, every race frame, the
-// race end).
+// During a race the camera is the listener and cars carry their engines as
+// sources on gEngine_outlet. Only the player's car (and every cop, of which
+// no race has any) gets one: every other car would need a sound detail
+// level above 2, and the levels are 0 to 2.
+//
+// The engine sound of a car whose record names none: the car files carry no
+// such line, so every car takes this one of the ids 5300..5320 that the
+// action replay does not record.
+enum { kDefault_engine_sound_id = 5300, kCop_engine_sound_id = 5350 };
+// Race start (and after a detail-level change): the listener, the engine
+// sources and the five ambient slots.
 void StartSoundSources();
+// Every race frame: the listener from the camera, each engine's pitch and
+// volume from its revs, then the library's service.
 void UpdateSoundSources();
+// Race end (and before a detail-level change): the engine sources go.
 void StopSoundSources();
+// An engine's pitch (16.16) and volume (0..255) at revs, inside a special
+// volume of that engine noise index (0 none), while a replay plays at a rate
+// (or not), with the car's engine power factor.
+void EngineSoundOf(float revs, int noise_index, int replaying, float replay_rate, float power_factor, int* pitch,
+                   int* volume);
 
 // ---------------------------------------------------------------- track sounds
 // A timed random sound (track sound generators, special volumes).
@@ -121,19 +138,43 @@ struct tSound_spec {
 void ReadSoundSpec(tFile_handle file, tSound_spec* spec);
 // Writes one spec as ReadSoundSpec reads it.
 void WriteSoundSpec(FILE* file, const tSound_spec* spec);
-// Services a special volume's sound heard at point, distance away from the
-// volume across the face with that normal.
+// A special volume's sound heard from the camera at point, distance away
+// from the volume across the face with that normal (sound type 0 SATURATED:
+// from the nearest point of the volume, 1 SCATTERED: from around the camera).
 struct tSpecial_volume;
-void StartTrackSoundGenerators(tSpecial_volume* volume, const br_vector3* point, int sound_type, tSound_spec* spec,
-                               float distance, const br_vector3* normal);
-// A sound at a world point moving with velocity: volume 0..255, pitch and
-// speed 16.16; the tag, or 0.
+void TriggerSpecVolSound(tSpecial_volume* volume, const br_vector3* point, int sound_type, tSound_spec* spec,
+                         float distance, const br_vector3* normal);
+// A sound at a world point moving with velocity: volume 0..255 (negative:
+// the bank entry's own), pitch and speed 16.16; recorded for the replay
+// unless the volume is 0. The tag, or 0.
 int StartSoundAtPoint(tSonk_outlet* outlet, int sound_id, const br_vector3* position, const br_vector3* velocity,
                       int repeats, int volume, int pitch, int speed);
-// The track file's sound generator section.
+
+// A track's sound generator: a point, a scenery model or a loose object
+// (whose spec 2 plays while it moves, spec 3 on an actor named with '!' as
+// its fourth character).
+enum { kSound_generator_noncar, kSound_generator_actor, kSound_generator_point };
+struct tSound_generator {
+    int kind;
+    tSound_spec spec[3];
+    br_vector3 position;  // POINT only
+};
+// The track file's sound generator section into the track record: a count,
+// then each generator. A model a generator names is renamed ")" and the
+// generator's two-digit number, which marks every actor using it.
 struct tTrack_spec;
 void LoadSoundGenerators(tFile_handle file, tTrack_spec* track_spec);
+// Frees the track's generators.
+void DisposeSoundGenerators(tTrack_spec* track_spec);
+// Fires or sustains one spec for its owner (a generator, actor or volume)
+// at a volume (negative: the bank entry's own) and position.
+void TriggerSoundGenerator(void* owner, tSound_spec* spec, int volume, const br_vector3* position);
+// Once a race frame while the "AmbientSound" option is on: the special
+// volumes' sounds and the generators near the camera.
 void ServiceSoundGenerators();
+// The near list rebuilt every 200 ms of game clock, each entry triggered
+// every frame.
+void UpdateSoundGenerators();
 
 // Tests: the layer back to its state before start-up (the library shut down).
 void ResetSoundLayerForTests();

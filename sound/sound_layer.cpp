@@ -5,6 +5,8 @@
 #include "game/game_main.h"
 #include "game/headup.h"
 #include "game/options.h"
+#include "platform/errors.h"
+#include "platform/pd_services.h"
 #include "platform/utility.h"
 #include "replay/replay.h"
 #include "sound/sound_internal.h"
@@ -71,6 +73,7 @@ void StartLibrary() {
     JoinPath(folder, gApplication_path, "SOUND");
     JoinPath(bank, folder, "SOUND.TXT");
     int result = SonkInit(bank, kAlias_column, gSound_variant_folder);
+    if (result == 0) DebugPrintf("sound started at %u ms", PDGetMilliseconds());
     gSound_on = result == 0;
     gSound_ready = result == 0;
     SonkSetup3D(kWorld_scale, -1.0f, -1.0f);
@@ -151,6 +154,14 @@ tSonk_tag StartSoundFull(tSonk_outlet* outlet, int sound_id, int repeats, int le
     return SonkStartSoundFull(outlet, sound_id, repeats, left_volume, right_volume, pitch, speed);
 }
 
+int StartSoundAtPoint(tSonk_outlet* outlet, int sound_id, const br_vector3* position, const br_vector3* velocity,
+                      int repeats, int volume, int pitch, int speed) {
+    if (!gSound_on || position == nullptr) return 0;
+    if (volume != 0 && SoundIsRecorded(sound_id)) PipeSound(sound_id, IndexOfOutlet(outlet), pitch, volume, position);
+    return static_cast<int>(SonkStartSoundAtPoint(
+        outlet, sound_id, position->v, velocity != nullptr ? velocity->v : nullptr, repeats, volume, pitch, speed));
+}
+
 int StopSound(tSonk_tag tag) { return gSound_on ? SonkStopSound(tag) : 0; }
 int SoundIsPlaying(tSonk_tag tag) { return gSound_on ? SonkSoundIsPlaying(tag) : 0; }
 int SetSoundVolume(tSonk_tag tag, int volume) { return gSound_on ? SonkSetVolume(tag, volume) : 0; }
@@ -213,6 +224,8 @@ int SoundAttenuationFlag() { return gHeadup_layout_set != 0 && gScreen_size >= 0
 
 void ResetSoundLayerForTests() {
     SonkShutdown();
+    ResetSoundSourcesForTests();
+    ResetSoundGeneratorsForTests();
     gSound_on = 0;
     gSound_ready = 0;
     gLibrary_started = 0;

@@ -4,6 +4,7 @@
 #include "game/options.h"
 #include "host/host_audio.h"
 #include "platform/random.h"
+#include "sound/sonk_internal.h"
 #include "sound/sound_test_support.h"
 
 namespace {
@@ -212,8 +213,10 @@ TEST_F(SoundLayerTest, TheDemoBankHoldsEverySoundTheGameStarts) {
     setenv("RUCKSTORM_CD_DIR", RUCKSTORM_BUILD_DIR "/game/CD", 1);
     ASSERT_EQ(SonkInit(bank, 0, nullptr), 0);
     // The countdown, the clock's last seconds, race over, checkpoints, the
-    // wrong checkpoint, the last lap, the bonus, the jump start; a loop.
-    int samples[] = {8000, 8001, 8002, 8003, 8004, 8005, 1001, 8010, 8011, 8012, 8013, 8014, 8015, 8016, 5350};
+    // wrong checkpoint, the last lap, the bonus, the jump start; a loop; the
+    // engine; the track's ambient sounds.
+    int samples[] = {8000, 8001, 8002, 8003, 8004, 8005, 1001, 8010, 8011, 8012, 8013,
+                     8014, 8015, 8016, 5350, 5300, 5400, 5401, 5402, 5403, 5404, 5405};
     for (int id : samples) {
         tSonk_descriptor* d = SonkFindDescriptor(id);
         ASSERT_NE(d, nullptr) << id;
@@ -221,6 +224,10 @@ TEST_F(SoundLayerTest, TheDemoBankHoldsEverySoundTheGameStarts) {
         EXPECT_EQ(SonkLoadSample(id), 0) << id;
     }
     EXPECT_EQ(SonkFindDescriptor(5350)->repeats, 0);
+    // The loops: the engine's pitch comes from its revs alone.
+    EXPECT_EQ(SonkFindDescriptor(5300)->repeats, 0);
+    EXPECT_EQ(SonkDrawPitch(SonkFindDescriptor(5300)), 1.0);
+    EXPECT_EQ(SonkFindDescriptor(5402)->repeats, 0);
     int tracks = HostCdTrackCount();
     EXPECT_GE(tracks, 2);
     for (int id = 9600; id <= 9607; id++) {

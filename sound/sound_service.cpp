@@ -1,6 +1,5 @@
 // The sound service: outside the race view once a frame, and the race
 // frame's part of it.
-#include "game/game_main.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 
@@ -9,21 +8,17 @@ namespace {
 // Guards against a service entered again through a wait that services sound.
 int gIn_service;
 
-void Service() {
+}  // namespace
+
+int SoundServiceIfIdle() {
+    if (gIn_service) return 0;
     gIn_service = 1;
     SoundMusicCheck();
     SonkService(SoundAttenuationFlag(), 1);
     gIn_service = 0;
+    return 1;
 }
-
-}  // namespace
 
 void ServiceSound() {
-    if (gSound_on && !gIn_service) Service();
-}
-
-void UpdateSoundSources() {
-    // The listener and the engine sources come with 3D sound; the music
-    // check and the library's service run every race frame.
-    if (gSound_ready && gRace_in_progress && !gIn_service) Service();
+    if (gSound_on) SoundServiceIfIdle();
 }

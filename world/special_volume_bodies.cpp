@@ -119,7 +119,7 @@ tSpecial_volume* FindSpecVolAtPointIn(const tSpecial_volume* volumes, int count,
             BrVector3Set(&candidate.normal, 0.0f, 1.0f, 0.0f);
         }
         if (sound_mode && candidate.distance < kVolume_sound_range) {
-            StartTrackSoundGenerators(v, point, v->sound_type, &v->sound_spec, candidate.distance, &candidate.normal);
+            TriggerSpecVolSound(v, point, v->sound_type, &v->sound_spec, candidate.distance, &candidate.normal);
         }
     }
     return found;

@@ -679,6 +679,7 @@ void DisposeTrack(tTrack_spec* spec) {
     }
     spec->special_screens = nullptr;
     spec->special_screen_count = 0;
+    DisposeSoundGenerators(spec);
     ClearActiveNonCars();
     // The reserved slots hold copies of the templates: their actors are the
     // track's (freed with it, or loose under the non-track actor while

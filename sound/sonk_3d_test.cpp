@@ -1,0 +1,289 @@
+// The sound library's 3D sound: the update of one channel, sounds started
+// at a point, sources, and what a captured mix lets one hear of them.
+#include <cmath>
+#include <limits>
+
+#include "host/host_audio.h"
+#include "sound/sonk_internal.h"
+#include "sound/sound_listening.h"
+#include "sound/sound_test_support.h"
+
+namespace {
+
+using namespace audio_test;
+
+const float kGame_scale = 0.14492753f;
+const int kUnity = 65536;
+
+class Sonk3DTest : public SoundTest {
+  protected:
+    // A bank of a looping 440 Hz tone (1) and a one-shot (2), the game's
+    // scale, an outlet, the listener at the origin facing its left along -x.
+    void StartLibrary(int channels = 2) {
+        WriteTone("LOOP.WAV", 440, 1000);
+        WriteTone("SHOT.WAV", 440, 2000);
+        ASSERT_EQ(Init(Entry(1, 0, 0, "LOOP.WAV", 0, 0, 255, 255) + Sample(2, "SHOT.WAV")), 0);
+        SonkSetup3D(kGame_scale, -1.0f, -1.0f);
+        outlet_ = SonkCreateOutlet(channels);
+        ASSERT_NE(outlet_, nullptr);
+        SonkSetListenerPosition(listener_);
+        SonkSetListenerVelocity(listener_velocity_);
+        SonkSetListenerOrientation(orientation_);
+    }
+    void Service(int attenuation = 1) { SonkService(attenuation, 1); }
+    listening::tMix Mix() {
+        size_t frames = 0;
+        const int16_t* stereo = HostAudioNullOutput(&frames);
+        return {stereo, frames, kHost_audio_output_rate};
+    }
+
+    tSonk_outlet* outlet_ = nullptr;
+    float listener_[3] = {0, 0, 0};
+    float listener_velocity_[3] = {0, 0, 0};
+    float orientation_[3] = {-1, 0, 0};  // the camera's x axis negated
+};
+
+TEST_F(Sonk3DTest, TheUpdateOfAChannelFollowsDistanceSideAndRelativeSpeed) {
+    StartLibrary();
+    float c = std::sqrt(130000.0f / 1.2f) * kGame_scale;  // the scaled speed of sound, about 47.7
+    struct {
+        const char* what;
+        float position[3], velocity[3], orientation[3];
+        float range;
+        int doppler, attenuation;
+        int result, volume;
+        float pan;
+        int frequency;
+    } cases[] = {
+        {"at the listener: full volume, pan from (1, 0, 0)",
+         {0, 0, 0},
+         {0, 0, 0},
+         {-1, 0, 0},
+         150,
+         1,
+         1,
+         1,
+         200,
+         1.0f,
+         22050},
+        {"at the listener, attenuation flag 0: x 1.3",
+         {0, 0, 0},
+         {0, 0, 0},
+         {-1, 0, 0},
+         150,
+         1,
+         0,
+         1,
+         255,
+         1.0f,
+         22050},
+        {"12 away within range 150: a = 1 / 3", {0, 0, 12}, {0, 0, 0}, {-1, 0, 0}, 150, 1, 1, 1, 66, 0.0f, 22050},
+        {"12.3 away: out of range 150", {0, 0, 12.3f}, {0, 0, 0}, {-1, 0, 0}, 150, 1, 1, 0, -1, 0.0f, 0},
+        {"6 on the right: pan +1", {6, 0, 0}, {0, 0, 0}, {-1, 0, 0}, 150, 0, 1, 1, 100, 1.0f, 22050},
+        {"6 on the left: pan -1", {-6, 0, 0}, {0, 0, 0}, {-1, 0, 0}, 150, 0, 1, 1, 100, -1.0f, 22050},
+        {"approaching at the speed of sound: x 2", {6, 0, 0}, {-c, 0, 0}, {-1, 0, 0}, 150, 1, 1, 1, 100, 1.0f, 44100},
+        {"approaching faster: still x 2", {6, 0, 0}, {-3 * c, 0, 0}, {-1, 0, 0}, 150, 1, 1, 1, 100, 1.0f, 44100},
+        {"receding at the speed of sound: x 0.5", {6, 0, 0}, {c, 0, 0}, {-1, 0, 0}, 150, 1, 1, 1, 100, 1.0f, 11025},
+        {"receding, Doppler off", {6, 0, 0}, {c, 0, 0}, {-1, 0, 0}, 150, 0, 1, 1, 100, 1.0f, 22050},
+        {"an orientation of no length: (1, 0, 0)", {0, 0, -6}, {0, 0, 0}, {0, 0, 0}, 150, 0, 1, 1, 100, 0.0f, 22050},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int i = 0; i < 3; i++) orientation_[i] = k.orientation[i];
+        Service(k.attenuation);
+        tSonk_channel channel = {};
+        for (int i = 0; i < 3; i++) channel.position[i] = k.position[i], channel.velocity[i] = k.velocity[i];
+        channel.range = k.range;
+        channel.base_volume = 200;
+        channel.base_frequency = 22050;
+        channel.volume = -1;
+        ASSERT_EQ(SonkUpdate3DChannel(&channel, k.doppler), k.result);
+        EXPECT_EQ(channel.volume, k.volume);
+        if (k.result == 0) continue;
+        EXPECT_NEAR(channel.pan, k.pan, 1e-5);
+        EXPECT_NEAR(channel.frequency, k.frequency, 2);
+    }
+}
+
+// Positions and velocities that are not numbers never reach the mixer.
+TEST_F(Sonk3DTest, ValuesThatAreNotFiniteAreOutOfRange) {
+    StartLibrary();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bad[][6] = {{nan, 0, 0, 0, 0, 0}, {inf, 0, 0, 0, 0, 0}, {1, 0, 0, nan, 0, 0}, {1, 0, 0, 0, -inf, 0}};
+    for (const auto& b : bad) {
+        float position[3] = {b[0], b[1], b[2]}, velocity[3] = {b[3], b[4], b[5]};
+        EXPECT_EQ(SonkStartSoundAtPoint(outlet_, 1, position, velocity, 0, 200, -1, -1), 0u);
+        tSonk_source* source = SonkCreateSource(position, velocity, outlet_);
+        ASSERT_EQ(SonkBindSourceSound(outlet_, 1, source, 150.0f, 0, 0, 200, -1, -1), 0);
+        Service();
+        EXPECT_EQ(source->channel, nullptr);
+        SonkReleaseSource(source);
+    }
+    listener_[1] = nan;
+    float position[3] = {1, 0, 0}, still[3] = {0, 0, 0};
+    Service();
+    EXPECT_EQ(SonkStartSoundAtPoint(outlet_, 1, position, still, 0, 200, -1, -1), 0u);
+    EXPECT_EQ(SonkCountChannelsInUse(outlet_), 0);
+}
+
+TEST_F(Sonk3DTest, ASoundAtAPointOutOfRangeStartsNothingAndIsNoError) {
+    StartLibrary();
+    float far[3] = {0, 0, 12.3f}, near[3] = {0, 0, 12}, still[3] = {0, 0, 0};
+    EXPECT_EQ(SonkStartSoundAtPoint(outlet_, 2, far, still, 1, 255, -1, -1), 0u);
+    EXPECT_EQ(SonkLastError(), 0);
+    EXPECT_EQ(SonkCountChannelsInUse(outlet_), 0);
+    tSonk_tag tag = SonkStartSoundAtPoint(outlet_, 2, near, still, 1, -1, 2 * kUnity, -1);
+    ASSERT_NE(tag, 0u);
+    tSonk_channel* channel = SonkFindChannel(tag);
+    EXPECT_EQ(channel->mode_3d, 1);
+    EXPECT_EQ(channel->base_volume, 255);  // the bank entry's own
+    EXPECT_EQ(channel->base_frequency, 44100);
+    EXPECT_EQ(SonkStartSoundAtPoint(outlet_, 77, near, still, 1, 255, -1, -1), 0u);
+    EXPECT_EQ(SonkLastError(), kSonk_error_unknown_id);
+    // Carried out of range by the listener's moving, the sound stops.
+    listener_[2] = -1.0f;
+    Service();
+    EXPECT_EQ(SonkFindChannel(tag), channel);
+    Service();
+    EXPECT_EQ(SonkFindChannel(tag), nullptr);
+}
+
+TEST_F(Sonk3DTest, ASourceBoundAtVolumeZeroIsSilentUntilAChangeGivesAVolume) {
+    StartLibrary();
+    float position[3] = {3, 0, 0}, velocity[3] = {0, 0, 0};
+    tSonk_source* source = SonkCreateSource(position, velocity, outlet_);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(SonkBindSourceSound(outlet_, 1, source, 250.0f, 0, 0, 0, kUnity, kUnity), 0);
+    for (int i = 0; i < 3; i++) Service();
+    EXPECT_EQ(source->channel, nullptr);
+    EXPECT_EQ(SonkCountChannelsInUse(outlet_), 0);
+    ASSERT_EQ(SonkChangeSourceSound(outlet_, -1, source, -1.0f, -1, -1, 180, -1, -1), 0);
+    Service();
+    ASSERT_NE(source->channel, nullptr);
+    EXPECT_EQ(source->channel->mode_3d, 2);
+    EXPECT_EQ(source->channel->tag, source->tag);
+    // Back to 0: stopped at once, and silent again.
+    ASSERT_EQ(SonkChangeSourceSound(outlet_, -1, source, -1.0f, -1, -1, 0, -1, -1), 0);
+    EXPECT_EQ(source->channel, nullptr);
+    Service();
+    EXPECT_EQ(source->channel, nullptr);
+    // Unknown sources and ids.
+    EXPECT_EQ(SonkBindSourceSound(outlet_, 1, nullptr, 1.0f, 0, 0, 1, -1, -1), kSonk_error_source);
+    EXPECT_EQ(SonkBindSourceSound(outlet_, 77, source, 1.0f, 0, 0, 1, -1, -1), kSonk_error_unknown_id);
+    EXPECT_EQ(SonkChangeSourceSound(outlet_, 77, source, 1.0f, -1, -1, 1, -1, -1), kSonk_error_unknown_id);
+    EXPECT_EQ(source->sound_id, 1);
+    EXPECT_EQ(SonkReleaseSource(source), 0);
+    EXPECT_EQ(SonkReleaseSource(source), kSonk_error_source);
+}
+
+TEST_F(Sonk3DTest, APitchChangeAloneKeepsTheSoundAndChangesItsFrequency) {
+    StartLibrary();
+    float position[3] = {0, 0, 3}, velocity[3] = {0, 0, 0};
+    tSonk_source* source = SonkCreateSource(position, velocity, outlet_);
+    SonkBindSourceSound(outlet_, 1, source, 250.0f, 0, 0, 200, kUnity, kUnity);
+    Service();
+    ASSERT_NE(source->channel, nullptr);
+    tSonk_tag tag = source->tag;
+    EXPECT_EQ(source->channel->frequency, 22050);
+    SonkChangeSourceSound(outlet_, -1, source, 250.0f, 0, 0, 200, kUnity * 3 / 2, kUnity);
+    Service();
+    EXPECT_EQ(source->tag, tag);
+    ASSERT_EQ(SonkFindChannel(tag), source->channel);
+    EXPECT_EQ(source->channel->frequency, 33075);
+    // Another sound: the old one stops and the new one starts at the next service.
+    tSonk_channel* old = source->channel;
+    SonkChangeSourceSound(outlet_, 2, source, -1.0f, -1, -1, -1, -1, -1);
+    EXPECT_EQ(old->finishing, 1);
+    EXPECT_EQ(source->channel, nullptr);
+    Service();
+    ASSERT_NE(source->channel, nullptr);
+    EXPECT_EQ(source->channel->descriptor->id, 2u);
+}
+
+// A continuous source (period 0) is started at every service until it has
+// a channel; a periodic one that repeats waits for its period.
+TEST_F(Sonk3DTest, ContinuousSourcesRestartAndPeriodicOnesWaitForTheirPeriod) {
+    StartLibrary(3);
+    float position[3] = {0, 0, 20}, velocity[3] = {0, 0, 0};
+    tSonk_source* continuous = SonkCreateSource(position, velocity, outlet_);
+    SonkBindSourceSound(outlet_, 1, continuous, 150.0f, 0, 0, 200, -1, -1);
+    Service();
+    EXPECT_EQ(continuous->channel, nullptr);  // out of range
+    position[2] = 5;
+    Service();
+    ASSERT_NE(continuous->channel, nullptr);
+    // Stopped from outside, it is started again.
+    SonkStopSound(continuous->tag);
+    SonkChangeSourceSound(outlet_, -1, continuous, -1.0f, -1, -1, 200, -1, -1);
+    Service();
+    Service();
+    EXPECT_NE(continuous->channel, nullptr);
+
+    float near[3] = {0, 0, 2};
+    tSonk_source* periodic = SonkCreateSource(near, velocity, outlet_);
+    SonkBindSourceSound(outlet_, 2, periodic, 150.0f, 1000, 1, 200, -1, -1);
+    std::vector<int> starts;  // ms of the virtual clock
+    tSonk_tag last = 0;
+    for (int ms = 0; ms <= 3500; ms += 100) {
+        Service();
+        if (periodic->tag != 0 && periodic->tag != last) starts.push_back(ms);
+        last = periodic->tag;
+        // Cut short, so that only the period holds the next one back.
+        if (periodic->channel != nullptr) {
+            SonkStopSound(periodic->tag);
+            SonkChangeSourceSound(outlet_, -1, periodic, -1.0f, -1, -1, 200, -1, -1);
+        }
+        HostSleep(100);
+    }
+    // The first at the first service with time gone by (its elapsed time
+    // starts at the period), then a period after each.
+    ASSERT_GE(starts.size(), 3u);
+    EXPECT_LE(starts[0], 100);
+    for (size_t i = 1; i < starts.size(); i++) EXPECT_GE(starts[i] - starts[i - 1], 1000) << i;
+}
+
+// In the mix: a sound on the listener's right is louder on the right; one
+// passing the listener drops in pitch as it goes by.
+TEST_F(Sonk3DTest, AMixIsLouderOnTheSoundsSideAndDropsInPitchAsItPasses) {
+    StartLibrary();
+    float still[3] = {0, 0, 0};
+    for (int side : {1, -1}) {
+        SCOPED_TRACE(side > 0 ? "right" : "left");
+        HostAudioNullClearOutput();
+        float position[3] = {3.0f * side, 0, 0};
+        tSonk_source* source = SonkCreateSource(position, still, outlet_);
+        SonkBindSourceSound(outlet_, 1, source, 150.0f, 0, 0, 200, -1, -1);
+        for (int i = 0; i < 10; i++) Service(), HostSleep(40);
+        // Every 100 ms once it plays: the near side louder, the tone 440 Hz.
+        std::vector<listening::tWindow> windows = listening::Windows(Mix(), 100, 300, 600);
+        ASSERT_GE(windows.size(), 3u);
+        for (size_t i = 1; i < windows.size(); i++) {
+            const listening::tWindow& w = windows[i];
+            EXPECT_GT(side > 0 ? w.right : w.left, 3 * (side > 0 ? w.left : w.right)) << w.left << " " << w.right;
+            EXPECT_NEAR(w.strongest_hz, 440, 5);
+        }
+        SonkReleaseSource(source);
+        Service();
+    }
+    // Passing along z at half the speed of sound, 1 unit to the side.
+    float speed = 0.5f * std::sqrt(130000.0f / 1.2f) * kGame_scale;
+    float position[3] = {1, 0, -8}, velocity[3] = {0, 0, speed};
+    tSonk_source* source = SonkCreateSource(position, velocity, outlet_);
+    SonkBindSourceSound(outlet_, 1, source, 150.0f, 0, 0, 200, -1, -1);
+    Service();
+    HostAudioNullClearOutput();
+    while (position[2] < 8) {
+        HostSleep(20);
+        position[2] += speed * 0.02f;
+        Service();
+    }
+    listening::tMix mix = Mix();
+    double length_ms = mix.frames * 1000.0 / mix.rate;
+    double coming = listening::StrongestFrequency(mix, 20, 120, 150, 1000);
+    double going = listening::StrongestFrequency(mix, length_ms - 140, 120, 150, 1000);
+    // About 440 x 1.5 coming and 440 / 1.5 going; the step's 8 Hz windows.
+    EXPECT_NEAR(coming, 440 * (1 + 0.5 * 0.99), 20);
+    EXPECT_NEAR(going, 440 * (1 - 0.5 * 0.99), 20);
+}
+
+}  // namespace
