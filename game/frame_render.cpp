@@ -386,9 +386,9 @@ int RemoveTemporaryActors() {
 
 void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth,
                      int shadows, int effects) {
-    if (depth != nullptr) {
-        BrPixelmapFill(depth, 0xFFFFFFFFu);
-    }
+    // Only the depths the view takes: a screen camera's small map takes a
+    // corner of the screen's buffer.
+    BrSceneDepthFill(colour, depth, 0xFFFFFFFFu);
     // The sky, drawn first over the whole view, is drawn after the track
     // into the pixels the world leaves when everything drawn up to there is
     // opaque and depth-tested (the same pixels, those behind the world never
@@ -415,7 +415,7 @@ void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap
             BrSceneBehind(0);
         } else {
             BrSceneEnd();
-            BrPixelmapFill(depth, 0xFFFFFFFFu);
+            BrSceneDepthFill(colour, depth, 0xFFFFFFFFu);
             // The sky from where the camera was before the view step.
             br_matrix34 moved_to_world = *camera_to_world;
             br_transform moved_place = camera->t;

@@ -75,7 +75,8 @@ struct Scene {
     std::vector<uint8_t> edge_drawn;
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
-    bool behind = false;  // drawing into the pixels of clear depth only
+    bool behind = false;           // drawing into the pixels of clear depth only
+    int depth_x = 0, depth_y = 0;  // the target's first depth in the depth pixelmap
 };
 
 // The depth faces drawn behind are given: in front of the cleared value only.
@@ -726,6 +727,8 @@ bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth) {
         t.depth = static_cast<uint8_t*>(depth->pixels) + (std::ptrdiff_t)(depth->base_y + dy) * depth->row_bytes +
                   (std::ptrdiff_t)(depth->base_x + dx) * 2;
         t.depth_stride = depth->row_bytes;
+        sc.depth_x = dx;
+        sc.depth_y = dy;
     }
     return true;
 }
@@ -900,6 +903,13 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     for (int i = 0; i < sc.user_count; ++i) sc.volume.planes |= kBr_clip_user << i;
     sc.valid = true;
     return BRE_OK;
+}
+
+void BrSceneDepthFill(br_pixelmap* colour, br_pixelmap* depth, br_uint32 value) {
+    Scene sc;
+    if (!depth || !ColourTarget(sc, colour, depth) || !sc.target.depth) return;
+    BrPixelmapRectangleFill(depth, sc.depth_x - depth->origin_x, sc.depth_y - depth->origin_y, sc.target.width,
+                            sc.target.height, value);
 }
 
 void BrSceneRenderTree(br_actor* tree) {
