@@ -73,6 +73,7 @@ struct Scene {
     // scratch
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
+    std::vector<uint8_t> used;  // the vertices of a group its drawn faces use
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
     bool behind = false;           // drawing into the pixels of clear depth only
@@ -388,11 +389,33 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     const br_matrix34& mv = *job.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
     for (br_uint32 i = 0; i < nverts; ++i) {
-        const br_prep_vertex& pv = verts[i];
         TransformedVertex& t = tv[i];
-        ApplyP(mv, pv.p.v, t.view);
+        ApplyP(mv, verts[i].p.v, t.view);
         ToClip(sc, t.view, &t.c);
         t.out = Outcode(sc, t.c);
+    }
+    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
+    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
+    // Drawing faces, only the vertices of faces facing the camera (or not
+    // culled) and not wholly outside the view are coloured and projected.
+    uint8_t* used = nullptr;
+    if (draw_faces) {
+        if (sc.used.size() < nverts) sc.used.resize(nverts);
+        used = sc.used.data();
+        std::memset(used, 0, nverts);
+        for (br_uint32 f = 0; f < nfaces; ++f) {
+            const br_prep_face& face = faces[f];
+            const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
+            if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
+            if (!no_cull && !FrontFacing(job, face.n, face.d)) continue;
+            if (tv[i0].out & tv[i1].out & tv[i2].out & kOut_reject) continue;
+            used[i0] = used[i1] = used[i2] = 1;
+        }
+    }
+    for (br_uint32 i = 0; i < nverts; ++i) {
+        if (used && !used[i]) continue;
+        const br_prep_vertex& pv = verts[i];
+        TransformedVertex& t = tv[i];
         float u = pv.map.v[0], v = pv.map.v[1];
         if (mi.textured && !mi.identity_map) {
             u = pv.map.v[0] * mi.map.m[0][0] + pv.map.v[1] * mi.map.m[1][0] + mi.map.m[2][0];
@@ -457,8 +480,6 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
 
     const bool flat_colour = mi.mode != kColour_unlit && !(mi.mode == kColour_prelit ? mi.smooth : smooth_lit);
-    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
-    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
     // Faces whose state is the group's share one set-up; flat textured faces
     // share a shaded one; flat untextured and shade-table faces make their own.
     const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
