@@ -354,7 +354,11 @@ void RenderHUDActors() {
         if (gDepth_buffer != nullptr) {
             BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
         }
-        BrSceneRender(gHUD_root, gHUD_camera, screen, gDepth_buffer);
+        // (A scene that draws nothing would only leave the cleared depths
+        // unknown to the next clear.)
+        if (BrActorTreeDraws(gHUD_root)) {
+            BrSceneRender(gHUD_root, gHUD_camera, screen, gDepth_buffer);
+        }
         screen->origin_x = ox;
         screen->origin_y = oy;
         screen->base_x = bx;

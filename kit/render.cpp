@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/diag.h"
+#include "kit/kit_internal.h"
 #include "kit/raster.h"
 #include "kit/render_internal.h"
 
@@ -912,8 +913,21 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.camera = camera;
     sc.vp.bias = 0.0f;
     sc.behind = false;
-    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) return BRE_BAD_ARGUMENT;
-    if (!ColourTarget(sc, colour, depth)) return BRE_BAD_ARGUMENT;
+    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) {
+        BrPixelmapDirty(depth);
+        return BRE_BAD_ARGUMENT;
+    }
+    if (!ColourTarget(sc, colour, depth)) {
+        BrPixelmapDirty(depth);
+        return BRE_BAD_ARGUMENT;
+    }
+    // What the scene (and what draws into its pixels) may write of the depths.
+    if (sc.target.depth) {
+        const int x = depth->base_x + sc.depth_x, y = depth->base_y + sc.depth_y;
+        KitPixelsWritten(depth, x, y, x + sc.target.width, y + sc.target.height);
+    } else {
+        BrPixelmapDirty(depth);
+    }
     if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour)) return BRE_BAD_ARGUMENT;
     br_matrix34 camera_to_world;
     BrActorToActorMatrix34(&camera_to_world, camera, world);
@@ -929,8 +943,8 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
 void BrSceneDepthFill(br_pixelmap* colour, br_pixelmap* depth, br_uint32 value) {
     Scene sc;
     if (!depth || !ColourTarget(sc, colour, depth) || !sc.target.depth) return;
-    BrPixelmapRectangleFill(depth, sc.depth_x - depth->origin_x, sc.depth_y - depth->origin_y, sc.target.width,
-                            sc.target.height, value);
+    const int x = depth->base_x + sc.depth_x, y = depth->base_y + sc.depth_y;
+    KitPixelsRefill(depth, x, y, x + sc.target.width, y + sc.target.height, value);
 }
 
 void BrSceneRenderTree(br_actor* tree) {
@@ -1010,6 +1024,18 @@ bool TreeOpaque(const br_actor* a, const br_model* model, const br_material* mat
     return true;
 }
 
+// Whether drawing the tree, as RenderActor walks it, reaches a model (or
+// goes deeper than it would look).
+bool TreeDraws(const br_actor* a, const br_model* model, int depth) {
+    if (depth > kMaxTreeDepth) return true;
+    if (a->render_style == BR_RSTYLE_NONE) return false;
+    if (a->model) model = a->model;
+    if (a->type == BR_ACTOR_MODEL && model) return true;
+    for (const br_actor* child = a->children; child; child = child->next)
+        if (TreeDraws(child, model, depth + 1)) return true;
+    return false;
+}
+
 // Projects points through the current model (or the world) into screen
 // x, y and depth; 0 when no scene is active.
 template <typename Store>
@@ -1044,6 +1070,8 @@ br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint3
         out[i].v[2] = z;
     });
 }
+
+br_boolean BrActorTreeDraws(const br_actor* tree) { return tree && TreeDraws(tree, nullptr, 0); }
 
 br_boolean BrActorTreeOpaque(const br_actor* tree) {
     const Scene& sc = gScene;

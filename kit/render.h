@@ -92,6 +92,9 @@ void BrRenderStopAtLoose(br_boolean on);
 // pixels in any order, the depth buffer deciding (save pixels of equal
 // depth, where the first drawn stays).
 br_boolean BrActorTreeOpaque(const br_actor* tree);
+// Whether the tree holds a model it would draw (false: a scene of it draws
+// nothing).
+br_boolean BrActorTreeDraws(const br_actor* tree);
 
 // The renderer's state while a model is drawn, handed to custom hooks.
 struct br_render_context {
