@@ -409,9 +409,15 @@ struct Group {
         }
         if constexpr (Fog) {
             const __m256i F = f.High16();
-            px.r = _mm256_add_epi16(px.r, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_r, px.r), F), 8));
-            px.g = _mm256_add_epi16(px.g, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_g, px.g), F), 8));
-            px.b = _mm256_add_epi16(px.b, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_b, px.b), F), 8));
+            // No fog in any lane (the near pixels) changes nothing.
+            if (!_mm256_testz_si256(F, F)) {
+                px.r = _mm256_add_epi16(px.r,
+                                        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_r, px.r), F), 8));
+                px.g = _mm256_add_epi16(px.g,
+                                        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_g, px.g), F), 8));
+                px.b = _mm256_add_epi16(px.b,
+                                        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_b, px.b), F), 8));
+            }
         }
         const bool whole = (uint32_t)_mm256_movemask_epi8(m) == 0xFFFFFFFFu;
         __m256i old_c = zero;
