@@ -449,6 +449,11 @@ void BrTableUpdate(br_pixelmap* pm, br_uint16) {
 
 void BrPixelmapDirty(const br_pixelmap* pm) { Forget(pm); }
 
+void BrPixelmapRefill(br_pixelmap* pm, br_uint32 colour) {
+    if (!Drawable(pm)) return;
+    KitPixelsRefill(pm, pm->base_x, pm->base_y, pm->base_x + pm->width, pm->base_y + pm->height, colour);
+}
+
 void KitPixelsWritten(const br_pixelmap* pm, int x0, int y0, int x1, int y1) {
     Known* k = KnownOf(pm);
     if (!k || x0 >= x1 || y0 >= y1) return;

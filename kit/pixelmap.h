@@ -144,6 +144,8 @@ void BrPixelmapLine(br_pixelmap* pm, br_int32 x1, br_int32 y1, br_int32 x2, br_i
 // out their address forget it; code writing straight into the pixels
 // outside a scene taking them as depth calls this first.
 void BrPixelmapDirty(const br_pixelmap* pm);
+// BrPixelmapFill, filling only the pixels not known to hold colour already.
+void BrPixelmapRefill(br_pixelmap* pm, br_uint32 colour);
 
 // Direct access: returns the pixel pointer while locked.
 void* BrPixelmapDirectLock(br_pixelmap* pm, br_boolean block);

@@ -443,10 +443,11 @@ TEST(Render, ScreenCameraTargetUsesTheCornerOfALargerDepthBuffer) {
     BrPixelmapFree(tex);
 }
 
-// A scene's depth fill leaves every depth its view takes at the value,
-// however the buffer was written since its last whole fill: by scenes into
-// its corner or all of it, through pixelmap calls, straight into the pixels
-// (told), or filled whole with another value.
+// A scene's depth fill (and a pixelmap's refill) leaves every depth its
+// view takes at the value, however the buffer was written since its last
+// whole fill: by scenes into its corner or all of it, through pixelmap
+// calls, straight into the pixels (told), or filled whole with another
+// value.
 TEST(Render, SceneDepthFillClearsWhatWasWrittenSinceTheWholeFill) {
     World w(true, 8, 8);
     br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 24, nullptr, 0);
@@ -482,7 +483,11 @@ TEST(Render, SceneDepthFillClearsWhatWasWrittenSinceTheWholeFill) {
             BrPixelmapDirty(big);
         }
         if (c.writes == 3) BrPixelmapFill(big, 0x1234);
-        BrSceneDepthFill(screen, big, 0xFFFF);
+        // The screen's scene fill, or the pixelmap's own, alike.
+        if (c.writes % 2 == 0)
+            BrSceneDepthFill(screen, big, 0xFFFF);
+        else
+            BrPixelmapRefill(big, 0xFFFF);
         EXPECT_EQ(all_at(0xFFFF, 0, 24), 0) << c.what;
     }
     BrPixelmapFree(big);
