@@ -397,10 +397,12 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
     const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
     const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
-    // Drawing faces, only the vertices of faces facing the camera (or not
-    // culled) and not wholly outside the view are coloured and projected.
+    // Drawing lit or fogged faces, only the vertices of faces facing the
+    // camera (or not culled) and not wholly outside the view are coloured
+    // and projected (for the others the extra walk over the faces costs
+    // more than it saves).
     uint8_t* used = nullptr;
-    if (draw_faces) {
+    if (draw_faces && (smooth_lit || mi.fog)) {
         if (sc.used.size() < nverts) sc.used.resize(nverts);
         used = sc.used.data();
         std::memset(used, 0, nverts);
