@@ -221,6 +221,21 @@ bool SkyDrawnLast(br_pixelmap* colour, br_pixelmap* depth) {
            depth != nullptr && colour->width <= depth->width && colour->height <= depth->height;
 }
 
+// The depths a world pass starts from: a screen camera's small map takes
+// only its corner of the screen's buffer (the view's pass clears it all
+// next); the views clear it all. Only what was written since the last
+// whole clear is filled.
+void ClearWorldDepths(br_pixelmap* colour, br_pixelmap* depth) {
+    if (depth == nullptr) {
+        return;
+    }
+    if (colour == gScreen_camera_pixelmap) {
+        BrSceneDepthFill(colour, depth, 0xFFFFFFFFu);
+    } else {
+        BrPixelmapRefill(depth, 0xFFFFFFFFu);
+    }
+}
+
 // The world pass's steps after the background, up to the track.
 void DrawWorldToTrack(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth,
                       int shadows) {
@@ -354,7 +369,11 @@ void RenderHUDActors() {
         if (gDepth_buffer != nullptr) {
             BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
         }
-        BrSceneRender(gHUD_root, gHUD_camera, screen, gDepth_buffer);
+        // (A scene that draws nothing would only leave the cleared depths
+        // unknown to the next clear.)
+        if (BrActorTreeDraws(gHUD_root)) {
+            BrSceneRender(gHUD_root, gHUD_camera, screen, gDepth_buffer);
+        }
         screen->origin_x = ox;
         screen->origin_y = oy;
         screen->base_x = bx;
@@ -386,9 +405,7 @@ int RemoveTemporaryActors() {
 
 void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth,
                      int shadows, int effects) {
-    if (depth != nullptr) {
-        BrPixelmapFill(depth, 0xFFFFFFFFu);
-    }
+    ClearWorldDepths(colour, depth);
     // The sky, drawn first over the whole view, is drawn after the track
     // into the pixels the world leaves when everything drawn up to there is
     // opaque and depth-tested (the same pixels, those behind the world never
@@ -415,7 +432,7 @@ void RenderWorldPass(br_matrix34* camera_to_world, br_actor* camera, br_pixelmap
             BrSceneBehind(0);
         } else {
             BrSceneEnd();
-            BrPixelmapFill(depth, 0xFFFFFFFFu);
+            ClearWorldDepths(colour, depth);
             // The sky from where the camera was before the view step.
             br_matrix34 moved_to_world = *camera_to_world;
             br_transform moved_place = camera->t;

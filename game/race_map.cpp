@@ -133,6 +133,23 @@ void SetPixel(br_pixelmap* pm, int x, int y, br_uint32 colour) {
     }
 }
 
+// The square of side pixels from the top left of target: the map picture's
+// pixels from (x0, y0), 0 outside it. Rows are copied whole when the two
+// store pixels alike.
+void CopyMapSquare(br_pixelmap* target, const br_pixelmap* map, int side, int x0, int y0) {
+    if (target->type != map->type || BrPixelmapPixelSize(map->type) == 0) {
+        for (int y = 0; y < side; y++) {
+            for (int x = 0; x < side; x++) {
+                SetPixel(target, x, y, MapPixel(map, x0 + x, y0 + y));
+            }
+        }
+        return;
+    }
+    BrPixelmapRectangleFill(target, -target->origin_x, -target->origin_y, side, side, 0);
+    BrPixelmapRectangleCopy(target, -target->origin_x, -target->origin_y, map, x0 - map->origin_x, y0 - map->origin_y,
+                            side, side);
+}
+
 // A world point in map-picture pixels; one far off every map (or not a
 // number) is kept to a bound that whole-number sums stay well inside.
 void WorldToMap(const br_vector3* world, int* x, int* y) {
@@ -500,11 +517,7 @@ void DrawHeadupMap(uint32_t now) {
     float heading_x, heading_y;
     CarOnMap(car, &cx, &cy, &heading_x, &heading_y);
     int side = gMap_pixelmap->width, half = side / 2;
-    for (int y = 0; y < side; y++) {
-        for (int x = 0; x < side; x++) {
-            SetPixel(gMap_pixelmap, x, y, MapPixel(map, cx - half + x, cy - half + y));
-        }
-    }
+    CopyMapSquare(gMap_pixelmap, map, side, cx - half, cy - half);
     DrawCarMarks(gMap_pixelmap, cx, cy, half, half, car);
     int marker_x = 0, marker_y = 0;
     int marker =

@@ -9,4 +9,12 @@ void KitClearEnabledLists();
 // actor.cpp: forget one actor in the enabled lists.
 void KitForgetEnabled(struct br_actor* actor);
 
+// pixelmap.cpp: the store rectangle (columns x0 .. x1 - 1, rows y0 .. y1 -
+// 1 of the pixels pm shares) a scene drawing with pm as its depth buffer may
+// write.
+void KitPixelsWritten(const struct br_pixelmap* pm, int x0, int y0, int x1, int y1);
+// pixelmap.cpp: fills the store rectangle with value, only where the pixels
+// are not known to hold it already.
+void KitPixelsRefill(struct br_pixelmap* pm, int x0, int y0, int x1, int y1, br_uint32 value);
+
 #endif

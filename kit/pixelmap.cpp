@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/diag.h"
+#include "kit/kit_internal.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 
@@ -100,6 +101,43 @@ void FillRect(br_pixelmap* pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y
     }
 }
 
+// What is known of a depth pixelmap's store: every pixel holds value
+// except, maybe, those of the written rectangle (store columns x0 .. x1 - 1,
+// rows y0 .. y1 - 1; empty when x0 >= x1).
+struct Known {
+    const void* pixels = nullptr;
+    br_uint32 value = 0;
+    int width = 0, height = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Known gKnown[4];
+int gKnown_next = 0;
+
+Known* KnownOf(const br_pixelmap* pm) {
+    if (!pm || !pm->pixels) return nullptr;
+    for (Known& k : gKnown)
+        if (k.pixels == pm->pixels) return &k;
+    return nullptr;
+}
+
+void Forget(const br_pixelmap* pm) {
+    if (Known* k = KnownOf(pm)) *k = Known{};
+}
+
+// After a whole fill of a root depth pixelmap.
+void NoteFilled(const br_pixelmap* pm, br_uint32 value) {
+    Forget(pm);
+    if (pm->parent || pm->type != BR_PMT_DEPTH_16 || pm->base_x || pm->base_y) return;
+    Known& k = gKnown[gKnown_next];
+    gKnown_next = (gKnown_next + 1) % 4;
+    k = Known{pm->pixels, value & 0xFFFFu, pm->width, pm->height, 0, 0, 0, 0};
+}
+
+br_uint8* Address(const br_pixelmap* pm, br_int32 x, br_int32 y) {
+    if (!Drawable(pm) || x < 0 || y < 0 || x >= pm->width || y >= pm->height) return nullptr;
+    return RowStart(pm, y) + (ptrdiff_t)x * kPixelSize[pm->type];
+}
+
 br_pixelmap* NewRecord(void) {
     return static_cast<br_pixelmap*>(BrResAllocate(nullptr, sizeof(br_pixelmap), BR_MEMORY_PIXELMAP));
 }
@@ -116,6 +154,11 @@ br_pixelmap* BrPixelmapAllocateRows(br_uint8 type, br_int32 width, br_int32 heig
     if (packed <= 0 || row_bytes < packed) return nullptr;
     br_pixelmap* pm = NewRecord();
     if (!pm) return nullptr;
+    if (pixels) {
+        // The caller's pixels may be another pixelmap's.
+        for (Known& k : gKnown)
+            if (k.pixels == pixels) k = Known{};
+    }
     pm->type = type;
     pm->width = (br_uint16)width;
     pm->height = (br_uint16)height;
@@ -220,6 +263,7 @@ br_pixelmap* BrPixelmapClone(const br_pixelmap* pm) {
 
 void BrPixelmapFree(br_pixelmap* pm) {
     if (!pm) return;
+    if (!pm->parent) Forget(pm);
     BrMapRemove(pm);
     BrTableRemove(pm);
     BrResFree(pm);
@@ -232,6 +276,7 @@ br_error BrPixelmapResize(br_pixelmap* pm, br_int32 width, br_int32 height) {
     if (row <= 0) return BRE_BAD_ARGUMENT;
     void* pixels = BrResAllocate(pm, (br_size_t)row * (br_size_t)height, BR_MEMORY_PIXELS);
     if (!pixels) return BRE_NO_MEMORY;
+    Forget(pm);
     if (pm->flags & BR_PMF_OWN_PIXELS) {
         // The old pixels were allocated at the lowest address of the rows.
         void* old = pm->row_bytes < 0 ? static_cast<br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->height - 1) * pm->row_bytes
@@ -249,13 +294,13 @@ br_error BrPixelmapResize(br_pixelmap* pm, br_int32 width, br_int32 height) {
 }
 
 void* BrPixelmapPixelAddress(const br_pixelmap* pm, br_int32 x, br_int32 y) {
-    if (!Drawable(pm) || x < 0 || y < 0 || x >= pm->width || y >= pm->height) return nullptr;
-    return RowStart(pm, y) + (ptrdiff_t)x * kPixelSize[pm->type];
+    Forget(pm);
+    return Address(pm, x, y);
 }
 
 br_uint32 BrPixelmapPixelGet(const br_pixelmap* pm, br_int32 x, br_int32 y) {
     if (!pm) return 0;
-    const br_uint8* p = static_cast<const br_uint8*>(BrPixelmapPixelAddress(pm, x + pm->origin_x, y + pm->origin_y));
+    const br_uint8* p = Address(pm, x + pm->origin_x, y + pm->origin_y);
     return p ? LoadPixel(p, kPixelSize[pm->type]) : 0;
 }
 
@@ -268,6 +313,7 @@ void BrPixelmapPixelSet(br_pixelmap* pm, br_int32 x, br_int32 y, br_uint32 colou
 void BrPixelmapFill(br_pixelmap* pm, br_uint32 colour) {
     if (!Drawable(pm)) return;
     FillRect(pm, 0, 0, pm->width, pm->height, colour);
+    NoteFilled(pm, colour);
 }
 
 void BrPixelmapRectangleFill(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour) {
@@ -275,6 +321,7 @@ void BrPixelmapRectangleFill(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w
     int64_t x0 = (int64_t)x + pm->origin_x, y0 = (int64_t)y + pm->origin_y;
     int64_t x1 = x0 + w, y1 = y0 + h;
     auto clamp = [](int64_t v) { return (br_int32)std::min<int64_t>(std::max<int64_t>(v, -1), 70000); };
+    Forget(pm);
     FillRect(pm, clamp(x0), clamp(y0), clamp(x1), clamp(y1), colour);
 }
 
@@ -318,6 +365,7 @@ void BrPixelmapRectangleCopy(br_pixelmap* dst, br_int32 x, br_int32 y, const br_
     ww = std::min<int64_t>(ww, std::min<int64_t>(src->width - sx0, dst->width - dx0));
     hh = std::min<int64_t>(hh, std::min<int64_t>(src->height - sy0, dst->height - dy0));
     if (ww <= 0 || hh <= 0) return;
+    Forget(dst);
     size_t bytes = (size_t)ww * size;
     // Rows are walked in the order that keeps overlapping copies correct.
     bool backwards = src->pixels == dst->pixels && dy0 > sy0;
@@ -337,6 +385,7 @@ void BrPixelmapCopy(br_pixelmap* dst, const br_pixelmap* src) {
 
 void BrPixelmapLine(br_pixelmap* pm, br_int32 x1, br_int32 y1, br_int32 x2, br_int32 y2, br_uint32 colour) {
     if (!Drawable(pm)) return;
+    Forget(pm);
     // Clip the segment (Liang-Barsky) to the pixelmap in top-left coordinates.
     double ax = (double)x1 + pm->origin_x, ay = (double)y1 + pm->origin_y;
     double bx = (double)x2 + pm->origin_x, by = (double)y2 + pm->origin_y;
@@ -378,6 +427,7 @@ void BrPixelmapLine(br_pixelmap* pm, br_int32 x1, br_int32 y1, br_int32 x2, br_i
 
 void* BrPixelmapDirectLock(br_pixelmap* pm, br_boolean) {
     if (!pm || !pm->pixels) return nullptr;
+    Forget(pm);
     pm->lock_count++;
     pm->flags |= BR_PMF_LOCKED;
     return pm->pixels;
@@ -395,4 +445,45 @@ void BrMapUpdate(br_pixelmap* pm, br_uint16) {
 
 void BrTableUpdate(br_pixelmap* pm, br_uint16) {
     if (pm) pm->update_stamp++;
+}
+
+void BrPixelmapDirty(const br_pixelmap* pm) { Forget(pm); }
+
+void BrPixelmapRefill(br_pixelmap* pm, br_uint32 colour) {
+    if (!Drawable(pm)) return;
+    KitPixelsRefill(pm, pm->base_x, pm->base_y, pm->base_x + pm->width, pm->base_y + pm->height, colour);
+}
+
+void KitPixelsWritten(const br_pixelmap* pm, int x0, int y0, int x1, int y1) {
+    Known* k = KnownOf(pm);
+    if (!k || x0 >= x1 || y0 >= y1) return;
+    if (k->x0 >= k->x1) {
+        k->x0 = x0;
+        k->y0 = y0;
+        k->x1 = x1;
+        k->y1 = y1;
+        return;
+    }
+    k->x0 = std::min(k->x0, x0);
+    k->y0 = std::min(k->y0, y0);
+    k->x1 = std::max(k->x1, x1);
+    k->y1 = std::max(k->y1, y1);
+}
+
+void KitPixelsRefill(br_pixelmap* pm, int x0, int y0, int x1, int y1, br_uint32 value) {
+    if (!Drawable(pm)) return;
+    Known* k = KnownOf(pm);
+    // The store rectangle in pm's own top-left coordinates.
+    const int bx = pm->base_x, by = pm->base_y;
+    if (!k || k->value != (value & 0xFFFFu) || pm->type != BR_PMT_DEPTH_16) {
+        Forget(pm);
+        FillRect(pm, x0 - bx, y0 - by, x1 - bx, y1 - by, value);
+        if (!pm->parent && x0 <= 0 && y0 <= 0 && x1 >= pm->width && y1 >= pm->height) NoteFilled(pm, value);
+        return;
+    }
+    const int fx0 = std::max(x0, k->x0), fy0 = std::max(y0, k->y0);
+    const int fx1 = std::min(x1, k->x1), fy1 = std::min(y1, k->y1);
+    if (fx0 < fx1 && fy0 < fy1) FillRect(pm, fx0 - bx, fy0 - by, fx1 - bx, fy1 - by, value);
+    // The written rectangle is cleared when the fill covers it.
+    if (x0 <= k->x0 && y0 <= k->y0 && x1 >= k->x1 && y1 >= k->y1) k->x0 = k->y0 = k->x1 = k->y1 = 0;
 }

@@ -137,6 +137,16 @@ void BrPixelmapRectangleCopy(br_pixelmap* dst, br_int32 x, br_int32 y, const br_
 void BrPixelmapCopy(br_pixelmap* dst, const br_pixelmap* src);
 void BrPixelmapLine(br_pixelmap* pm, br_int32 x1, br_int32 y1, br_int32 x2, br_int32 y2, br_uint32 colour);
 
+// The kit keeps, for a few 16-bit depth pixelmaps filled whole with
+// BrPixelmapFill, the value and the rectangle written since (by the scenes
+// taking them as depth buffers), so that a scene's depth clear fills only
+// what was written. Its own calls that write a pixelmap's pixels or hand
+// out their address forget it; code writing straight into the pixels
+// outside a scene taking them as depth calls this first.
+void BrPixelmapDirty(const br_pixelmap* pm);
+// BrPixelmapFill, filling only the pixels not known to hold colour already.
+void BrPixelmapRefill(br_pixelmap* pm, br_uint32 colour);
+
 // Direct access: returns the pixel pointer while locked.
 void* BrPixelmapDirectLock(br_pixelmap* pm, br_boolean block);
 br_error BrPixelmapDirectUnlock(br_pixelmap* pm);

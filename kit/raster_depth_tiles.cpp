@@ -64,6 +64,26 @@ bool DepthHiddenTiles(br_raster_depth_tiles& t, int c0, int c1, int r0, int r1, 
     return true;
 }
 
+bool DepthHiddenTrimTiles(br_raster_depth_tiles& t, int c0, int c1, int* r0, int* r1, uint32_t lower) {
+    const uint32_t gen = t.generation << 16;
+    const int tx0 = c0 >> kTileShift, tx1 = c1 >> kTileShift;
+    auto row_hidden = [&](int ty) {
+        uint32_t* row = t.tiles.data() + (std::ptrdiff_t)ty * t.columns;
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            if ((row[tx] & 0xFFFF0000u) != gen) row[tx] = gen | ReadBound(t, tx, ty);
+            if ((row[tx] & 0xFFFF) > lower) return false;
+        }
+        return true;
+    };
+    int ty0 = *r0 >> kTileShift, ty1 = *r1 >> kTileShift;
+    while (ty1 >= ty0 && row_hidden(ty1)) --ty1;
+    if (ty1 < ty0) return true;
+    while (ty0 < ty1 && row_hidden(ty0)) ++ty0;
+    if ((ty0 << kTileShift) > *r0) *r0 = ty0 << kTileShift;
+    if ((ty1 << kTileShift) + (1 << kTileShift) - 1 < *r1) *r1 = (ty1 << kTileShift) + (1 << kTileShift) - 1;
+    return false;
+}
+
 }  // namespace raster
 
 void BrRasterDepthTilesReset(br_raster_depth_tiles* t, const br_raster_target* target) {

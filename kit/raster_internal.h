@@ -199,20 +199,39 @@ const int kDepthTilesRun = 32;
 const int kDepthTilesRest = 224;
 
 // Whether every pixel of columns c0 .. c1 and rows r0 .. r1 (inside the
-// tiles' buffer) holds a depth at or below lower. Most triangles are seen in
-// the first tile read before: that is tried here.
+// tiles' buffer) holds a depth at or below lower.
 bool DepthHiddenTiles(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower);
-inline bool DepthHidden(br_raster_depth_tiles& tiles, int c0, int c1, int r0, int r1, uint32_t lower) {
-    const uint32_t bound = tiles.tiles[(size_t)(r0 >> 3) * tiles.columns + (c0 >> 3)] - (tiles.generation << 16);
-    if ((bound < 0x10000 && bound > lower) || !DepthHiddenTiles(tiles, c0, c1, r0, r1, lower)) {
-        if (++tiles.seen == kDepthTilesRun) {
-            tiles.seen = 0;
-            tiles.rest = kDepthTilesRest;
-        }
+// The same, and when not: *r0 moved down past the rows of tiles at its end
+// that are wholly hidden over the columns, *r1 up past those at its end.
+bool DepthHiddenTrimTiles(br_raster_depth_tiles& tiles, int c0, int c1, int* r0, int* r1, uint32_t lower);
+
+// Whether the tile (tx, ty) is known to hold a depth beyond lower.
+inline bool DepthTileShows(const br_raster_depth_tiles& tiles, int tx, int ty, uint32_t lower) {
+    const uint32_t bound = tiles.tiles[(size_t)ty * tiles.columns + tx] - (tiles.generation << 16);
+    return bound < 0x10000 && bound > lower;
+}
+
+// Counts a triangle the tiles told something of (useful) or nothing.
+inline void DepthTilesNote(br_raster_depth_tiles& tiles, bool useful) {
+    if (useful) {
+        tiles.seen = 0;
+    } else if (++tiles.seen == kDepthTilesRun) {
+        tiles.seen = 0;
+        tiles.rest = kDepthTilesRest;
+    }
+}
+
+// DepthHiddenTrimTiles, with the rows' ends known to show in the first tile
+// read before tried first: the rows trimmed count as found.
+inline bool DepthHiddenTrim(br_raster_depth_tiles& tiles, int c0, int c1, int* r0, int* r1, uint32_t lower) {
+    if (DepthTileShows(tiles, c0 >> 3, *r0 >> 3, lower) && DepthTileShows(tiles, c0 >> 3, *r1 >> 3, lower)) {
+        DepthTilesNote(tiles, false);
         return false;
     }
-    tiles.seen = 0;
-    return true;
+    const int t0 = *r0, t1 = *r1;
+    const bool hidden = DepthHiddenTrimTiles(tiles, c0, c1, r0, r1, lower);
+    DepthTilesNote(tiles, hidden || *r0 != t0 || *r1 != t1);
+    return hidden;
 }
 
 // Whether the tiles are to be consulted for this triangle.

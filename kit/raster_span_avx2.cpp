@@ -2,7 +2,8 @@
 // the machines that have it (chosen at set-up by a check of the processor).
 // The same pixels as the plain loop and the SSE2 spans: the same wrapping
 // fixed-point sums and the same integer sums per channel. Texels are read
-// with gathers. Filtered maps are left to the SSE2 spans.
+// with gathers; the four texels of a filtered pixel in two gathers of
+// neighbouring pairs where no pixel reads the map's last column.
 //
 // This file is compiled for the x86-64 baseline like every other: only the
 // functions below, which have internal linkage, are compiled for AVX2, so
@@ -63,14 +64,19 @@ struct Channels {
     __m256i r, g, b;
 };
 
-enum { kSource_texel = 0, kSource_flat, kSource_colour };
+enum { kSource_texel = 0, kSource_flat, kSource_colour, kSource_filtered };
+
+// Whether the colour comes from the map.
+constexpr bool Mapped(int source) { return source == kSource_texel || source == kSource_filtered; }
 
 // The constants of a span.
 struct Consts {
-    __m128i ucount, vcount;  // 32 - log2 width, 32 - log2 height: the texel column and row
-    __m128i rowcount;        // log2 width + 1: bytes to a texel row
-    __m128i rshift;          // red's shift in the target's pixels
-    __m128i gcount;          // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
+    __m128i ucount, vcount;    // 32 - log2 width, 32 - log2 height: the texel column and row
+    __m128i fucount, fvcount;  // 24 - log2 width, 24 - log2 height: the 8-bit fractions
+    __m128i rowcount;          // log2 width + 1: bytes to a texel row
+    __m256i umask, vmask;      // width - 1, height - 1 (32-bit lanes)
+    __m128i rshift;            // red's shift in the target's pixels
+    __m128i gcount;            // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
     __m256i gmask, five_bits;
     __m256i fog_r, fog_g, fog_b;
     __m256i last, last_texel;  // the byte offset of the map's last texel, and that texel
@@ -90,6 +96,29 @@ inline Channels Split(const Consts& q, __m256i p) {
 inline __m256i Gather(const Consts& q, __m256i offsets) {
     const __m256i inside = _mm256_xor_si256(_mm256_cmpeq_epi32(offsets, q.last), _mm256_set1_epi32(-1));
     return _mm256_mask_i32gather_epi32(q.last_texel, q.tex, offsets, inside, 1);
+}
+
+// The 32 bits at 8 byte offsets: a texel and the one after it in its row
+// (neither in the map's last column, so both inside the map).
+inline __m256i GatherPair(const Consts& q, __m256i offsets) { return _mm256_i32gather_epi32(q.tex, offsets, 1); }
+
+inline __m256i Offset(const Consts& q, __m256i x, __m256i y) {
+    return _mm256_add_epi32(_mm256_sll_epi32(y, q.rowcount), _mm256_slli_epi32(x, 1));
+}
+
+// One channel of the bilinear sums (as the SSE2 spans make them): a00 ..
+// a11 the channel of the four texels, wx0 / wx1 and wy_lo / wy_hi the
+// weights across and down; the sum of the products, rounded.
+inline __m256i Filter(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m256i wx0, __m256i wx1, __m256i wy_lo,
+                      __m256i wy_hi) {
+    const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(a00, wx0), _mm256_mullo_epi16(a10, wx1));
+    const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(a01, wx0), _mm256_mullo_epi16(a11, wx1));
+    const __m256i half = _mm256_set1_epi32(32768);
+    const __m256i lo =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), wy_lo), half), 16);
+    const __m256i hi =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wy_hi), half), 16);
+    return _mm256_packs_epi32(lo, hi);
 }
 
 inline bool InUnitRange(int32_t a, int32_t d, int n) {
@@ -199,7 +228,11 @@ inline __attribute__((always_inline)) Consts MakeConsts(const Common& k, bool te
     if (texel) {
         q.ucount = Count(32 - lw);
         q.vcount = Count(32 - lh);
+        q.fucount = Count(24 - lw);
+        q.fvcount = Count(24 - lh);
         q.rowcount = Count(lw + 1);
+        q.umask = _mm256_set1_epi32((int)(k.tw - 1));
+        q.vmask = _mm256_set1_epi32((int)(k.th - 1));
         q.last = _mm256_set1_epi32((int)(2 * (k.tw * k.th - 1)));
         uint16_t last;
         std::memcpy(&last, k.tex_pixels + 2 * (k.tw * k.th - 1), 2);
@@ -311,7 +344,7 @@ struct Group {
             px.r = _mm256_packs_epi32(_mm256_srli_epi32(r.lo, 19), _mm256_srli_epi32(r.hi, 19));
             px.g = _mm256_packs_epi32(_mm256_srl_epi32(g.lo, q.gcount), _mm256_srl_epi32(g.hi, q.gcount));
             px.b = _mm256_packs_epi32(_mm256_srli_epi32(b.lo, 19), _mm256_srli_epi32(b.hi, 19));
-        } else {
+        } else if constexpr (Source == kSource_texel) {
             const __m256i ol = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srl_epi32(v.lo, q.vcount), q.rowcount),
                                                 _mm256_slli_epi32(_mm256_srl_epi32(u.lo, q.ucount), 1));
             const __m256i oh = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srl_epi32(v.hi, q.vcount), q.rowcount),
@@ -320,17 +353,71 @@ struct Group {
             px = Split(q, texels);
             m = _mm256_andnot_si256(_mm256_cmpeq_epi16(texels, zero), pass);  // texel 0: colour key
             if (_mm256_testz_si256(m, m)) return 0;
+        } else {
+            const __m256i x0l = _mm256_srl_epi32(u.lo, q.ucount), x0h = _mm256_srl_epi32(u.hi, q.ucount);
+            const __m256i y0l = _mm256_srl_epi32(v.lo, q.vcount), y0h = _mm256_srl_epi32(v.hi, q.vcount);
+            const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
+            const __m256i y1l = _mm256_and_si256(_mm256_add_epi32(y0l, one), q.vmask),
+                          y1h = _mm256_and_si256(_mm256_add_epi32(y0h, one), q.vmask);
+            const __m256i o0l = Offset(q, x0l, y0l), o0h = Offset(q, x0h, y0h);
+            const __m256i o1l = Offset(q, x0l, y1l), o1h = Offset(q, x0h, y1h);
+            __m256i p00, p10, p01, p11;
+            const __m256i last_column =
+                _mm256_or_si256(_mm256_cmpeq_epi32(x0l, q.umask), _mm256_cmpeq_epi32(x0h, q.umask));
+            if (_mm256_testz_si256(last_column, last_column)) {
+                // Each texel and its right-hand neighbour as one pair from the row.
+                const __m256i a0 = GatherPair(q, o0l), b0 = GatherPair(q, o0h);
+                const __m256i a1 = GatherPair(q, o1l), b1 = GatherPair(q, o1h);
+                p00 = Low16(a0, b0);
+                p10 = _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(b0, 16));
+                p01 = Low16(a1, b1);
+                p11 = _mm256_packs_epi32(_mm256_srai_epi32(a1, 16), _mm256_srai_epi32(b1, 16));
+            } else {
+                const __m256i x1l = _mm256_and_si256(_mm256_add_epi32(x0l, one), q.umask),
+                              x1h = _mm256_and_si256(_mm256_add_epi32(x0h, one), q.umask);
+                p00 = Low16(Gather(q, o0l), Gather(q, o0h));
+                p10 = Low16(Gather(q, Offset(q, x1l, y0l)), Gather(q, Offset(q, x1h, y0h)));
+                p01 = Low16(Gather(q, o1l), Gather(q, o1h));
+                p11 = Low16(Gather(q, Offset(q, x1l, y1l)), Gather(q, Offset(q, x1h, y1h)));
+            }
+            const __m256i fx = _mm256_packs_epi32(_mm256_and_si256(_mm256_srl_epi32(u.lo, q.fucount), byte),
+                                                  _mm256_and_si256(_mm256_srl_epi32(u.hi, q.fucount), byte));
+            const __m256i fy = _mm256_packs_epi32(_mm256_and_si256(_mm256_srl_epi32(v.lo, q.fvcount), byte),
+                                                  _mm256_and_si256(_mm256_srl_epi32(v.hi, q.fvcount), byte));
+            const __m256i half = _mm256_set1_epi16(127);
+            const __m256i right = _mm256_cmpgt_epi16(fx, half), down = _mm256_cmpgt_epi16(fy, half);
+            const __m256i nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
+            m = _mm256_andnot_si256(_mm256_cmpeq_epi16(nearest, zero), pass);  // texel 0: colour key
+            if (_mm256_testz_si256(m, m)) return 0;
+            // Keyed texels take the nearest one's colour.
+            p00 = Select(_mm256_cmpeq_epi16(p00, zero), nearest, p00);
+            p10 = Select(_mm256_cmpeq_epi16(p10, zero), nearest, p10);
+            p01 = Select(_mm256_cmpeq_epi16(p01, zero), nearest, p01);
+            p11 = Select(_mm256_cmpeq_epi16(p11, zero), nearest, p11);
+            const Channels c00 = Split(q, p00), c10 = Split(q, p10), c01 = Split(q, p01), c11 = Split(q, p11);
+            const __m256i full = _mm256_set1_epi16(256);
+            const __m256i wx0 = _mm256_sub_epi16(full, fx), wy0 = _mm256_sub_epi16(full, fy);
+            const __m256i wy_lo = _mm256_unpacklo_epi16(wy0, fy), wy_hi = _mm256_unpackhi_epi16(wy0, fy);
+            px.r = Filter(c00.r, c10.r, c01.r, c11.r, wx0, fx, wy_lo, wy_hi);
+            px.g = Filter(c00.g, c10.g, c01.g, c11.g, wx0, fx, wy_lo, wy_hi);
+            px.b = Filter(c00.b, c10.b, c01.b, c11.b, wx0, fx, wy_lo, wy_hi);
         }
-        if constexpr (Shade && Source == kSource_texel) {
+        if constexpr (Shade && Mapped(Source)) {
             px.r = _mm256_srli_epi16(_mm256_mullo_epi16(px.r, r.High16()), 8);
             px.g = _mm256_srli_epi16(_mm256_mullo_epi16(px.g, g.High16()), 8);
             px.b = _mm256_srli_epi16(_mm256_mullo_epi16(px.b, b.High16()), 8);
         }
         if constexpr (Fog) {
             const __m256i F = f.High16();
-            px.r = _mm256_add_epi16(px.r, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_r, px.r), F), 8));
-            px.g = _mm256_add_epi16(px.g, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_g, px.g), F), 8));
-            px.b = _mm256_add_epi16(px.b, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_b, px.b), F), 8));
+            // No fog in any lane (the near pixels) changes nothing.
+            if (!_mm256_testz_si256(F, F)) {
+                px.r = _mm256_add_epi16(px.r,
+                                        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_r, px.r), F), 8));
+                px.g = _mm256_add_epi16(px.g,
+                                        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_g, px.g), F), 8));
+                px.b = _mm256_add_epi16(px.b,
+                                        _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(q.fog_b, px.b), F), 8));
+            }
         }
         const bool whole = (uint32_t)_mm256_movemask_epi8(m) == 0xFFFFFFFFu;
         __m256i old_c = zero;
@@ -389,7 +476,7 @@ inline __attribute__((always_inline)) int SpansWith(const Common& k, const Const
 // A span on its own.
 template <bool Z, bool Keep, bool Shade, bool Fog, int Source>
 int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
-    const Consts q = MakeConsts(k, Source == kSource_texel, Fog);
+    const Consts q = MakeConsts(k, Mapped(Source), Fog);
     Steps st;
     return SpansWith<Z, Keep, Shade, Fog, Source, true>(k, q, st, c, zp, n, s);
 }
@@ -402,10 +489,10 @@ int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanVal
 template <bool Z, bool Keep, bool Shade, bool Fog, int Source>
 int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int64_t jb) {
     const Common& k = *t.k;
-    const Consts q = MakeConsts(k, Source == kSource_texel, Fog);
+    const Consts q = MakeConsts(k, Mapped(Source), Fog);
     Steps st;
     Edge left = left_edge, right = right_edge;
-    const int written = FixedRows<Z, Source == kSource_texel, Shade, true>(
+    const int written = FixedRows<Z, Mapped(Source), Shade, true>(
         t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
             return SpansWith<Z, Keep, Shade, Fog, Source, false>(k, q, st, c, zp, n, s);
         });
@@ -420,7 +507,7 @@ constexpr bool Kind() {
     constexpr bool z = (I & 32) != 0, keep = (I & 16) != 0, shade = (I & 8) != 0;
     constexpr int source = I & 3;
     // Without a map the colour is interpolated exactly when shaded.
-    return !(source == 3 || (keep && !z) || (source != kSource_texel && (source == kSource_colour) != shade));
+    return !((keep && !z) || (!Mapped(source) && (source == kSource_colour) != shade));
 }
 
 struct Fns {
@@ -464,10 +551,10 @@ const Fns* FnsOf(const Common& k) {
     int source = k.shade ? kSource_colour : kSource_flat;
     if (k.tex) {
         // Maps colour-keyed, of 16-bit texels, a power of two up to 65536
-        // texels a side, rows not padded; not filtered.
+        // texels a side, rows not padded; filtered or not.
         const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift <= 32 && k.vshift <= 32;
-        if (k.tkind != kBr_texels_16 || !k.key || !pot || k.tstride != (int)(2 * k.tw) || k.bilinear) return nullptr;
-        source = kSource_texel;
+        if (k.tkind != kBr_texels_16 || !k.key || !pot || k.tstride != (int)(2 * k.tw)) return nullptr;
+        source = k.bilinear ? kSource_filtered : kSource_texel;
     }
     const Fns* fns = &kFns[(k.z ? 32 : 0) | (k.keep ? 16 : 0) | (k.shade ? 8 : 0) | (k.fog ? 4 : 0) | source];
     return fns->spans ? fns : nullptr;

@@ -592,7 +592,8 @@ TEST(Raster, KeptDepthsAreTestedAndLeft) {
 
 // Depth tiles change no pixel, depth or count: groups of triangles of two
 // states (textured and colour-keyed; flat), each group over a cover of the
-// target at one depth drawn before its bounds are read, its triangles big
+// target at one depth (with nearer bands over its top and bottom rows for
+// every other group) drawn before its bounds are read, its triangles big
 // and small, partly off the target (whose sides cut tiles short), flat in
 // depth at, just before or just behind the cover, or crossing it.
 TEST(Raster, DepthTilesKeepEveryPixel) {
@@ -628,6 +629,18 @@ TEST(Raster, DepthTilesKeepEveryPixel) {
         const br_raster_vertex a = V(-1, -1, cover), b = V(46, -1, cover), c = V(46, 38, cover), d = V(-1, 38, cover);
         draw(flat, false, a, b, c);
         draw(flat, false, a, c, d);
+        if (group % 2 == 1) {
+            // Nearer bands over the top and bottom rows: the rows of tiles
+            // they hide at a triangle's ends are not drawn.
+            const float near = cover - 2.0f, y0 = 9.0f + (float)(next() % 9), y1 = 22.0f + (float)(next() % 9);
+            const float bands[2][2] = {{-1.0f, y0}, {y1, 38.0f}};
+            for (const auto& band : bands) {
+                const br_raster_vertex p = V(-1, band[0], near), q = V(46, band[0], near), r = V(46, band[1], near),
+                                       t = V(-1, band[1], near);
+                draw(flat, false, p, q, r);
+                draw(flat, false, p, r, t);
+            }
+        }
         BrRasterDepthTilesReset(&tiles, &tiled.target);
         for (int i = 0; i < 12; ++i) {
             const float size = i % 4 == 0 ? 50.0f : 9.0f;

@@ -170,7 +170,7 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     // x): ceil((y - 128) / 256).
     auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
     const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
-    const int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
+    int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
     if (top >= bottom) return 0;
     int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
     xmin = X[2] < xmin ? X[2] : xmin;
@@ -188,7 +188,11 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
             const int64_t cl = c0 < 0 ? 0 : c0, cr = c1 >= k.width ? k.width - 1 : c1;
             if (zmin >= 1.0f && ext < 16384 && cl <= cr) {
                 const uint32_t lower = zmin >= 65536.0f ? 65535u : (uint32_t)zmin - 1;
-                if (DepthHidden(*k.tiles, (int)cl, (int)cr, (int)top, (int)bottom - 1, lower)) return 0;
+                // Rows of tiles hidden at the top and bottom are not drawn.
+                int rt = (int)top, rb = (int)bottom - 1;
+                if (DepthHiddenTrim(*k.tiles, (int)cl, (int)cr, &rt, &rb, lower)) return 0;
+                top = rt;
+                bottom = rb + 1;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/diag.h"
+#include "kit/kit_internal.h"
 #include "kit/raster.h"
 #include "kit/render_internal.h"
 
@@ -73,9 +74,11 @@ struct Scene {
     // scratch
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
+    std::vector<uint8_t> used;  // the vertices of a group its drawn faces use
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
-    bool behind = false;  // drawing into the pixels of clear depth only
+    bool behind = false;           // drawing into the pixels of clear depth only
+    int depth_x = 0, depth_y = 0;  // the target's first depth in the depth pixelmap
 };
 
 // The depth faces drawn behind are given: in front of the cleared value only.
@@ -387,11 +390,35 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     const br_matrix34& mv = *job.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
     for (br_uint32 i = 0; i < nverts; ++i) {
-        const br_prep_vertex& pv = verts[i];
         TransformedVertex& t = tv[i];
-        ApplyP(mv, pv.p.v, t.view);
+        ApplyP(mv, verts[i].p.v, t.view);
         ToClip(sc, t.view, &t.c);
         t.out = Outcode(sc, t.c);
+    }
+    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
+    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
+    // Drawing lit or fogged faces, only the vertices of faces facing the
+    // camera (or not culled) and not wholly outside the view are coloured
+    // and projected (for the others the extra walk over the faces costs
+    // more than it saves).
+    uint8_t* used = nullptr;
+    if (draw_faces && (smooth_lit || mi.fog)) {
+        if (sc.used.size() < nverts) sc.used.resize(nverts);
+        used = sc.used.data();
+        std::memset(used, 0, nverts);
+        for (br_uint32 f = 0; f < nfaces; ++f) {
+            const br_prep_face& face = faces[f];
+            const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
+            if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
+            if (!no_cull && !FrontFacing(job, face.n, face.d)) continue;
+            if (tv[i0].out & tv[i1].out & tv[i2].out & kOut_reject) continue;
+            used[i0] = used[i1] = used[i2] = 1;
+        }
+    }
+    for (br_uint32 i = 0; i < nverts; ++i) {
+        if (used && !used[i]) continue;
+        const br_prep_vertex& pv = verts[i];
+        TransformedVertex& t = tv[i];
         float u = pv.map.v[0], v = pv.map.v[1];
         if (mi.textured && !mi.identity_map) {
             u = pv.map.v[0] * mi.map.m[0][0] + pv.map.v[1] * mi.map.m[1][0] + mi.map.m[2][0];
@@ -456,8 +483,6 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
 
     const bool flat_colour = mi.mode != kColour_unlit && !(mi.mode == kColour_prelit ? mi.smooth : smooth_lit);
-    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
-    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
     // Faces whose state is the group's share one set-up; flat textured faces
     // share a shaded one; flat untextured and shade-table faces make their own.
     const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
@@ -726,6 +751,8 @@ bool ColourTarget(Scene& sc, br_pixelmap* colour, br_pixelmap* depth) {
         t.depth = static_cast<uint8_t*>(depth->pixels) + (std::ptrdiff_t)(depth->base_y + dy) * depth->row_bytes +
                   (std::ptrdiff_t)(depth->base_x + dx) * 2;
         t.depth_stride = depth->row_bytes;
+        sc.depth_x = dx;
+        sc.depth_y = dy;
     }
     return true;
 }
@@ -888,8 +915,21 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.camera = camera;
     sc.vp.bias = 0.0f;
     sc.behind = false;
-    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) return BRE_BAD_ARGUMENT;
-    if (!ColourTarget(sc, colour, depth)) return BRE_BAD_ARGUMENT;
+    if (!world || !camera || camera->type != BR_ACTOR_CAMERA || !camera->type_data) {
+        BrPixelmapDirty(depth);
+        return BRE_BAD_ARGUMENT;
+    }
+    if (!ColourTarget(sc, colour, depth)) {
+        BrPixelmapDirty(depth);
+        return BRE_BAD_ARGUMENT;
+    }
+    // What the scene (and what draws into its pixels) may write of the depths.
+    if (sc.target.depth) {
+        const int x = depth->base_x + sc.depth_x, y = depth->base_y + sc.depth_y;
+        KitPixelsWritten(depth, x, y, x + sc.target.width, y + sc.target.height);
+    } else {
+        BrPixelmapDirty(depth);
+    }
     if (!Projection(sc, static_cast<const br_camera*>(camera->type_data), colour)) return BRE_BAD_ARGUMENT;
     br_matrix34 camera_to_world;
     BrActorToActorMatrix34(&camera_to_world, camera, world);
@@ -900,6 +940,13 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     for (int i = 0; i < sc.user_count; ++i) sc.volume.planes |= kBr_clip_user << i;
     sc.valid = true;
     return BRE_OK;
+}
+
+void BrSceneDepthFill(br_pixelmap* colour, br_pixelmap* depth, br_uint32 value) {
+    Scene sc;
+    if (!depth || !ColourTarget(sc, colour, depth) || !sc.target.depth) return;
+    const int x = depth->base_x + sc.depth_x, y = depth->base_y + sc.depth_y;
+    KitPixelsRefill(depth, x, y, x + sc.target.width, y + sc.target.height, value);
 }
 
 void BrSceneRenderTree(br_actor* tree) {
@@ -979,6 +1026,18 @@ bool TreeOpaque(const br_actor* a, const br_model* model, const br_material* mat
     return true;
 }
 
+// Whether drawing the tree, as RenderActor walks it, reaches a model (or
+// goes deeper than it would look).
+bool TreeDraws(const br_actor* a, const br_model* model, int depth) {
+    if (depth > kMaxTreeDepth) return true;
+    if (a->render_style == BR_RSTYLE_NONE) return false;
+    if (a->model) model = a->model;
+    if (a->type == BR_ACTOR_MODEL && model) return true;
+    for (const br_actor* child = a->children; child; child = child->next)
+        if (TreeDraws(child, model, depth + 1)) return true;
+    return false;
+}
+
 // Projects points through the current model (or the world) into screen
 // x, y and depth; 0 when no scene is active.
 template <typename Store>
@@ -1013,6 +1072,8 @@ br_uint32 BrProjectPointsXYZ(const br_vector3* points, br_vector3* out, br_uint3
         out[i].v[2] = z;
     });
 }
+
+br_boolean BrActorTreeDraws(const br_actor* tree) { return tree && TreeDraws(tree, nullptr, 0); }
 
 br_boolean BrActorTreeOpaque(const br_actor* tree) {
     const Scene& sc = gScene;

@@ -58,6 +58,9 @@ br_boolean BrRendererRunning(void);
 // (x, y). The camera actor must carry a br_camera. Returns BRE_OK or
 // BRE_BAD_ARGUMENT (then the trees handed over draw nothing).
 br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth);
+// Fills with value the depths a scene drawing into colour would take (as
+// BrSceneBegin places them); nothing when it would take none.
+void BrSceneDepthFill(br_pixelmap* colour, br_pixelmap* depth, br_uint32 value);
 // Draws the tree with its root placed by its path to the world root.
 void BrSceneRenderTree(br_actor* tree);
 void BrSceneEnd(void);
@@ -89,6 +92,9 @@ void BrRenderStopAtLoose(br_boolean on);
 // pixels in any order, the depth buffer deciding (save pixels of equal
 // depth, where the first drawn stays).
 br_boolean BrActorTreeOpaque(const br_actor* tree);
+// Whether the tree holds a model it would draw (false: a scene of it draws
+// nothing).
+br_boolean BrActorTreeDraws(const br_actor* tree);
 
 // The renderer's state while a model is drawn, handed to custom hooks.
 struct br_render_context {

@@ -443,6 +443,59 @@ TEST(Render, ScreenCameraTargetUsesTheCornerOfALargerDepthBuffer) {
     BrPixelmapFree(tex);
 }
 
+// A scene's depth fill (and a pixelmap's refill) leaves every depth its
+// view takes at the value, however the buffer was written since its last
+// whole fill: by scenes into its corner or all of it, through pixelmap
+// calls, straight into the pixels (told), or filled whole with another
+// value.
+TEST(Render, SceneDepthFillClearsWhatWasWrittenSinceTheWholeFill) {
+    World w(true, 8, 8);
+    br_pixelmap* screen = BrPixelmapAllocate(BR_PMT_RGB_565, 32, 24, nullptr, 0);
+    screen->origin_x = 16;
+    screen->origin_y = 12;
+    br_pixelmap* corner = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 8, nullptr, 0);
+    corner->origin_x = corner->origin_y = 4;
+    br_pixelmap* view = BrPixelmapAllocateSub(screen, -16, -8, 32, 16);  // rows 4 .. 19 of the screen
+    br_pixelmap* big = BrPixelmapAllocate(BR_PMT_DEPTH_16, 32, 24, nullptr, 0);
+    w.Quad(-40, -40, 40, 40, -2, w.Mat(BR_COLOUR_RGB(0, 255, 0)));
+    auto all_at = [&](br_uint32 value, int y0, int y1) {
+        int wrong = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 32; ++x)
+                wrong += BrPixelmapPixelGet(big, x - big->origin_x, y - big->origin_y) != value;
+        return wrong;
+    };
+    struct Case {
+        const char* what;
+        int writes;  // 0 scenes only, 1 a pixel set, 2 a told straight write, 3 a whole fill of another value
+    };
+    for (const Case& c : {Case{"scenes", 0}, Case{"pixel set", 1}, Case{"straight write", 2}, Case{"other fill", 3}}) {
+        BrPixelmapFill(big, 0xFFFF);
+        BrSceneRender(w.root, w.camera, corner, big);  // the corner's 8 x 8 depths
+        EXPECT_EQ(all_at(0xFFFF, 0, 24), 64) << c.what;
+        BrSceneDepthFill(view, big, 0xFFFF);  // the view's rows only: the corner's top four stay
+        EXPECT_EQ(all_at(0xFFFF, 4, 20), 0) << c.what;
+        EXPECT_EQ(all_at(0xFFFF, 0, 4), 32) << c.what;
+        BrSceneRender(w.root, w.camera, view, big);
+        if (c.writes == 1) BrPixelmapPixelSet(big, 3 - big->origin_x, 21 - big->origin_y, 7);
+        if (c.writes == 2) {
+            static_cast<uint16_t*>(big->pixels)[22 * 32 + 5] = 9;
+            BrPixelmapDirty(big);
+        }
+        if (c.writes == 3) BrPixelmapFill(big, 0x1234);
+        // The screen's scene fill, or the pixelmap's own, alike.
+        if (c.writes % 2 == 0)
+            BrSceneDepthFill(screen, big, 0xFFFF);
+        else
+            BrPixelmapRefill(big, 0xFFFF);
+        EXPECT_EQ(all_at(0xFFFF, 0, 24), 0) << c.what;
+    }
+    BrPixelmapFree(big);
+    BrPixelmapFree(view);
+    BrPixelmapFree(corner);
+    BrPixelmapFree(screen);
+}
+
 TEST(Render, BadModelsDrawNothingWrong) {
     World w(false);
     br_material* m = w.Mat(BR_COLOUR_RGB(255, 255, 255));
