@@ -90,7 +90,7 @@ void AfterSinglePlayerRace(int result) {
     int progress = UpdateRaceProgress(result);
     if (result == eRace_won) {
         gProgress.unsaved_game = 1;
-        DoPostRaceMenus(result, progress);
+        DoPostRaceMenus(progress);
         AppendSavedGame();
     }
 }
@@ -102,7 +102,7 @@ void AfterNetworkRace(int result) {
         gCurrent_race = gNet_current_game->current_race;
     }
     if (result == eRace_lost || result == eRace_won) {
-        DoPostRaceMenus(result, 0);
+        DoPostRaceMenus(0);
     }
 }
 
