@@ -179,6 +179,15 @@ void FRONTEND_DisposeForTests();
 // ---- navigation (menu_input.cpp, group_menu_frame.cpp)
 int FRONTEND_ProcessMenuInput(tFrontend_menu* menu);
 int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu);
+// The group frame's lists, emptied when the menu is destroyed: a slider
+// (fill items fill..fill + 2, frame items frame..frame + 2), and a
+// scrolling row group of columns starting at the given items.
+tFrontend_slider* FRONTEND_AddSlider(int fill_item, int frame_item, int length, float value,
+                                     void (*changed)(float value));
+tFrontend_row_group* FRONTEND_AddRowGroup(int data_rows, int run_length, const int* first_items, int run_count,
+                                          void (*refresh)(tFrontend_menu* menu));
+// Shows a slider at its value again (after the value was set from outside).
+void FRONTEND_ShowSliderValue(tFrontend_menu* menu, tFrontend_slider* slider);
 int FRONTEND_ItemAtPoint(tFrontend_menu* menu, int x, int y);
 void FRONTEND_ChooseItemState(tFrontend_menu* menu);
 int FRONTEND_LastEligibleItem(tFrontend_menu* menu, int from);

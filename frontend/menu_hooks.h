@@ -24,4 +24,16 @@ int Newgame_ChooseSkill(tFrontend_menu* menu);
 
 int StartGame_Create(tFrontend_menu* menu);
 
+int Options_Create(tFrontend_menu* menu);
+int Options_Destroy(tFrontend_menu* menu);
+int Options_MusicOn(tFrontend_menu* menu);
+int Options_MusicOff(tFrontend_menu* menu);
+int Options_AbandonRace(tFrontend_menu* menu);
+int Options_LeaveGame(tFrontend_menu* menu);
+int Options_Done(tFrontend_menu* menu);
+[[noreturn]] int Options_Quit(tFrontend_menu* menu);
+
+int Graphics_Create(tFrontend_menu* menu);
+int Graphics_Destroy(tFrontend_menu* menu);
+
 #endif

@@ -207,19 +207,22 @@ void NetworkSummaryItems(tFrontend_menu* m) {
 }
 
 void OptionsItems(tFrontend_menu* m) {
-    Texts(m, 0, {20, 21}, -1, FRONTEND_NoAction);
+    Texts(m, 0, {20}, -1, Options_AbandonRace);
+    Texts(m, 1, {21}, -1, Options_LeaveGame);
     Items(m, 2, 2, 22, 1, nullptr, &gControls_menu);
     Items(m, 3, 3, 237, 1, nullptr, &gGraphics_menu);
     Items(m, 4, 4, 24, 1, nullptr, &gLoadGame_menu);
     Texts(m, 5, {25});
     Items(m, 6, 8, kItem_cell);
     Texts(m, 9, {26});
-    Items(m, 10, 12, kItem_cell);
+    // The slider's fill: the keys rest on its knob.
+    Items(m, 10, 12, kItem_cell, 1);
     Texts(m, 13, {27});
-    Texts(m, 14, {56, 57}, 1, FRONTEND_NoAction);
+    Texts(m, 14, {56}, 1, Options_MusicOn);
+    Texts(m, 15, {57}, 1, Options_MusicOff);
     m->items[14].toggleable = m->items[15].toggleable = 1;
-    Items(m, 16, 16, 7, 1, FRONTEND_NoAction, kFrontend_back_target);
-    Texts(m, 17, {28}, 1, FRONTEND_NoAction);
+    Items(m, 16, 16, 7, 1, Options_Done, kFrontend_back_target);
+    Texts(m, 17, {28}, 1, Options_Quit);
 }
 
 void GraphicsItems(tFrontend_menu* m) {
@@ -236,7 +239,7 @@ void GraphicsItems(tFrontend_menu* m) {
         int count = group < 6 ? choice_count[group] : 2;
         int text = group < 6 ? first_choice[group] : 56;
         for (int k = 0; k < count; k++, item++) {
-            Items(m, item, item, text + k, 1, FRONTEND_NoAction);
+            Items(m, item, item, text + k, 1);
             m->items[item].toggleable = 1;
         }
     }
@@ -283,12 +286,19 @@ void FRONTEND_InitMenuRecords() {
          FRONTEND_DoGroupMenuFrame,
          nullptr,
          {2, 1, 0}},
-        {&gOptions_menu, "Options", 18, Menu_LoadOnCreate, nullptr, FRONTEND_DoGroupMenuFrame, &gMain_menu, {3, 2, 1}},
+        {&gOptions_menu,
+         "Options",
+         18,
+         Options_Create,
+         Options_Destroy,
+         FRONTEND_DoGroupMenuFrame,
+         &gMain_menu,
+         {3, 2, 1}},
         {&gGraphics_menu,
          "Graphics",
          53,
-         Menu_LoadOnCreate,
-         nullptr,
+         Graphics_Create,
+         Graphics_Destroy,
          FRONTEND_DoGroupMenuFrame,
          &gOptions_menu,
          {1, 0, 2}},
