@@ -225,6 +225,15 @@ void FRONTEND_ToggleNameEntry(tFrontend_menu* menu, int item);
 // A running name entry's step; 1 while it runs.
 int FRONTEND_ServiceNameEntry(tFrontend_menu* menu);
 
+// ---- car pictures (car_pictures.cpp)
+// The six tiles of an opponent's car into picture slots 1 to 6 (how many
+// were found), and its small picture into slot 7 (1 when found); a slot
+// whose picture is missing holds none.
+int FRONTEND_LoadCarTiles(int opponent);
+int FRONTEND_LoadCarSmallPicture(int opponent);
+// Copies a picture slot onto an item's button (blank without a picture).
+void FRONTEND_ShowPictureOnButton(int slot, int button);
+
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);
 // The upgrade billboard of Main, drawn each frame over the scene.

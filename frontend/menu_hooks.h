@@ -33,6 +33,12 @@ int Options_LeaveGame(tFrontend_menu* menu);
 int Options_Done(tFrontend_menu* menu);
 [[noreturn]] int Options_Quit(tFrontend_menu* menu);
 
+int ChangeCar_Create(tFrontend_menu* menu);
+int ChangeCar_DoFrame(tFrontend_menu* menu);
+int ChangeCar_Previous(tFrontend_menu* menu);
+int ChangeCar_Next(tFrontend_menu* menu);
+int ChangeCar_Accept(tFrontend_menu* menu);
+
 int Graphics_Create(tFrontend_menu* menu);
 int Graphics_Destroy(tFrontend_menu* menu);
 

@@ -121,10 +121,11 @@ void NetworkItems(tFrontend_menu* m) {
 }
 
 void ChangeCarItems(tFrontend_menu* m) {
-    Items(m, 0, 1, kItem_cell, 1, FRONTEND_NoAction);
+    Items(m, 0, 0, kItem_cell, 1, ChangeCar_Previous);
+    Items(m, 1, 1, kItem_cell, 1, ChangeCar_Next);
     Items(m, 2, 5, kItem_text);
     Items(m, 6, 12, kItem_cell);
-    Items(m, 13, 13, 7, 1, FRONTEND_NoAction, &gMain_menu);
+    Items(m, 13, 13, 7, 1, ChangeCar_Accept, &gMain_menu);
     Items(m, 14, 14, 8, 1, nullptr, &gMain_menu);
 }
 
@@ -258,7 +259,7 @@ void FRONTEND_InitMenuRecords() {
         {&gNetwork_menu, "Network", 31, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {2, 3, 1}},
         {&gNewgame_menu, "newgame", 6, Newgame_Create, Newgame_Destroy, Newgame_DoFrame, &gMain_menu, {2, 2, 2}},
         {&gCredits_menu, "Credits", 1, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {3, 0, 0}},
-        {&gChangeCar_menu, "ChangeCar", 15, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {1, 3, 0}},
+        {&gChangeCar_menu, "ChangeCar", 15, ChangeCar_Create, nullptr, ChangeCar_DoFrame, &gMain_menu, {1, 3, 0}},
         {&gLoadGame_menu, "LoadGame", 19, Menu_LoadOnCreate, nullptr, nullptr, &gOptions_menu, {3, 1, 0}},
         {&gWrecks_menu, "Wrecks", 12, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {0, 2, 2}},
         {&gControls_menu,

@@ -60,9 +60,8 @@ TEST_F(OptionsMenusTest, TheDetailGroupsShowTheSettingsAndApplyThemBack) {
         float applied_yon;
         int applied_shadow;
     } cases[] = {
-        {35, 1.0f, 0, 8, 13, 20, 35, 0},  {33, 0.6f, 1, 8, 14, 19, 35, 1},
-        {40, 0.3f, 2, 11, 15, 18, 20, 3}, {25, 0.1f, 3, 10, 16, 18, 25, 3},
-        {10, 2.0f, 7, 11, 13, 18, 20, 3},
+        {35, 1.0f, 0, 8, 13, 20, 35, 0},  {33, 0.6f, 1, 8, 14, 19, 35, 1},  {40, 0.3f, 2, 11, 15, 18, 20, 3},
+        {25, 0.1f, 3, 10, 16, 18, 25, 3}, {10, 2.0f, 7, 11, 13, 18, 20, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yon);
