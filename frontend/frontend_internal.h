@@ -234,6 +234,15 @@ int FRONTEND_LoadCarSmallPicture(int opponent);
 // Copies a picture slot onto an item's button (blank without a picture).
 void FRONTEND_ShowPictureOnButton(int slot, int button);
 
+// ---- Wrecks (wrecks_menu.cpp)
+// Draws the turntable's view over the menu's scene.
+void FRONTEND_DrawWrecksView();
+// Tests: the turntable's angle, remaining turn, buy animation and wreck
+// count; returns the front wreck.
+int FRONTEND_WrecksTestState(int* angle, int* remaining, float* buy, int* wrecks);
+// The wreck drawn at a screen point, -1 for none.
+int FRONTEND_WrecksWreckAt(int x, int y);
+
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);
 // The upgrade billboard of Main, drawn each frame over the scene.

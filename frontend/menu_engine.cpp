@@ -281,6 +281,9 @@ int FRONTEND_RunMenus(int entry_kind) {
         if (gDepth_buffer != nullptr) {
             BrPixelmapFill(gDepth_buffer, 0xFFFF);
         }
+        if (menu == &gWrecks_menu) {
+            FRONTEND_DrawWrecksView();
+        }
         if (DrawsItsOwnContent(menu) && gFrontend.transition.countdown == 0) {
             int result = MenuFrame(menu);
             menu = gFrontend.menu;

@@ -39,6 +39,13 @@ int ChangeCar_Previous(tFrontend_menu* menu);
 int ChangeCar_Next(tFrontend_menu* menu);
 int ChangeCar_Accept(tFrontend_menu* menu);
 
+int Wrecks_Create(tFrontend_menu* menu);
+int Wrecks_Destroy(tFrontend_menu* menu);
+int Wrecks_DoFrame(tFrontend_menu* menu);
+int Wrecks_TurnForward(tFrontend_menu* menu);
+int Wrecks_TurnBack(tFrontend_menu* menu);
+int Wrecks_Buy(tFrontend_menu* menu);
+
 int Graphics_Create(tFrontend_menu* menu);
 int Graphics_Destroy(tFrontend_menu* menu);
 

@@ -141,12 +141,13 @@ void WrecksItems(tFrontend_menu* m) {
     Texts(m, 0, {215});
     Items(m, 1, 1, kItem_cell);
     Items(m, 2, 2, kItem_text);
-    Items(m, 3, 4, kItem_arrow, 1, FRONTEND_NoAction);
+    Items(m, 3, 3, kItem_arrow, 1, Wrecks_TurnForward);
+    Items(m, 4, 4, kItem_arrow, 1, Wrecks_TurnBack);
     Texts(m, 5, {79});
     Items(m, 6, 6, kItem_text);
     Texts(m, 7, {217});
     Items(m, 8, 8, kItem_text);
-    Texts(m, 9, {221}, 1, FRONTEND_NoAction);
+    Texts(m, 9, {221}, 1, Wrecks_Buy);
     Items(m, 10, 10, 7, 1, nullptr, nullptr, kMenu_start);
     Items(m, 11, 11, kItem_cell);
 }
@@ -261,7 +262,7 @@ void FRONTEND_InitMenuRecords() {
         {&gCredits_menu, "Credits", 1, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {3, 0, 0}},
         {&gChangeCar_menu, "ChangeCar", 15, ChangeCar_Create, nullptr, ChangeCar_DoFrame, &gMain_menu, {1, 3, 0}},
         {&gLoadGame_menu, "LoadGame", 19, Menu_LoadOnCreate, nullptr, nullptr, &gOptions_menu, {3, 1, 0}},
-        {&gWrecks_menu, "Wrecks", 12, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {0, 2, 2}},
+        {&gWrecks_menu, "Wrecks", 12, Wrecks_Create, Wrecks_Destroy, Wrecks_DoFrame, &gMain_menu, {0, 2, 2}},
         {&gControls_menu,
          "Controls",
          68,
