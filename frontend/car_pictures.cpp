@@ -79,8 +79,19 @@ br_pixelmap* TakePicture(tPicture_folder* folder, const char* name) {
         }
         return nullptr;
     }
-    br_pixelmap* pm = nullptr;
-    return LoadPixelmapFiles(folder->path, name, &pm, 1) == 1 ? pm : nullptr;
+    // One file each: PIX16\<name>.PIX, probed first so a missing one is
+    // no warning.
+    char file[kPath_capacity];
+    char path[kPath_capacity];
+    std::snprintf(file, sizeof file, "%.200s.PIX", name);
+    JoinPath(path, folder->path, "PIX16");
+    JoinPath(path, path, file);
+    tFile_handle probe = PackedFile_Open(path, "rb");
+    if (probe == 0) {
+        return nullptr;
+    }
+    PackedFile_Close(probe);
+    return BrPixelmapLoad(path);
 }
 
 void ClosePictureFolder(tPicture_folder* folder) {
