@@ -102,9 +102,7 @@ TEST_F(ChangeCarTest, TilesComeFromTheArchiveOrSingleFilesAndBadNamesShowNone) {
         {"GRINDER.TXT", 6, 1},  // PIX16 files in the GRINDERCI folder
         {"NONE.TXT", 0, 0},     // no picture folder
         {".TXT", 0, 0},         // nothing before the cut
-        {"AB", 0, 0},
-        {"..\\ZIPPER.TXT", 0, 0},
-        {"CARIMAGE/ZIPPER.TXT", 0, 0},
+        {"AB", 0, 0},          {"..\\ZIPPER.TXT", 0, 0}, {"CARIMAGE/ZIPPER.TXT", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

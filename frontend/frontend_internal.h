@@ -243,6 +243,18 @@ int FRONTEND_WrecksTestState(int* angle, int* remaining, float* buy, int* wrecks
 // The wreck drawn at a screen point, -1 for none.
 int FRONTEND_WrecksWreckAt(int x, int y);
 
+// ---- Credits (credits_menu.cpp)
+// Reads INTRFACE\creditslist.txt into the list (a missing file, a count
+// below 0 or above 1000, or a FONT outside the font table is fatal).
+void FRONTEND_ReadCreditsList();
+int FRONTEND_CreditsLineCount();
+// Line i's text, font, spacing above it and throb flag; 0 outside the list.
+int FRONTEND_CreditsLine(int i, const char** text, int* font, float* spacing, int* throb);
+// The spacings' sum (and, once the menu is made, the 480 of the gap).
+float FRONTEND_CreditsHeight();
+// Draws the lines now on screen; how many were drawn.
+int FRONTEND_DrawCredits();
+
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);
 // The upgrade billboard of Main, drawn each frame over the scene.

@@ -283,6 +283,8 @@ int FRONTEND_RunMenus(int entry_kind) {
         }
         if (menu == &gWrecks_menu) {
             FRONTEND_DrawWrecksView();
+        } else if (menu == &gCredits_menu) {
+            FRONTEND_DrawCredits();
         }
         if (DrawsItsOwnContent(menu) && gFrontend.transition.countdown == 0) {
             int result = MenuFrame(menu);

@@ -46,6 +46,9 @@ int Wrecks_TurnForward(tFrontend_menu* menu);
 int Wrecks_TurnBack(tFrontend_menu* menu);
 int Wrecks_Buy(tFrontend_menu* menu);
 
+int Credits_Create(tFrontend_menu* menu);
+int Credits_Destroy(tFrontend_menu* menu);
+
 int Graphics_Create(tFrontend_menu* menu);
 int Graphics_Destroy(tFrontend_menu* menu);
 

@@ -259,7 +259,7 @@ void FRONTEND_InitMenuRecords() {
         {&gMain_menu, "Main", 26, Main_Create, Main_Destroy, Main_DoFrame, nullptr, {1, 1, 1}},
         {&gNetwork_menu, "Network", 31, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {2, 3, 1}},
         {&gNewgame_menu, "newgame", 6, Newgame_Create, Newgame_Destroy, Newgame_DoFrame, &gMain_menu, {2, 2, 2}},
-        {&gCredits_menu, "Credits", 1, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {3, 0, 0}},
+        {&gCredits_menu, "Credits", 1, Credits_Create, Credits_Destroy, nullptr, &gMain_menu, {3, 0, 0}},
         {&gChangeCar_menu, "ChangeCar", 15, ChangeCar_Create, nullptr, ChangeCar_DoFrame, &gMain_menu, {1, 3, 0}},
         {&gLoadGame_menu, "LoadGame", 19, Menu_LoadOnCreate, nullptr, nullptr, &gOptions_menu, {3, 1, 0}},
         {&gWrecks_menu, "Wrecks", 12, Wrecks_Create, Wrecks_Destroy, Wrecks_DoFrame, &gMain_menu, {0, 2, 2}},
