@@ -165,7 +165,8 @@ int ChangeCar_DoFrame(tFrontend_menu* menu) {
     gCar_menu.countdown = gCar_menu.countdown > elapsed ? gCar_menu.countdown - elapsed : 0;
     gCar_menu.step_delay = kStep_ms;
     gCar_menu.mouse_was_down = gCar_menu.mouse_down;
-    gCar_menu.mouse_down = GetMouseButtons() != 0;
+    int buttons = GetMouseButtons();
+    gCar_menu.mouse_down = buttons != 0;
     if (gFrontend_mouse_in_use) {
         if (gFrontend.selected == kFrontend_no_selection) {
             gFrontend.selected = kCar_name;
@@ -175,7 +176,7 @@ int ChangeCar_DoFrame(tFrontend_menu* menu) {
     }
     int chosen = gFrontend.selected;
     int held = gCar_menu.mouse_down && gFrontend_mouse_in_use;
-    int pressed = FRONTEND_ChoosePressed();
+    int pressed = FRONTEND_ChoosePressedFrom(buttons);
     if ((pressed || held) && chosen >= 0 && chosen < menu->item_count) {
         if (FRONTEND_TakeItemResult(menu, chosen)) {
             return kMenu_leave;

@@ -197,6 +197,9 @@ int FRONTEND_ItemEligible(const tFrontend_menu* menu, int item);
 // Polls the mouse; 1 when it is in use (the selection follows it).
 int FRONTEND_TrackMouse(tFrontend_menu* menu);
 int FRONTEND_ChoosePressed();
+// The same from the mouse buttons of this frame, read once (a double click
+// is taken by the read that sees it).
+int FRONTEND_ChoosePressedFrom(int buttons);
 // A frame's reading of keys and mouse: key repeat on, a fresh poll, the
 // mouse-in-use state and the selection under the pointer.
 void FRONTEND_ReadMenuInput(tFrontend_menu* menu);
@@ -254,6 +257,10 @@ int FRONTEND_CreditsLine(int i, const char** text, int* font, float* spacing, in
 float FRONTEND_CreditsHeight();
 // Draws the lines now on screen; how many were drawn.
 int FRONTEND_DrawCredits();
+
+// ---- LoadGame (load_game_menu.cpp)
+// The saved game shown in the first slot (tests).
+int FRONTEND_LoadGameTop();
 
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);

@@ -243,7 +243,8 @@ int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
         gFrontend.first_group_frame = 0;
         LayOutSliders(menu);
     }
-    int mouse_down = GetMouseButtons() != 0;
+    int buttons = GetMouseButtons();
+    int mouse_down = buttons != 0;
     if (mouse_down && gFrontend.grabbed_slider >= 0) {
         // The grabbed slider keeps the pointer: no selection by it.
         EnableKeyRepeat();
@@ -312,7 +313,8 @@ int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
         return kMenu_stay;
     }
     int chosen = gFrontend.selected;
-    if (gFrontend.grabbed_slider < 0 && FRONTEND_ChoosePressed() && chosen >= 0 && chosen < menu->item_count) {
+    if (gFrontend.grabbed_slider < 0 && FRONTEND_ChoosePressedFrom(buttons) && chosen >= 0 &&
+        chosen < menu->item_count) {
         return GroupChoose(menu, chosen);
     }
     ServiceGameInMenus();

@@ -49,6 +49,13 @@ int Wrecks_Buy(tFrontend_menu* menu);
 int Credits_Create(tFrontend_menu* menu);
 int Credits_Destroy(tFrontend_menu* menu);
 
+int LoadGame_Create(tFrontend_menu* menu);
+int LoadGame_Destroy(tFrontend_menu* menu);
+int LoadGame_DoFrame(tFrontend_menu* menu);
+int LoadGame_Slot(tFrontend_menu* menu);
+int LoadGame_ScrollUp(tFrontend_menu* menu);
+int LoadGame_ScrollDown(tFrontend_menu* menu);
+
 int Graphics_Create(tFrontend_menu* menu);
 int Graphics_Destroy(tFrontend_menu* menu);
 

@@ -156,9 +156,11 @@ int FRONTEND_TrackMouse(tFrontend_menu* menu) {
     return 1;
 }
 
+int FRONTEND_ChoosePressed() { return FRONTEND_ChoosePressedFrom(GetMouseButtons()); }
+
 // Return, keypad Enter, or a mouse button going down over an item.
-int FRONTEND_ChoosePressed() {
-    int down = GetMouseButtons() != 0;
+int FRONTEND_ChoosePressedFrom(int buttons) {
+    int down = buttons != 0;
     int clicked = down && !gMouse_was_down;
     gMouse_was_down = down;
     if (clicked) {

@@ -131,10 +131,11 @@ void ChangeCarItems(tFrontend_menu* m) {
 
 void LoadGameItems(tFrontend_menu* m) {
     Items(m, 0, 0, kItem_label);
-    Items(m, 1, 8, kItem_label, 1, FRONTEND_NoAction, kFrontend_back_target);
+    Items(m, 1, 8, kItem_label, 1, LoadGame_Slot, kFrontend_back_target);
     Items(m, 9, 15, kItem_label);
     Items(m, 16, 16, kItem_label, 1, nullptr, &gOptions_menu);
-    Items(m, 17, 18, kItem_label, 1, FRONTEND_NoAction);
+    Items(m, 17, 17, kItem_label, 1, LoadGame_ScrollUp);
+    Items(m, 18, 18, kItem_label, 1, LoadGame_ScrollDown);
 }
 
 void WrecksItems(tFrontend_menu* m) {
@@ -261,7 +262,14 @@ void FRONTEND_InitMenuRecords() {
         {&gNewgame_menu, "newgame", 6, Newgame_Create, Newgame_Destroy, Newgame_DoFrame, &gMain_menu, {2, 2, 2}},
         {&gCredits_menu, "Credits", 1, Credits_Create, Credits_Destroy, nullptr, &gMain_menu, {3, 0, 0}},
         {&gChangeCar_menu, "ChangeCar", 15, ChangeCar_Create, nullptr, ChangeCar_DoFrame, &gMain_menu, {1, 3, 0}},
-        {&gLoadGame_menu, "LoadGame", 19, Menu_LoadOnCreate, nullptr, nullptr, &gOptions_menu, {3, 1, 0}},
+        {&gLoadGame_menu,
+         "LoadGame",
+         19,
+         LoadGame_Create,
+         LoadGame_Destroy,
+         LoadGame_DoFrame,
+         &gOptions_menu,
+         {3, 1, 0}},
         {&gWrecks_menu, "Wrecks", 12, Wrecks_Create, Wrecks_Destroy, Wrecks_DoFrame, &gMain_menu, {0, 2, 2}},
         {&gControls_menu,
          "Controls",

@@ -390,7 +390,8 @@ int Wrecks_Buy(tFrontend_menu*) {
 int Wrecks_DoFrame(tFrontend_menu* menu) {
     FRONTEND_ReadMenuInput(menu);
     gWrecks.mouse_was_down = gWrecks.mouse_down;
-    gWrecks.mouse_down = GetMouseButtons() != 0;
+    int buttons = GetMouseButtons();
+    gWrecks.mouse_down = buttons != 0;
     if (gFrontend_mouse_in_use && gFrontend.selected == kFrontend_no_selection) {
         gFrontend.selected = 0;
     }
@@ -430,7 +431,7 @@ int Wrecks_DoFrame(tFrontend_menu* menu) {
     }
     PlaceWrecks();
     int chosen = gFrontend.selected;
-    if (FRONTEND_ChoosePressed() && chosen >= 0 && chosen < menu->item_count) {
+    if (FRONTEND_ChoosePressedFrom(buttons) && chosen >= 0 && chosen < menu->item_count) {
         if (FRONTEND_TakeItemResult(menu, chosen)) {
             return kMenu_leave;
         }
