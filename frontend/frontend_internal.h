@@ -262,6 +262,17 @@ int FRONTEND_DrawCredits();
 // The saved game shown in the first slot (tests).
 int FRONTEND_LoadGameTop();
 
+// ---- Controls (controls_menu.cpp)
+enum { kKey_name_count = 153, kKey_name_capacity = 32 };
+// Reads KEYNAMES.TXT: the names of the codes -2, -1 and 0 to 150, one a
+// line, control characters removed, each cut to its field; a missing file
+// or fewer lines is fatal.
+void FRONTEND_ReadKeyNames();
+// A code's name; "" for a code outside the names.
+const char* FRONTEND_KeyName(int code);
+// Writes KEYMAP_<map>.TXT whole: one "%d" line per action, CR LF.
+int FRONTEND_WriteKeyMap(int map, const int32_t* table);
+
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);
 // The upgrade billboard of Main, drawn each frame over the scene.

@@ -56,6 +56,18 @@ int LoadGame_Slot(tFrontend_menu* menu);
 int LoadGame_ScrollUp(tFrontend_menu* menu);
 int LoadGame_ScrollDown(tFrontend_menu* menu);
 
+int Controls_Create(tFrontend_menu* menu);
+int Controls_Destroy(tFrontend_menu* menu);
+int Controls_JoystickOn(tFrontend_menu* menu);
+int Controls_JoystickOff(tFrontend_menu* menu);
+int Controls_DpadOn(tFrontend_menu* menu);
+int Controls_DpadOff(tFrontend_menu* menu);
+int Controls_ChooseMap(tFrontend_menu* menu);
+int Controls_ScrollUp(tFrontend_menu* menu);
+int Controls_ScrollDown(tFrontend_menu* menu);
+int Controls_AssignKey(tFrontend_menu* menu);
+int Controls_Ok(tFrontend_menu* menu);
+
 int Graphics_Create(tFrontend_menu* menu);
 int Graphics_Destroy(tFrontend_menu* menu);
 

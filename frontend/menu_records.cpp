@@ -155,21 +155,27 @@ void WrecksItems(tFrontend_menu* m) {
 
 void ControlsItems(tFrontend_menu* m) {
     Items(m, 0, 9, kItem_cell);
-    Texts(m, 10, {86, 87}, 1, FRONTEND_NoAction);
+    Texts(m, 10, {86}, 1, Controls_JoystickOn);
+    Texts(m, 11, {87}, 1, Controls_JoystickOff);
     Texts(m, 12, {89, 91});
-    Items(m, 14, 16, kItem_cell);
+    Items(m, 14, 16, kItem_cell, 1);
     Texts(m, 17, {90, 92});
-    Items(m, 19, 21, kItem_cell);
+    Items(m, 19, 21, kItem_cell, 1);
     Texts(m, 22, {99});
-    Items(m, 23, 25, kItem_cell);
+    Items(m, 23, 25, kItem_cell, 1);
     Texts(m, 26, {97, 95, 98, 97, 95, 98, 97, 96, 98, 239});
-    Texts(m, 36, {241, 242}, 1, FRONTEND_NoAction);
+    Texts(m, 36, {241}, 1, Controls_DpadOn);
+    Texts(m, 37, {242}, 1, Controls_DpadOff);
     Texts(m, 38, {104});
-    Texts(m, 39, {243, 244, 245, 246}, 1, FRONTEND_NoAction);
-    Items(m, 43, 62, kItem_text, 1, FRONTEND_NoAction);
-    Items(m, 63, 64, kItem_arrow, 1, FRONTEND_NoAction);
+    Texts(m, 39, {243, 244, 245, 246}, 1, Controls_ChooseMap);
+    for (int i = 39; i <= 42; i++) {
+        m->items[i].toggleable = 1;
+    }
+    Items(m, 43, 62, kItem_text, 1, Controls_AssignKey);
+    Items(m, 63, 63, kItem_arrow, 1, Controls_ScrollUp);
+    Items(m, 64, 64, kItem_arrow, 1, Controls_ScrollDown);
     Texts(m, 65, {238, 240});
-    Items(m, 67, 67, 7, 1, FRONTEND_NoAction, kFrontend_back_target);
+    Items(m, 67, 67, 7, 1, Controls_Ok, kFrontend_back_target);
 }
 
 void NetworkOptionsItems(tFrontend_menu* m) {
@@ -274,8 +280,8 @@ void FRONTEND_InitMenuRecords() {
         {&gControls_menu,
          "Controls",
          68,
-         Menu_LoadOnCreate,
-         nullptr,
+         Controls_Create,
+         Controls_Destroy,
          FRONTEND_DoGroupMenuFrame,
          &gOptions_menu,
          {2, 0, 1}},
