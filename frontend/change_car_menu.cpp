@@ -178,18 +178,7 @@ int ChangeCar_DoFrame(tFrontend_menu* menu) {
     int held = gCar_menu.mouse_down && gFrontend_mouse_in_use;
     int pressed = FRONTEND_ChoosePressedFrom(buttons);
     if ((pressed || held) && chosen >= 0 && chosen < menu->item_count) {
-        if (FRONTEND_TakeItemResult(menu, chosen)) {
-            return kMenu_leave;
-        }
-        tFrontend_item& item = menu->items[chosen];
-        if (item.handler != nullptr) {
-            item.handler(menu);
-        }
-        tFrontend_menu* target = item.target == kFrontend_back_target ? menu->back_menu : item.target;
-        if (target != nullptr && gFrontend.menu == menu) {
-            FRONTEND_SwitchMenu(target, 1);
-        }
-        return gFrontend.exit_code != 0;
+        return FRONTEND_ChooseAndEnter(menu, chosen) ? kMenu_leave : gFrontend.exit_code != 0;
     }
     ServiceGameInMenus();
     return gFrontend.exit_code != 0;

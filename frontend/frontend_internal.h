@@ -208,6 +208,9 @@ int FRONTEND_StandardMove(tFrontend_menu* menu);
 // A chosen item's toggles, radio group, bar and exit code; 1 when its
 // result leaves the front end.
 int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen);
+// The standard choice: the item's state and result, its handler, then its
+// target entered; 1 when the result leaves the front end.
+int FRONTEND_ChooseAndEnter(tFrontend_menu* menu, int chosen);
 // A fresh poll of the keys: only keys down now are stamped.
 void FRONTEND_PollKeys();
 // Whether any key but Caps Lock is down in the last poll (read without

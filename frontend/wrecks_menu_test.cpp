@@ -80,29 +80,31 @@ class WrecksTest : public FrontendTest {
         FRONTEND_Setup(kFrontend_wrecks);
         gFrontend.transition.countdown = 0;
     }
+    // A fresh menu of n wrecks, one frame in.
+    void Restart(int n) {
+        TearDown();
+        SetUp();
+        MakeWrecks(n);
+        Open();
+        Frame();
+    }
     // One frame of the menu 40 ms after the last.
     void Frame() {
         HostSleep(40);
         Wrecks_DoFrame(&gWrecks_menu);
     }
-    int Angle() {
+    struct tState {
         int angle, remaining, wrecks;
         float buy;
-        FRONTEND_WrecksTestState(&angle, &remaining, &buy, &wrecks);
-        return angle;
+    };
+    tState State() {
+        tState t;
+        FRONTEND_WrecksTestState(&t.angle, &t.remaining, &t.buy, &t.wrecks);
+        return t;
     }
-    int Remaining() {
-        int angle, remaining, wrecks;
-        float buy;
-        FRONTEND_WrecksTestState(&angle, &remaining, &buy, &wrecks);
-        return remaining;
-    }
-    float Buy() {
-        int angle, remaining, wrecks;
-        float buy;
-        FRONTEND_WrecksTestState(&angle, &remaining, &buy, &wrecks);
-        return buy;
-    }
+    int Angle() { return State().angle; }
+    int Remaining() { return State().remaining; }
+    float Buy() { return State().buy; }
     const char* Item(int i) { return gWrecks_menu.items[i].text; }
 
     std::vector<std::unique_ptr<tCar_spec>> cars_;
@@ -118,11 +120,7 @@ TEST_F(WrecksTest, ATurnIsThirtyDegreesAtFiveAFrameAndOneWreckDisablesTheArrows)
     } cases[] = {{1, -1}, {2, 1}, {4, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wrecks);
-        TearDown();
-        SetUp();
-        MakeWrecks(c.wrecks);
-        Open();
-        Frame();
+        Restart(c.wrecks);
         EXPECT_EQ(gWrecks_menu.items[3].selectable, c.arrows);
         EXPECT_EQ(gWrecks_menu.items[4].selectable, c.arrows);
         Wrecks_TurnForward(&gWrecks_menu);
@@ -158,11 +156,7 @@ TEST_F(WrecksTest, AClickOnTheCarTwoPlacesOnTurnsSixtyOnlyWithMoreThanThreeWreck
     } cases[] = {{5, 60}, {4, 60}, {3, -30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wrecks);
-        TearDown();
-        SetUp();
-        MakeWrecks(c.wrecks);
-        Open();
-        Frame();
+        Restart(c.wrecks);
         // The car two places on, where it is drawn.
         int wanted = 2 % c.wrecks;
         int x = -1;
