@@ -99,12 +99,9 @@ TEST_F(DemobuildPicturesTest, ASmallPictureJoinsTheTilesOfAPixiesFileOrStandsAlo
 
 TEST_F(DemobuildPicturesTest, BadLinesNameTheirPlace) {
     const char* cases[] = {
-        "pixies DATA/P.P16 ZOOM checker 64 FF0000\n",
-        "pixies DATA/P.P16 ZOOM nopattern 64 FF0000 0000FF\n",
-        "pixtiles DATA/PIX16 LOOSE checker 0 FF0000 0000FF\n",
-        "pack DATA/NOTHING\n",
-        "carsmall DATA/S.PIX S64 checker 8 FF0000\n",
-        "carsmall DATA/S.PIX S64 checker 0 FF0000 0000FF\n",
+        "pixies DATA/P.P16 ZOOM checker 64 FF0000\n",          "pixies DATA/P.P16 ZOOM nopattern 64 FF0000 0000FF\n",
+        "pixtiles DATA/PIX16 LOOSE checker 0 FF0000 0000FF\n", "pack DATA/NOTHING\n",
+        "carsmall DATA/S.PIX S64 checker 8 FF0000\n",          "carsmall DATA/S.PIX S64 checker 0 FF0000 0000FF\n",
     };
     for (const char* recipe : cases) {
         std::string output;
