@@ -117,8 +117,8 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     std::string output = folder.path() + "/run.out";
     int code = RunProgram(
         folder.path(), {"-nocutscenes"},
-        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}},
-        output);
+        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}}, output,
+        120);
     ASSERT_EQ(code, 0) << ReadFile(output);
     std::string text = ReadFile(log);
 
