@@ -4,6 +4,7 @@
 
 #include "frontend/frontend_test_support.h"
 #include "game/game_flow.h"
+#include "network/network.h"
 
 namespace {
 
@@ -106,6 +107,17 @@ TEST_F(RaceProgressTest, AHeldGameComesBackOnceOnTheWayToTheMenus) {
     gCredits = 5;
     ApplyPendingSavedGame();
     EXPECT_EQ(gCredits, 5);
+}
+
+TEST_F(RaceProgressTest, ANetworkRaceWhoseTotalsNeverArriveEndsAfterTwentySecondsWithoutAMenu) {
+    gNet_mode = eNet_mode_client;
+    uint32_t start = PDGetMilliseconds();
+    DoPostRaceMenus(0);
+    gNet_mode = 0;
+    uint32_t waited = PDGetMilliseconds() - start;
+    EXPECT_GE(waited, 20000u);
+    EXPECT_LT(waited, 21000u);
+    EXPECT_TRUE(frames_.empty());
 }
 
 }  // namespace
