@@ -31,9 +31,18 @@ void LoadNetworkDefaults();
 // frontend/interface_screen.h.
 struct tStorage_space;
 
-void DoPostRaceMenus(int result, int progress);
+// After a race: the network summary, or Wrecks after a single-player race
+// with opponents unless skip is set.
+void DoPostRaceMenus(int skip);
+// Keeps the credits and upgrade levels as the race starts.
 void SaveRaceStartChoices();
-int UpdateRaceProgress(int result);
+// Moves the career on after a completed race (eRace_won), or puts back the
+// credits and upgrade levels of the race's start after any other; 1 when
+// the career has just been completed.
+int UpdateRaceProgress(int outcome);
+// Keeps the single-player game while the network menus run, and brings it
+// back on the way to the main menus.
+void HoldSinglePlayerGame();
 void ApplyPendingSavedGame();
 
 #endif

@@ -179,6 +179,15 @@ void FRONTEND_DisposeForTests();
 // ---- navigation (menu_input.cpp, group_menu_frame.cpp)
 int FRONTEND_ProcessMenuInput(tFrontend_menu* menu);
 int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu);
+// The group frame's lists, emptied when the menu is destroyed: a slider
+// (fill items fill..fill + 2, frame items frame..frame + 2), and a
+// scrolling row group of columns starting at the given items.
+tFrontend_slider* FRONTEND_AddSlider(int fill_item, int frame_item, int length, float value,
+                                     void (*changed)(float value));
+tFrontend_row_group* FRONTEND_AddRowGroup(int data_rows, int run_length, const int* first_items, int run_count,
+                                          void (*refresh)(tFrontend_menu* menu));
+// Shows a slider at its value again (after the value was set from outside).
+void FRONTEND_ShowSliderValue(tFrontend_menu* menu, tFrontend_slider* slider);
 int FRONTEND_ItemAtPoint(tFrontend_menu* menu, int x, int y);
 void FRONTEND_ChooseItemState(tFrontend_menu* menu);
 int FRONTEND_LastEligibleItem(tFrontend_menu* menu, int from);
@@ -188,6 +197,9 @@ int FRONTEND_ItemEligible(const tFrontend_menu* menu, int item);
 // Polls the mouse; 1 when it is in use (the selection follows it).
 int FRONTEND_TrackMouse(tFrontend_menu* menu);
 int FRONTEND_ChoosePressed();
+// The same from the mouse buttons of this frame, read once (a double click
+// is taken by the read that sees it).
+int FRONTEND_ChoosePressedFrom(int buttons);
 // A frame's reading of keys and mouse: key repeat on, a fresh poll, the
 // mouse-in-use state and the selection under the pointer.
 void FRONTEND_ReadMenuInput(tFrontend_menu* menu);
@@ -196,6 +208,9 @@ int FRONTEND_StandardMove(tFrontend_menu* menu);
 // A chosen item's toggles, radio group, bar and exit code; 1 when its
 // result leaves the front end.
 int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen);
+// The standard choice: the item's state and result, its handler, then its
+// target entered; 1 when the result leaves the front end.
+int FRONTEND_ChooseAndEnter(tFrontend_menu* menu, int chosen);
 // A fresh poll of the keys: only keys down now are stamped.
 void FRONTEND_PollKeys();
 // Whether any key but Caps Lock is down in the last poll (read without
@@ -215,6 +230,51 @@ void FRONTEND_EndItemTextEntry(tFrontend_menu* menu);
 void FRONTEND_ToggleNameEntry(tFrontend_menu* menu, int item);
 // A running name entry's step; 1 while it runs.
 int FRONTEND_ServiceNameEntry(tFrontend_menu* menu);
+
+// ---- car pictures (car_pictures.cpp)
+// The six tiles of an opponent's car into picture slots 1 to 6 (how many
+// were found), and its small picture into slot 7 (1 when found); a slot
+// whose picture is missing holds none.
+int FRONTEND_LoadCarTiles(int opponent);
+int FRONTEND_LoadCarSmallPicture(int opponent);
+// Copies a picture slot onto an item's button (blank without a picture).
+void FRONTEND_ShowPictureOnButton(int slot, int button);
+
+// ---- Wrecks (wrecks_menu.cpp)
+// Draws the turntable's view over the menu's scene.
+void FRONTEND_DrawWrecksView();
+// Tests: the turntable's angle, remaining turn, buy animation and wreck
+// count; returns the front wreck.
+int FRONTEND_WrecksTestState(int* angle, int* remaining, float* buy, int* wrecks);
+// The wreck drawn at a screen point, -1 for none.
+int FRONTEND_WrecksWreckAt(int x, int y);
+
+// ---- Credits (credits_menu.cpp)
+// Reads INTRFACE\creditslist.txt into the list (a missing file, a count
+// below 0 or above 1000, or a FONT outside the font table is fatal).
+void FRONTEND_ReadCreditsList();
+int FRONTEND_CreditsLineCount();
+// Line i's text, font, spacing above it and throb flag; 0 outside the list.
+int FRONTEND_CreditsLine(int i, const char** text, int* font, float* spacing, int* throb);
+// The spacings' sum (and, once the menu is made, the 480 of the gap).
+float FRONTEND_CreditsHeight();
+// Draws the lines now on screen; how many were drawn.
+int FRONTEND_DrawCredits();
+
+// ---- LoadGame (load_game_menu.cpp)
+// The saved game shown in the first slot (tests).
+int FRONTEND_LoadGameTop();
+
+// ---- Controls (controls_menu.cpp)
+enum { kKey_name_count = 153, kKey_name_capacity = 32 };
+// Reads KEYNAMES.TXT: the names of the codes -2, -1 and 0 to 150, one a
+// line, control characters removed, each cut to its field; a missing file
+// or fewer lines is fatal.
+void FRONTEND_ReadKeyNames();
+// A code's name; "" for a code outside the names.
+const char* FRONTEND_KeyName(int code);
+// Writes KEYMAP_<map>.TXT whole: one "%d" line per action, CR LF.
+int FRONTEND_WriteKeyMap(int map, const int32_t* table);
 
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);

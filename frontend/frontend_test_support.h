@@ -106,6 +106,32 @@ class FrontendTest : public ::testing::Test {
         saved_race_count_ = gRace_count;
         gRaces = races_;
         gRace_count = 6;
+        // Four drivers; the player owns the first.
+        std::memset(opponents_, 0, sizeof opponents_);
+        const char* cars[] = {"ZIPPER.TXT", "GRINDER.TXT", "TUMBLER.TXT", "BRUISER.TXT"};
+        for (int i = 0; i < 4; i++) {
+            std::snprintf(opponents_[i].name, sizeof opponents_[i].name, "Driver %d", i);
+            std::snprintf(opponents_[i].short_name, sizeof opponents_[i].short_name, "D%d", i);
+            std::snprintf(opponents_[i].car_name, sizeof opponents_[i].car_name, "Car %d", i);
+            std::snprintf(opponents_[i].car_file_name, sizeof opponents_[i].car_file_name, "%s", cars[i]);
+            for (int line = 0; line < kOpponent_text_line_count; line++) {
+                std::snprintf(opponents_[i].text_lines[line], sizeof opponents_[i].text_lines[line], "Line %d.%d", i,
+                              line);
+            }
+            opponents_[i].second_value = 1000 * (i + 1);
+            opponents_[i].network_availability = 3;
+        }
+        saved_opponents_ = gOpponents;
+        saved_opponent_count_ = gNumber_of_opponents;
+        gOpponents = opponents_;
+        gNumber_of_opponents = 4;
+        saved_progress_ = gProgress;
+        std::memset(&gProgress, 0, sizeof gProgress);
+        gProgress.cars_owned_count = 1;
+        gProgress.cars_owned[0] = 0;
+        gProgress.chosen_car = 0;
+        saved_credits_ = gCredits;
+        gCredits = 0;
         gCurrent_race = 0;
         gGame_in_progress = 0;
         gAll_cars_open = 0;
@@ -125,6 +151,10 @@ class FrontendTest : public ::testing::Test {
         ResetInterfaceScreenForTests();
         gRaces = saved_races_;
         gRace_count = saved_race_count_;
+        gOpponents = saved_opponents_;
+        gNumber_of_opponents = saved_opponent_count_;
+        gProgress = saved_progress_;
+        gCredits = saved_credits_;
         gGame_in_progress = 0;
         gAll_cars_open = 0;
         BrPixelmapFree(gDepth_buffer);
@@ -195,6 +225,11 @@ class FrontendTest : public ::testing::Test {
     unsigned char work_[300000];
     tRace_record races_[6];
     tRace_record* saved_races_ = nullptr;
+    tOpponent opponents_[4];
+    tOpponent* saved_opponents_ = nullptr;
+    int saved_opponent_count_ = 0;
+    tGame_progress saved_progress_;
+    int saved_credits_ = 0;
     int saved_race_count_ = 0;
     std::vector<tMenu_frame> frames_;
     size_t frame_limit_ = 1500;

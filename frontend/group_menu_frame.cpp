@@ -196,6 +196,43 @@ int GroupChoose(tFrontend_menu* menu, int chosen) {
 
 }  // namespace
 
+tFrontend_slider* FRONTEND_AddSlider(int fill_item, int frame_item, int length, float value,
+                                     void (*changed)(float value)) {
+    if (gFrontend.slider_count >= kFrontend_slider_capacity) {
+        return nullptr;
+    }
+    tFrontend_slider& slider = gFrontend.sliders[gFrontend.slider_count++];
+    slider.flags = 0;
+    slider.fill_item = fill_item;
+    slider.frame_item = frame_item;
+    slider.length = length;
+    slider.value = value;
+    slider.changed = changed;
+    return &slider;
+}
+
+tFrontend_row_group* FRONTEND_AddRowGroup(int data_rows, int run_length, const int* first_items, int run_count,
+                                          void (*refresh)(tFrontend_menu* menu)) {
+    if (gFrontend.row_group_count >= kFrontend_row_group_capacity || run_count > kFrontend_row_group_runs) {
+        return nullptr;
+    }
+    tFrontend_row_group& rows = gFrontend.row_groups[gFrontend.row_group_count++];
+    rows.data_rows = data_rows;
+    rows.run_length = run_length;
+    rows.offset = 0;
+    rows.run_count = run_count;
+    for (int r = 0; r < run_count; r++) {
+        rows.first_items[r] = first_items[r];
+    }
+    rows.refresh = refresh;
+    return &rows;
+}
+
+void FRONTEND_ShowSliderValue(tFrontend_menu* menu, tFrontend_slider* slider) {
+    slider->value = slider->value < 0.0f ? 0.0f : slider->value > 1.0f ? 1.0f : slider->value;
+    ShowSlider(menu, slider, static_cast<int>(slider->value * static_cast<float>(slider->length)));
+}
+
 int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
     if (FRONTEND_ServiceNameEntry(menu)) {
         return kMenu_stay;
@@ -206,7 +243,8 @@ int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
         gFrontend.first_group_frame = 0;
         LayOutSliders(menu);
     }
-    int mouse_down = GetMouseButtons() != 0;
+    int buttons = GetMouseButtons();
+    int mouse_down = buttons != 0;
     if (mouse_down && gFrontend.grabbed_slider >= 0) {
         // The grabbed slider keeps the pointer: no selection by it.
         EnableKeyRepeat();
@@ -275,7 +313,8 @@ int FRONTEND_DoGroupMenuFrame(tFrontend_menu* menu) {
         return kMenu_stay;
     }
     int chosen = gFrontend.selected;
-    if (gFrontend.grabbed_slider < 0 && FRONTEND_ChoosePressed() && chosen >= 0 && chosen < menu->item_count) {
+    if (gFrontend.grabbed_slider < 0 && FRONTEND_ChoosePressedFrom(buttons) && chosen >= 0 &&
+        chosen < menu->item_count) {
         return GroupChoose(menu, chosen);
     }
     ServiceGameInMenus();

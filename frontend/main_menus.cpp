@@ -264,6 +264,8 @@ int Main_Create(tFrontend_menu* menu) {
     ShowCredits(menu);
     menu->items[kMain_description].text[0] = '\0';
     FRONTEND_RefreshMainRaces(menu);
+    // The chosen car's tiles, in the slots the tile buttons are made from.
+    FRONTEND_LoadCarTiles(gProgress.chosen_car);
     FreeBillboard();
     MakeBillboard();
     return 0;

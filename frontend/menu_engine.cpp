@@ -281,6 +281,11 @@ int FRONTEND_RunMenus(int entry_kind) {
         if (gDepth_buffer != nullptr) {
             BrPixelmapFill(gDepth_buffer, 0xFFFF);
         }
+        if (menu == &gWrecks_menu) {
+            FRONTEND_DrawWrecksView();
+        } else if (menu == &gCredits_menu) {
+            FRONTEND_DrawCredits();
+        }
         if (DrawsItsOwnContent(menu) && gFrontend.transition.countdown == 0) {
             int result = MenuFrame(menu);
             menu = gFrontend.menu;

@@ -24,4 +24,51 @@ int Newgame_ChooseSkill(tFrontend_menu* menu);
 
 int StartGame_Create(tFrontend_menu* menu);
 
+int Options_Create(tFrontend_menu* menu);
+int Options_Destroy(tFrontend_menu* menu);
+int Options_MusicOn(tFrontend_menu* menu);
+int Options_MusicOff(tFrontend_menu* menu);
+int Options_AbandonRace(tFrontend_menu* menu);
+int Options_LeaveGame(tFrontend_menu* menu);
+int Options_Done(tFrontend_menu* menu);
+[[noreturn]] int Options_Quit(tFrontend_menu* menu);
+
+int ChangeCar_Create(tFrontend_menu* menu);
+int ChangeCar_DoFrame(tFrontend_menu* menu);
+int ChangeCar_Previous(tFrontend_menu* menu);
+int ChangeCar_Next(tFrontend_menu* menu);
+int ChangeCar_Accept(tFrontend_menu* menu);
+
+int Wrecks_Create(tFrontend_menu* menu);
+int Wrecks_Destroy(tFrontend_menu* menu);
+int Wrecks_DoFrame(tFrontend_menu* menu);
+int Wrecks_TurnForward(tFrontend_menu* menu);
+int Wrecks_TurnBack(tFrontend_menu* menu);
+int Wrecks_Buy(tFrontend_menu* menu);
+
+int Credits_Create(tFrontend_menu* menu);
+int Credits_Destroy(tFrontend_menu* menu);
+
+int LoadGame_Create(tFrontend_menu* menu);
+int LoadGame_Destroy(tFrontend_menu* menu);
+int LoadGame_DoFrame(tFrontend_menu* menu);
+int LoadGame_Slot(tFrontend_menu* menu);
+int LoadGame_ScrollUp(tFrontend_menu* menu);
+int LoadGame_ScrollDown(tFrontend_menu* menu);
+
+int Controls_Create(tFrontend_menu* menu);
+int Controls_Destroy(tFrontend_menu* menu);
+int Controls_JoystickOn(tFrontend_menu* menu);
+int Controls_JoystickOff(tFrontend_menu* menu);
+int Controls_DpadOn(tFrontend_menu* menu);
+int Controls_DpadOff(tFrontend_menu* menu);
+int Controls_ChooseMap(tFrontend_menu* menu);
+int Controls_ScrollUp(tFrontend_menu* menu);
+int Controls_ScrollDown(tFrontend_menu* menu);
+int Controls_AssignKey(tFrontend_menu* menu);
+int Controls_Ok(tFrontend_menu* menu);
+
+int Graphics_Create(tFrontend_menu* menu);
+int Graphics_Destroy(tFrontend_menu* menu);
+
 #endif

@@ -156,9 +156,11 @@ int FRONTEND_TrackMouse(tFrontend_menu* menu) {
     return 1;
 }
 
+int FRONTEND_ChoosePressed() { return FRONTEND_ChoosePressedFrom(GetMouseButtons()); }
+
 // Return, keypad Enter, or a mouse button going down over an item.
-int FRONTEND_ChoosePressed() {
-    int down = GetMouseButtons() != 0;
+int FRONTEND_ChoosePressedFrom(int buttons) {
+    int down = buttons != 0;
     int clicked = down && !gMouse_was_down;
     gMouse_was_down = down;
     if (clicked) {
@@ -206,6 +208,21 @@ int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen) {
     return 0;
 }
 
+int FRONTEND_ChooseAndEnter(tFrontend_menu* menu, int chosen) {
+    if (FRONTEND_TakeItemResult(menu, chosen)) {
+        return 1;
+    }
+    tFrontend_item& item = menu->items[chosen];
+    if (item.handler != nullptr) {
+        item.handler(menu);
+    }
+    tFrontend_menu* target = item.target == kFrontend_back_target ? menu->back_menu : item.target;
+    if (target != nullptr && gFrontend.menu == menu) {
+        FRONTEND_SwitchMenu(target, 1);
+    }
+    return 0;
+}
+
 int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
     FRONTEND_ReadMenuInput(menu);
     int selected_at_start = gFrontend.selected;
@@ -225,16 +242,8 @@ int FRONTEND_ProcessMenuInput(tFrontend_menu* menu) {
     }
     int chosen = gFrontend.selected;
     if (FRONTEND_ChoosePressed() && chosen >= 0 && chosen < menu->item_count) {
-        if (FRONTEND_TakeItemResult(menu, chosen)) {
+        if (FRONTEND_ChooseAndEnter(menu, chosen)) {
             return kMenu_leave;
-        }
-        tFrontend_item& item = menu->items[chosen];
-        if (item.handler != nullptr) {
-            item.handler(menu);
-        }
-        tFrontend_menu* target = item.target == kFrontend_back_target ? menu->back_menu : item.target;
-        if (target != nullptr) {
-            FRONTEND_SwitchMenu(target, 1);
         }
         return selected_at_start >= 0 && selected_at_start < menu->item_count ? menu->items[selected_at_start].result
                                                                               : 0;

@@ -121,52 +121,61 @@ void NetworkItems(tFrontend_menu* m) {
 }
 
 void ChangeCarItems(tFrontend_menu* m) {
-    Items(m, 0, 1, kItem_cell, 1, FRONTEND_NoAction);
+    Items(m, 0, 0, kItem_cell, 1, ChangeCar_Previous);
+    Items(m, 1, 1, kItem_cell, 1, ChangeCar_Next);
     Items(m, 2, 5, kItem_text);
     Items(m, 6, 12, kItem_cell);
-    Items(m, 13, 13, 7, 1, FRONTEND_NoAction, &gMain_menu);
+    Items(m, 13, 13, 7, 1, ChangeCar_Accept, &gMain_menu);
     Items(m, 14, 14, 8, 1, nullptr, &gMain_menu);
 }
 
 void LoadGameItems(tFrontend_menu* m) {
     Items(m, 0, 0, kItem_label);
-    Items(m, 1, 8, kItem_label, 1, FRONTEND_NoAction, kFrontend_back_target);
+    Items(m, 1, 8, kItem_label, 1, LoadGame_Slot, kFrontend_back_target);
     Items(m, 9, 15, kItem_label);
     Items(m, 16, 16, kItem_label, 1, nullptr, &gOptions_menu);
-    Items(m, 17, 18, kItem_label, 1, FRONTEND_NoAction);
+    Items(m, 17, 17, kItem_label, 1, LoadGame_ScrollUp);
+    Items(m, 18, 18, kItem_label, 1, LoadGame_ScrollDown);
 }
 
 void WrecksItems(tFrontend_menu* m) {
     Texts(m, 0, {215});
     Items(m, 1, 1, kItem_cell);
     Items(m, 2, 2, kItem_text);
-    Items(m, 3, 4, kItem_arrow, 1, FRONTEND_NoAction);
+    Items(m, 3, 3, kItem_arrow, 1, Wrecks_TurnForward);
+    Items(m, 4, 4, kItem_arrow, 1, Wrecks_TurnBack);
     Texts(m, 5, {79});
     Items(m, 6, 6, kItem_text);
     Texts(m, 7, {217});
     Items(m, 8, 8, kItem_text);
-    Texts(m, 9, {221}, 1, FRONTEND_NoAction);
+    Texts(m, 9, {221}, 1, Wrecks_Buy);
     Items(m, 10, 10, 7, 1, nullptr, nullptr, kMenu_start);
     Items(m, 11, 11, kItem_cell);
 }
 
 void ControlsItems(tFrontend_menu* m) {
     Items(m, 0, 9, kItem_cell);
-    Texts(m, 10, {86, 87}, 1, FRONTEND_NoAction);
+    Texts(m, 10, {86}, 1, Controls_JoystickOn);
+    Texts(m, 11, {87}, 1, Controls_JoystickOff);
     Texts(m, 12, {89, 91});
-    Items(m, 14, 16, kItem_cell);
+    Items(m, 14, 16, kItem_cell, 1);
     Texts(m, 17, {90, 92});
-    Items(m, 19, 21, kItem_cell);
+    Items(m, 19, 21, kItem_cell, 1);
     Texts(m, 22, {99});
-    Items(m, 23, 25, kItem_cell);
+    Items(m, 23, 25, kItem_cell, 1);
     Texts(m, 26, {97, 95, 98, 97, 95, 98, 97, 96, 98, 239});
-    Texts(m, 36, {241, 242}, 1, FRONTEND_NoAction);
+    Texts(m, 36, {241}, 1, Controls_DpadOn);
+    Texts(m, 37, {242}, 1, Controls_DpadOff);
     Texts(m, 38, {104});
-    Texts(m, 39, {243, 244, 245, 246}, 1, FRONTEND_NoAction);
-    Items(m, 43, 62, kItem_text, 1, FRONTEND_NoAction);
-    Items(m, 63, 64, kItem_arrow, 1, FRONTEND_NoAction);
+    Texts(m, 39, {243, 244, 245, 246}, 1, Controls_ChooseMap);
+    for (int i = 39; i <= 42; i++) {
+        m->items[i].toggleable = 1;
+    }
+    Items(m, 43, 62, kItem_text, 1, Controls_AssignKey);
+    Items(m, 63, 63, kItem_arrow, 1, Controls_ScrollUp);
+    Items(m, 64, 64, kItem_arrow, 1, Controls_ScrollDown);
     Texts(m, 65, {238, 240});
-    Items(m, 67, 67, 7, 1, FRONTEND_NoAction, kFrontend_back_target);
+    Items(m, 67, 67, 7, 1, Controls_Ok, kFrontend_back_target);
 }
 
 void NetworkOptionsItems(tFrontend_menu* m) {
@@ -207,19 +216,22 @@ void NetworkSummaryItems(tFrontend_menu* m) {
 }
 
 void OptionsItems(tFrontend_menu* m) {
-    Texts(m, 0, {20, 21}, -1, FRONTEND_NoAction);
+    Texts(m, 0, {20}, -1, Options_AbandonRace);
+    Texts(m, 1, {21}, -1, Options_LeaveGame);
     Items(m, 2, 2, 22, 1, nullptr, &gControls_menu);
     Items(m, 3, 3, 237, 1, nullptr, &gGraphics_menu);
     Items(m, 4, 4, 24, 1, nullptr, &gLoadGame_menu);
     Texts(m, 5, {25});
     Items(m, 6, 8, kItem_cell);
     Texts(m, 9, {26});
-    Items(m, 10, 12, kItem_cell);
+    // The slider's fill: the keys rest on its knob.
+    Items(m, 10, 12, kItem_cell, 1);
     Texts(m, 13, {27});
-    Texts(m, 14, {56, 57}, 1, FRONTEND_NoAction);
+    Texts(m, 14, {56}, 1, Options_MusicOn);
+    Texts(m, 15, {57}, 1, Options_MusicOff);
     m->items[14].toggleable = m->items[15].toggleable = 1;
-    Items(m, 16, 16, 7, 1, FRONTEND_NoAction, kFrontend_back_target);
-    Texts(m, 17, {28}, 1, FRONTEND_NoAction);
+    Items(m, 16, 16, 7, 1, Options_Done, kFrontend_back_target);
+    Texts(m, 17, {28}, 1, Options_Quit);
 }
 
 void GraphicsItems(tFrontend_menu* m) {
@@ -236,7 +248,7 @@ void GraphicsItems(tFrontend_menu* m) {
         int count = group < 6 ? choice_count[group] : 2;
         int text = group < 6 ? first_choice[group] : 56;
         for (int k = 0; k < count; k++, item++) {
-            Items(m, item, item, text + k, 1, FRONTEND_NoAction);
+            Items(m, item, item, text + k, 1);
             m->items[item].toggleable = 1;
         }
     }
@@ -254,15 +266,22 @@ void FRONTEND_InitMenuRecords() {
         {&gMain_menu, "Main", 26, Main_Create, Main_Destroy, Main_DoFrame, nullptr, {1, 1, 1}},
         {&gNetwork_menu, "Network", 31, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {2, 3, 1}},
         {&gNewgame_menu, "newgame", 6, Newgame_Create, Newgame_Destroy, Newgame_DoFrame, &gMain_menu, {2, 2, 2}},
-        {&gCredits_menu, "Credits", 1, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {3, 0, 0}},
-        {&gChangeCar_menu, "ChangeCar", 15, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {1, 3, 0}},
-        {&gLoadGame_menu, "LoadGame", 19, Menu_LoadOnCreate, nullptr, nullptr, &gOptions_menu, {3, 1, 0}},
-        {&gWrecks_menu, "Wrecks", 12, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {0, 2, 2}},
+        {&gCredits_menu, "Credits", 1, Credits_Create, Credits_Destroy, nullptr, &gMain_menu, {3, 0, 0}},
+        {&gChangeCar_menu, "ChangeCar", 15, ChangeCar_Create, nullptr, ChangeCar_DoFrame, &gMain_menu, {1, 3, 0}},
+        {&gLoadGame_menu,
+         "LoadGame",
+         19,
+         LoadGame_Create,
+         LoadGame_Destroy,
+         LoadGame_DoFrame,
+         &gOptions_menu,
+         {3, 1, 0}},
+        {&gWrecks_menu, "Wrecks", 12, Wrecks_Create, Wrecks_Destroy, Wrecks_DoFrame, &gMain_menu, {0, 2, 2}},
         {&gControls_menu,
          "Controls",
          68,
-         Menu_LoadOnCreate,
-         nullptr,
+         Controls_Create,
+         Controls_Destroy,
          FRONTEND_DoGroupMenuFrame,
          &gOptions_menu,
          {2, 0, 1}},
@@ -283,12 +302,19 @@ void FRONTEND_InitMenuRecords() {
          FRONTEND_DoGroupMenuFrame,
          nullptr,
          {2, 1, 0}},
-        {&gOptions_menu, "Options", 18, Menu_LoadOnCreate, nullptr, FRONTEND_DoGroupMenuFrame, &gMain_menu, {3, 2, 1}},
+        {&gOptions_menu,
+         "Options",
+         18,
+         Options_Create,
+         Options_Destroy,
+         FRONTEND_DoGroupMenuFrame,
+         &gMain_menu,
+         {3, 2, 1}},
         {&gGraphics_menu,
          "Graphics",
          53,
-         Menu_LoadOnCreate,
-         nullptr,
+         Graphics_Create,
+         Graphics_Destroy,
          FRONTEND_DoGroupMenuFrame,
          &gOptions_menu,
          {1, 0, 2}},

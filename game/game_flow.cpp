@@ -69,9 +69,13 @@ enum {
 // Which of the two overlays were visible when the race was paused.
 int gTints_visible[2];
 
+// The last state written to the log: menus set the state too.
+int gLogged_state = -1;
+
 void SetGameState(int state) {
-    if (state != gGame_state) {
+    if (state != gLogged_state) {
         DebugPrintf("game state %d", state);
+        gLogged_state = state;
     }
     gGame_state = state;
 }
@@ -90,7 +94,7 @@ void AfterSinglePlayerRace(int result) {
     int progress = UpdateRaceProgress(result);
     if (result == eRace_won) {
         gProgress.unsaved_game = 1;
-        DoPostRaceMenus(result, progress);
+        DoPostRaceMenus(progress);
         AppendSavedGame();
     }
 }
@@ -102,7 +106,7 @@ void AfterNetworkRace(int result) {
         gCurrent_race = gNet_current_game->current_race;
     }
     if (result == eRace_lost || result == eRace_won) {
-        DoPostRaceMenus(result, 0);
+        DoPostRaceMenus(0);
     }
 }
 
@@ -234,10 +238,11 @@ void RunRace() {
 void DoGame() {
     gRace_in_progress = 0;
     gRace_paused = 0;
-    gGame_state = eGame_intro;
-    DebugPrintf("game state %d", gGame_state);
+    gLogged_state = -1;
+    SetGameState(eGame_intro);
     SetSoundVolumes(0);
     while (gGame_state != eGame_quit) {
+        SetGameState(gGame_state);
         switch (gGame_state) {
         case eGame_intro:
             ResetAfterNetworkGame();

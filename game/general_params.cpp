@@ -280,10 +280,12 @@ void LoadKeyMapping() {
         number[length] = 0;
         char* end = nullptr;
         long code = std::strtol(number, &end, 10);
-        if (length == 0 || *end != 0 || code < 0 || code >= kKey_count) {
+        // -2 is an action the Controls menu left without a key.
+        if (length == 0 || *end != 0 || (code < 0 && code != kNo_key_assigned) || code >= kKey_count) {
             PackedFile_Close(file);
-            std::snprintf(message, sizeof(message), "Key map file '%s': entry %d ('%s') is not a key code 0..%d", name,
-                          action, number, kKey_count - 1);
+            std::snprintf(message, sizeof(message),
+                          "Key map file '%s': entry %d ('%s') is not a key code 0..%d (or -2 for none)", name, action,
+                          number, kKey_count - 1);
             PDShowFatalErrorAndExit(message);
         }
         gKey_mapping[action] = (int)code;

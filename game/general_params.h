@@ -92,8 +92,10 @@ void LoadGeneralParameters();
 void FinishLoadingGeneral();
 
 // Reads KEYMAP_<KeyMapIndex>.TXT (fatal error 9 when missing): 77 key
-// codes, one per game action, separated by white space. A code outside the
-// key table, or a file that ends early, is refused with a fatal message.
+// codes, one per game action, separated by white space; -2 stands for an
+// action left without a key. A code outside the key table, or a file that
+// ends early, is refused with a fatal message.
+enum { kNo_key_assigned = -2 };
 void LoadKeyMapping();
 
 #endif

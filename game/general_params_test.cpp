@@ -312,15 +312,24 @@ TEST_F(GeneralParamsTest, BadKeyMapsAreRefused) {
         std::string text;
         const char* expected;
     } cases[] = {
-        {"151\n" + many, "entry 0 ('151')"},
-        {"-1\n" + many, "entry 0 ('-1')"},
-        {"5 5 abc\n" + many, "entry 2 ('abc')"},
-        {"5 5 5\n", "entry 3 ('')"},
+        {"151\n" + many, "entry 0 ('151')"},     {"-1\n" + many, "entry 0 ('-1')"}, {"-3\n" + many, "entry 0 ('-3')"},
+        {"5 5 abc\n" + many, "entry 2 ('abc')"}, {"5 5 5\n", "entry 3 ('')"},
     };
     for (const auto& c : cases) {
         WriteData("KEYMAP_1.TXT", c.text);
         EXPECT_NE(FatalText([] { LoadKeyMapping(); }).find(c.expected), std::string::npos) << c.text;
     }
+    gKey_map_index = 0;
+}
+
+TEST_F(GeneralParamsTest, AnActionLeftWithoutAKeyReadsAsNoKey) {
+    std::string text = "-2\r\n";
+    for (int i = 1; i < kGame_action_count; i++) text += "5\r\n";
+    WriteData("KEYMAP_1.TXT", text);
+    gKey_map_index = 1;
+    LoadKeyMapping();
+    EXPECT_EQ(gKey_mapping[0], -2);
+    EXPECT_EQ(gKey_mapping[1], 5);
     gKey_map_index = 0;
 }
 

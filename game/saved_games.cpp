@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game_data_files.h"
+#include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/opponents.h"
 #include "game/text_fields.h"
@@ -274,6 +275,10 @@ int RestoreSavedGame(const tSaved_game* game) {
         gProgress.upgrade_ceilings[k] = game->upgrade_ceilings[k];
         gRace_upgrade_levels[k] = game->upgrade_levels[k];
         gRace_upgrade_ceilings[k] = game->upgrade_ceilings[k];
+        // A game restored during a race outlasts the race's end, which
+        // keeps the race's levels as the game's.
+        gPlayer_upgrade_level[k] = game->upgrade_levels[k];
+        gPlayer_upgrade_ceiling[k] = game->upgrade_ceilings[k];
     }
     gProgress.game_loaded = 1;
     return 1;

@@ -52,6 +52,10 @@ void NetShutdown();
 void NetSendRaceOver(tNet_game_details* game, int reason);
 void NetInitRaceState();
 void NetSetMyStatus(int status);
+// Whether the race totals of every player have arrived after a race.
+int NetRaceTotalsReceived();
+// Orders the players by their points, highest first.
+void NetSortPlayersByPoints();
 // Asks the host, guaranteed, for the car of the player with that id to
 // watch; the answer comes back through FindCarInNetGameToWatch.
 void NetSendWatching(int player_id);

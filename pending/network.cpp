@@ -20,6 +20,8 @@ void NetShutdown() {}
 void NetSendRaceOver(tNet_game_details*, int) {}
 void NetInitRaceState() {}
 void NetSetMyStatus(int) {}
+int NetRaceTotalsReceived() { return 0; }
+void NetSortPlayersByPoints() {}
 
 int gNet_watching_requests = 0;
 int gNet_watching_request_id = -1;

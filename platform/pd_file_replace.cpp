@@ -11,3 +11,10 @@ int PDReplaceFile(const char* path, const void* data, size_t size) {
     PDMakeFileWritable(path);
     return HostReplaceFile(path, data, size);
 }
+
+int PDReplaceFileAsItIs(const char* path, const void* data, size_t size) {
+    if (path == nullptr || (data == nullptr && size != 0)) {
+        return 0;
+    }
+    return HostReplaceFile(path, data, size);
+}

@@ -117,8 +117,8 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     std::string output = folder.path() + "/run.out";
     int code = RunProgram(
         folder.path(), {"-nocutscenes"},
-        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}},
-        output);
+        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}}, output,
+        120);
     ASSERT_EQ(code, 0) << ReadFile(output);
     std::string text = ReadFile(log);
 
@@ -139,8 +139,9 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(folder.path() + "/DATA/OPTIONS.TXT"));
 
-    // The menus are walked: Main, newgame, the StartGame exit, and Main
-    // again after the race.
+    // The menus are walked: Main, newgame, the StartGame exit, the in-race
+    // Options and its StartGame exit, Main again after the race, and the
+    // Options the quit is chosen in.
     std::vector<std::string> menus;
     std::istringstream created(text);
     while (std::getline(created, line)) {
@@ -149,7 +150,9 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
             menus.push_back(line.substr(start.size(), line.size() - start.size() - 1));
         }
     }
-    EXPECT_EQ(menus, (std::vector<std::string>{"Main", "newgame", "StartGame", "Main"})) << text;
+    EXPECT_EQ(menus,
+              (std::vector<std::string>{"Main", "newgame", "StartGame", "Options", "StartGame", "Main", "Options"}))
+        << text;
 
     // The race frames are drawn by the race view: the demo world's scene
     // from the player's car on its grid slot (sky, walls, road), not the
@@ -157,7 +160,8 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     size_t rendered = text.find("race frames rendered ");
     ASSERT_NE(rendered, std::string::npos) << text;
     EXPECT_GT(std::atoi(text.c_str() + rendered + 21), 20) << text;
-    const char* const names[] = {"1-main", "2-newgame", "3-race-start", "4-racing", "5-main-after-race"};
+    const char* const names[] = {"1-main",    "2-newgame",         "3-race-start",  "4-racing",
+                                 "5-options", "6-main-after-race", "7-options-quit"};
     std::vector<std::vector<uint8_t>> frames;
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -176,9 +180,13 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
             EXPECT_NE(frames[a], frames[b]) << names[a] << " " << names[b];
         }
     }
-    EXPECT_NE(frames[4], frames[2]);
+    // Options over the race and Options from Main are menu pictures: the
+    // race's items lit, then dim.
     EXPECT_NE(frames[4], frames[3]);
-    EXPECT_NE(frames[4], frames[1]);
+    EXPECT_NE(frames[4], frames[6]);
+    EXPECT_NE(frames[5], frames[2]);
+    EXPECT_NE(frames[5], frames[3]);
+    EXPECT_NE(frames[5], frames[1]);
 }
 
 TEST(GameFlowEndToEnd, StartUpAndShutdownCallInTheirOrder) {

@@ -121,6 +121,7 @@ bool Smk(tRecipe_state* state, const std::vector<std::string>& args);
 bool Pixies(tRecipe_state* state, const std::vector<std::string>& args);
 bool PixTiles(tRecipe_state* state, const std::vector<std::string>& args);
 bool Pack(tRecipe_state* state, const std::vector<std::string>& args);
+bool CarSmall(tRecipe_state* state, const std::vector<std::string>& args);
 bool MenuModel(tRecipe_state* state, const std::vector<std::string>& args);
 bool Backdrop(tRecipe_state* state, const std::vector<std::string>& args);
 bool BackdropPixies(tRecipe_state* state, const std::vector<std::string>& args);

@@ -56,6 +56,8 @@
 //                                     64 x 64 tiles BASEA..BASEF in one pixelmap file
 //   pixtiles FOLDER BASE PATTERN SIZE C1 C2   the same tiles, one FOLDER/BASEx.PIX each
 //   pack FOLDER                       FOLDER packed into FOLDER.TWT, the folder removed
+//   carsmall PATH NAME PATTERN SIZE C1 C2   a car's 64 x 64 small picture NAME (added to
+//                                     the pictures of a .P16 PATH, else a file of its own)
 // New kinds of data add a command to kCommands.
 #include <algorithm>
 #include <cstdio>
@@ -110,7 +112,7 @@ const struct {
     // flics and movies
     {"flic", Flic}, {"smk", Smk},
     // car pictures and archives
-    {"pixies", Pixies}, {"pixtiles", PixTiles}, {"pack", Pack},
+    {"pixies", Pixies}, {"pixtiles", PixTiles}, {"pack", Pack}, {"carsmall", CarSmall},
     // menus
     {"menumodel", MenuModel}, {"backdrop", Backdrop}, {"backdroppixies", BackdropPixies},
 };

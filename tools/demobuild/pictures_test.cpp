@@ -81,12 +81,27 @@ TEST_F(DemobuildPicturesTest, PicturesAreSixTilesInOneFileOrLooseAndFoldersPack)
     }
 }
 
+TEST_F(DemobuildPicturesTest, ASmallPictureJoinsTheTilesOfAPixiesFileOrStandsAlone) {
+    std::string output;
+    ASSERT_EQ(Run("pixies DATA/CI/ZOOMCI/PIXIES.P16 ZOOM checker 64 FF0000 0000FF\n"
+                  "carsmall DATA/CI/ZOOMCI/PIXIES.P16 Zed64 checker 8 00FF00 FFFFFF\n"
+                  "carsmall DATA/CI/LOOSECI/PIX16/Lou64.PIX Lou64 checker 8 0000FF FFFFFF\n",
+                  &output),
+              0)
+        << output;
+    auto tiles = Tiles(folder_.Path("game/DATA/CI/ZOOMCI/PIXIES.P16"));
+    ASSERT_EQ(tiles.size(), 7u);
+    EXPECT_EQ(tiles[0].first, "ZOOMA");
+    EXPECT_EQ(tiles[6], (std::pair<std::string, uint16_t>{"Zed64", 0x07E0}));
+    EXPECT_EQ(Tiles(folder_.Path("game/DATA/CI/LOOSECI/PIX16/Lou64.PIX")),
+              (std::vector<std::pair<std::string, uint16_t>>{{"Lou64", 0x001F}}));
+}
+
 TEST_F(DemobuildPicturesTest, BadLinesNameTheirPlace) {
     const char* cases[] = {
-        "pixies DATA/P.P16 ZOOM checker 64 FF0000\n",
-        "pixies DATA/P.P16 ZOOM nopattern 64 FF0000 0000FF\n",
-        "pixtiles DATA/PIX16 LOOSE checker 0 FF0000 0000FF\n",
-        "pack DATA/NOTHING\n",
+        "pixies DATA/P.P16 ZOOM checker 64 FF0000\n",          "pixies DATA/P.P16 ZOOM nopattern 64 FF0000 0000FF\n",
+        "pixtiles DATA/PIX16 LOOSE checker 0 FF0000 0000FF\n", "pack DATA/NOTHING\n",
+        "carsmall DATA/S.PIX S64 checker 8 FF0000\n",          "carsmall DATA/S.PIX S64 checker 0 FF0000 0000FF\n",
     };
     for (const char* recipe : cases) {
         std::string output;
