@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kit/actor.h"
 #include "kit/maths.h"
 
 struct br_actor;
@@ -32,6 +33,9 @@ enum {
     kMax_non_car_impacts = 2,
     kMax_deferred_crushes = 8,
     kMax_pending_detaches = 16,
+    kMax_flap_events = 16,
+    kMax_bit_bodies = 16,
+    kMax_bit_joints = 32,
     kDefault_crush_id = 233,
 };
 
@@ -46,6 +50,7 @@ struct tFlapping_bit {
     float half_length;
     uint8_t flags;  // non-zero: hinged; bit 1 keeps the file's hinge orientation
     uint8_t is_door;
+    tCollision_object* body;  // the body it hangs from while it hangs on its hinge
 };
 
 // A part that can come off.
@@ -61,6 +66,11 @@ struct tDetachable_bit {
     uint8_t face;    // 0..5: 2 x axis + side
     int32_t sample_count;
     int32_t samples[kMax_crush_samples];
+    // Where the two attach points of the car's model were when it left,
+    // its transform on the car then, and its name's fourth character.
+    br_vector3 left_at[2];
+    br_transform home;
+    char mark;
 };
 
 // One named actor's crush settings (kMem_crush_data).
@@ -117,11 +127,13 @@ struct tCrush_sync_entry {
     uint8_t resend;
 };
 
+// A part that hangs on a joint or came off.
 struct tHanging_bit {
     br_actor* actor;
-    br_actor* parent;
-    uint32_t joint_code[2];
-    uint32_t start_time;
+    br_actor* parent;  // its parent on the car
+    tCollision_object* body;
+    tDetachable_bit* bit;
+    uint32_t start_time;  // ms of the physics clock
 };
 
 // Change flags of crush_shapes_changed.
@@ -151,7 +163,7 @@ struct tCrush_data {
     int32_t hanging_bit_count;
     tHanging_bit hanging_bits[kMax_hanging_bits];
     int32_t loose_bit_count;
-    br_actor* loose_bits[kMax_loose_bits];
+    tHanging_bit loose_bits[kMax_loose_bits];
     int32_t cut_actor_count;
     br_actor* cut_actors[kMax_cut_actors];
     uint8_t split;
@@ -168,6 +180,8 @@ struct tCrush_data {
     tCrush_entry* entries[64];
     br_vector3 saved_centre_of_mass;
     char file_name[32];  // for messages
+    int32_t open_flap_count;
+    br_vector3 flap_velocity;  // the body's velocity at the last swing
 };
 
 // One recorded impact on a car, in the car body's frame.
@@ -204,6 +218,13 @@ struct tDeferred_crush {
     float amount;
 };
 
+struct tFlap_event {
+    br_actor* actor;
+    tCar_spec* car;
+    uint8_t open;  // 1 open, 0 close
+    int32_t value;
+};
+
 struct tPending_detach {
     br_actor* actor;
     tCar_spec* car;
@@ -219,6 +240,8 @@ extern tDeferred_crush gDeferred_crushes[kMax_deferred_crushes];
 extern int gDeferred_crush_count;
 extern tPending_detach gPending_detaches[kMax_pending_detaches];
 extern int gPending_detach_count;
+extern tFlap_event gFlap_events[kMax_flap_events];
+extern int gFlap_event_count;
 
 // Records an impact of n points (from the body's centre of mass, its frame)
 // for the crush after the step.
@@ -289,19 +312,62 @@ void DisposeCrushEntry(tCrush_entry* entry);
 // crush blocks and the entries).
 void DisposeCarCrush(tCar_spec* car);
 
-// ---- the next crush stage's (flaps, detaches, bends, splits)
+// ---- a heavy blow to a whole car (explosions, mines): bits blown off and
+// ten random dents; deferred while the physics steps.
 void CrushCarFromImpact(tCar_spec* car, float amount);
+
+// ---- flapping bits
+// Creases a panel from an impact (local direction, deepest push, its
+// vertex) and asks for its hinge to open.
 void StartFlapSwing(tCar_spec* car, br_actor* actor, const br_vector3* direction, float depth, int vertex,
                     uint32_t seed);
+// Handles the frame's flap events, then swings the open flaps with their
+// cars' accelerations.
 void UpdateSwingingFlaps();
+// Closes one flap (a hinged part goes back on the car).
+void CloseFlap(br_actor* actor, tCar_spec* car);
+// Closes every open flap of the car that has no hinge flag.
+void CloseAllFlaps(tCar_spec* car);
+// Swing limits of an open flap from its present shape.
+void RefitFlapHinge(br_actor* actor);
+// Adds a flap event unless the actor has one or the list is full.
+void AddFlapEvent(br_actor* actor, tCar_spec* car, int open, int value);
+// The angle of a point about a flap's hinge (16-bit units).
+uint16_t HingeAngle(const tFlapping_bit* flap, const br_model* model, const br_vector3* point);
+// Rebuilds a flap's transform from its hinge angle.
+void SetFlapTransform(br_actor* actor);
+
+// ---- detaching bits
 void UpdatePendingDetaches();
 void UpdateHangingBits();
+// Makes a part a free body (corners: its box's two new corners, or null);
+// the body, or null when refused.
+tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* corners);
+// Hangs a part on a joint; null when refused (failed set when it could not
+// be placed clear of other bodies).
+tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_speed, int* failed);
+// Puts a part back on the car (body: the one it hangs from, or null).
+void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object* body);
+void ReattachAllBits(tCar_spec* car);
+// 1 when the hanging part has swung 45 degrees from where it hung.
+int BitJointAligned(tCollision_object* body);
+// Frees a hanging part from its joint: it falls free.
+void BreakOffHangingBit(tCar_spec* car, tCollision_object* body);
+// Moves entries between the hanging and the loose lists by their state.
+void SortCarBitLists(tCrush_data* data);
+// Ten random crush ids: their detachable parts come off, thrown outwards.
+void BlowOffRandomBits(tCar_spec* car);
+// The ten crush ids the last BlowOffRandomBits drew.
+extern int gBlown_crush_ids[10];
+// Frees the bit pool's bodies and joints (the race's end); 0 in use after.
+void DisposeBitPool();
+int BitBodiesInUse();
+
+// ---- not built yet: bending and splitting
 void BendCar(tCar_spec* car, uint16_t pitch, uint16_t yaw, uint16_t roll, const br_vector3* point, float far_z,
              int with_damage);
 void RejoinSplitCar(tCar_spec* car);
-void ReattachAllBits(tCar_spec* car);
 void UnbendCar(tCar_spec* car);
-void CloseAllFlaps(tCar_spec* car);
 float StraightenBentCar(tCar_spec* car, uint32_t elapsed, float* remaining_on_bits);
 
 #endif

@@ -122,6 +122,7 @@ void InitCrush() {
     if (gBall_shape == nullptr) {
         gBall_shape = PRAXNewSphereShape(kMem_crush_data);
     }
+    InitBitPool();
     ResetCrushForRace();
 }
 
@@ -131,6 +132,8 @@ void ResetCrushForRace() {
     gDeferred_crush_count = 0;
     gPending_detach_count = 0;
     gLast_detach_due = 0;
+    ResetBitPool();
+    ResetFlapsForRace();
 }
 
 void ForgetCarCrushWork(tCar_spec* car) {
@@ -148,6 +151,13 @@ void ForgetCarCrushWork(tCar_spec* car) {
         }
     }
     gPending_detach_count = kept;
+    kept = 0;
+    for (int i = 0; i < gFlap_event_count; i++) {
+        if (gFlap_events[i].car != car) {
+            gFlap_events[kept++] = gFlap_events[i];
+        }
+    }
+    gFlap_event_count = kept;
 }
 
 void RecordCarImpact(tCar_spec* car, int n, const br_vector3* given, const br_vector3* impulse, uint32_t seed) {
