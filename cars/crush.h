@@ -51,6 +51,9 @@ struct tFlapping_bit {
     uint8_t flags;  // non-zero: hinged; bit 1 keeps the file's hinge orientation
     uint8_t is_door;
     tCollision_object* body;  // the body it hangs from while it hangs on its hinge
+    // How far vertex a and vertex c sat from their parent vertices at load
+    // (parent frame): the hinge keeps that place on the parent.
+    br_vector3 parent_offset[2];
 };
 
 // A part that can come off.

@@ -74,7 +74,7 @@ bool HasVertices(const tFlapping_bit* flap, const br_model* model) {
 
 // The parent model's vertex that carries the panel's far edge, in the
 // bit's model space.
-br_vector3 ParentVertexInBitSpace(const br_actor* actor, int vertex) {
+br_vector3 ParentVertexInBitSpace(const br_actor* actor, int vertex, const br_vector3& offset) {
     br_model* parent = ModelOf(actor->parent);
     if (parent == nullptr || vertex >= parent->nvertices) {
         return V3(0.0f, 0.0f, 0.0f);
@@ -82,8 +82,8 @@ br_vector3 ParentVertexInBitSpace(const br_actor* actor, int vertex) {
     br_matrix34 m, inverse;
     BrTransformToMatrix34(&m, &actor->t);
     BrMatrix34LPInverse(&inverse, &m);
-    br_vector3 p;
-    BrMatrix34ApplyP(&p, &parent->vertices[vertex].p, &inverse);
+    br_vector3 p, at = Add(parent->vertices[vertex].p, offset);
+    BrMatrix34ApplyP(&p, &at, &inverse);
     return p;
 }
 
@@ -92,7 +92,7 @@ br_vector3 ParentVertexInBitSpace(const br_actor* actor, int vertex) {
 void FitSwingLimits(br_actor* actor, tFlapping_bit* flap, const br_model* model, const tCrush_model_data* block) {
     tHinge_frame h = HingeFrame(flap, model);
     uint16_t current;
-    AngleOf(h, ParentVertexInBitSpace(actor, flap->parent_vertex_c), &current);
+    AngleOf(h, ParentVertexInBitSpace(actor, flap->parent_vertex_c, flap->parent_offset[1]), &current);
     uint16_t lo = 49156, hi = kQuarter_turn;
     for (int i = 0; i < model->nvertices; i++) {
         uint16_t a;
@@ -133,7 +133,7 @@ void SetFlapTransform(br_actor* actor) {
         return;
     }
     tHinge_frame h = HingeFrame(flap, model);
-    const br_vector3& to = parent->vertices[flap->parent_vertex_a].p;
+    br_vector3 to = Add(parent->vertices[flap->parent_vertex_a].p, flap->parent_offset[0]);
     br_matrix34 m;
     BrMatrix34Translate(&m, -h.origin.v[0], -h.origin.v[1], -h.origin.v[2]);
     BrMatrix34PostRotate(&m, flap->hinge_angle, &h.axis);
