@@ -106,6 +106,7 @@ void SetFree(tBit_body* b) {
     if (gNum_active_non_cars < kMax_active_non_cars) {
         gActive_non_car_list[gNum_active_non_cars++] = &b->record;
         PRAXAddMovingObjectNow(body, &body->matrix, &body->velocity, &body->angular_velocity);
+        PRAXSetObjectParameter(body, 0, 1.0);
     }
 }
 
