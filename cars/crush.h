@@ -147,6 +147,29 @@ enum {
     kCrush_set_centre = 0x8,
 };
 
+// The bend of a whole car: beyond a plane of constant z the car turns about
+// a point; between the plane and the far end it blends over.
+struct tCrush_bend {
+    uint16_t angles[3];  // pitch, yaw, roll
+    br_vector3 point;
+    float plane_z, far_z;
+    uint8_t side;          // 1 when the far end lies above the plane
+    uint8_t at_lower;      // the plane is the lower (rear) limit
+    br_matrix34 matrix;    // from the angles
+    br_vector3 origin;     // min x, min y, far z of the blend box
+    br_vector3 size;       // its x, y and z extents (z: plane z - far z)
+    br_vector3 corner[4];  // offsets at (min, min), (max, min), (min, max), (max, max)
+    br_vector3 centre;     // the body's centre of mass before the bend
+    br_vector3 suspension[4];
+    br_vector3 wheels[4];  // the wheel actors' places
+    // Each crushable vertex's place before the bend, packed over -10..10,
+    // three values a vertex in the walk's order; sized at load.
+    uint16_t* store;
+    int32_t store_size;  // vertices
+    br_bounds3 inner_box;
+    int32_t loose_at_bend;
+};
+
 // A car's crush data (kMem_crush_data), read from its crush data file.
 struct tCrush_data {
     int32_t crush_shape_count;
@@ -185,6 +208,7 @@ struct tCrush_data {
     char file_name[32];  // for messages
     int32_t open_flap_count;
     br_vector3 flap_velocity;  // the body's velocity at the last swing
+    tCrush_bend bend;
 };
 
 // One recorded impact on a car, in the car body's frame.
@@ -329,7 +353,8 @@ void StartFlapSwing(tCar_spec* car, br_actor* actor, const br_vector3* direction
 void UpdateSwingingFlaps();
 // Closes one flap (a hinged part goes back on the car).
 void CloseFlap(br_actor* actor, tCar_spec* car);
-// Closes every open flap of the car that has no hinge flag.
+// Closes every flap of the car that has no hinge flag, each set in its
+// place from its vertices.
 void CloseAllFlaps(tCar_spec* car);
 // Swing limits of an open flap from its present shape.
 void RefitFlapHinge(br_actor* actor);
@@ -366,11 +391,30 @@ extern int gBlown_crush_ids[10];
 void DisposeBitPool();
 int BitBodiesInUse();
 
-// ---- not built yet: bending and splitting
+// ---- bending a whole car
+// Bends a car that is not bent or split: beyond the plane of constant z
+// through the point the car turns by pitch, yaw and roll (16-bit angles);
+// between the plane and far_z it blends. With damage every unit is hurt.
 void BendCar(tCar_spec* car, uint16_t pitch, uint16_t yaw, uint16_t roll, const br_vector3* point, float far_z,
              int with_damage);
-void RejoinSplitCar(tCar_spec* car);
-void UnbendCar(tCar_spec* car);
+// Turns a bent car's angles back towards 0 by 8 units a ms; the bend left
+// (0 when straight).
 float StraightenBentCar(tCar_spec* car, uint32_t elapsed, float* remaining_on_bits);
+// StraightenBentCar with 2000 ms.
+float StraightenCarStep(tCar_spec* car);
+// Takes a bend back at once (the full repair; the models are restored by
+// it): shapes, wheels, suspension, centre of mass and steering.
+void UnbendCar(tCar_spec* car);
+// A bend angle snapped as the impacts ask: beyond the limit either way it
+// stops at the limit, else it goes down to a multiple of 3640 (20 degrees).
+int SnapBendAngle(int angle, int limit);
+// The vertices a bend may store for the car (at load).
+void AllocateBendStore(tCar_spec* car);
+
+// ---- not built yet: splitting
+void RejoinSplitCar(tCar_spec* car);
+// Cuts a car in two along a vertical plane through its box centre at a
+// random angle.
+void SplitCarAtRandomAngle(tCar_spec* car);
 
 #endif

@@ -459,18 +459,20 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
         actor->identifier[3] = bit->mark;
     }
     tCrush_entry* entry = EntryOf(actor);
+    // A panel goes back closed, where it was made.
     if (tFlapping_bit* flap = entry->flapping_bit) {
         flap->body = nullptr;
-        flap->open = 0;
-        if (flap->flags == 0) {
-            flap->hinge_angle = 0;
-            SetFlapTransform(actor);
-            RefitFlapHinge(actor);
+        if (flap->open && flap->flags == 0 && car != nullptr && car->crush_data != nullptr &&
+            car->crush_data->open_flap_count > 0) {
+            car->crush_data->open_flap_count--;
         }
+        flap->open = 0;
+        flap->hinge_angle = 0;
+        flap->lower_limit = 0;
+        flap->upper_limit = flap->swing_range = 16380;
     }
     bit->state = 0;
     // Its list entry goes when the lists are sorted.
-    (void)car;
 }
 
 void SortCarBitLists(tCrush_data* data) {

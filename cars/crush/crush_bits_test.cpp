@@ -46,14 +46,6 @@ class CrushBitsTest : public DemoCrushTest {
         gNet_mode = 0;
         DemoCrushTest::TearDown();
     }
-    // A demo car placed at the origin.
-    tCar_spec* Car(const char* name) {
-        tCar_spec* car = LoadDemo(name, eDriver_local_human);
-        BrMatrix34Identity(&car->body->matrix);
-        car->car_master_actor->t.type = BR_TRANSFORM_MATRIX34;
-        car->car_master_actor->t.t.mat = car->body->matrix;
-        return car;
-    }
     // The demo car's part of that name (after its four-letter prefix).
     br_actor* Part(tCar_spec* car, const char* name) {
         br_actor* found = nullptr;
@@ -328,7 +320,8 @@ TEST_F(CrushBitsTest, AHeavyBlowIsDeferredDuringAStepAndDrawsAlikeFromTheNameHas
     car->crush_data->entry_count = entries;
 }
 
-// After any mix of dents, creases, swings, hangs, breaks and falls, a full
+// After any mix of dents, creases, swings, hangs, breaks, falls, heavy
+// blows and bends, a full
 // repair gives back the loaded car: vertices, shape points, the actor tree
 // and empty part lists; and races of it leave no block behind.
 TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
@@ -358,7 +351,7 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
         return v;
     };
     br_uint32 blocks = 0;
-    int hung = 0, fell = 0, opened = 0;
+    int hung = 0, fell = 0, opened = 0, bent = 0;
     for (int race = 0; race < 20; race++) {
         tCar_spec* car = Car(race % 2 ? "GRINDER.TXT" : "ZIPPER.TXT");
         std::vector<tPlace> tree = places(car);
@@ -367,10 +360,19 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
             car->crush_data->crush_shapes[0].points + car->crush_data->crush_shapes[0].point_count);
         SeedRandom(1000u + (uint32_t)race);
         for (int step = 0; step < 40; step++) {
-            switch (RandomIntInRange(0, 4)) {
+            switch (RandomIntInRange(0, 6)) {
+            case 5: CrushCarFromImpact(car, RandomFloatInRange(0.1f, 1.0f)); break;
+            case 6: {
+                const br_bounds3& box = car->car_main_model_actor->model->bounds;
+                br_vector3 point = V3(0.0f, box.max.v[1], car->crush_data->crush_values[1]);
+                BendCar(car, (uint16_t)SnapBendAngle(RandomIntInRange(-12740, 12740), 12740),
+                        (uint16_t)SnapBendAngle(RandomIntInRange(-9100, 9100), 9100), 0, &point, box.max.v[2], 0);
+                break;
+            }
             case 0: Hit(car, RandomFloatSymmetric(0.3f), RandomFloatInRange(0.1f, 3.0f)); break;
             case 1: {
                 br_actor* door = Part(car, "DOOR");
+                if (door == nullptr) break;  // blown off
                 br_vector3 d = InPlane(door);
                 StartFlapSwing(car, door, &d, RandomFloatInRange(0.001f, 0.05f), Flap(door)->vertex_c, (uint32_t)step);
                 break;
@@ -390,6 +392,7 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
             hung += car->crush_data->hanging_bit_count;
             fell += car->crush_data->loose_bit_count;
             opened += car->crush_data->open_flap_count;
+            bent += car->crush_data->bent;
         }
         RepairCarCompletely(car);
         const tCrush_shape& shape = car->crush_data->crush_shapes[0];
@@ -436,6 +439,7 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
     EXPECT_GT(hung, 20);
     EXPECT_GT(fell, 20);
     EXPECT_GT(opened, 20);
+    EXPECT_GT(bent, 20);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ void DisposeCarCrushData(tCrush_data* data, tCar_spec* car) {
     if (data->net_sync != nullptr) {
         MemFree(data->net_sync);
     }
+    if (data->bend.store != nullptr) {
+        MemFree(data->bend.store);
+    }
     for (tCollision_shape* probe : data->wheel_probes) {
         if (probe != nullptr) {
             PRAXFreeShape(probe);

@@ -328,8 +328,9 @@ void CloseAllFlaps(tCar_spec* car) {
     }
     ForEachActor(car->car_model_actor, [&](br_actor* actor) {
         tCrush_entry* entry = EntryOf(actor);
-        if (entry != nullptr && entry->flapping_bit != nullptr && entry->flapping_bit->flags == 0 &&
-            entry->flapping_bit->open) {
+        // Closed ones too: a crease may have turned a panel before its
+        // hinge opened, and its place follows the repaired vertices.
+        if (entry != nullptr && entry->flapping_bit != nullptr && entry->flapping_bit->flags == 0) {
             CloseFlap(actor, car);
         }
     });

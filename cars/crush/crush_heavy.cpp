@@ -1,7 +1,9 @@
 // A heavy blow to a whole car without one contact point (explosions,
-// mines): random parts knocked off and ten random dents. Every draw follows
+// mines): random parts knocked off and ten random dents; a badly damaged
+// car may then be cut in two or bent. Every draw follows
 // the car's own name hash in a network game, so all machines draw alike.
 #include <algorithm>
+#include <cmath>
 
 #include "cars/car_damage.h"
 #include "cars/cars.h"
@@ -79,6 +81,34 @@ void CrushCarFromImpact(tCar_spec* car, float amount) {
         tCrush_impact impact = RandomDent(box, amount);
         ApplyImpactToCar(car, car->car_model_actor, &impact);
     }
-    // Splitting and bending a badly damaged car come with the bend and
-    // split code; a car at 75 % health or more is never split or bent.
+    if (CalcCarHealth(car) >= 75) {
+        return;
+    }
+    // A fragility of 0 or less never splits; the chance is a percentage.
+    float fragility = car->crush_term * data->fragility > 0.0f ? data->fragility : 0.0f;
+    int chance = (int)std::clamp(fragility * 25.0f, 0.0f, 100.0f);
+    if (chance > 0 && ChanceInPercent(chance)) {
+        SplitCarAtRandomAngle(car);
+        return;
+    }
+    if (data->crush_values[0] == 0.0f) {
+        return;
+    }
+    const br_bounds3& b = car->body->bounds;
+    br_vector3 centre = Scale(Add(b.min, b.max), 0.5f);
+    float lower = data->crush_values[1], upper = data->crush_values[2];
+    int draw = RandomIntInRange(1, 8);
+    const struct {
+        uint16_t pitch, yaw, roll;
+        br_vector3 point;
+        float far_z;
+    } bends[5] = {
+        {0xE002, 0, 0, V3(0.0f, b.max.v[1], lower), b.max.v[2]},
+        {0x1FFE, 0, 0, V3(0.0f, b.min.v[1], lower), b.max.v[2]},
+        {0, 0xE002, 0, V3(b.min.v[0], 0.0f, lower), b.max.v[2]},
+        {0, 0x1FFE, 0, V3(b.max.v[0], 0.0f, lower), b.max.v[2]},
+        {0, 0, 0x1FFE, V3(centre.v[0], centre.v[1], upper), b.min.v[2]},
+    };
+    const auto& bend = bends[std::min(draw, 5) - 1];
+    BendCar(car, bend.pitch, bend.yaw, bend.roll, &bend.point, bend.far_z, 0);
 }

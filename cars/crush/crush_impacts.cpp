@@ -94,17 +94,8 @@ void BendCarsFromImpacts() {
                 float s = (positive && front) || (!positive && rear) ? -1.0f : 1.0f;
                 pitch = (int)(std::atan2(s * std::fabs(d.v[1]) * a, t) * 10430.378f);
             }
-            auto snap = [](int angle, int limit) {
-                int u = angle & 0xFFFF;
-                if (u > limit && u < 32760) {
-                    return limit;
-                }
-                if (u > 32760 && u < 65536 - limit) {
-                    return 65536 - limit;
-                }
-                return u - u % 3640;
-            };
-            BendCar(list.car, (uint16_t)snap(pitch, 12740), (uint16_t)snap(yaw, 9100), 0, &point, far_z, 1);
+            BendCar(list.car, (uint16_t)SnapBendAngle(pitch, 12740), (uint16_t)SnapBendAngle(yaw, 9100), 0, &point,
+                    far_z, 1);
             break;
         }
     }

@@ -503,5 +503,6 @@ void PrepareCarCrush(tCar_spec* car) {
         SortLists(data->limits[a][1], data->limit_count[a][1], false);
     }
     ForEachActor(car->car_model_actor, [&](br_actor* actor) { PackCrushVertices(data, car, actor); });
+    AllocateBendStore(car);
     car->crush_clean = 1;
 }

@@ -376,7 +376,9 @@ TEST_F(DemoCrushTest, OpponentFactorAndTheBendThreshold) {
         list.impacts[0].direction = V3(0, 0, 1);
         list.impacts[0].amount = c.amount;
         UpdateCrush();
-        EXPECT_EQ(car->crush_clean == 0, c.dents) << c.amount << " " << c.race_count;
+        // A strong impact makes no dent; it may bend the whole car.
+        EXPECT_EQ(car->crush_clean == 0 && !car->crush_data->bent, c.dents) << c.amount << " " << c.race_count;
+        EXPECT_TRUE(!car->crush_data->bent || !c.dents) << c.amount;
     }
     // An impact exactly at the threshold dents.
     RepairCarCompletely(car);

@@ -49,6 +49,14 @@ class DemoCrushTest : public CarTest {
         gActive_car_list[gNum_active_cars++] = car;
         return car;
     }
+    // A demo car placed at the origin.
+    tCar_spec* Car(const char* name) {
+        tCar_spec* car = LoadDemo(name, eDriver_local_human);
+        BrMatrix34Identity(&car->body->matrix);
+        car->car_master_actor->t.type = BR_TRANSFORM_MATRIX34;
+        car->car_master_actor->t.t.mat = car->body->matrix;
+        return car;
+    }
     br_model* Body(tCar_spec* car) { return crush::DetailList(car->car_model_actor)->models[0]; }
     // A hit on the car's front, from ahead, to the right and from below; x is
     // across the nose, -0.3 to 0.3 spanning about the demo car's width.
