@@ -47,9 +47,15 @@ class CrushBendTest : public DemoCrushTest {
         s.steering = car->zorevu_steering_offset;
         return s;
     }
-    void ExpectNear(const std::vector<float>& a, const std::vector<float>& b, float within, const char* what) {
-        ASSERT_EQ(a.size(), b.size()) << what;
-        for (size_t i = 0; i < a.size(); i++) ASSERT_NEAR(a[i], b[i], within) << what << " " << i;
+    // The vertices within the given distance, the rest exactly as before.
+    void ExpectStateBack(const tState& after, const tState& before, float within) {
+        ASSERT_EQ(after.vertices.size(), before.vertices.size());
+        for (size_t i = 0; i < after.vertices.size(); i++)
+            ASSERT_NEAR(after.vertices[i], before.vertices[i], within) << i;
+        EXPECT_EQ(after.points, before.points);
+        EXPECT_EQ(after.wheels, before.wheels);
+        EXPECT_EQ(std::memcmp(&after.centre, &before.centre, sizeof(before.centre)), 0);
+        EXPECT_EQ(after.steering, 0.0f);
     }
 };
 
@@ -92,12 +98,7 @@ TEST_F(CrushBendTest, ABendStraightensBackToTheCarBeforeIt) {
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(data->bent, 0);
         RebuildCarCrushShape(car);
-        tState after = State(car);
-        ExpectNear(after.vertices, before.vertices, 0.001f, "vertices");
-        EXPECT_EQ(after.points, before.points);
-        EXPECT_EQ(after.wheels, before.wheels);
-        EXPECT_EQ(std::memcmp(&after.centre, &before.centre, sizeof(before.centre)), 0);
-        EXPECT_EQ(after.steering, 0.0f);
+        ExpectStateBack(State(car), before, 0.001f);
     }
 }
 
@@ -110,12 +111,7 @@ TEST_F(CrushBendTest, AFullRepairTakesABendBack) {
     ASSERT_EQ(car->crush_data->bent, 1);
     RepairCarCompletely(car);
     EXPECT_EQ(car->crush_data->bent, 0);
-    tState after = State(car);
-    ExpectNear(after.vertices, before.vertices, 20.0f / 65535.0f, "vertices");
-    EXPECT_EQ(after.points, before.points);
-    EXPECT_EQ(after.wheels, before.wheels);
-    EXPECT_EQ(std::memcmp(&after.centre, &before.centre, sizeof(before.centre)), 0);
-    EXPECT_EQ(after.steering, 0.0f);
+    ExpectStateBack(State(car), before, 20.0f / 65535.0f);
 }
 
 TEST_F(CrushBendTest, ASplitCarOrABendWithoutRoomIsNeverBent) {

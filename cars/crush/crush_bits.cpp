@@ -491,26 +491,17 @@ void SortCarBitLists(tCrush_data* data) {
     };
     // Each list keeps its order; a part that moved goes after those already
     // in the list it joins.
-    for (int i = 0; i < data->hanging_bit_count; i++) {
-        if (data->hanging_bits[i].bit != nullptr && data->hanging_bits[i].bit->state == 1) {
-            sort(data->hanging_bits[i]);
+    auto take = [&](const tHanging_bit* list, int count, int state) {
+        for (int i = 0; i < count; i++) {
+            if (list[i].bit != nullptr && list[i].bit->state == state) {
+                sort(list[i]);
+            }
         }
-    }
-    for (int i = 0; i < data->loose_bit_count; i++) {
-        if (data->loose_bits[i].bit != nullptr && data->loose_bits[i].bit->state == 2) {
-            sort(data->loose_bits[i]);
-        }
-    }
-    for (int i = 0; i < data->hanging_bit_count; i++) {
-        if (data->hanging_bits[i].bit != nullptr && data->hanging_bits[i].bit->state == 2) {
-            sort(data->hanging_bits[i]);
-        }
-    }
-    for (int i = 0; i < data->loose_bit_count; i++) {
-        if (data->loose_bits[i].bit != nullptr && data->loose_bits[i].bit->state == 1) {
-            sort(data->loose_bits[i]);
-        }
-    }
+    };
+    take(data->hanging_bits, data->hanging_bit_count, 1);
+    take(data->loose_bits, data->loose_bit_count, 2);
+    take(data->hanging_bits, data->hanging_bit_count, 2);
+    take(data->loose_bits, data->loose_bit_count, 1);
     std::copy(hanging, hanging + hanging_count, data->hanging_bits);
     std::copy(loose, loose + loose_count, data->loose_bits);
     data->hanging_bit_count = hanging_count;

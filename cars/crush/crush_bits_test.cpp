@@ -195,20 +195,8 @@ TEST_F(CrushBitsTest, HangingTakesAtMostThreeAndAHangThatCannotBePlacedLeavesThe
     ReattachAllBits(car);
     EXPECT_EQ(BitBodiesInUse(), 0);
     // A wall through the rear bumper: its hang is refused and it stays on.
-    static tCollision_object wall;
-    wall = tCollision_object{};
-    br_actor* wall_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-    wall.actor = wall_actor;
-    wall.mass = 1.0f;
-    wall.shapes = PRAXNewBoxShape(kMem_collision_shape);
-    BrVector3Set(&wall.shapes->box.min, -100.0f, -100.0f, 0.2f);
-    BrVector3Set(&wall.shapes->box.max, 100.0f, 100.0f, 100.0f);
-    PRAXPrepareShape(wall.shapes);
-    BrMatrix34Identity(&wall.matrix);
-    PRAXCalcObjectBounds(&wall);
-    wall.swept_box = wall.tree_box = wall.bounds;
-    wall.collision_category = 0xFFFF;
-    ASSERT_EQ(PRAXAddActiveObject(&wall), kPRAX_ok);
+    static tTest_wall wall;
+    ASSERT_TRUE(wall.Add(V3(-100.0f, -100.0f, 0.2f), V3(100.0f, 100.0f, 100.0f)));
     br_actor* rear = Part(car, "RBUMPER");
     br_matrix34 home = rear->t.t.mat;
     int failed = 0;
@@ -220,9 +208,7 @@ TEST_F(CrushBitsTest, HangingTakesAtMostThreeAndAHangThatCannotBePlacedLeavesThe
     EXPECT_EQ(car->crush_data->hanging_bit_count, 0);
     EXPECT_EQ(car->body->first_child, nullptr);
     EXPECT_EQ(BitBodiesInUse(), 0);
-    PRAXRemoveActiveObject(&wall);
-    PRAXFreeShape(wall.shapes);
-    BrActorFree(wall_actor);
+    wall.Remove();
 }
 
 TEST_F(CrushBitsTest, TwoPartsQueuedTogetherLeaveASecondApart) {

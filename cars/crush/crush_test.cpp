@@ -464,24 +464,9 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
     Hit(car, -0.25f, 0.5f);
     UpdateCrush();
     // Two walls closer together than the car is wide.
-    static tCollision_object walls[2];
-    br_actor* wall_actors[2];
-    for (int k = 0; k < 2; k++) {
-        tCollision_object& wall = walls[k];
-        wall = tCollision_object{};
-        wall_actors[k] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        wall.actor = wall_actors[k];
-        wall.mass = 1.0f;
-        wall.shapes = PRAXNewBoxShape(kMem_collision_shape);
-        BrVector3Set(&wall.shapes->box.min, k == 0 ? -100.0f : 0.05f, -100.0f, -100.0f);
-        BrVector3Set(&wall.shapes->box.max, k == 0 ? -0.05f : 100.0f, 100.0f, 100.0f);
-        PRAXPrepareShape(wall.shapes);
-        BrMatrix34Identity(&wall.matrix);
-        PRAXCalcObjectBounds(&wall);
-        wall.swept_box = wall.tree_box = wall.bounds;
-        wall.collision_category = 0xFFFF;
-        ASSERT_EQ(PRAXAddActiveObject(&wall), kPRAX_ok);
-    }
+    static tTest_wall walls[2];
+    ASSERT_TRUE(walls[0].Add(V3(-100.0f, -100.0f, -100.0f), V3(-0.05f, 100.0f, 100.0f)));
+    ASSERT_TRUE(walls[1].Add(V3(0.05f, -100.0f, -100.0f), V3(100.0f, 100.0f, 100.0f)));
     BrMatrix34Identity(&car->body->matrix);
     ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
     tCollision_shape* shapes = car->body->shapes;
@@ -492,11 +477,7 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
     EXPECT_EQ(car->body->shapes, shapes);
     EXPECT_EQ(std::memcmp(&car->body->matrix, &placement, sizeof(placement)), 0);
     PRAXRemoveActiveObject(car->body);
-    for (int k = 0; k < 2; k++) {
-        PRAXRemoveActiveObject(&walls[k]);
-        PRAXFreeShape(walls[k].shapes);
-        BrActorFree(wall_actors[k]);
-    }
+    for (tTest_wall& wall : walls) wall.Remove();
     EXPECT_EQ(RebuildCarCrushShape(car), 0);
     EXPECT_NE(car->body->shapes, shapes);
     PRAXReset();

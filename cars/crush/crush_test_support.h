@@ -14,6 +14,8 @@
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
 #include "game/races.h"
+#include "physics/prax.h"
+#include "platform/memory.h"
 
 using crush::V3;
 
@@ -87,6 +89,33 @@ class DemoCrushTest : public CarTest {
         return v;
     }
     std::vector<std::unique_ptr<tCar_spec>> cars_;
+};
+
+// A still box body on the physics' active list, for parts and cars to run
+// into; Remove takes it off and frees it.
+struct tTest_wall {
+    tCollision_object body;
+    br_actor* actor = nullptr;
+    bool Add(const br_vector3& min, const br_vector3& max) {
+        body = tCollision_object{};
+        actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        body.actor = actor;
+        body.mass = 1.0f;
+        body.shapes = PRAXNewBoxShape(kMem_collision_shape);
+        body.shapes->box.min = min;
+        body.shapes->box.max = max;
+        PRAXPrepareShape(body.shapes);
+        BrMatrix34Identity(&body.matrix);
+        PRAXCalcObjectBounds(&body);
+        body.swept_box = body.tree_box = body.bounds;
+        body.collision_category = 0xFFFF;
+        return PRAXAddActiveObject(&body) == kPRAX_ok;
+    }
+    void Remove() {
+        PRAXRemoveActiveObject(&body);
+        PRAXFreeShape(body.shapes);
+        BrActorFree(actor);
+    }
 };
 
 #endif
