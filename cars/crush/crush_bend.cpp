@@ -226,7 +226,15 @@ void SettleHangingBits(tCar_spec* car) {
     for (int i = 0; i < data->hanging_bit_count; i++) {
         tHanging_bit& h = data->hanging_bits[i];
         const br_model* model = h.actor != nullptr ? h.actor->model : nullptr;
-        bool reaches = model == nullptr || (d >= 0.0f ? e < model->bounds.max.v[2] : e > model->bounds.min.v[2]);
+        // The part hangs in the world: its place on the car is where it hung.
+        float z = 0.0f;
+        if (h.bit != nullptr && h.parent != nullptr) {
+            br_matrix34 home;
+            BrTransformToMatrix34(&home, &h.bit->home);
+            z = home.m[3][2] + OffsetFrom(h.parent, car->car_model_actor).v[2];
+        }
+        bool reaches =
+            model == nullptr || (d >= 0.0f ? e < model->bounds.max.v[2] + z : e > model->bounds.min.v[2] + z);
         if (!reaches) {
             continue;
         }

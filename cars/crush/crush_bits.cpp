@@ -303,6 +303,19 @@ void SetUpJoint(tPhysics_joint* joint, tCollision_object* body, tCollision_objec
     body->joint = joint;
 }
 
+// A part whose box reaches past 40 % of the way from the bend's far end
+// towards its plane (or that has no model).
+bool ReachesIntoBend(tCar_spec* car, const br_actor* actor) {
+    const tCrush_bend& b = car->crush_data->bend;
+    if (actor == nullptr || actor->model == nullptr) {
+        return true;
+    }
+    float d = (b.plane_z - b.far_z) * 0.4f, e = b.far_z + d;
+    float z = OffsetFrom(actor, car->car_model_actor).v[2];
+    const br_bounds3& box = actor->model->bounds;
+    return d >= 0.0f ? e < box.max.v[2] + z : e > box.min.v[2] + z;
+}
+
 tCar_spec* CarOfBody(const tCollision_object* body) {
     if (body == nullptr || body->owner_kind != kOwner_car_record || body->owner == nullptr) {
         return nullptr;
@@ -607,7 +620,7 @@ void UpdatePendingDetaches() {
             continue;
         }
         tCrush_data* data = pending.car != nullptr ? pending.car->crush_data : nullptr;
-        if (data == nullptr || data->split || data->bent) {
+        if (data == nullptr || data->split || (data->bent && ReachesIntoBend(pending.car, pending.actor))) {
             continue;
         }
         if (pending.fully_detach) {
