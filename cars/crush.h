@@ -387,8 +387,7 @@ void SortCarBitLists(tCrush_data* data);
 void BlowOffRandomBits(tCar_spec* car);
 // The ten crush ids the last BlowOffRandomBits drew.
 extern int gBlown_crush_ids[10];
-// Frees the bit pool's bodies and joints (the race's end); 0 in use after.
-void DisposeBitPool();
+// The bit pool's bodies in use.
 int BitBodiesInUse();
 
 // ---- bending a whole car

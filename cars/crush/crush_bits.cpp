@@ -359,21 +359,6 @@ void ResetBitPool() {
 
 }  // namespace crush
 
-void DisposeBitPool() {
-    for (tBit_body& b : gBit_bodies) {
-        if (b.shape != nullptr) {
-            PRAXFreeShape(b.shape);
-            b.shape = nullptr;
-        }
-    }
-    for (tPhysics_joint*& joint : gBit_joints) {
-        if (joint != nullptr) {
-            PRAXFreeJoint(joint);
-            joint = nullptr;
-        }
-    }
-}
-
 int BitBodiesInUse() {
     int n = 0;
     for (const tBit_body& b : gBit_bodies) {
