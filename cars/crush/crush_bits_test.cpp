@@ -306,6 +306,28 @@ TEST_F(CrushBitsTest, AHeavyBlowIsDeferredDuringAStepAndDrawsAlikeFromTheNameHas
     car->crush_data->entry_count = entries;
 }
 
+TEST_F(CrushBitsTest, AHeavyBlowBendsOnlyABadlyDamagedCarThatItDoesNotSplit) {
+    tCar_spec* car = Car("ZIPPER.TXT");
+    const struct {
+        int level;        // of every unit: 20 leaves 80 % health, 80 leaves 20 %
+        float fragility;  // x 25: the percent chance of a split instead
+        bool bends;
+    } cases[] = {{20, 0.0f, false}, {80, 0.0f, true}, {80, -1.0f, true}, {80, 4.0f, false}, {80, 10.0f, false}};
+    for (const auto& c : cases) {
+        for (int tries = 0; tries < 5; tries++) {
+            ReattachAllBits(car);
+            car->crush_clean = 0;
+            RepairCarCompletely(car);
+            for (tZorevu_unit& unit : car->zorevu_units) unit.zorevu_level = c.level;
+            car->crush_data->fragility = c.fragility;
+            SeedRandom((uint32_t)tries);
+            CrushCarFromImpact(car, 0.5f);
+            EXPECT_EQ(car->crush_data->bent, c.bends ? 1 : 0) << c.level << " " << c.fragility << " " << tries;
+            EXPECT_EQ(car->crush_clean, 0);
+        }
+    }
+}
+
 // After any mix of dents, creases, swings, hangs, breaks, falls, heavy
 // blows and bends, a full
 // repair gives back the loaded car: vertices, shape points, the actor tree
