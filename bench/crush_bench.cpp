@@ -2,11 +2,14 @@
 // update (each dents the shape and every detail level of the models), the
 // shape rebuilds among them, then a full and a gradual repair; compared
 // with one plain pass over the same vertices (a copy of every vertex of the
-// car's crushable models) measured in the same run. Prints, as its last
-// line:
-//   impact_us=... rebuild_us=... repair_us=... plain_us=... ratio=...
+// car's crushable models) measured in the same run; then bends of the
+// whole car and their straightening. Prints, as its last line:
+//   impact_us=... rebuild_us=... repair_us=... bend_ms=... straighten_ms=...
+//   plain_us=... ratio=...
 // (impact_us per impact, rebuild_us per shape rebuild, repair_us a full
-// repair and a gradual repair to the end; ratio impact_us / plain_us).
+// repair and a gradual repair to the end, bend_ms per bend, straighten_ms
+// per straightening in 100 ms steps with the shape rebuilt each step; ratio
+// impact_us / plain_us).
 // Argument: [game folder (default: the build's demo folder)].
 #include <chrono>
 #include <cstdio>
@@ -135,12 +138,32 @@ int main(int argc, char** argv) {
     while (RepairCarGradually(&car, 100, nullptr) > 0.0f && steps < 100000) steps++;
     double repair_us = Now() - start;
     (void)rebuilds;
+    // Bends at the front and the rear, each straightened again.
+    const int kBends = 50;
+    double bend_total = 0.0, straighten_total = 0.0;
+    const br_bounds3& box = car.car_main_model_actor->model->bounds;
+    for (int i = 0; i < kBends; i++) {
+        RepairCarCompletely(&car);
+        bool rear = i % 2 != 0;
+        br_vector3 point;
+        BrVector3Set(&point, 0.0f, box.max.v[1], car.crush_data->crush_values[rear ? 1 : 2]);
+        double t = Now();
+        BendCar(&car, (uint16_t)(i % 4 < 2 ? 10920 : 0), (uint16_t)(i % 4 < 2 ? 0 : 56436), 0, &point,
+                rear ? box.max.v[2] : box.min.v[2], 0);
+        bend_total += Now() - t;
+        t = Now();
+        while (StraightenBentCar(&car, 100, nullptr) > 0.0f) RebuildCarCrushShape(&car);
+        RebuildCarCrushShape(&car);
+        straighten_total += Now() - t;
+    }
     DisposeCar(&car, 0);
     EmptyStorageSpace(&space);
     FreeStorageSpaceArrays(&space);
     double impact_us = impact_total / kImpacts;
     std::printf("vertices=%d gradual_steps=%d\n", vertices, steps);
-    std::printf("impact_us=%.3f rebuild_us=%.3f repair_us=%.1f plain_us=%.4f ratio=%.2f\n", impact_us,
-                rebuild_total / kRebuilds, repair_us, plain_us, plain_us > 0.0 ? impact_us / plain_us : 0.0);
+    std::printf(
+        "impact_us=%.3f rebuild_us=%.3f repair_us=%.1f bend_ms=%.4f straighten_ms=%.4f plain_us=%.4f ratio=%.2f\n",
+        impact_us, rebuild_total / kRebuilds, repair_us, bend_total / kBends / 1000.0,
+        straighten_total / kBends / 1000.0, plain_us, plain_us > 0.0 ? impact_us / plain_us : 0.0);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kit/actor.h"
 #include "kit/maths.h"
 
 struct br_actor;
@@ -32,6 +33,9 @@ enum {
     kMax_non_car_impacts = 2,
     kMax_deferred_crushes = 8,
     kMax_pending_detaches = 16,
+    kMax_flap_events = 16,
+    kMax_bit_bodies = 16,
+    kMax_bit_joints = 32,
     kDefault_crush_id = 233,
 };
 
@@ -46,6 +50,10 @@ struct tFlapping_bit {
     float half_length;
     uint8_t flags;  // non-zero: hinged; bit 1 keeps the file's hinge orientation
     uint8_t is_door;
+    tCollision_object* body;  // the body it hangs from while it hangs on its hinge
+    // How far vertex a and vertex c sat from their parent vertices at load
+    // (parent frame): the hinge keeps that place on the parent.
+    br_vector3 parent_offset[2];
 };
 
 // A part that can come off.
@@ -61,6 +69,11 @@ struct tDetachable_bit {
     uint8_t face;    // 0..5: 2 x axis + side
     int32_t sample_count;
     int32_t samples[kMax_crush_samples];
+    // Where the two attach points of the car's model were when it left,
+    // its transform on the car then, and its name's fourth character.
+    br_vector3 left_at[2];
+    br_transform home;
+    char mark;
 };
 
 // One named actor's crush settings (kMem_crush_data).
@@ -117,11 +130,13 @@ struct tCrush_sync_entry {
     uint8_t resend;
 };
 
+// A part that hangs on a joint or came off.
 struct tHanging_bit {
     br_actor* actor;
-    br_actor* parent;
-    uint32_t joint_code[2];
-    uint32_t start_time;
+    br_actor* parent;  // its parent on the car
+    tCollision_object* body;
+    tDetachable_bit* bit;
+    uint32_t start_time;  // ms of the physics clock
 };
 
 // Change flags of crush_shapes_changed.
@@ -130,6 +145,29 @@ enum {
     kCrush_copy_points = 0x2,
     kCrush_clamp_points = 0x4,
     kCrush_set_centre = 0x8,
+};
+
+// The bend of a whole car: beyond a plane of constant z the car turns about
+// a point; between the plane and the far end it blends over.
+struct tCrush_bend {
+    uint16_t angles[3];  // pitch, yaw, roll
+    br_vector3 point;
+    float plane_z, far_z;
+    uint8_t side;          // 1 when the far end lies above the plane
+    uint8_t at_lower;      // the plane is the lower (rear) limit
+    br_matrix34 matrix;    // from the angles
+    br_vector3 origin;     // min x, min y, far z of the blend box
+    br_vector3 size;       // its x, y and z extents (z: plane z - far z)
+    br_vector3 corner[4];  // offsets at (min, min), (max, min), (min, max), (max, max)
+    br_vector3 centre;     // the body's centre of mass before the bend
+    br_vector3 suspension[4];
+    br_vector3 wheels[4];  // the wheel actors' places
+    // Each crushable vertex's place before the bend, packed over -10..10,
+    // three values a vertex in the walk's order; sized at load.
+    uint16_t* store;
+    int32_t store_size;  // vertices
+    br_bounds3 inner_box;
+    int32_t loose_at_bend;
 };
 
 // A car's crush data (kMem_crush_data), read from its crush data file.
@@ -151,7 +189,7 @@ struct tCrush_data {
     int32_t hanging_bit_count;
     tHanging_bit hanging_bits[kMax_hanging_bits];
     int32_t loose_bit_count;
-    br_actor* loose_bits[kMax_loose_bits];
+    tHanging_bit loose_bits[kMax_loose_bits];
     int32_t cut_actor_count;
     br_actor* cut_actors[kMax_cut_actors];
     uint8_t split;
@@ -168,6 +206,9 @@ struct tCrush_data {
     tCrush_entry* entries[64];
     br_vector3 saved_centre_of_mass;
     char file_name[32];  // for messages
+    int32_t open_flap_count;
+    br_vector3 flap_velocity;  // the body's velocity at the last swing
+    tCrush_bend bend;
 };
 
 // One recorded impact on a car, in the car body's frame.
@@ -204,6 +245,13 @@ struct tDeferred_crush {
     float amount;
 };
 
+struct tFlap_event {
+    br_actor* actor;
+    tCar_spec* car;
+    uint8_t open;  // 1 open, 0 close
+    int32_t value;
+};
+
 struct tPending_detach {
     br_actor* actor;
     tCar_spec* car;
@@ -219,6 +267,8 @@ extern tDeferred_crush gDeferred_crushes[kMax_deferred_crushes];
 extern int gDeferred_crush_count;
 extern tPending_detach gPending_detaches[kMax_pending_detaches];
 extern int gPending_detach_count;
+extern tFlap_event gFlap_events[kMax_flap_events];
+extern int gFlap_event_count;
 
 // Records an impact of n points (from the body's centre of mass, its frame)
 // for the crush after the step.
@@ -289,19 +339,81 @@ void DisposeCrushEntry(tCrush_entry* entry);
 // crush blocks and the entries).
 void DisposeCarCrush(tCar_spec* car);
 
-// ---- the next crush stage's (flaps, detaches, bends, splits)
+// ---- a heavy blow to a whole car (explosions, mines): bits blown off and
+// ten random dents; deferred while the physics steps.
 void CrushCarFromImpact(tCar_spec* car, float amount);
+
+// ---- flapping bits
+// Creases a panel from an impact (local direction, deepest push, its
+// vertex) and asks for its hinge to open.
 void StartFlapSwing(tCar_spec* car, br_actor* actor, const br_vector3* direction, float depth, int vertex,
                     uint32_t seed);
+// Handles the frame's flap events, then swings the open flaps with their
+// cars' accelerations.
 void UpdateSwingingFlaps();
+// Closes one flap (a hinged part goes back on the car).
+void CloseFlap(br_actor* actor, tCar_spec* car);
+// Closes every flap of the car that has no hinge flag, each set in its
+// place from its vertices.
+void CloseAllFlaps(tCar_spec* car);
+// Swing limits of an open flap from its present shape.
+void RefitFlapHinge(br_actor* actor);
+// Adds a flap event unless the actor has one or the list is full.
+void AddFlapEvent(br_actor* actor, tCar_spec* car, int open, int value);
+// The angle of a point about a flap's hinge (16-bit units).
+uint16_t HingeAngle(const tFlapping_bit* flap, const br_model* model, const br_vector3* point);
+// Rebuilds a flap's transform from its hinge angle.
+void SetFlapTransform(br_actor* actor);
+
+// ---- detaching bits
 void UpdatePendingDetaches();
 void UpdateHangingBits();
+// Makes a part a free body (corners: its box's two new corners, or null);
+// the body, or null when refused.
+tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* corners);
+// Hangs a part on a joint; null when refused (failed set when it could not
+// be placed clear of other bodies).
+tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_speed, int* failed);
+// Puts a part back on the car (body: the one it hangs from, or null).
+void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object* body);
+void ReattachAllBits(tCar_spec* car);
+// 1 when the hanging part has swung 45 degrees from where it hung.
+int BitJointAligned(tCollision_object* body);
+// Frees a hanging part from its joint: it falls free.
+void BreakOffHangingBit(tCar_spec* car, tCollision_object* body);
+// Moves entries between the hanging and the loose lists by their state.
+void SortCarBitLists(tCrush_data* data);
+// Ten random crush ids: their detachable parts come off, thrown outwards.
+void BlowOffRandomBits(tCar_spec* car);
+// The ten crush ids the last BlowOffRandomBits drew.
+extern int gBlown_crush_ids[10];
+// The bit pool's bodies in use.
+int BitBodiesInUse();
+
+// ---- bending a whole car
+// Bends a car that is not bent or split: beyond the plane of constant z
+// through the point the car turns by pitch, yaw and roll (16-bit angles);
+// between the plane and far_z it blends. With damage every unit is hurt.
 void BendCar(tCar_spec* car, uint16_t pitch, uint16_t yaw, uint16_t roll, const br_vector3* point, float far_z,
              int with_damage);
-void RejoinSplitCar(tCar_spec* car);
-void ReattachAllBits(tCar_spec* car);
-void UnbendCar(tCar_spec* car);
-void CloseAllFlaps(tCar_spec* car);
+// Turns a bent car's angles back towards 0 by 8 units a ms; the bend left
+// (0 when straight).
 float StraightenBentCar(tCar_spec* car, uint32_t elapsed, float* remaining_on_bits);
+// StraightenBentCar with 2000 ms.
+float StraightenCarStep(tCar_spec* car);
+// Takes a bend back at once (the full repair; the models are restored by
+// it): shapes, wheels, suspension, centre of mass and steering.
+void UnbendCar(tCar_spec* car);
+// A bend angle snapped as the impacts ask: beyond the limit either way it
+// stops at the limit, else it goes down to a multiple of 3640 (20 degrees).
+int SnapBendAngle(int angle, int limit);
+// The vertices a bend may store for the car (at load).
+void AllocateBendStore(tCar_spec* car);
+
+// ---- not built yet: splitting
+void RejoinSplitCar(tCar_spec* car);
+// Cuts a car in two along a vertical plane through its box centre at a
+// random angle.
+void SplitCarAtRandomAngle(tCar_spec* car);
 
 #endif

@@ -145,7 +145,8 @@ void CrushCarModels(tCar_spec* car, br_actor* model_actor, const tCrush_impact* 
     });
 }
 
-// A bent car's models follow the impact alone, without zones.
+// A bent car's models follow the impact alone, without zones, stopping at
+// the box the bend left inside the body.
 void CrushBentCarModels(tCar_spec* car, const tCrush_impact* impact, float amount) {
     ForEachActor(car->car_model_actor, [&](br_actor* actor) {
         tCrush_entry* entry = EntryOf(actor);
@@ -158,9 +159,12 @@ void CrushBentCarModels(tCar_spec* car, const tCrush_impact* impact, float amoun
             points[i] = Sub(impact->points[i], offset);
         }
         br_vector3 push = Scale(impact->direction, entry->crushability * amount);
-        const float no_limits[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        const br_bounds3& inner = car->crush_data->bend.inner_box;
+        const float limits[6] = {inner.min.v[0] - offset.v[0], inner.min.v[1] - offset.v[1],
+                                 inner.min.v[2] - offset.v[2], inner.max.v[0] - offset.v[0],
+                                 inner.max.v[1] - offset.v[1], inner.max.v[2] - offset.v[2]};
         for (int level = 0; level < car->detail_level_count && level < kDetail_list_slots - 1; level++) {
-            SimpleCrushModel(DetailList(actor)->models[level], impact->point_count, points, &push, no_limits);
+            SimpleCrushModel(DetailList(actor)->models[level], impact->point_count, points, &push, limits);
         }
     });
 }

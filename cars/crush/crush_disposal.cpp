@@ -55,6 +55,9 @@ void DisposeCarCrushData(tCrush_data* data, tCar_spec* car) {
     if (data->net_sync != nullptr) {
         MemFree(data->net_sync);
     }
+    if (data->bend.store != nullptr) {
+        MemFree(data->bend.store);
+    }
     for (tCollision_shape* probe : data->wheel_probes) {
         if (probe != nullptr) {
             PRAXFreeShape(probe);
@@ -72,6 +75,9 @@ void DisposeCarCrush(tCar_spec* car) {
         return;
     }
     tCrush_data* data = car->crush_data;
+    // Parts that came off go back on the car first: they are freed with
+    // its tree, and their pool bodies with the pool.
+    ReattachAllBits(car);
     ForEachActor(car->car_model_actor, [&](br_actor* actor) {
         tCar_detail_list* list = DetailList(actor);
         if (list == nullptr) {

@@ -94,17 +94,8 @@ void BendCarsFromImpacts() {
                 float s = (positive && front) || (!positive && rear) ? -1.0f : 1.0f;
                 pitch = (int)(std::atan2(s * std::fabs(d.v[1]) * a, t) * 10430.378f);
             }
-            auto snap = [](int angle, int limit) {
-                int u = angle & 0xFFFF;
-                if (u > limit && u < 32760) {
-                    return limit;
-                }
-                if (u > 32760 && u < 65536 - limit) {
-                    return 65536 - limit;
-                }
-                return u - u % 3640;
-            };
-            BendCar(list.car, (uint16_t)snap(pitch, 12740), (uint16_t)snap(yaw, 9100), 0, &point, far_z, 1);
+            BendCar(list.car, (uint16_t)SnapBendAngle(pitch, 12740), (uint16_t)SnapBendAngle(yaw, 9100), 0, &point,
+                    far_z, 1);
             break;
         }
     }
@@ -122,6 +113,7 @@ void InitCrush() {
     if (gBall_shape == nullptr) {
         gBall_shape = PRAXNewSphereShape(kMem_crush_data);
     }
+    InitBitPool();
     ResetCrushForRace();
 }
 
@@ -131,6 +123,8 @@ void ResetCrushForRace() {
     gDeferred_crush_count = 0;
     gPending_detach_count = 0;
     gLast_detach_due = 0;
+    ResetBitPool();
+    ResetFlapsForRace();
 }
 
 void ForgetCarCrushWork(tCar_spec* car) {
@@ -148,6 +142,13 @@ void ForgetCarCrushWork(tCar_spec* car) {
         }
     }
     gPending_detach_count = kept;
+    kept = 0;
+    for (int i = 0; i < gFlap_event_count; i++) {
+        if (gFlap_events[i].car != car) {
+            gFlap_events[kept++] = gFlap_events[i];
+        }
+    }
+    gFlap_event_count = kept;
 }
 
 void RecordCarImpact(tCar_spec* car, int n, const br_vector3* given, const br_vector3* impulse, uint32_t seed) {

@@ -72,6 +72,13 @@ tCollision_shape* CrushBallShape();
 // Fatal: a crush data file's fault, naming it and the entry.
 [[noreturn]] void CrushDataFault(const char* file_name, const char* entry, const char* what);
 
+// Every face material of the actor's models drawn from both sides.
+void MakeModelsTwoSided(br_actor* actor);
+// The bit pool: its bodies and joints made once, all freed for a race.
+void InitBitPool();
+void ResetBitPool();
+void ResetFlapsForRace();
+
 }  // namespace crush
 
 #endif

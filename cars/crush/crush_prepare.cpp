@@ -390,6 +390,10 @@ void PrepareCrushBit(tCrush_data* data, tCar_spec* car, br_actor* actor, float d
         flap->parent_vertex_a = (uint16_t)NearestModelVertex(InParentFrame(actor, v[flap->vertex_a].p), parent);
         flap->parent_vertex_c = (uint16_t)NearestModelVertex(InParentFrame(actor, v[flap->vertex_c].p), parent);
         flap->half_length = Length(Sub(v[flap->vertex_c].p, v[flap->vertex_b].p)) * 0.5f;
+        flap->parent_offset[0] =
+            Sub(InParentFrame(actor, v[flap->vertex_a].p), parent->vertices[flap->parent_vertex_a].p);
+        flap->parent_offset[1] =
+            Sub(InParentFrame(actor, v[flap->vertex_c].p), parent->vertices[flap->parent_vertex_c].p);
     }
     if (tDetachable_bit* bit = entry->detachable_bit) {
         bit->car = car;
@@ -499,5 +503,6 @@ void PrepareCarCrush(tCar_spec* car) {
         SortLists(data->limits[a][1], data->limit_count[a][1], false);
     }
     ForEachActor(car->car_model_actor, [&](br_actor* actor) { PackCrushVertices(data, car, actor); });
+    AllocateBendStore(car);
     car->crush_clean = 1;
 }

@@ -132,6 +132,8 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
             }
             MarkModelChanged(model);
         });
+        // The swing of an open panel follows its shape back.
+        ForEachActor(car->car_model_actor, RefitFlapHinge);
         for (int k = 0; k < data->crush_shape_count; k++) {
             tCrush_shape* shape = &data->crush_shapes[k];
             for (int i = 0; i < shape->point_count; i++) {

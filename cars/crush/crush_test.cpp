@@ -13,6 +13,7 @@
 #include "cars/cars.h"
 #include "cars/cars_test_support.h"
 #include "cars/crush/crush_internal.h"
+#include "cars/crush/crush_test_support.h"
 #include "cars/crush_settings.h"
 #include "game/general_params.h"
 #include "game/races.h"
@@ -245,70 +246,6 @@ TEST(CrushGeometryTest, ZoneCodesCountTheBoundariesPassed) {
 }
 
 // ---------------------------------------------------------------- the demo cars
-class DemoCrushTest : public CarTest {
-  protected:
-    void SetUp() override {
-        CarTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
-        std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
-        gCrush_contact_factor = 0.5f;
-        gCrush_min_contact_energy = 0.05f;
-        gCrush_diz_impact_amount = 0.8f;
-        gCrush_depth_factor = 0.15f;
-        gCrush_radius_squared = 0.25f;
-        gBend_threshold = 5.0f;
-        gBend_percent = 25.0f;
-        gDetach_base_threshold = 10.0f;
-        gRace_count = 0;
-        gRace_info.race_index = 0;
-        gNum_active_cars = 0;
-        ResetCrushForRace();
-    }
-    void TearDown() override {
-        ResetCrushForRace();
-        gNum_active_cars = 0;
-        gRace_count = 0;
-        CarTest::TearDown();
-    }
-    tCar_spec* LoadDemo(const char* name, int driver) {
-        cars_.push_back(std::make_unique<tCar_spec>());
-        Load(name, driver, cars_.back().get(), (int)cars_.size());
-        tCar_spec* car = cars_.back().get();
-        gActive_car_list[gNum_active_cars++] = car;
-        return car;
-    }
-    br_model* Body(tCar_spec* car) { return crush::DetailList(car->car_model_actor)->models[0]; }
-    // A hit on the car's front, from ahead, to the right and from below; x is
-    // across the nose, -0.3 to 0.3 spanning about the demo car's width.
-    void Hit(tCar_spec* car, float x, float strength) {
-        x *= 0.5f;
-        br_vector3 points[2] = {V3(x, 0.05f, -0.3f), V3(x + 0.01f, 0.06f, -0.3f)};
-        for (br_vector3& p : points) p = crush::Sub(p, car->body->centre_of_mass);
-        br_vector3 impulse = V3(0.3f * strength, 0.4f * strength, strength);
-        RecordCarImpact(car, 2, points, &impulse, 99);
-    }
-    std::vector<float> Snapshot(tCar_spec* car) {
-        std::vector<float> v;
-        crush::ForEachActor(car->car_model_actor, [&](br_actor* actor) {
-            tCar_detail_list* list = crush::DetailList(actor);
-            for (int level = 0; list != nullptr && level < 2; level++) {
-                br_model* m = list->models[level];
-                for (int i = 0; m != nullptr && i < m->nvertices; i++)
-                    v.insert(v.end(), m->vertices[i].p.v, m->vertices[i].p.v + 3);
-            }
-        });
-        tCrush_data* data = car->crush_data;
-        for (int k = 0; k < data->crush_shape_count; k++) {
-            for (int i = 0; i < data->crush_shapes[k].point_count; i++) {
-                const br_vector3& p = data->crush_shapes[k].points[i].current_position;
-                v.insert(v.end(), p.v, p.v + 3);
-            }
-        }
-        return v;
-    }
-    std::vector<std::unique_ptr<tCar_spec>> cars_;
-};
-
 TEST_F(DemoCrushTest, EveryDemoCarHasPreparedCrushData) {
     for (const char* name : {"ZIPPER.TXT", "GRINDER.TXT", "TUMBLER.TXT", "BRUISER.TXT", "WASP.TXT"}) {
         tCar_spec* car = LoadDemo(name, eDriver_oppo);
@@ -439,7 +376,9 @@ TEST_F(DemoCrushTest, OpponentFactorAndTheBendThreshold) {
         list.impacts[0].direction = V3(0, 0, 1);
         list.impacts[0].amount = c.amount;
         UpdateCrush();
-        EXPECT_EQ(car->crush_clean == 0, c.dents) << c.amount << " " << c.race_count;
+        // A strong impact makes no dent; it may bend the whole car.
+        EXPECT_EQ(car->crush_clean == 0 && !car->crush_data->bent, c.dents) << c.amount << " " << c.race_count;
+        EXPECT_TRUE(!car->crush_data->bent || !c.dents) << c.amount;
     }
     // An impact exactly at the threshold dents.
     RepairCarCompletely(car);
@@ -525,24 +464,9 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
     Hit(car, -0.25f, 0.5f);
     UpdateCrush();
     // Two walls closer together than the car is wide.
-    static tCollision_object walls[2];
-    br_actor* wall_actors[2];
-    for (int k = 0; k < 2; k++) {
-        tCollision_object& wall = walls[k];
-        wall = tCollision_object{};
-        wall_actors[k] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        wall.actor = wall_actors[k];
-        wall.mass = 1.0f;
-        wall.shapes = PRAXNewBoxShape(kMem_collision_shape);
-        BrVector3Set(&wall.shapes->box.min, k == 0 ? -100.0f : 0.05f, -100.0f, -100.0f);
-        BrVector3Set(&wall.shapes->box.max, k == 0 ? -0.05f : 100.0f, 100.0f, 100.0f);
-        PRAXPrepareShape(wall.shapes);
-        BrMatrix34Identity(&wall.matrix);
-        PRAXCalcObjectBounds(&wall);
-        wall.swept_box = wall.tree_box = wall.bounds;
-        wall.collision_category = 0xFFFF;
-        ASSERT_EQ(PRAXAddActiveObject(&wall), kPRAX_ok);
-    }
+    static tTest_wall walls[2];
+    ASSERT_TRUE(walls[0].Add(V3(-100.0f, -100.0f, -100.0f), V3(-0.05f, 100.0f, 100.0f)));
+    ASSERT_TRUE(walls[1].Add(V3(0.05f, -100.0f, -100.0f), V3(100.0f, 100.0f, 100.0f)));
     BrMatrix34Identity(&car->body->matrix);
     ASSERT_EQ(PRAXAddActiveObject(car->body), kPRAX_ok);
     tCollision_shape* shapes = car->body->shapes;
@@ -553,11 +477,7 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
     EXPECT_EQ(car->body->shapes, shapes);
     EXPECT_EQ(std::memcmp(&car->body->matrix, &placement, sizeof(placement)), 0);
     PRAXRemoveActiveObject(car->body);
-    for (int k = 0; k < 2; k++) {
-        PRAXRemoveActiveObject(&walls[k]);
-        PRAXFreeShape(walls[k].shapes);
-        BrActorFree(wall_actors[k]);
-    }
+    for (tTest_wall& wall : walls) wall.Remove();
     EXPECT_EQ(RebuildCarCrushShape(car), 0);
     EXPECT_NE(car->body->shapes, shapes);
     PRAXReset();

@@ -1,9 +1,10 @@
 // Crush data files: a car's crush limits, bend and split values and its
 // per-actor entries, written for the body model the recipe made before.
 // The vertex indices follow the body's vertex order (a lower box from
-// vertex 0, six sides of four vertices: -x, +x, -y, +y, -z, +z), and the
-// lengths are taken from the model's size, so that resizing the body keeps
-// the file valid.
+// vertex 0, six sides of four vertices: -x, +x, -y, +y, -z, +z; the parts'
+// boxes the same), and the lengths are taken from the model's size, so
+// that resizing the body keeps the file valid. The parts' models and actors
+// are added beside the body's.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +17,66 @@ namespace {
 
 // The first vertex of a side of the lower box.
 int Side(int side) { return 4 * side; }
+
+// A part modelled in place on the car: a box from lo to hi in the car's
+// frame, drawn with the body's material.
+br_model* PartModel(const std::string& name, const br_model* body, const double lo[3], const double hi[3]) {
+    br_model* model = BrModelAllocate(name.c_str(), 24, 12);
+    const double centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const double size[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+    const br_material* material = body->nfaces > 0 ? body->faces[0].material : nullptr;
+    AppendBox(model, 0, 0, centre, size,
+              NamedMaterial(model, material != nullptr && material->identifier != nullptr ? material->identifier : ""));
+    BrModelUpdate(model, BR_MODU_ALL);
+    return model;
+}
+
+// The door, the bonnet and the two bumpers: models beside the body's in
+// its model file, actors under the body's in the car's actor file.
+bool AddParts(tRecipe_state* state, const std::vector<std::string>& args, const br_model* body) {
+    double lo[3], hi[3];
+    for (int a = 0; a < 3; a++) {
+        lo[a] = hi[a] = body->vertices[0].p.v[a];
+        for (int i = 0; i < 24; i++) {
+            lo[a] = std::min(lo[a], (double)body->vertices[i].p.v[a]);
+            hi[a] = std::max(hi[a], (double)body->vertices[i].p.v[a]);
+        }
+    }
+    double w = hi[0] - lo[0], h = hi[1] - lo[1], l = hi[2] - lo[2];
+    const double skin = 0.008;
+    struct {
+        const char* name;
+        double lo[3], hi[3];
+    } parts[] = {
+        {"DOOR", {hi[0], lo[1], lo[2] + 0.1 * l}, {hi[0] + skin, hi[1], lo[2] + 0.5 * l}},
+        {"BONNET", {lo[0], hi[1], lo[2]}, {hi[0], hi[1] + skin, lo[2] + 0.3 * l}},
+        {"FBUMPER", {lo[0] + 0.1 * w, lo[1] + 0.2 * h, lo[2] - 0.025}, {hi[0] - 0.1 * w, lo[1] + 0.6 * h, lo[2]}},
+        {"RBUMPER", {lo[0] + 0.1 * w, lo[1] + 0.2 * h, hi[2]}, {hi[0] - 0.1 * w, lo[1] + 0.6 * h, hi[2] + 0.025}},
+    };
+    std::string dir = args[0].substr(0, args[0].find_last_of('/') + 1);
+    std::string path = Output(state, dir + args[3]);
+    br_actor* root = BrActorLoad(path.c_str());
+    if (root == nullptr) {
+        return Fail(state, "crushdata: no actor file " + dir + args[3]);
+    }
+    std::vector<br_model*> made;
+    for (const auto& part : parts) {
+        std::string name = args[4] + part.name;
+        br_model* model = PartModel(name, body, part.lo, part.hi);
+        state->models[args[1]].push_back(model);
+        br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+        actor->identifier = BrResStrDup(actor, name.c_str());
+        actor->model = BrModelAllocate(name.c_str(), 0, 0);
+        made.push_back(actor->model);
+        BrActorAdd(root, actor);
+    }
+    bool ok = BrActorSave(path.c_str(), root) == 1;
+    BrActorFree(root);
+    for (br_model* m : made) {
+        BrModelFree(m);
+    }
+    return ok || Fail(state, "cannot write " + path);
+}
 
 }  // namespace
 
@@ -63,26 +124,28 @@ bool CrushData(tRecipe_state* state, const std::vector<std::string>& args) {
         out << "// A wheel never dents.\n" << wheel << ".ACT\nuncrushable\nboring\n0\n";
     }
     std::snprintf(line, sizeof(line),
-                  "// The right door: hinged at its front edge (vertices a, b), swinging\n"
-                  "// towards vertex c; flags 0 (it flaps freely); detach difficulty;\n"
-                  "// its samples are its box.\n"
-                  "%sDOOR\nsoft\nflap\n%d\n%d\n%d\n0\ndifficult\nbox\n0\n",
-                  p.c_str(), Side(1) + 0, Side(1) + 1, Side(1) + 3);
+                  "// The right door: hinged at its rear edge (vertices a, b of its\n"
+                  "// inner face), swinging towards vertex c at its front; flags 0 (it\n"
+                  "// flaps freely); detach difficulty; its samples are its box. The\n"
+                  "// parts crush like the body they sit on.\n"
+                  "%sDOOR\n%s\nflap\n%d\n%d\n%d\n0\ndifficult\nbox\n0\n",
+                  p.c_str(), args[5].c_str(), Side(0) + 3, Side(0) + 2, Side(0) + 0);
     out << line;
     std::snprintf(line, sizeof(line),
                   "// The bonnet: hinge-flagged (it opens with the hinged-parts key),\n"
                   "// its corners as sample points.\n"
-                  "%sBONNET\nsoft\nflap\n%d\n%d\n%d\n1\nnormal\npoly\n4\n%d\n%d\n%d\n%d\n0\n",
-                  p.c_str(), Side(3) + 1, Side(3) + 2, Side(3) + 0, Side(3) + 0, Side(3) + 1, Side(3) + 2, Side(3) + 3);
+                  "%sBONNET\n%s\nflap\n%d\n%d\n%d\n1\nnormal\npoly\n4\n%d\n%d\n%d\n%d\n0\n",
+                  p.c_str(), args[5].c_str(), Side(3) + 1, Side(3) + 2, Side(3) + 0, Side(3) + 0, Side(3) + 1,
+                  Side(3) + 2, Side(3) + 3);
     out << line;
     std::snprintf(line, sizeof(line),
                   "// The bumpers come off: the front one easily and whole, the rear\n"
                   "// one on a joint at a vertex of its own.\n"
-                  "%sFBUMPER\nvery_soft\ndetach\neasy\nfully_detach\nbox\n0\n"
-                  "%sRBUMPER\nhard\ndetach\nvery_difficult\njoint_index\n%d\nbox\n0\n",
-                  p.c_str(), p.c_str(), Side(5) + 0);
+                  "%sFBUMPER\n%s\ndetach\nvery_easy\nfully_detach\nbox\n0\n"
+                  "%sRBUMPER\n%s\ndetach\nvery_difficult\njoint_index\n%d\nbox\n0\n",
+                  p.c_str(), args[5].c_str(), p.c_str(), args[5].c_str(), Side(5) + 0);
     out << line;
-    return out.good() || Fail(state, "cannot write " + args[0]);
+    return (out.good() || Fail(state, "cannot write " + args[0])) && AddParts(state, args, body);
 }
 
 }  // namespace demobuild
