@@ -63,3 +63,6 @@ void FlushSmashMaterialsIfOn() {}
 int IsCarCloaked(const tCar_spec*) { return 0; }
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}
+
+float gOpponent_activity_factor = 1.0f;
+void ProcessMines(uint32_t) {}
