@@ -154,8 +154,7 @@ int MassageOpponentPosition(tOpponent_spec* spec, float speed) {
         return 1;
     }
     br_matrix34* m = &car->car_master_actor->t.t.mat;
-    br_angle heading =
-        static_cast<br_angle>(16380 - static_cast<int>(std::atan2(m->m[2][2], m->m[2][0]) * 10430.378f));
+    br_angle heading = static_cast<br_angle>(16380 - static_cast<int>(std::atan2(m->m[2][2], m->m[2][0]) * 10430.378f));
     br_matrix34 saved = *m;
     if (car->body != nullptr) {
         car->body->flags |= 0x100;
@@ -187,8 +186,8 @@ int MassageOpponentPosition(tOpponent_spec* spec, float speed) {
             break;
         }
         *m = saved;
-        br_vector3 moved = Add(V3(saved.m[3][0], saved.m[3][1], saved.m[3][2]),
-                               MaterialiseRetryOffset(attempt, forward, side));
+        br_vector3 moved =
+            Add(V3(saved.m[3][0], saved.m[3][1], saved.m[3][2]), MaterialiseRetryOffset(attempt, forward, side));
         m->m[3][0] = moved.v[0];
         m->m[3][1] = moved.v[1];
         m->m[3][2] = moved.v[2];
@@ -221,13 +220,13 @@ int RematerialiseOpponentHere(tOpponent_spec* spec, float speed) {
     }
     MassageOpponentPosition(spec, speed);
     float mass = CarMass(car);
-    car->drive_torque = 0.0f;
-    car->brake_force = 0.0f;
+    SetAccelerationForce(car, 0.0f);
+    SetBrakeForce(car, 0.0f);
     if (section >= 0 &&
         Distance(nearest, gOpponent_path_nodes[gOpponent_path_sections[section].node_indices[1]].p) < 5.0f) {
-        car->brake_force = 15.0f * mass;
+        SetBrakeForce(car, 15.0f * mass);
     } else {
-        car->drive_torque = 0.5f * mass;
+        SetAccelerationForce(car, 0.5f * mass);
     }
     return 0;
 }

@@ -63,6 +63,10 @@ int TrackSegmentClear(const br_vector3& from, const br_vector3& to) {
     return fraction > 1.0f;
 }
 
+void SetAccelerationForce(tCar_spec* car, float force) { car->drive_torque = force * kCar_force_per_force; }
+
+void SetBrakeForce(tCar_spec* car, float force) { car->brake_force = force * kCar_force_per_force; }
+
 void ReleaseCarControls(tCar_spec* car) {
     car->drive_torque = 0.0f;
     car->brake_force = 0.0f;

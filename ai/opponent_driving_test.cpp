@@ -107,30 +107,3 @@ TEST_F(OpponentDrivingTest, APositiveCurvatureTurnsTheCarLeft) {
 }
 
 }  // namespace
-namespace {
-TEST_F(OpponentDrivingTest, ZZMeasure) {
-    static tCar_spec car;
-    PlaceOpponent(&car);
-    float mass = car.body->mass;
-    std::printf("mass %f diz %f radius %f\n", mass, car.mechanics.diz_curvature, car.mechanics.rear_wheel_radius);
-    for (float k : {2.0f, 4.0f, 8.0f}) {
-        float v0 = 0;
-        for (int frame = 0; frame < 75; frame++) {
-            car.drive_torque = k * mass;
-            car.brake_force = 0.0f;
-            car.curvature = 0.0f;
-            Step(&car);
-            float v = BrVector3Length(&car.body->velocity) * 6.9f;
-            if (frame % 25 == 24) { std::printf("k %f frame %d v %f dv/s %f\n", k, frame, v, (v - v0)); v0 = v; }
-        }
-        for (int frame = 0; frame < 25; frame++) {
-            car.drive_torque = 0;
-            car.brake_force = k * mass;
-            Step(&car);
-        }
-        float v = BrVector3Length(&car.body->velocity) * 6.9f;
-        std::printf("after 1 s braking %f: v %f (from %f)\n", k, v, v0);
-        for (int frame = 0; frame < 100; frame++) { car.brake_force = 15 * mass; Step(&car); }
-    }
-}
-}

@@ -149,7 +149,7 @@ void OpponentsTurn(tOpponent_spec* spec) {
     ChooseOpponentReaction(spec, (spec->flags & kOpponent_choose_objective) || spec->objective_timeout < now);
     spec->flags &= ~kOpponent_choose_objective;
     if (gCountdown != 0 || gRace_over_time != 0) {
-        car->brake_force = 10.0f * CarMass(car);
+        SetBrakeForce(car, 10.0f * CarMass(car));
     }
     if (!gOpponents_in_neutral && gRace_over_time == 0 && spec->run_from_time < now) {
         ProcessOpponentObjective(spec, ePOC_run);

@@ -5,8 +5,8 @@
 #include "ai/opponents_internal.h"
 #include "cars/car.h"
 #include "commands/commands.h"
-#include "game/opponents.h"
 #include "game/game_progress.h"
+#include "game/opponents.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 #include "world/world.h"
@@ -133,11 +133,11 @@ void ProcessFrozen(tOpponent_spec* spec, int phase) {
         DebugPrintf("%d ProcessFrozen() - new task started", spec->index);
         DebugPrintf("%s: Rematerialising from ePOC_start in ProcessFrozen()...", Name(spec));
         RematerialiseOpponentHere(spec, 0.0f);
-        car->drive_torque = 0.0f;
-        car->brake_force = 15.0f * CarMass(car);
+        SetAccelerationForce(car, 0.0f);
+        SetBrakeForce(car, 15.0f * CarMass(car));
         break;
-    case ePOC_run: car->brake_force = 15.0f * CarMass(car); break;
-    case ePOC_end: car->brake_force = 0.0f; break;
+    case ePOC_run: SetBrakeForce(car, 15.0f * CarMass(car)); break;
+    case ePOC_end: SetBrakeForce(car, 0.0f); break;
     default: break;
     }
 }

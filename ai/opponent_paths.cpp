@@ -189,8 +189,8 @@ void LoadInOppoPaths(tFile_handle file) {
     DebugPrintf("Sections: %d", gNum_opponent_path_sections);
 }
 
-int FindNearestSection(const tPursuee_trail* trail, const br_vector3* point, br_vector3* direction,
-                       br_vector3* nearest, float* distance) {
+int FindNearestSection(const tPursuee_trail* trail, const br_vector3* point, br_vector3* direction, br_vector3* nearest,
+                       float* distance) {
     int count = trail != nullptr ? trail->trail_point_count - 1 : gNum_opponent_path_sections;
     float best_node = FLT_MAX, best_perpendicular = FLT_MAX, best_t = 0.0f;
     int node_candidate = -1, node_point = -1, perpendicular_candidate = -1;

@@ -68,7 +68,7 @@ void LoadInOppoPaths(tFile_handle file);
 // trail (15000 + i). Heights count double. Writes the section's unit
 // direction, the nearest point and its distance; -1 (nothing written)
 // without candidates.
-int FindNearestSection(const tPursuee_trail* trail, const br_vector3* point, br_vector3* direction,
-                       br_vector3* nearest, float* distance);
+int FindNearestSection(const tPursuee_trail* trail, const br_vector3* point, br_vector3* direction, br_vector3* nearest,
+                       float* distance);
 
 #endif

@@ -57,10 +57,10 @@ int CountOf(int category) {
     }
 }
 
-// The Parts' acceleration force, brake force and steering are the car
-// record's drive_torque, brake_force and curvature: forces in the car's
-// mass times m/s2, curvature in 1 / world units (positive turns left),
-// at most mechanics.diz_curvature.
+// The opponents' acceleration force, brake force and steering are the car
+// record's drive_torque, brake_force (scaled: opponents::SetAccelerationForce)
+// and curvature (1 / metres, positive turns left, at most
+// mechanics.diz_curvature).
 void StopCar(tCar_spec* car) { opponents::ReleaseCarControls(car); }
 
 // A car's hit record and trail as at the start of a race.

@@ -38,15 +38,13 @@ const tRoute_entry& RouteEntry(const tOpponent_spec* spec, int number) {
 bool Cheating(const tOpponent_spec* spec) { return (spec->flags & kOpponent_cheating) != 0; }
 
 // The node where travel along an entry ends.
-int EndNode(const tRoute_entry& entry) {
-    return gOpponent_path_sections[entry.section].node_indices[entry.direction];
-}
+int EndNode(const tRoute_entry& entry) { return gOpponent_path_sections[entry.section].node_indices[entry.direction]; }
 
 bool NodeVisited(int node) { return (gOpponent_path_node_visited[node / 8] >> (node % 8)) & 1; }
 void MarkNode(int node, bool on) {
     uint8_t bit = static_cast<uint8_t>(1u << (node % 8));
-    gOpponent_path_node_visited[node / 8] =
-        static_cast<uint8_t>(on ? gOpponent_path_node_visited[node / 8] | bit : gOpponent_path_node_visited[node / 8] & ~bit);
+    gOpponent_path_node_visited[node / 8] = static_cast<uint8_t>(on ? gOpponent_path_node_visited[node / 8] | bit
+                                                                    : gOpponent_path_node_visited[node / 8] & ~bit);
 }
 
 struct tSearch {
@@ -299,7 +297,7 @@ void TopUpRandomRoute(tOpponent_spec* spec, int n) {
         return;
     }
     int target = n < 0 || spec->route_count + n > kOpponent_route_capacity - 1 ? kOpponent_route_capacity
-                                                                              : spec->route_count + n;
+                                                                               : spec->route_count + n;
     while (spec->route_count < target) {
         const tRoute_entry last = spec->next_section[spec->route_count - 1];
         int end = EndNode(last);

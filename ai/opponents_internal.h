@@ -46,6 +46,13 @@ void PutCarAt(tCar_spec* car, const br_vector3& place);
 void TurnCarToLook(tCar_spec* car, const br_vector3& look);
 // Whether the segment meets no track face.
 int TrackSegmentClear(const br_vector3& from, const br_vector3& to);
+// The acceleration and brake forces, in the car's mass times m/s2, to the
+// car record's drive_torque and brake_force. The demo cars' tyres hold
+// about 4 m/s2, so a full-scale 12 m/s2 becomes 3 and the follower's full
+// throttle never spins the car.
+constexpr float kCar_force_per_force = 0.25f;
+void SetAccelerationForce(tCar_spec* car, float force);
+void SetBrakeForce(tCar_spec* car, float force);
 // Drive, brakes and steering off.
 void ReleaseCarControls(tCar_spec* car);
 

@@ -245,8 +245,8 @@ void SteerTowards(tCar_spec* car, float steer) {
 }
 
 void SetForces(tCar_spec* car, float acceleration, float brake) {
-    car->drive_torque = acceleration;
-    car->brake_force = brake;
+    SetAccelerationForce(car, acceleration);
+    SetBrakeForce(car, brake);
 }
 
 // The controller's limit: 12 m/s2 times the activity, less for a damaged
@@ -313,9 +313,8 @@ int FollowCheatyPath(tOpponent_spec* spec) {
         DebugPrintf("%s: Dematerialising", car->driver_name);
         follow->follow_flags |= kFollow_cheaty;
         br_vector3 a, b;
-        follow->cheat_target = SectionEnds(spec, follow->current_section, &a, &b)
-                                   ? ClampedProjection(CarPlace(car), a, b)
-                                   : CarPlace(car);
+        follow->cheat_target =
+            SectionEnds(spec, follow->current_section, &a, &b) ? ClampedProjection(CarPlace(car), a, b) : CarPlace(car);
         DematerialiseOpponent(spec);
         if (Distance(CarPlace(car), follow->cheat_target) < step) {
             PutCarAt(car, follow->cheat_target);
@@ -517,8 +516,8 @@ int ProcessFollowPath(tOpponent_spec* spec, int phase, int pursuit, int line_of_
         int corner_count = PlanCorners(spec, straight, corners);
         float lx = straight.b.v[0] - straight.a.v[0], lz = straight.b.v[2] - straight.a.v[2];
         float len = FlatLength(lx, lz);
-        float p = len > kTiny ? ((place.v[0] - straight.a.v[0]) * lx + (place.v[2] - straight.a.v[2]) * lz) / len
-                              : 0.0f;
+        float p =
+            len > kTiny ? ((place.v[0] - straight.a.v[0]) * lx + (place.v[2] - straight.a.v[2]) * lz) / len : 0.0f;
         int inside = follow->current_section;
         float passed = 0.0f;
         for (;;) {
@@ -535,8 +534,8 @@ int ProcessFollowPath(tOpponent_spec* spec, int phase, int pursuit, int line_of_
         }
         int count = BuildSpeedConstraints(spec, inside, corners, corner_count, list);
         float to_b = Distance(place, straight.b);
-        if (corner_count > 0 && static_cast<float>(gAI_frame_period) * vh * 0.0005f >
-                                    (to_b - corners[0].tangent) * kMetres_per_unit) {
+        if (corner_count > 0 &&
+            static_cast<float>(gAI_frame_period) * vh * 0.0005f > (to_b - corners[0].tangent) * kMetres_per_unit) {
             follow->follow_flags |= kFollow_on_arc;
             follow->follow_flags =
                 corners[0].side ? follow->follow_flags | kFollow_arc_side : follow->follow_flags & ~kFollow_arc_side;
@@ -554,17 +553,17 @@ int ProcessFollowPath(tOpponent_spec* spec, int phase, int pursuit, int line_of_
     } else if (Distance(place, straight.b) > follow->arc_tangent_length) {
         follow->follow_flags &= ~kFollow_on_arc;
         follow->current_section = follow->arc_exit_section;
-        if (follow->current_section >= kRoute_section_base && !MergeStraightSections(spec, follow->current_section,
-                                                                                     &straight)) {
+        if (follow->current_section >= kRoute_section_base &&
+            !MergeStraightSections(spec, follow->current_section, &straight)) {
             return 2;
         }
     } else {
         on_arc = true;
         int corner_count = PlanCorners(spec, straight, corners);
         int count = BuildSpeedConstraints(spec, follow->current_section, corners, corner_count, list);
-        follow->target_speed =
-            corner_count > 0 && corners[0].speed <= kMax_target_speed ? static_cast<float>(corners[0].speed)
-                                                                      : kMax_target_speed;
+        follow->target_speed = corner_count > 0 && corners[0].speed <= kMax_target_speed
+                                   ? static_cast<float>(corners[0].speed)
+                                   : kMax_target_speed;
         LookAheadSpeed(spec, list, count, corners, vh, place);
     }
 

@@ -4,10 +4,10 @@
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
 #include "cars/car.h"
-#include "network/network.h"
 #include "cars/car_dynamics.h"
 #include "game/game_main.h"
 #include "game/races.h"
+#include "network/network.h"
 #include "physics/prax.h"
 #include "replay/replay.h"
 

@@ -127,14 +127,14 @@ void BackUp(tOpponent_spec* spec) {
     float mass = CarMass(car);
     if (since <= 2200) {
         car->curvature = 0.0f;
-        car->brake_force = 0.0f;
-        car->drive_torque = -8.0f * mass;
+        SetBrakeForce(car, 0.0f);
+        SetAccelerationForce(car, -8.0f * mass);
         return;
     }
-    car->drive_torque = 0.0f;
-    car->brake_force = 15.0f * mass;
+    SetAccelerationForce(car, 0.0f);
+    SetBrakeForce(car, 15.0f * mass);
     if (since > 3000) {
-        car->brake_force = 0.0f;
+        SetBrakeForce(car, 0.0f);
         p->pursuit_state = ePCS_what_now;
         DebugPrintf("%s: Finished backing up.", Name(spec));
     }
@@ -178,7 +178,8 @@ void ProcessPursueAndTwat(tOpponent_spec* spec, int phase) {
         uint32_t since_collision = now - p->last_collided_with_pursuee;
         const tCollision_object* body = p->pursued_car->body;
         float pursued_speed = body != nullptr ? Length(body->velocity) : 0.0f;
-        if (p->last_collided_with_pursuee != 0 && since_collision > 1000 && since_collision < 3000 && pursued_speed < 0.3f / kMetres_per_unit) {
+        if (p->last_collided_with_pursuee != 0 && since_collision > 1000 && since_collision < 3000 &&
+            pursued_speed < 0.3f / kMetres_per_unit) {
             DebugPrintf("%s: Backing up because we're 'stationary' after colliding with pursuee", Name(spec));
             p->backing_up_since = now;
             p->pursuit_state = ePCS_backing_up;

@@ -111,10 +111,10 @@ void TraceFrame() {
         tOpponent_spec* spec = &gOpponent_specs[i];
         tCar_spec* car = spec->car_spec;
         br_vector3 place = opponents::CarPlace(car);
-        int section = spec->follow.current_section >= 0 ? opponents::GetRealSection(spec, spec->follow.current_section)
-                                                        : -1;
-        std::fprintf(gTrace, "frame %u %d %d %d %.4f %.4f %.4f %.3f %d\n", ms, i, spec->objective, section,
-                     place.v[0], place.v[1], place.v[2], opponents::CarSpeedMetres(car), GetOpponentStatus(car));
+        int section =
+            spec->follow.current_section >= 0 ? opponents::GetRealSection(spec, spec->follow.current_section) : -1;
+        std::fprintf(gTrace, "frame %u %d %d %d %.4f %.4f %.4f %.3f %d\n", ms, i, spec->objective, section, place.v[0],
+                     place.v[1], place.v[2], opponents::CarSpeedMetres(car), GetOpponentStatus(car));
         gPoints.push_back({place.v[0], place.v[2], i});
     }
     if (gSelf_car_spec != nullptr) {
@@ -146,9 +146,10 @@ void WritePicture() {
             float x = x0 + (static_cast<float>(px) + 1.5f) / scale, z = z0 + (static_cast<float>(pz) + 1.5f) / scale;
             br_material* m = MaterialUnder(x, 1.0f, z);
             const char* name = m != nullptr && m->identifier != nullptr ? m->identifier : "";
-            uint32_t colour = std::strstr(name, "ROAD") ? 0x505258 : std::strstr(name, "KERB") ? 0xC04040
-                              : std::strstr(name, "WALL")                                     ? 0x905030
-                                                                                              : 0xB89A5A;
+            uint32_t colour = std::strstr(name, "ROAD")   ? 0x505258
+                              : std::strstr(name, "KERB") ? 0xC04040
+                              : std::strstr(name, "WALL") ? 0x905030
+                                                          : 0xB89A5A;
             for (int k = 0; k < 9; k++) {
                 plot(px + k % 3, pz + k / 3, colour);
             }
