@@ -64,11 +64,10 @@ TEST_F(OpponentPathsTest, TheLoaderReadsNodesSectionsAndCopPoints) {
         int section, n0, n1, min0, max0, min1, max1, type, one_way;
         float width, length;
     } cases[] = {
-        {0, 0, 1, 1, 12, 2, 20, 0, 0, 1.5f, 10.0f},  // 12.9 stored as 12
+        {0, 0, 1, 1, 12, 2, 20, 0, 0, 1.5f, 10.0f},    // 12.9 stored as 12
         {1, 1, 2, 0, 255, 0, 255, 1, 1, 1.0f, 10.0f},  // 1001: race line, one way
         {2, 2, 3, 0, 255, 0, 255, 2, 1, 1.0f, 10.0f},  // 1002: cheat-only, one way
-        {3, 3, 0, 0, 255, 0, 255, 1, 0, 1.0f, 10.0f},
-        {4, 0, 4, 0, 255, 0, 255, 2, 0, 0.5f, std::sqrt(50.0f)},
+        {3, 3, 0, 0, 255, 0, 255, 1, 0, 1.0f, 10.0f}, {4, 0, 4, 0, 255, 0, 255, 2, 0, 0.5f, std::sqrt(50.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.section);
@@ -193,7 +192,8 @@ int BruteNearest(const br_vector3& p, float* out_distance) {
         if (t < 0.0f || t > 1.0f) {
             continue;
         }
-        br_vector3 q = {{a.v[0] + t * (b.v[0] - a.v[0]), a.v[1] + t * (b.v[1] - a.v[1]), a.v[2] + t * (b.v[2] - a.v[2])}};
+        br_vector3 q = {
+            {a.v[0] + t * (b.v[0] - a.v[0]), a.v[1] + t * (b.v[1] - a.v[1]), a.v[2] + t * (b.v[2] - a.v[2])}};
         // The offset in the weighted space, as the search measures it.
         float ox = ap.v[0] - ab.v[0] * t, oy = ap.v[1] - ab.v[1] * t, oz = ap.v[2] - ab.v[2] * t;
         float d = ox * ox + oy * oy + oz * oz;
@@ -242,8 +242,9 @@ TEST_F(OpponentPathsTest, TheNearestSectionAgreesWithABruteForceOnRandomGraphs) 
 }
 
 TEST_F(OpponentPathsTest, TiesGoToTheInteriorAndToTheEarlierSection) {
-    Load("START OF OPPONENT PATHS\n4\n0, 0, 0\n2, 0, 0\n0, 0, 2\n2, 0, 2\n2\n0, 1, 0, 255, 0, 255, 1, 0\n"
-         "2, 3, 0, 255, 0, 255, 1, 0\n0\nEND OF OPPONENT PATHS\n");
+    Load(
+        "START OF OPPONENT PATHS\n4\n0, 0, 0\n2, 0, 0\n0, 0, 2\n2, 0, 2\n2\n0, 1, 0, 255, 0, 255, 1, 0\n"
+        "2, 3, 0, 255, 0, 255, 1, 0\n0\nEND OF OPPONENT PATHS\n");
     br_vector3 direction, nearest;
     float distance;
     // Equally far from both sections' interiors: the earlier one.

@@ -4,14 +4,14 @@
 
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
-#include "network/network.h"
-#include "replay/replay.h"
 #include "cars/car_dynamics.h"
 #include "game/game_main.h"
 #include "game/races.h"
 #include "kit/kit.h"
+#include "network/network.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
+#include "replay/replay.h"
 
 namespace {
 

@@ -534,6 +534,8 @@ TEST(SoundEndToEnd, TheDriveIsHeardAndEndsAlikeMuted) {
 TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     TempFolder folder("ruckstorm_lap");
     CopyDemoGame(folder);
+    // The opponents, slower through the bends, would meet the scripted car.
+    DropDemoRaceOpponents(folder);
     // The demo's own options (where the head-up map stands), as shipped.
     fs::copy_file(RUCKSTORM_SOURCE_DIR "/demo/game/DATA/OPTIONS.TXT", folder.path() + "/DATA/OPTIONS.TXT");
     std::string log = folder.path() + "/run.log";
@@ -625,6 +627,8 @@ TEST(DrivingEndToEnd, TheCarDrivesIntoThePondTheSameEachRun) {
     pid_t runs[2];
     for (int r = 0; r < 2; r++) {
         CopyDemoGame(folders[r]);
+        // The opponent behind on the left would run into the car turning left.
+        DropDemoRaceOpponents(folders[r]);
         fs::create_directories(folders[r].path() + "/captures");
         runs[r] = Start(folders[r].path(), {"-nocutscenes"},
                         {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/pond.script"},
