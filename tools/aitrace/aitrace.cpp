@@ -15,7 +15,9 @@
 // the default script takes the menus into the race and leaves the player's
 // car on the grid; --seconds: race seconds after the start (default 60).
 // The trace starts with one line per path node ("node I X Y Z MATERIAL",
-// the track material straight under the node, "-" for none), then one line
+// the track material straight under the node, "-" for none) and one per
+// section ("section I NODE0 NODE1 TYPE ONE_WAY MAX_SPEED WIDTH", the speed
+// from the first node to the second), then one line
 // per opponent and frame:
 //   frame MS OPPONENT OBJECTIVE SECTION X Y Z SPEED_M_S STATUS
 // where SECTION is the follower's graph section (-1 none) and MS the race
@@ -102,6 +104,11 @@ void WriteNodes() {
         br_material* material = MaterialUnder(p.v[0], p.v[1], p.v[2]);
         std::fprintf(gTrace, "node %d %.3f %.3f %.3f %s\n", i, p.v[0], p.v[1], p.v[2],
                      material != nullptr && material->identifier != nullptr ? material->identifier : "-");
+    }
+    for (int i = 0; i < gNum_opponent_path_sections; i++) {
+        const tOpponent_path_section& s = gOpponent_path_sections[i];
+        std::fprintf(gTrace, "section %d %d %d %d %d %d %.3f\n", i, s.node_indices[0], s.node_indices[1], s.type,
+                     s.one_way, s.diz_speed[1], s.width);
     }
 }
 
