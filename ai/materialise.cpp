@@ -255,9 +255,11 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
     br_vector3 place = CarPlace(car), direction, nearest;
     float distance;
     int section = FindNearestSection(nullptr, &place, &direction, &nearest, &distance);
-    if (section < 0) {
+    if (section < 0 || gSelf_car_spec == nullptr) {
         return;
     }
+    // Only the distance is refreshed on the way: a node passed within reach
+    // must not make the car count as seen.
     spec->last_near_player_time = 0;
     ZeroMotion(car);
     DematerialiseOpponent(spec);
@@ -278,7 +280,7 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
         const br_vector3& node =
             gOpponent_path_nodes[gOpponent_path_sections[entry.section].node_indices[entry.direction]].p;
         PutCarAt(car, node);
-        UpdateDistanceToPlayer(spec);
+        spec->distance_to_player = Distance(node, CarPlace(gSelf_car_spec));
         if (spec->distance_to_player > gNear_player_distance) {
             return;
         }
@@ -288,7 +290,7 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
         }
     }
     PutCarAt(car, farthest_place);
-    UpdateDistanceToPlayer(spec);
+    spec->distance_to_player = farthest;
 }
 
 }  // namespace opponents

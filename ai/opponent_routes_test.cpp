@@ -64,8 +64,8 @@ TEST_F(OpponentRoutesTest, RandomRoutesOnRandomGraphsKeepTheSectionsRules) {
             ExpectDrivableRoute(spec, cheating, true);
             // The race route from the car's nearest section keeps the one-way rule.
             spec->route_count = 0;
-            car_.pos = V3(static_cast<float>(RandomIntInRange(-20, 20)), 0.0f,
-                          static_cast<float>(RandomIntInRange(-20, 20)));
+            car_.pos =
+                V3(static_cast<float>(RandomIntInRange(-20, 20)), 0.0f, static_cast<float>(RandomIntInRange(-20, 20)));
             CalcRaceRoute(spec);
             EXPECT_GE(spec->route_count, 1);
             ExpectDrivableRoute(spec, cheating, false);

@@ -190,7 +190,8 @@ TEST_F(PathFollowTest, FramesOfAnyLengthKeepEverythingFinite) {
         body_.velocity = RandomIntInRange(0, 3) == 0 ? V3(0.0f, 0.0f, 0.0f)
                                                      : V3(static_cast<float>(RandomIntInRange(-10, 10)), 0.0f,
                                                           static_cast<float>(RandomIntInRange(-10, 10)));
-        Place(static_cast<float>(RandomIntInRange(-40, 40)) * 0.1f, static_cast<float>(RandomIntInRange(-250, 50)) * 0.1f);
+        Place(static_cast<float>(RandomIntInRange(-40, 40)) * 0.1f,
+              static_cast<float>(RandomIntInRange(-250, 50)) * 0.1f);
         if (RandomIntInRange(0, 50) == 0) {
             Spec()->flags ^= kOpponent_cheating;
         }
