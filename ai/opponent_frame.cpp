@@ -159,6 +159,10 @@ void OpponentsTurn(tOpponent_spec* spec) {
     }
 }
 
+}  // namespace
+
+namespace opponents {
+
 void ProcessOpponents() {
     if (gNum_opponent_specs + gNum_cop_specs == 0 || gNum_opponent_path_nodes == 0 ||
         gNum_opponent_path_sections == 0 || gSelf_car_spec == nullptr) {
@@ -207,10 +211,6 @@ void ProcessOpponents() {
     RebuildOpponentPhysicsList();
     gOpponents_first_frame = 0;
 }
-
-}  // namespace
-
-namespace opponents {
 
 void UpdateDistanceToPlayer(tOpponent_spec* spec) {
     if (gSelf_car_spec == nullptr || spec->car_spec == nullptr) {

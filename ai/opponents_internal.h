@@ -111,6 +111,8 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec);
 br_vector3 MaterialiseRetryOffset(int k, const br_vector3& forward, const br_vector3& side);
 
 // ---- the frame
+// The opponents' half of the AI's frame.
+void ProcessOpponents();
 void UpdateDistanceToPlayer(tOpponent_spec* spec);
 void StartRecordingTrail(tCar_spec* car);
 void SampleTrail(tCar_spec* car);
