@@ -40,13 +40,7 @@ class MaterialiseTest : public OpponentGraphTest {
   protected:
     void SetUp() override {
         OpponentGraphTest::SetUp();
-        actor_ = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        body_ = tCollision_object{};
-        body_.mass = 1.0f;
-        body_.actor = actor_;
-        car_.body = &body_;
-        car_.car_master_actor = actor_;
-        gOpponent_specs[0].car_spec = &car_;
+        GiveCarABody(1.0f);
         player_actor_ = BrActorAllocate(BR_ACTOR_NONE, nullptr);
         player_.car_master_actor = player_actor_;
         saved_track_ = gTrack_actor;
@@ -57,7 +51,6 @@ class MaterialiseTest : public OpponentGraphTest {
             BrActorFree(track_);
             BrModelFree(model_);
         }
-        BrActorFree(actor_);
         BrActorFree(player_actor_);
         gOpponent_physics_changed = 0;
         OpponentGraphTest::TearDown();
@@ -85,12 +78,10 @@ class MaterialiseTest : public OpponentGraphTest {
         track_->model = model_;
         gTrack_actor = track_;
     }
-    br_actor* actor_ = nullptr;
     br_actor* player_actor_ = nullptr;
     br_actor* track_ = nullptr;
     br_model* model_ = nullptr;
     br_actor* saved_track_ = nullptr;
-    tCollision_object body_{};
 };
 
 // Heights in metres: the road, a deck over it, the car; it ends 1 m above

@@ -15,7 +15,9 @@
 #include "cars/car.h"
 #include "game/opponents.h"
 #include "game/race_setup.h"
+#include "kit/kit.h"
 #include "kit/kit_memory.h"
+#include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "world/world.h"
@@ -54,6 +56,10 @@ class OpponentGraphTest : public ::testing::Test {
         opponents::gNum_pursuing_opponents = 0;
     }
     void TearDown() override {
+        if (actor_ != nullptr) {
+            BrActorFree(actor_);
+            actor_ = nullptr;
+        }
         DisposeOpponentPaths();
         gSelf_car_spec = saved_self_;
         gOpponents = saved_opponents_;
@@ -62,6 +68,17 @@ class OpponentGraphTest : public ::testing::Test {
         gOpponent_activity_factor = 1.0f;
     }
     tOpponent_spec* Spec() { return &gOpponent_specs[0]; }
+    // The opponent's car gets an actor (its place) and a body of the mass.
+    void GiveCarABody(float mass) {
+        actor_ = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        body_ = tCollision_object{};
+        body_.mass = mass;
+        body_.actor = actor_;
+        car_.body = &body_;
+        car_.car_master_actor = actor_;
+        car_.mechanics.diz_curvature = 0.145f;
+        gOpponent_specs[0].car_spec = &car_;
+    }
     // A graph of the given nodes (x, z) and sections (first, second, type,
     // one way, width, max speed both ways).
     struct tSection_made {
@@ -104,6 +121,8 @@ class OpponentGraphTest : public ::testing::Test {
     tCar_spec player_{};
     tCar_spec car_{};
     tOpponent_spec spec_{};
+    br_actor* actor_ = nullptr;
+    tCollision_object body_{};
     tCar_spec* saved_self_ = nullptr;
     tOpponent* saved_opponents_ = nullptr;
     int saved_count_ = 0;

@@ -17,14 +17,7 @@ class PathFollowTest : public OpponentGraphTest {
   protected:
     void SetUp() override {
         OpponentGraphTest::SetUp();
-        actor_ = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        body_ = tCollision_object{};
-        body_.mass = 2.0f;
-        body_.actor = actor_;
-        car_.body = &body_;
-        car_.car_master_actor = actor_;
-        car_.mechanics.diz_curvature = 0.145f;
-        gOpponent_specs[0].car_spec = &car_;
+        GiveCarABody(2.0f);
         // A straight along -z: nodes 0 (0, 0), 1 (0, -10), 2 (0, -20).
         MakeGraph({{0, 0}, {0, -10}, {0, -20}}, {{0, 1, 1, 1}, {1, 2, 1, 1}});
         Spec()->route_count = 0;
@@ -32,10 +25,7 @@ class PathFollowTest : public OpponentGraphTest {
         AppendRouteEntry(Spec(), 1, 1);
         ProcessFollowPath(Spec(), ePOC_start, 0, 0, 0);
     }
-    void TearDown() override {
-        BrActorFree(actor_);
-        OpponentGraphTest::TearDown();
-    }
+    void TearDown() override { OpponentGraphTest::TearDown(); }
     void Place(float x, float z) { PutCarAt(&car_, V3(x, 0.0f, z)); }
     int Run(uint32_t ms = 40) {
         gAI_time += ms;
@@ -45,8 +35,6 @@ class PathFollowTest : public OpponentGraphTest {
     }
     float Acceleration() const { return car_.drive_torque / kCar_force_per_force / body_.mass; }
     float Brake() const { return car_.brake_force / kCar_force_per_force / body_.mass; }
-    br_actor* actor_ = nullptr;
-    tCollision_object body_{};
 };
 
 // Held still after having moved: reverse for 1.25 s + 15 x mass ms, brake
