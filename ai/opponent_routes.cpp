@@ -433,6 +433,9 @@ void CalcGetNearPlayerRoute(tOpponent_spec* spec, tCar_spec* player, int force) 
             DropRouteEntries(spec, at);
         }
     }
+    if (spec->route_count == 0) {
+        return;
+    }
     tSearch search;
     search.spec = spec;
     search.target = target;
