@@ -21,7 +21,8 @@
 // per opponent and frame:
 //   frame MS OPPONENT OBJECTIVE SECTION X Y Z SPEED_M_S STATUS
 // where SECTION is the follower's graph section (-1 none) and MS the race
-// clock; and one line for the player's car:
+// clock (positions printed in full, so that two runs compare bit for bit);
+// and one line for the player's car:
 //   player MS X Y Z SPEED_M_S
 #include <png.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ void TraceFrame() {
         br_vector3 place = opponents::CarPlace(car);
         int section =
             spec->follow.current_section >= 0 ? opponents::GetRealSection(spec, spec->follow.current_section) : -1;
-        std::fprintf(gTrace, "frame %u %d %d %d %.4f %.4f %.4f %.3f %d\n", ms, i, spec->objective, section, place.v[0],
+        std::fprintf(gTrace, "frame %u %d %d %d %.9g %.9g %.9g %.3f %d\n", ms, i, spec->objective, section, place.v[0],
                      place.v[1], place.v[2], opponents::CarSpeedMetres(car), GetOpponentStatus(car));
         gPoints.push_back({place.v[0], place.v[2], i});
     }
