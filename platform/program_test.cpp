@@ -115,10 +115,11 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     fs::create_directories(captures);
     std::string log = folder.path() + "/run.log";
     std::string output = folder.path() + "/run.out";
+    // Some 18 s of work under the sanitizers: a loaded machine needs more than 30 s.
     int code = RunProgram(
         folder.path(), {"-nocutscenes"},
-        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}},
-        output);
+        {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}}, output,
+        90);
     ASSERT_EQ(code, 0) << ReadFile(output);
     std::string text = ReadFile(log);
 
