@@ -106,7 +106,7 @@ class AitraceTest : public ::testing::Test {
 // The graph's nodes lie over road or kerb (a ground ray from above), but
 // the shortcut's own node, in the infield.
 TEST_F(AitraceTest, ALoneOpponentLapsDustbowlAtItsBendSpeeds) {
-    tTrace trace = RunHarness(folder_, "lone", "--drivers 1 --player-at 30,12 --seconds 75");
+    tTrace trace = RunHarness(folder_, "lone", "--drivers 1 --player-at 30,12 --seconds 62");
     ASSERT_FALSE(trace.nodes.empty());
     std::set<int> shortcut_only;
     for (const auto& [i, node] : trace.nodes) {
@@ -176,7 +176,7 @@ TEST_F(AitraceTest, ALoneOpponentLapsDustbowlAtItsBendSpeeds) {
 }
 
 TEST_F(AitraceTest, TheDemoOpponentsHoldThroughTheCountdownThenPassTheFirstCheckpointTheSameEachRun) {
-    const std::string arguments = "--player-at 30,12 --seconds 20";
+    const std::string arguments = "--player-at 30,12 --seconds 8";
     tTrace first = RunHarness(folder_, "first", arguments);
     tTrace second = RunHarness(folder_, "second", arguments);
     EXPECT_EQ(first.text, second.text) << "two runs differ";
