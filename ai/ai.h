@@ -43,6 +43,17 @@ void RequestOpponentPhysicsUpdate();
 int IsDroneCamAllowed();
 // Race disposal.
 void DisposeAIStuff();
+
+// The drones' halves of the entry points: their game data, their paths of
+// the track file, their race set-up, start, frame and disposal.
+void LoadPanGameDroneInfo();
+void LoadInDronePaths(tFile_handle file);
+void LoadPerRaceDroneStuff();
+void InitDrones();
+void ProcessDrones();
+void DisposeDrones();
+// The lowest height of the track, for the drones (set at each race start).
+extern float gDrone_track_floor;
 void DisposePedestrians();
 
 // Track loading: the pedestrian spawn materials section, each track face

@@ -1,18 +1,33 @@
-// The opponents' game and race set-up as they stand until the opponents are
-// built (the opponent list, the race's opponent cars), and the track file's
-// pedestrian and path sections, read and dropped so that the track reader
-// stays in step.
-#include <cstring>
-
+// The AI's game, track and race set-up and disposal: the opponent list,
+// the race's opponent cars, the track file's pedestrian section (read and
+// dropped until the pedestrians come) and its path sections.
 #include "ai/ai.h"
+#include "ai/opponent_paths.h"
+#include "ai/opponent_records.h"
 #include "game/opponents.h"
 #include "game/race_cars.h"
 #include "platform/data_files.h"
+#include "platform/errors.h"
 
-// The opponents are read at the game's start-up.
-void LoadAIGameStuff() { LoadOpponents(); }
-// The race's cars are loaded at the race set-up.
-void LoadAIRaceStuff(tRace_info* race_info) { LoadOpponentsCars(race_info); }
+void LoadAIGameStuff() {
+    DebugLogProgress(0, "BEFORE LoadOpponents()");
+    LoadOpponents();
+    DebugLogProgress(0, "AFTER LoadOpponents(), BEFORE LoadPanGameDroneInfo()");
+    LoadPanGameDroneInfo();
+    DebugLogProgress(0, "AFTER LoadPanGameDroneInfo()");
+}
+
+// The race's cars; no cop takes part in a race.
+void LoadAIRaceStuff(tRace_info* race_info) {
+    LoadOpponentsCars(race_info);
+    gNum_cop_start_points = 0;
+    LoadPerRaceDroneStuff();
+}
+
+void DisposeAIStuff() {
+    // The cops' cars: none.
+    DisposeDrones();
+}
 
 // The spawn materials read and dropped.
 void LoadPedSpawnMaterials(tFile_handle file) {
@@ -31,9 +46,9 @@ void LoadPedSpawnMaterials(tFile_handle file) {
         }
     }
 }
-// The opponent and drone path blocks read and dropped.
+
+// The opponents' paths, then the drones', from the same place in the file.
 void LoadAITrackPaths(tFile_handle file) {
-    char line[kText_line_capacity];
-    while (GetNextTextLine(file, line) != nullptr && std::strcmp(line, "END OF DRONE PATHS") != 0) {
-    }
+    LoadInOppoPaths(file);
+    LoadInDronePaths(file);
 }

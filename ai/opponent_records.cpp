@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "ai/opponents_internal.h"
 #include "ai/physics_set.h"
 #include "cars/car.h"
 #include "game/game_progress.h"
@@ -12,6 +13,7 @@
 #include "game/opponents.h"
 #include "game/race_setup.h"
 #include "game/races.h"
+#include "kit/kit.h"
 #include "network/network.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -19,6 +21,7 @@
 #include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/win32_main.h"
+#include "world/track.h"
 
 tOpponent_spec gOpponent_specs[kMax_opponent_specs];
 tOpponent_spec gCop_specs[kMax_cop_specs];
@@ -54,11 +57,30 @@ int CountOf(int category) {
     }
 }
 
-// Drive, brakes and steering off.
-void StopCar(tCar_spec* car) {
-    car->drive_torque = 0.0f;
-    car->brake_force = 0.0f;
-    car->curvature = 0.0f;
+// The opponents' acceleration force, brake force and steering are the car
+// record's drive_torque, brake_force (scaled: opponents::SetAccelerationForce)
+// and curvature (1 / metres, positive turns left, at most
+// mechanics.diz_curvature).
+void StopCar(tCar_spec* car) { opponents::ReleaseCarControls(car); }
+
+// A car's hit record and trail as at the start of a race.
+void ClearHitRecord(tCar_spec* car, uint32_t now) {
+    car->ai_hit_flags = kCar_hit_counted;
+    car->ai_last_attacker = nullptr;
+    car->ai_last_hit_car = nullptr;
+    car->ai_last_hit_time = 0;
+    car->last_collision_with_player = now;
+    car->trail.trail_users = 0;
+}
+
+// The lowest height of an actor's bounds, 0 without one.
+float LowestHeight(const br_actor* actor) {
+    if (actor == nullptr) {
+        return 0.0f;
+    }
+    br_bounds3 bounds;
+    BrActorToBounds(&bounds, actor);
+    return bounds.min.v[1];
 }
 
 void AppendWatchableCar(tCar_spec* car) {
@@ -132,6 +154,7 @@ void SetUpOpponent(tOpponent_spec* opponent, int i, const tRace_opponent* entry,
                            3.0f;
     listed->pursuit_level = 10;
     AppendWatchableCar(car);
+    ClearHitRecord(car, now);
     StopCar(car);
     opponent->run_from_time = now + kHeld_at_start_ms;
 }
@@ -144,6 +167,18 @@ void InitOpponents(tRace_info* race_info) {
     gOpponent_car_count = 0;
     AppendWatchableCar(gSelf_car_spec);
     gPursuit_decay = 3 - gSkill_level;
+    opponents::gOpponents_first_frame = 1;
+    opponents::gAI_started = 0;
+    opponents::gStart_signalled = 0;
+    opponents::gOil_spill_floor = LowestHeight(gTrack_actor) - 2.0f;
+    opponents::gOpponent_frame_count = 0;
+    opponents::gNum_pursuing_opponents = 0;
+    opponents::gNear_player_route_target = -1;
+    if (gSelf_car_spec != nullptr) {
+        gSelf_car_spec->trail.trail_users = 0;
+        gSelf_car_spec->nearest_path_section = -1;
+        gSelf_car_spec->nearest_path_section_due = 0;
+    }
     gCos_30 = std::cos(0.52356684f);
 
     int race_count = gRace_count > 0 ? gRace_count : 1;
@@ -180,7 +215,9 @@ void InitAIRace(tRace_info* race_info) {
     }
     gAI_frame_period = 100;
     gAI_frame_seconds = 0.1f;
+    gDrone_track_floor = LowestHeight(gTrack_actor);
     InitOpponents(race_info);
+    InitDrones();
 }
 
 void StaggerOpponentStarts(float seconds) {
@@ -194,8 +231,11 @@ void StaggerOpponentStarts(float seconds) {
         if (opponent->car_spec != nullptr) {
             StopCar(opponent->car_spec);
         }
+        opponent->run_from_time = 0;
         opponent->run_from_time = gAI_time + static_cast<uint32_t>(delay);
     }
+    opponents::gAI_started = 1;
+    opponents::gStart_signalled = 1;
 }
 
 int GetCarCount(int category) { return CountOf(category); }

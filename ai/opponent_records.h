@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "ai/opponent_paths.h"
+#include "kit/maths.h"
+
 struct tCar_spec;
 struct tRace_info;
 
@@ -82,10 +85,27 @@ struct tFollow_block {
     float speed_integral;
     float last_speed_error;
     int16_t struggle_section;
-    uint32_t follow_flags;
-    int32_t cheat_target;
+    uint32_t follow_flags;  // low byte the struggle count; kFollow_* bits
+    br_vector3 cheat_target;
     int32_t cheat_approaching;
+    // The corner arc being driven.
+    float arc_centre[2];  // x, z
+    float arc_radius;
+    float arc_tangent_length;
+    float arc_width;
+    int16_t arc_exit_section;
 };
+
+// follow_flags bits above the struggle count.
+enum {
+    kFollow_moved = 0x100,
+    kFollow_on_section = 0x200,
+    kFollow_cheaty = 0x400,
+    kFollow_on_arc = 0x800,
+    kFollow_arc_side = 0x1000
+};
+
+enum tPursuit_state { ePCS_what_now, ePCS_following_trail, ePCS_following_line_of_sight, ePCS_backing_up };
 
 // The pursuit state.
 struct tPursuit_block {
@@ -95,7 +115,10 @@ struct tPursuit_block {
     uint32_t last_collided_with_pursuee;
     uint32_t last_seen;
     uint32_t last_far_from_pursuee;
-    int32_t pursuit_state;
+    // Nodes 10000 (the car) and 10001 (the aim point) joined by section 10000.
+    tOpponent_path_node private_nodes[2];
+    tOpponent_path_section private_section;
+    uint8_t pursuit_state;  // tPursuit_state
 };
 
 struct tOpponent_spec {

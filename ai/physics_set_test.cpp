@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "ai/ai.h"
+#include "ai/opponent_records.h"
 #include "cars/car_dynamics.h"
 #include "game/game_main.h"
 #include "game/races.h"
 #include "kit/kit.h"
+#include "network/network.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -34,11 +37,22 @@ class PhysicsSetTest : public ::testing::Test {
         for (int i = 0; i < kCars; i++) {
             gRace_info.opponents[gRace_info.opponent_count++].car = &cars_[i];
         }
+        // The opponents' records drive their cars; all start materialised.
+        gNum_opponent_specs = kCars - 1;
+        for (int i = 1; i < kCars; i++) {
+            gOpponent_specs[i - 1] = tOpponent_spec{};
+            gOpponent_specs[i - 1].car_spec = &cars_[i];
+            gOpponent_specs[i - 1].flags = kOpponent_materialised;
+        }
         gRace_in_progress = 1;
         gOpponent_physics_changed = 0;
     }
     void TearDown() override {
         PRAXReset();
+        gNum_opponent_specs = 0;
+        gAction_replay_playing = 0;
+        gNet_mode = 0;
+        gNet_player_count = 0;
         gRace_in_progress = 0;
         gNum_active_cars = 0;
         gRace_info = saved_info_;
@@ -110,6 +124,56 @@ TEST_F(PhysicsSetTest, OutsideTheRaceLoopARequestWaitsForTheRebuild) {
     cars_[0].hidden = 1;
     RebuildOpponentPhysicsList();
     EXPECT_EQ(gNum_active_cars, kCars);
+}
+
+// An opponent that is not materialised leaves the set, all of them while a
+// replay plays; in a client game a network car 11 units from the player's
+// and the viewed car stays out, one within 10 joins.
+TEST_F(PhysicsSetTest, TheSetFollowsMaterialisingReplaysAndNearNetworkCars) {
+    RequestOpponentPhysicsUpdate();
+    gOpponent_specs[0].flags &= ~kOpponent_materialised;
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(gNum_active_cars, kCars - 1);
+    EXPECT_EQ(cars_[1].physics_on, 0);
+    EXPECT_EQ(PRAXGetObjectState(&bodies_[1]), 0);
+    gAction_replay_playing = 1;
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(gNum_active_cars, kCars);
+    EXPECT_EQ(cars_[1].physics_on, 1);
+    gAction_replay_playing = 0;
+
+    tCar_spec far_car{}, near_car{};
+    tCollision_object far_body{}, near_body{};
+    br_actor* far_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* near_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    far_body.actor = far_actor;
+    near_body.actor = near_actor;
+    far_body.mass = near_body.mass = 1.0f;
+    far_car.body = &far_body;
+    near_car.body = &near_body;
+    far_car.car_master_actor = far_actor;
+    near_car.car_master_actor = near_actor;
+    cars_[0].car_master_actor = actors_[0];
+    far_actor->t.t.mat.m[3][0] = 11.0f;
+    near_actor->t.t.mat.m[3][2] = 9.0f;
+    tCar_spec* saved_viewed = gViewed_car;
+    gViewed_car = &cars_[0];
+    gNet_mode = eNet_mode_client;
+    gNet_player_count = 3;
+    gThis_net_player_index = 0;
+    gNet_players[0].car = &cars_[0];
+    gNet_players[1].car = &far_car;
+    gNet_players[2].car = &near_car;
+    RequestOpponentPhysicsUpdate();
+    EXPECT_EQ(far_car.physics_on, 0);
+    EXPECT_EQ(near_car.physics_on, 1);
+    EXPECT_EQ(PRAXGetObjectState(&far_body), 0);
+    EXPECT_NE(PRAXGetObjectState(&near_body), 0);
+    gNet_players[1].car = gNet_players[2].car = nullptr;
+    gViewed_car = saved_viewed;
+    PRAXReset();
+    BrActorFree(far_actor);
+    BrActorFree(near_actor);
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // started on a copy of the demo folder with a fixed input script (the menus'
 // Return, then steering and throttle held in turn), and the race loop's
 // frames are timed from its step announcements: the car and physics update,
-// the frame rendering (the sparks' and the smoke's drawing included) and the
-// rest (the visual effects' frame step and the explosions among it). After the warm-up, the mean of a fixed
+// the frame rendering (the sparks' and the smoke's drawing included), the
+// opponents' frame (five opponents race: the copied race list gives the
+// demo race five) and the rest (the visual effects' frame step and the
+// explosions among it). After the warm-up, the mean of a fixed
 // number of frames is compared with the kit's plain fill of one frame's
 // colour and depth pixels (the back screen and its depth buffer) measured in
 // the same run. A digest of the measured frames' pictures goes to stderr
 // (the same for any change that keeps the pixels). Prints, as its last line:
-//   frame_ms=... physics_ms=... render_ms=... other_ms=... fill_ms=... ratio=...
+//   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=...
 // Arguments: [game folder (default: the build's demo folder)] [frames]
 // [shadow level (default 3)].
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,13 +84,13 @@ double Now() {
 
 struct tFrame_figures {
     int frames = 0;
-    double frame = 0, physics = 0, render = 0;
+    double frame = 0, physics = 0, render = 0, ai = 0;
 };
 
 tFrame_figures gTotals;
 uint64_t gDigest = 14695981039346656037ull;
 int gFrame_number = 0;
-double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0;
+double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0, gAI_start = 0;
 const char* gPrevious_step = "";
 fs::path gFolder;
 
@@ -110,12 +113,12 @@ double FillMs() {
 
 void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
-    double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n;
+    double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n, ai = gTotals.ai / n;
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
     std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
                  kWarm_up_frames, (unsigned long long)gDigest);
-    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n", frame, physics,
-                render, frame - physics - render, fill, fill > 0 ? frame / fill : 0.0);
+    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n",
+                frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0);
     std::fflush(stdout);
 }
 
@@ -143,6 +146,9 @@ void Observe(const char* step) {
     if (std::strcmp(gPrevious_step, "RenderFrame") == 0 && measuring) {
         gTotals.render += now - gRender_start;
     }
+    if (std::strcmp(gPrevious_step, "ProcessAI") == 0 && measuring) {
+        gTotals.ai += now - gAI_start;
+    }
     gPrevious_step = step;
     if (std::strcmp(step, "Timers_StartFrame") == 0) {
         gFrame_number++;
@@ -151,6 +157,8 @@ void Observe(const char* step) {
         gPhysics_start = now;
     } else if (std::strcmp(step, "RenderFrame") == 0) {
         gRender_start = now;
+    } else if (std::strcmp(step, "ProcessAI") == 0) {
+        gAI_start = now;
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
         gTotals.frame += now - gFrame_start;
         DigestFrame();
@@ -160,6 +168,27 @@ void Observe(const char* step) {
             QuitGame();
         }
     }
+}
+
+// The first race of the copied race list gets five opponents (drivers 0 to
+// 4): its opponent count, its listed count and the listed drivers.
+void FiveOpponents(const fs::path& races) {
+    std::ifstream in(races, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (const std::string end : {"\r\n", "\n"}) {
+        const std::string head = "DUSTBOWL DUSTBOWL.TXT" + end, drivers = "2" + end + "2" + end + "1" + end + "2" + end;
+        size_t at = text.find(head + drivers);
+        if (at != std::string::npos) {
+            std::string five = "5" + end + "5" + end;
+            for (int i = 0; i < 5; i++) {
+                five += std::to_string(i) + end;
+            }
+            text.replace(at + head.size(), drivers.size(), five);
+            break;
+        }
+    }
+    std::ofstream(races, std::ios::binary) << text;
 }
 
 }  // namespace
@@ -186,6 +215,7 @@ int main(int argc, char** argv) {
     std::atexit(RemoveFolder);
     std::ofstream(gFolder / "bench.script") << kScript;
     SetShadowLevelOption(gFolder / "DATA" / "OPTIONS.TXT");
+    FiveOpponents(gFolder / "DATA" / "RACES.TXT");
     setenv("RUCKSTORM_HOST", "null", 1);
     setenv("RUCKSTORM_INPUT_SCRIPT", (gFolder / "bench.script").c_str(), 1);
     unsetenv("RUCKSTORM_CAPTURE_DIR");

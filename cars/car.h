@@ -216,6 +216,21 @@ struct tRoll_over_watch {
 
 enum { kLight_brake = 4, kLight_reverse = 8 };
 
+enum { kCar_hit_counted = 0x1, kCar_hit_big_bang = 0x2, kCar_hit_very_big = 0x4 };
+enum { kTrail_point_capacity = 25 };
+
+// The way a pursued car went, oldest point first, for pursuers that lost
+// sight of it.
+struct tPursuee_trail {
+    int32_t trail_users;  // 0: not recording
+    br_vector3 trail_points[kTrail_point_capacity];
+    br_vector3 trail_last_direction;
+    uint32_t trail_next_sample_time;
+    uint8_t trail_point_count;  // 2..25 while recording
+    uint8_t trail_turned;       // turned more than 30 degrees since the last point
+    uint8_t trail_moved_on;     // the oldest point was dropped this frame
+};
+
 struct tCar_frame_state {
     br_matrix34 matrix;
     br_vector4 direction;
@@ -394,6 +409,17 @@ struct tCar_spec : tVehicle_head {
     int32_t engine_sound_id;     // 0: the sound layer's default engine
     br_vector3 engine_velocity;  // the body's velocity, copied for the source each frame
     tSonk_source* engine_source;
+    // ---- the opponents' view of the car (reset at each race start)
+    // The hits of the last frame: kCar_hit_counted, kCar_hit_big_bang and
+    // kCar_hit_very_big, with the car that hit this one and the car it hit.
+    uint32_t ai_hit_flags;
+    tCar_spec* ai_last_attacker;
+    tCar_spec* ai_last_hit_car;
+    uint32_t ai_last_hit_time;            // AI clock, ms
+    uint32_t last_collision_with_player;  // AI clock, ms
+    tPursuee_trail trail;                 // the player's car only
+    int16_t nearest_path_section;         // the player's car only: -1 when not known
+    uint32_t nearest_path_section_due;    // when it is looked up again
 };
 
 // The player's car: one record for the whole run.

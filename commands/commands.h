@@ -40,4 +40,8 @@ void RunEditKey(int slot);
 void ToggleFlying();
 void StartChatTyping();
 
+struct tCar_spec;
+// Whether a car has been stuck for a while (recovery watch).
+int IsCarStuck(tCar_spec* car);
+
 #endif

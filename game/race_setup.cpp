@@ -206,6 +206,7 @@ void InitRace() {
     gRace_over_time = 0;
     gRace_outcome = -1;
     gGravity_multiplier = gDefault_gravity_multiplier;
+    gOpponent_activity_factor = 1.0f;
 
     SetCarSuspensionGeometry(gSelf_car_spec, 1.0f, 1.0f, 1.0f, 0, 0);
     ResetPowerupsForRace();

@@ -1,5 +1,8 @@
 // Placeholders for opponent, drone and pedestrian functions not built yet.
+#include <cstring>
+
 #include "ai/ai.h"
+#include "platform/data_files.h"
 #include "sound/sound.h"
 
 // The content sets choose their sound folders; the rest comes with the
@@ -8,24 +11,32 @@ void SelectPedsContent() { UseNormalSounds(); }
 void SelectZombiesContent() { UseZombieSounds(); }
 void SelectBloodContent() { UseBloodSounds(); }
 void SelectAliensContent() { UseAlienSounds(); }
-void ResetOpponentPursuitLevel(int) {}
 
 int gPedestrian_count = 0;
+float gDrone_track_floor = 0.0f;
 
 void InitPedestrians() {}
 void InitPedProcessCache() {}
-void DisposeAIStuff() {}
 void DisposePedestrians() {}
 
 void CreatePedestrian(br_face*, br_model*) {}
 void TrimPedestrianArray() {}
-void DisposeOpponentPaths() {}
 int IsDroneCamAllowed() { return 0; }
 
-void LogCarHit(tCar_spec*, tCar_spec*) {}
-void NoteCarsCollided(tCar_spec*, tCar_spec*) {}
+void LoadPanGameDroneInfo() {}
+// Reads the drone path block to its end line, so that the track reader
+// stays in step.
+void LoadInDronePaths(tFile_handle file) {
+    char line[kText_line_capacity];
+    while (GetNextTextLine(file, line) != nullptr && std::strcmp(line, "END OF DRONE PATHS") != 0) {
+    }
+}
+void LoadPerRaceDroneStuff() {}
+void InitDrones() {}
+void ProcessDrones() {}
+void DisposeDrones() {}
+
 void HitPedWithCar(tContact*, float, const br_vector3*) {}
-void ProcessAI(uint32_t) {}
 void ProcessPedestrians() {}
 void ProcessPedGiblets() {}
 void DropPedBloodTrails() {}

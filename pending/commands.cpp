@@ -22,3 +22,5 @@ int gAccessories_edited = 0;
 void ProcessChatTyping() {}
 void ShowTimedKeyCommandNotices(uint32_t) {}
 void DrawChatTyping() {}
+
+int IsCarStuck(tCar_spec*) { return 0; }

@@ -52,3 +52,5 @@ void PipeDebrisSpawn(int, const tExplosion*) {}
 float GetReplayRate() { return gAction_replay_playing ? 1.0f : 0.0f; }
 void PipeFunkChange(int, int) {}
 void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}
+
+void PipeOpponentMaterialised(tCar_spec*, int) {}

@@ -69,3 +69,6 @@ void UncloakCar(tCar_spec*) {}
 void ReadCarSmashables(tFile_handle file, tCrush_entry*, tStorage_space*) { ReadLineInt(file); }
 void FreeCarSmashables(tCrush_entry*) {}
 void SmashCarPart(tCar_spec*, tCrush_entry*, int, float) {}
+
+float gOpponent_activity_factor = 1.0f;
+void ProcessMines(uint32_t) {}

@@ -115,6 +115,7 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
     fs::create_directories(captures);
     std::string log = folder.path() + "/run.log";
     std::string output = folder.path() + "/run.out";
+    // Some 18 s of work under the sanitizers: a loaded machine needs more than 30 s.
     int code = RunProgram(
         folder.path(), {"-nocutscenes"},
         {{"RUCKSTORM_INPUT_SCRIPT", kDemo_script}, {"RUCKSTORM_LOG", log}, {"RUCKSTORM_CAPTURE_DIR", captures}}, output,
@@ -542,6 +543,8 @@ TEST(SoundEndToEnd, TheDriveIsHeardAndEndsAlikeMuted) {
 TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     TempFolder folder("ruckstorm_lap");
     CopyDemoGame(folder);
+    // The opponents, slower through the bends, would meet the scripted car.
+    DropDemoRaceOpponents(folder);
     // The demo's own options (where the head-up map stands), as shipped.
     fs::copy_file(RUCKSTORM_SOURCE_DIR "/demo/game/DATA/OPTIONS.TXT", folder.path() + "/DATA/OPTIONS.TXT");
     std::string log = folder.path() + "/run.log";
@@ -633,6 +636,8 @@ TEST(DrivingEndToEnd, TheCarDrivesIntoThePondTheSameEachRun) {
     pid_t runs[2];
     for (int r = 0; r < 2; r++) {
         CopyDemoGame(folders[r]);
+        // The opponent behind on the left would run into the car turning left.
+        DropDemoRaceOpponents(folders[r]);
         fs::create_directories(folders[r].path() + "/captures");
         runs[r] = Start(folders[r].path(), {"-nocutscenes"},
                         {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/pond.script"},

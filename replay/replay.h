@@ -110,4 +110,7 @@ void PipeFunkChange(int funk, int on);
 void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, int object_state, float path_hold,
                          float object_hold);
 
+// An opponent's car shown (materialised 1) or hidden, for the replay.
+void PipeOpponentMaterialised(tCar_spec* car, int materialised);
+
 #endif

@@ -128,4 +128,9 @@ struct tCollision_object;
 // a slot's value, and a step added to it.
 // SetControlledAnimValue, AdvanceControlledAnimValue: world/anim_slots.h.
 
+// The opponents' activity: 1 normally, 0 while a power-up freezes them.
+extern float gOpponent_activity_factor;
+// The mines' frame (AI clock, ms).
+void ProcessMines(uint32_t now);
+
 #endif
