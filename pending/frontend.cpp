@@ -2,7 +2,3 @@
 #include "frontend/frontend.h"
 
 void LoadNetworkDefaults() {}
-void DoPostRaceMenus(int, int) {}
-void SaveRaceStartChoices() {}
-int UpdateRaceProgress(int) { return 0; }
-void ApplyPendingSavedGame() {}
