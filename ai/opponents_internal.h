@@ -9,6 +9,7 @@
 #include "ai/opponent_paths.h"
 #include "ai/opponent_records.h"
 #include "kit/maths.h"
+#include "platform/vectors.h"
 
 struct tCar_spec;
 
@@ -18,18 +19,7 @@ namespace opponents {
 constexpr float kMetres_per_unit = 6.9f;
 constexpr float kTiny_length = 2.3841858e-7f;
 
-inline br_vector3 V3(float x, float y, float z) { return br_vector3{{x, y, z}}; }
-inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
-    return V3(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
-}
-inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
-    return V3(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
-}
-inline br_vector3 Scale(const br_vector3& a, float s) { return V3(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
-inline float Dot(const br_vector3& a, const br_vector3& b) {
-    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-}
-inline float Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
+using namespace vector_ops;
 inline float Distance(const br_vector3& a, const br_vector3& b) { return Length(Sub(a, b)); }
 // Horizontal cross product: a.x b.z - a.z b.x.
 inline float Cross2(float ax, float az, float bx, float bz) { return ax * bz - az * bx; }

@@ -6,32 +6,20 @@
 
 #include "kit/maths.h"
 #include "physics/prax.h"
+#include "platform/vectors.h"
 
 namespace collision {
 
 // Shorter than this counts as no direction.
 constexpr br_scalar kTiny_length = 2.3841858e-7f;
 
-inline br_vector3 V(br_scalar x, br_scalar y, br_scalar z) { return br_vector3{{x, y, z}}; }
-inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
-}
-inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
-}
-inline br_vector3 Scale(const br_vector3& a, br_scalar s) { return V(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
+using namespace vector_ops;
+inline br_vector3 V(br_scalar x, br_scalar y, br_scalar z) { return V3(x, y, z); }
 // a + s b
 inline br_vector3 AddScaled(const br_vector3& a, const br_vector3& b, br_scalar s) {
     return V(a.v[0] + b.v[0] * s, a.v[1] + b.v[1] * s, a.v[2] + b.v[2] * s);
 }
 inline br_vector3 Neg(const br_vector3& a) { return V(-a.v[0], -a.v[1], -a.v[2]); }
-inline br_scalar Dot(const br_vector3& a, const br_vector3& b) {
-    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-}
-inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2], a.v[0] * b.v[1] - a.v[1] * b.v[0]);
-}
-inline br_scalar LengthSquared(const br_vector3& a) { return Dot(a, a); }
 // The unit vector along a, or (1, 0, 0) when a is not longer than kTiny_length.
 inline br_vector3 UnitOr(const br_vector3& a) {
     br_scalar length = std::sqrt(LengthSquared(a));

@@ -3,6 +3,7 @@
 #ifndef PLATFORM_VECTORS_H
 #define PLATFORM_VECTORS_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "kit/maths.h"
@@ -41,5 +42,27 @@ void PackVectorInRange(uint16_t out[3], const br_vector3* v, br_scalar min, br_s
 void UnpackVectorInRange(br_vector3* out, const uint16_t packed[3], br_scalar min, br_scalar max);
 void PackMatrix(tPacked_matrix* out, int* flag, const br_matrix34* matrix);
 void UnpackMatrix(br_matrix34* matrix, const tPacked_matrix* packed, int flag);
+
+// Vector arithmetic by value, for the geometry code of several modules.
+namespace vector_ops {
+
+inline br_vector3 V3(br_scalar x, br_scalar y, br_scalar z) { return br_vector3{{x, y, z}}; }
+inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
+    return V3(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
+}
+inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
+    return V3(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
+}
+inline br_vector3 Scale(const br_vector3& a, br_scalar s) { return V3(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
+inline br_scalar Dot(const br_vector3& a, const br_vector3& b) {
+    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+}
+inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
+    return V3(a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2], a.v[0] * b.v[1] - a.v[1] * b.v[0]);
+}
+inline br_scalar LengthSquared(const br_vector3& a) { return Dot(a, a); }
+inline br_scalar Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
+
+}  // namespace vector_ops
 
 #endif

@@ -9,27 +9,15 @@
 #include "kit/maths.h"
 #include "kit/model.h"
 #include "kit/registry.h"
+#include "platform/vectors.h"
 
 namespace effects {
 
 const float kPhysics_per_world = 6.9f;
 const float kWorld_per_physics = 0.14492753f;
 
-inline br_vector3 V(float x, float y, float z) { return br_vector3{{x, y, z}}; }
-inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
-}
-inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
-}
-inline br_vector3 Scale(const br_vector3& a, float s) { return V(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
-inline float Dot(const br_vector3& a, const br_vector3& b) {
-    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-}
-inline float Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
-inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
-    return V(a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2], a.v[0] * b.v[1] - a.v[1] * b.v[0]);
-}
+using namespace vector_ops;
+inline br_vector3 V(float x, float y, float z) { return V3(x, y, z); }
 // A point into a matrix's frame and back.
 inline br_vector3 ToFrame(const br_vector3& p, const br_matrix34& m) {
     br_vector3 d = Sub(p, V(m.m[3][0], m.m[3][1], m.m[3][2]));
