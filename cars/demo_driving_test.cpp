@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include "platform/random.h"
 #include <cstring>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "kit/registry.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
+#include "platform/random.h"
 #include "world/skid_marks.h"
 #include "world/track.h"
 #include "world/world.h"
@@ -300,7 +300,7 @@ TEST_F(DemoTrackDrivingTest, TheCarKnocksTheLampPostAndConesLooseAndTheySettle) 
         PlaceCarAtGridSlot(info_, 0, 1);  // the second column, behind the lamp post
         InitialiseCar(&car, 0);
         ClearActiveNonCars();
-        SeedRandom(1);  // as a race start does: the loosened objects tumble at random
+        SeedRandom(1);             // as a race start does: the loosened objects tumble at random
         SetAccessoryRendering(1);  // hidden objects are not met
         ASSERT_EQ(PRAXAddActiveObject(car.body), kPRAX_ok);
         PRAXSetObjectMoving(car.body, nullptr, nullptr, 1);
