@@ -182,6 +182,11 @@ void RestoreBody(tCollision_object* body, tCollision_shape* shapes, const br_mat
 // Moves the car out of other bodies; false when it is still stuck after a
 // fixed number of passes.
 bool PushCarOut(tCar_spec* car) {
+    // Between races the physics is off and its active list may still name
+    // bodies already freed: there is nothing to be pushed out of.
+    if (gPhysics_off) {
+        return true;
+    }
     tCollision_object* body = car->body;
     br_vector3 last = V3(0.0f, 0.0f, 0.0f);
     float step = kPush_out_step;

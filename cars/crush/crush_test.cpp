@@ -476,7 +476,14 @@ TEST_F(DemoCrushTest, AShapeThatCannotBeFreedIsRejectedAndTheOldOneKept) {
     EXPECT_EQ(RebuildCarCrushShape(car), 1);
     EXPECT_EQ(car->body->shapes, shapes);
     EXPECT_EQ(std::memcmp(&car->body->matrix, &placement, sizeof(placement)), 0);
-    PRAXRemoveActiveObject(car->body);
+    // After the race the physics is off and its list is not walked (the cars
+    // are freed one by one, each repaired first): the rebuild stands.
+    PRAXDisable();
+    car->crush_data->crush_shapes_changed = kCrush_rebuild | kCrush_copy_points;
+    EXPECT_EQ(RebuildCarCrushShape(car), 0);
+    EXPECT_EQ(std::memcmp(&car->body->matrix, &placement, sizeof(placement)), 0);
+    PRAXReset();
+    car->body->shapes = shapes;
     for (tTest_wall& wall : walls) wall.Remove();
     EXPECT_EQ(RebuildCarCrushShape(car), 0);
     EXPECT_NE(car->body->shapes, shapes);
