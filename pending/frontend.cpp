@@ -6,4 +6,3 @@ void DoPostRaceMenus(int, int) {}
 void SaveRaceStartChoices() {}
 int UpdateRaceProgress(int) { return 0; }
 void ApplyPendingSavedGame() {}
-

@@ -20,6 +20,7 @@ void NetShutdown() {}
 void NetSendRaceOver(tNet_game_details*, int) {}
 void NetInitRaceState() {}
 void NetSetMyStatus(int) {}
+void NetSendGameEventToHost(int, int) {}
 
 int gNet_watching_requests = 0;
 int gNet_watching_request_id = -1;
@@ -45,6 +46,7 @@ void NetFlushBatches() {}
 void RestoreNetCarMaterials() {}
 void DrawNetScoreList(int) {}
 
+uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
