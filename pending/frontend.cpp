@@ -6,3 +6,4 @@ void DoPostRaceMenus(int, int) {}
 void SaveRaceStartChoices() {}
 int UpdateRaceProgress(int) { return 0; }
 void ApplyPendingSavedGame() {}
+
