@@ -61,6 +61,7 @@ enum {
     kPush_attempts = 10,
     kPlacements = 3,
     kSmoke_puff_kind = 7,
+    kFade_place_ms = 500,
 };
 
 constexpr float kRaise = 0.28985506f;
@@ -156,11 +157,12 @@ void SettleChildren(tCollision_object* parent) {
 void WaitForRecoverKeyRelease() {
     for (;;) {
         PDServiceMessages();
+        ResetKeyStamps();
         PollKeys();
         if (!ActionKeyDown(kAction_recover)) {
             return;
         }
-        GameClockMs();
+        PDGetMilliseconds();
     }
 }
 
@@ -354,6 +356,12 @@ void AutomaticRecoveryStep(uint32_t race_time, uint32_t frame_time) {
     }
 }
 
+int RecoveryFadeFactor(int32_t elapsed) {
+    int64_t e = elapsed;
+    int64_t factor = e < kFade_place_ms ? 256 - e * 256 / 1000 : (e - 1000) * 256 / 1000;
+    return factor < 0 ? 0 : factor > 256 ? 256 : static_cast<int>(factor);
+}
+
 void RecoveryFadeStep(uint32_t race_time) {
     if (gRecovery.fade_start == 0) {
         gCar_recovery_fading = 0;
@@ -366,21 +374,16 @@ void RecoveryFadeStep(uint32_t race_time) {
     }
     tCar_spec* car = gSelf_car_spec;
     int32_t e = Since(race_time, gRecovery.fade_start);
-    int factor;
     if (e < 0) {
         gRecovery.fade_start = 0;
-        factor = 256;
-    } else if (e < 500) {
-        factor = 256 - e * 256 / 1000;
-    } else {
-        if (!gRecovery.fade_placed) {
-            gRecovery.fade_placed = 1;
-            RecoverCar(car);
-            PipePowerupAttachment(0);
-        }
-        // e may be anything: the brightness is kept within 0..256.
-        int64_t rising = (static_cast<int64_t>(e) - 1000) * 256 / 1000;
-        factor = rising < 0 ? 0 : rising > 256 ? 256 : static_cast<int>(rising);
+    } else if (e >= kFade_place_ms && !gRecovery.fade_placed) {
+        gRecovery.fade_placed = 1;
+        RecoverCar(car);
+        PipePowerupAttachment(0);
+    }
+    int factor = e < 0 ? 256 : RecoveryFadeFactor(e);
+    if (e >= kFade_place_ms) {
+        // Held where it was put until the view is bright again.
         if (factor < 256) {
             if (car->body != nullptr) {
                 car->body->at_rest = 1;
@@ -454,6 +457,11 @@ int TestCarStuck(tCar_spec* car, int probe_neighbours) {
     }
     if (car->wheels_on_ground > 0) {
         return CachedFacesMarkRecovery(car) ? 1 : 0;
+    }
+    // Off its wheels and upside down: the ground search below would find
+    // the road the roof lies on.
+    if (car->car_master_actor->t.t.mat.m[1][1] < 0.0f) {
+        return 1;
     }
     return StuckOffTheGround(car, probe_neighbours);
 }

@@ -8,8 +8,9 @@
 
 struct tCar_spec;
 
-// 1 when the car must be put back: on a '^' surface, or upside down with
-// no ground under it (tried again 0.05 along x and z before it counts).
+// 1 when the car must be put back: on a '^' surface, upside down off its
+// wheels, or with no ground under it (tried again 0.05 along x and z before
+// it counts).
 int IsCarStuck(tCar_spec* car);
 // The same; without neighbour probing one missing ground is enough.
 int TestCarStuck(tCar_spec* car, int probe_neighbours);

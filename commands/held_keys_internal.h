@@ -67,6 +67,10 @@ int RaceHeld();
 // This player's network record carries its recovery mark.
 int MyRecoveryMark();
 
+// The palette factor (0..256) of the recovery fade at elapsed ms (0 or
+// more): darkening for 500 ms, black, then brightening from 1000 to 256 at 2000.
+int RecoveryFadeFactor(int32_t elapsed);
+
 // The poll's steps, in order.
 void AutomaticRecoveryStep(uint32_t race_time, uint32_t frame_time);
 void RecoveryFadeStep(uint32_t race_time);
