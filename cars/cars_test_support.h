@@ -14,10 +14,13 @@
 
 #include "cars/car_loader.h"
 #include "game/game_main.h"
+#include "game/general_params.h"
 #include "game/race_disposal.h"
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "kit/kit_test_support.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
@@ -138,5 +141,17 @@ class CarTest : public ::testing::Test {
     tStorage_space space_{};
     std::vector<std::pair<tCar_spec*, int>> loaded_;
 };
+
+// The build's demo data folder for the cars, the physics empty and every
+// power level's factor 1.
+inline void UseDemoDataForCars() {
+    std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+    std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
+    PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
+    PRAXReset();
+    for (float& factor : gPower_level_factors) {
+        factor = 1.0f;
+    }
+}
 
 #endif

@@ -61,13 +61,7 @@ class DemoRecoveryTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
-        std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
-        PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
-        PRAXReset();
-        for (float& factor : gPower_level_factors) {
-            factor = 1.0f;
-        }
+        UseDemoDataForCars();
         PDInitKeyboard();
         PDInitTimers();
         ResetKeyboardForTests();
