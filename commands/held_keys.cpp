@@ -63,6 +63,7 @@ void ScrollFullScreenMap(uint32_t frame_time) {
     if (x == gMap_render_x && y == gMap_render_y) {
         return;
     }
+    SetDefaultHeadupMapSize();  // the map's own size bounds its place
     int width = gScreen_layout != nullptr ? gScreen_layout->width : 640;
     int height = gScreen_layout != nullptr ? gScreen_layout->height : 480;
     float right = static_cast<float>((width - gMap_rectangle[2] - kMap_margin) & ~3);
