@@ -62,6 +62,8 @@ class DemoRecoveryTest : public CarTest {
     void SetUp() override {
         CarTest::SetUp();
         UseDemoDataForCars();
+        // The keyboard as KeyboardForTest starts it, without a second
+        // platform reset.
         PDInitKeyboard();
         PDInitTimers();
         ResetKeyboardForTests();
@@ -71,13 +73,7 @@ class DemoRecoveryTest : public CarTest {
         }
         gKey_mapping[held_keys::kAction_repair] = kCode_repair;
         gKey_mapping[held_keys::kAction_recover] = kCode_recover;
-        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
-        gTrack_spec = tTrack_spec{};
-        info_ = new tRace_info{};
-        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
-        saved_modifiers_ = new tMaterial_modifiers[kMaterial_modifier_count];
-        std::memcpy(saved_modifiers_, gRace_info.material_modifiers, sizeof(gRace_info.material_modifiers));
-        std::memcpy(gRace_info.material_modifiers, info_->material_modifiers, sizeof(gRace_info.material_modifiers));
+        track_.Load();
         CreatePickCamera();
         saved_state_ = gGame_state;
         gGame_state = eGame_race;
@@ -106,13 +102,7 @@ class DemoRecoveryTest : public CarTest {
         ResetCrushForRace();
         BrActorFree(gPick_camera);
         gPick_camera = nullptr;
-        PRAXReset();
-        DisposeTrack(&gTrack_spec);
-        std::memcpy(gRace_info.material_modifiers, saved_modifiers_, sizeof(gRace_info.material_modifiers));
-        delete[] saved_modifiers_;
-        delete info_;
-        EmptyStorageSpace(&gTrack_storage_space);
-        FreeStorageSpaceArrays(&gTrack_storage_space);
+        track_.Dispose();
         std::memcpy(gKey_mapping, saved_mapping_, sizeof(saved_mapping_));
         ResetKeyboardForTests();
         gFrame_start_time = gRace_start_time = gFrame_time = 0;
@@ -178,8 +168,7 @@ class DemoRecoveryTest : public CarTest {
         return 0;
     }
 
-    tRace_info* info_ = nullptr;
-    tMaterial_modifiers* saved_modifiers_ = nullptr;
+    DemoTrackForTest track_;
     int32_t saved_mapping_[kKey_action_count];
     int saved_state_ = 0;
     uint32_t physics_clock_ = 0;
