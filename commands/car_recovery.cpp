@@ -261,7 +261,7 @@ void FinishPlacement(tCar_spec* car) {
     }
 }
 
-void HideDueNetCar(tCar_spec* car, uint32_t t) {
+void HideDueNetCar(tCar_spec* car) {
     tNet_player* player = NetPlayerFromCar(car);
     if (player != nullptr) {
         player->player_status = eNet_player_recovering;
@@ -281,7 +281,6 @@ void HideDueNetCar(tCar_spec* car, uint32_t t) {
             CreatePuffOfSmoke(&world, &velocity, 1.0f, 1.0f, kSmoke_puff_kind);
         }
     }
-    (void)t;
     if (car->split_state != 0) {
         RejoinSplitCar(car);
     }
@@ -413,7 +412,7 @@ void RetireStep() {
     }
 }
 
-void CarryOutRecoveryStep(uint32_t race_time) {
+void CarryOutRecoveryStep() {
     tCar_spec* car = gSelf_car_spec;
     if (!gRecovery.requested || car->knocked_out) {
         gRecovery.automatic = 0;
@@ -424,7 +423,6 @@ void CarryOutRecoveryStep(uint32_t race_time) {
     bool net = IsNetGame();
     if (net && car->driver == eDriver_local_human) {
         RecoverCarNow(car);
-        (void)race_time;
     } else {
         RecoverCar(car);
     }
@@ -565,7 +563,7 @@ void ShowRecoveryCountdown(uint32_t t) {
             Since(t, other->recovery_due_time) < 0) {
             continue;
         }
-        HideDueNetCar(other, t);
+        HideDueNetCar(other);
     }
 }
 

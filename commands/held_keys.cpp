@@ -181,7 +181,7 @@ void PollHeldKeyCommands() {
     RecoveryFadeStep(race_time);
     RepairStep(gFrame_time);
     RetireStep();
-    CarryOutRecoveryStep(race_time);
+    CarryOutRecoveryStep();
 }
 
 void ShowTimedKeyCommandNotices(uint32_t race_time) { ShowRecoveryCountdown(race_time); }

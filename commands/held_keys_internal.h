@@ -76,7 +76,7 @@ void AutomaticRecoveryStep(uint32_t race_time, uint32_t frame_time);
 void RecoveryFadeStep(uint32_t race_time);
 void RepairStep(uint32_t frame_time);
 void RetireStep();
-void CarryOutRecoveryStep(uint32_t race_time);
+void CarryOutRecoveryStep();
 // The player retires: knocked out, the host told.
 void Retire();
 
