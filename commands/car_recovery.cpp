@@ -245,6 +245,10 @@ void FinishPlacement(tCar_spec* car) {
     } else {
         car->pos = br_vector3{{m.m[3][0], m.m[3][1], m.m[3][2]}};
     }
+    // A body the physics had laid to rest moves again from its new place.
+    if (body != nullptr && PRAXGetObjectState(body) == 1) {
+        PRAXSetObjectMoving(body, &body->velocity, &body->angular_velocity, 1);
+    }
     for (float& length : car->suspension_length) {
         length = car->mechanics.ride_height;
     }

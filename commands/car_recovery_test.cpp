@@ -223,6 +223,11 @@ TEST_F(DemoRecoveryTest, AStuckCarIsPutBack3000MsAfterTheStuckTestFoundIt) {
         EXPECT_EQ(gCredits, 9000);  // the skill level's recovery cost
         // The used positions are gone: the next one is older.
         EXPECT_EQ(std::memcmp(&car->recovery_positions[cases[c].index == 0 ? 1 : 0], &older, sizeof(older)), 0);
+        // It falls back onto the road from the raised placement.
+        for (int k = 0; k < 15; k++) {
+            Frame();
+        }
+        EXPECT_LT(Where(car).v[1], 0.15f);
         gCredits = 10000;
     }
 }
