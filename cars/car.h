@@ -38,6 +38,7 @@ enum {
     kMax_detail_levels = 2,
     kDetail_list_slots = 4,  // three detail models and the actor's groove
     kOld_frame_matrices = 20,
+    kRecovery_position_count = 20,
     kCar_wheel_actors = 6,
     kCar_name_capacity = 32,
     kCar_extra_name_capacity = 14,
@@ -420,7 +421,22 @@ struct tCar_spec : tVehicle_head {
     tPursuee_trail trail;                 // the player's car only
     int16_t nearest_path_section;         // the player's car only: -1 when not known
     uint32_t nearest_path_section_due;    // when it is looked up again
+    // ---- recovery and the driving keys
+    // Where a recovery puts the car back, newest first: all the start
+    // placement at set-up (ResetRecoveryPositions), then the player's safe
+    // placements pushed in front while the car drives.
+    br_matrix34 recovery_positions[kRecovery_position_count];
+    uint32_t recovery_due_time;  // race ms of a network recovery; 0 none
+    // The wheel-spin key: its level (negative: no wheel spin), the pressed
+    // marker and the hold value.
+    int32_t wheel_spin_level;
+    int32_t wheel_spin_pressed;
+    int32_t wheel_spin_hold;
 };
+
+// Every recovery position becomes the car's placement (its root actor's
+// transform): called where the car is placed at set-up.
+void ResetRecoveryPositions(tCar_spec* car);
 
 // The player's car: one record for the whole run.
 extern tCar_spec gSelf_car;

@@ -20,11 +20,17 @@ enum {
     kControl_steer_right = 0x20000,
     kControl_accelerate = 0x40000,
     kControl_brake = 0x80000,
-    kControl_handbrake = 0x100000,
-    kControl_no_self_centre = 0x800000,  // bit 23
-    kControl_reverse = 0x1000000,        // bit 24
-    kControl_keep_clutch = 0x4000000,    // bit 26, also the righting request
-    kControl_coast = 0x8000000           // bit 27
+    kControl_handbrake = 0x100000,  // bit 20, the brakes locked
+    kControl_climb = 0x200000,      // bit 21, while flying
+    kControl_dive = 0x400000,       // bit 22, while flying
+    // Bit 23, the second handbrake key: no self-centring of the steering
+    // (level flight while flying).
+    kControl_second_handbrake = 0x800000,
+    kControl_reverse = 0x1000000,  // bit 24
+    // Bit 26, the wheel-spin request: the clutch kept open, and the
+    // righting request.
+    kControl_wheel_spin = 0x4000000,
+    kControl_horn = 0x8000000  // bit 27
 };
 
 // Sliding bits.
@@ -92,9 +98,5 @@ void CycleSteeringScheme();
 // Random control faults of damaged units, righting, steering and safe
 // positions of the player's car, once a frame.
 void UpdatePlayerCarFaults(uint32_t frame_ms);
-
-enum { kSafe_position_count = 10 };
-extern br_matrix34 gSafe_positions[kSafe_position_count];
-extern int gSafe_position_count;
 
 #endif

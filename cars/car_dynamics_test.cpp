@@ -154,7 +154,7 @@ TEST_F(DrivingTest, RandomInputsNeverMakeAPositionInfinite) {
         for (int i = 0; i < 10000; i++) {
             uint32_t bits = (uint32_t)RandomIntInRange(0, 63) << 16;
             car()->controls = bits & (kControl_steer_left | kControl_steer_right | kControl_accelerate |
-                                      kControl_brake | kControl_handbrake | kControl_no_self_centre);
+                                      kControl_brake | kControl_handbrake | kControl_second_handbrake);
             car()->analogue_steer_left = ChanceInPercent(10) ? RandomIntInRange(-1, 65535) : -1;
             car()->analogue_steer_right = ChanceInPercent(10) ? RandomIntInRange(-1, 65535) : -1;
             car()->analogue_accelerate = ChanceInPercent(10) ? RandomIntInRange(-1, 65535) : -1;

@@ -156,7 +156,7 @@ void SelfCentre(tForce_step* step, const tWheel_hit hits[4]) {
     tCar_spec* car = step->car;
     float limit = car->mechanics.diz_curvature;
     car->curvature = Clamp(car->curvature, -limit, limit);
-    bool steering = (car->controls & (kControl_steer_left | kControl_steer_right | kControl_no_self_centre)) ||
+    bool steering = (car->controls & (kControl_steer_left | kControl_steer_right | kControl_second_handbrake)) ||
                     car->analogue_steer_left > 0 || car->analogue_steer_right > 0;
     bool front_compressed = false;
     for (int i = 2; i < 4; i++) {

@@ -282,6 +282,7 @@ void InitialiseCar(tCar_spec* car, int respawn) {
     for (br_matrix34& old : car->old_frame_matrices) {
         old = car->car_matrix;
     }
+    ResetRecoveryPositions(car);
     car->head_value = -1.0f;
     car->car_ID = VehicleId(gResetting_race, car);
     car->oil_spills_touched = 0;

@@ -27,8 +27,6 @@
 using namespace car_dynamics;
 
 int gSteering_scheme = 3;
-br_matrix34 gSafe_positions[kSafe_position_count];
-int gSafe_position_count = 0;
 
 namespace {
 
@@ -155,7 +153,7 @@ void HalfAccelerated(tCar_spec* car, float t) {
 void NewControls(tCar_spec* car, float t) {
     float R = t * 25.0f * 0.05f / (BodySpeed(car) + 5.0f);
     Accelerated(car, R * 0.5f * 0.5f, t * 0.0625f, false);
-    if (KeyDirection(car) == 0 && !(car->controls & kSteer_bits) && !(car->controls & kControl_no_self_centre)) {
+    if (KeyDirection(car) == 0 && !(car->controls & kSteer_bits) && !(car->controls & kControl_second_handbrake)) {
         float back = R * 0.5f * 4.0f;
         if (std::fabs(car->curvature) <= back) {
             car->curvature = 0.0f;
@@ -165,10 +163,11 @@ void NewControls(tCar_spec* car, float t) {
     }
     // The scheme centres the steering itself: the force model's
     // self-centring stays out of it.
-    car->controls |= kControl_no_self_centre;
+    car->controls |= kControl_second_handbrake;
 }
 
-// The safe position ring: a new transform only away from every kept one.
+// The recovery positions: a new transform only away from every kept one.
+// It goes in front; the last entry (the start placement) stays for good.
 void RecordSafePosition(tCar_spec* car) {
     const br_matrix34& m = car->car_master_actor->t.t.mat;
     if (m.m[1][1] < 0.8f) {
@@ -185,25 +184,22 @@ void RecordSafePosition(tCar_spec* car) {
             return;
         }
     }
-    for (int i = 0; i < gSafe_position_count; i++) {
-        br_vector3 d = Sub(V(m.m[3][0], m.m[3][1], m.m[3][2]),
-                           V(gSafe_positions[i].m[3][0], gSafe_positions[i].m[3][1], gSafe_positions[i].m[3][2]));
+    br_matrix34* ring = car->recovery_positions;
+    for (int i = 0; i < kRecovery_position_count; i++) {
+        br_vector3 d = Sub(V(m.m[3][0], m.m[3][1], m.m[3][2]), V(ring[i].m[3][0], ring[i].m[3][1], ring[i].m[3][2]));
         if (Dot(d, d) < 8.401596f) {
             return;
         }
     }
-    for (int i = kSafe_position_count - 1; i > 0; i--) {
-        gSafe_positions[i] = gSafe_positions[i - 1];
+    for (int i = kRecovery_position_count - 2; i > 0; i--) {
+        ring[i] = ring[i - 1];
     }
-    gSafe_positions[0] = m;
-    if (gSafe_position_count < kSafe_position_count) {
-        gSafe_position_count++;
-    }
+    ring[0] = m;
     gFaults.safe_timer = 0;
 }
 
 void Righting(tCar_spec* car) {
-    if (!(car->controls & kControl_keep_clutch)) {
+    if (!(car->controls & kControl_wheel_spin)) {
         gFaults.righting_latched = false;
         return;
     }
@@ -303,6 +299,17 @@ void CycleSteeringScheme() {
         gSteering_scheme = 0;
     }
     ShowHeadupMessage(4, 0, 500, -4, gSteering_schemes[gSteering_scheme].name);
+}
+
+void ResetRecoveryPositions(tCar_spec* car) {
+    br_matrix34 start;
+    BrMatrix34Identity(&start);
+    if (car->car_master_actor != nullptr) {
+        BrTransformToMatrix34(&start, &car->car_master_actor->t);
+    }
+    for (br_matrix34& m : car->recovery_positions) {
+        m = start;
+    }
 }
 
 void UpdatePlayerCarFaults(uint32_t frame_ms) {

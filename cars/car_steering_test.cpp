@@ -110,19 +110,43 @@ TEST_F(DrivingTest, ASteeringFaultAt99DamageNeverEnds) {
 }
 
 TEST_F(DrivingTest, SafePositionsAreNeverCloserThan2Point9) {
-    gSafe_position_count = 0;
+    BrMatrix34Identity(&placement());
+    ResetRecoveryPositions(car());
     for (int i = 0; i < 40; i++) {
         BrMatrix34Identity(&placement());
         BrMatrix34PostTranslate(&placement(), 0.7f * (float)i, 0.0f, 0.0f);
         UpdatePlayerCarFaults(5000);
     }
-    ASSERT_GT(gSafe_position_count, 1);
-    for (int a = 0; a < gSafe_position_count; a++) {
-        for (int b = a + 1; b < gSafe_position_count; b++) {
-            float dx = gSafe_positions[a].m[3][0] - gSafe_positions[b].m[3][0];
+    // The pushed ones lie in front of the start placement's copies.
+    const br_matrix34* ring = car()->recovery_positions;
+    int pushed = 0;
+    while (pushed < kRecovery_position_count && ring[pushed].m[3][0] != 0.0f) {
+        pushed++;
+    }
+    ASSERT_GT(pushed, 1);
+    ASSERT_LT(pushed, kRecovery_position_count);
+    for (int a = 0; a < pushed; a++) {
+        for (int b = a + 1; b < kRecovery_position_count; b++) {
+            float dx = ring[a].m[3][0] - ring[b].m[3][0];
             EXPECT_GE(dx * dx, 8.401596f);
         }
     }
+}
+
+TEST_F(DrivingTest, ThePushKeepsTheStartPlacementLast) {
+    BrMatrix34Identity(&placement());
+    ResetRecoveryPositions(car());
+    for (int i = 1; i <= 30; i++) {
+        BrMatrix34Identity(&placement());
+        BrMatrix34PostTranslate(&placement(), 3.0f * (float)i, 0.0f, 0.0f);
+        UpdatePlayerCarFaults(5000);
+    }
+    const br_matrix34* ring = car()->recovery_positions;
+    // Newest first, one step back each, and the start at the end.
+    for (int i = 0; i < kRecovery_position_count - 1; i++) {
+        EXPECT_FLOAT_EQ(ring[i].m[3][0], 3.0f * (float)(30 - i)) << i;
+    }
+    EXPECT_EQ(ring[kRecovery_position_count - 1].m[3][0], 0.0f);
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ float ApplyTyreForces(tForce_step* step) {
         }
         D = 0.5f * std::sqrt(X * X + Lr * Lr);
     } else if (IsHuman(car) && car->gear > 0 && car->revs < car->speed_revs && !car->clutch_locked) {
-        if (!(car->controls & kControl_keep_clutch)) {
+        if (!(car->controls & kControl_wheel_spin)) {
             car->clutch_locked = 1;
         }
         float f = 1.0f - (car->speed_revs - car->revs) / ((float)car->gear * 400.0f);
@@ -240,7 +240,7 @@ float ApplyTyreForces(tForce_step* step) {
     SlideAxle(step, 0, limit_r, D, kSliding_rear, true, amounts_r);
 
     if ((car->sliding != 0) && car->steering_rate * curvature > 0.0f && std::fabs(Lr) > 0.01f &&
-        Lr * curvature < 0.0f && !(car->controls & (kControl_handbrake | kControl_keep_clutch))) {
+        Lr * curvature < 0.0f && !(car->controls & (kControl_handbrake | kControl_wheel_spin))) {
         car->steering_rate = 0.0f;
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,16 +15,21 @@
 
 #include "cars/car_loader.h"
 #include "game/game_main.h"
+#include "game/general_params.h"
 #include "game/race_disposal.h"
+#include "game/races.h"
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "kit/kit_test_support.h"
+#include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "world/track.h"
 
 class CarTest : public ::testing::Test {
   protected:
@@ -137,6 +143,43 @@ class CarTest : public ::testing::Test {
     TempFolder folder_{"rs_cars"};
     tStorage_space space_{};
     std::vector<std::pair<tCar_spec*, int>> loaded_;
+};
+
+// The build's demo data folder for the cars, the physics empty and every
+// power level's factor 1.
+inline void UseDemoDataForCars() {
+    std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+    std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
+    PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
+    PRAXReset();
+    for (float& factor : gPower_level_factors) {
+        factor = 1.0f;
+    }
+}
+
+// The demo track in gTrack_spec with its race information, the race's
+// material modifiers its own; Dispose puts the modifiers back.
+struct DemoTrackForTest {
+    void Load() {
+        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
+        gTrack_spec = tTrack_spec{};
+        info = new tRace_info{};
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info);
+        saved_modifiers = new tMaterial_modifiers[kMaterial_modifier_count];
+        std::memcpy(saved_modifiers, gRace_info.material_modifiers, sizeof(gRace_info.material_modifiers));
+        std::memcpy(gRace_info.material_modifiers, info->material_modifiers, sizeof(gRace_info.material_modifiers));
+    }
+    void Dispose() {
+        PRAXReset();
+        DisposeTrack(&gTrack_spec);
+        std::memcpy(gRace_info.material_modifiers, saved_modifiers, sizeof(gRace_info.material_modifiers));
+        delete[] saved_modifiers;
+        delete info;
+        EmptyStorageSpace(&gTrack_storage_space);
+        FreeStorageSpaceArrays(&gTrack_storage_space);
+    }
+    tRace_info* info = nullptr;
+    tMaterial_modifiers* saved_modifiers = nullptr;
 };
 
 #endif

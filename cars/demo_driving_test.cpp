@@ -31,13 +31,7 @@ class DemoDataDrivingTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
-        std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
-        PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
-        PRAXReset();
-        for (float& factor : gPower_level_factors) {
-            factor = 1.0f;
-        }
+        UseDemoDataForCars();
     }
     void TearDown() override {
         gNum_active_cars = 0;
@@ -154,26 +148,15 @@ class DemoTrackDrivingTest : public DemoDataDrivingTest {
   protected:
     void SetUp() override {
         DemoDataDrivingTest::SetUp();
-        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
-        gTrack_spec = tTrack_spec{};
-        info_ = new tRace_info{};
-        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
-        saved_modifiers_ = new tMaterial_modifiers[kMaterial_modifier_count];
-        std::memcpy(saved_modifiers_, gRace_info.material_modifiers, sizeof(gRace_info.material_modifiers));
-        std::memcpy(gRace_info.material_modifiers, info_->material_modifiers, sizeof(gRace_info.material_modifiers));
+        track_.Load();
+        info_ = track_.info;
     }
     void TearDown() override {
-        PRAXReset();
-        DisposeTrack(&gTrack_spec);
-        std::memcpy(gRace_info.material_modifiers, saved_modifiers_, sizeof(gRace_info.material_modifiers));
-        delete[] saved_modifiers_;
-        delete info_;
-        EmptyStorageSpace(&gTrack_storage_space);
-        FreeStorageSpaceArrays(&gTrack_storage_space);
+        track_.Dispose();
         DemoDataDrivingTest::TearDown();
     }
+    DemoTrackForTest track_;
     tRace_info* info_ = nullptr;
-    tMaterial_modifiers* saved_modifiers_ = nullptr;
 };
 
 // Throttle from 0.5 s, a little left at 4 s, a little right at 7 s.

@@ -12,13 +12,7 @@ using namespace car_dynamics;
 
 namespace {
 
-enum {
-    kControl_nose_up = 1u << 21,
-    kControl_nose_down = 1u << 22,
-    kControl_level_flight = 1u << 23,
-    kFirst_modifier_key = 0,
-    kSecond_modifier_key = 1
-};
+enum { kFirst_modifier_key = 0, kSecond_modifier_key = 1 };
 
 const float kRadians_to_angle = 10430.378f;
 const float kHover_height = 1.0f;
@@ -73,7 +67,7 @@ void FlyViewedCar(tCar_spec* car, uint32_t frame_time) {
     bool first = KeyIsDown(kFirst_modifier_key) != 0;
     bool second = !first && KeyIsDown(kSecond_modifier_key) != 0;
     bool left = (c & kControl_steer_left) != 0, right = (c & kControl_steer_right) != 0;
-    bool up = (c & kControl_nose_up) != 0, down = (c & kControl_nose_down) != 0;
+    bool up = (c & kControl_climb) != 0, down = (c & kControl_dive) != 0;
 
     int axis = car->fly_axis;
     float& s = car->fly_speed;
@@ -126,7 +120,7 @@ void FlyViewedCar(tCar_spec* car, uint32_t frame_time) {
     for (int a = 0; a < 3; a++) {
         m->m[3][a] += velocity.v[a] * T;
     }
-    if ((c & kControl_level_flight) && !first) {
+    if ((c & kControl_second_handbrake) && !first) {
         SetUpright(m);
         HoldAboveTrack(m, T);
     }

@@ -6,15 +6,17 @@
 
 // The key-command dispatcher and ToggleMap, which the game flow calls, and
 // the look keys.
+#include "commands/car_recovery.h"
 #include "commands/driving_keys.h"
 #include "commands/key_commands.h"
 
 // Chat typing, key-command notices and the commands' records the race reads.
 extern uint32_t gNet_withdraw_time;
-extern int gCar_recovery_fading;
 extern int gChat_typing;
 extern int gAccessories_edited;
 void ProcessChatTyping();
+// Once a frame with the race time at the frame's end: the recovery
+// countdown (ShowRecoveryCountdown).
 void ShowTimedKeyCommandNotices(uint32_t race_time);
 void DrawChatTyping();
 
@@ -26,7 +28,6 @@ extern int gCar_flying;
 
 void CheckCheatCode();
 void SaveEditsOnExit();
-void ResetFreeRecoveries();
 void PratcamRaceEnd();
 
 // The key-command rows' handlers of this subsystem: the held-key poll after

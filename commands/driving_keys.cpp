@@ -1,20 +1,25 @@
 // The driving keys of the player's car.
+#include <utility>
+
 #include "commands/driving_keys.h"
 
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
 #include "commands/commands.h"
+#include "commands/held_keys_internal.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
 #include "game/race_map.h"
 #include "game/race_setup.h"
+#include "physics/prax.h"
 #include "platform/joystick_config.h"
 #include "platform/joysticks.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
+#include "sound/sound.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -27,6 +32,12 @@ enum { kKey_shift = 0, kKey_alt = 1, kKey_ctrl = 2, kKey_right_ctrl = 3 };
 constexpr int kLook_key_bits = kLook_down | kLook_up | kLook_left | kLook_right;
 
 enum { kAmount_left, kAmount_right, kAmount_accelerate, kAmount_brake, kAmount_count };
+enum {
+    kPratcam_instant_handbrake = 41,
+    kSound_instant_handbrake_first = 9000,
+    kSound_instant_handbrake_last = 9004,
+    kWheel_spin_full_throttle = 32000,
+};
 
 bool IsAxisCode(int32_t code) {
     return code >= kKey_first_axis_extreme && code < kKey_first_axis_extreme + kJoystick_axis_value_count;
@@ -56,6 +67,38 @@ void PedalControl(int action, uint32_t bit, int32_t* amount, bool dpad, bool key
     } else if (JoystickIsSelected()) {
         *amount = joystick;
     }
+}
+
+uint32_t SwapBits(uint32_t word, uint32_t a, uint32_t b) {
+    uint32_t swapped = word & ~(a | b);
+    if (word & a) {
+        swapped |= b;
+    }
+    if (word & b) {
+        swapped |= a;
+    }
+    return swapped;
+}
+
+// The instant handbrake: the car stops where it is, with a screech when it
+// was moving on its wheels.
+void StopDead(tCar_spec* car) {
+    car->drive_torque = 0.0f;
+    tCollision_object* body = car->body;
+    if (body == nullptr) {
+        return;
+    }
+    float v = BrVector3Dot(&body->velocity, &body->velocity);
+    if (car->wheels_on_ground > 0 && v > 0.0001f) {
+        PratcamEvent(kPratcam_instant_handbrake);
+        for (int id = kSound_instant_handbrake_first; id <= kSound_instant_handbrake_last; id++) {
+            StartSound(gEffects_outlet, id);
+        }
+    }
+    if (v > 0.1f) {
+        PlayForceFeedbackEffect("Instant_Handbrake", 1);
+    }
+    BrVector3SetZero(&body->velocity);
 }
 
 void Store(tCar_spec* car, uint32_t word, const int32_t amounts[kAmount_count]) {
@@ -110,18 +153,43 @@ void PollCarControls() {
         word |= kControl_second_handbrake;
     }
     if (ActionKeyDown(kAction_handbrake) || gRace_over_time != 0) {
-        word |= kControl_handbrake;
+        if (!gInstant_handbrake || gRace_over_time != 0) {
+            word |= kControl_handbrake;
+        } else {
+            StopDead(car);
+        }
     }
 
-    bool pedals_allowed = gRace_over_time == 0 && !car->knocked_out;
+    bool pedals_allowed = gRace_over_time == 0 && !car->knocked_out && !held_keys::RaceHeld();
     PedalControl(kAction_accelerate, kControl_accelerate, &amounts[kAmount_accelerate], dpad, pedals_allowed, &word);
     PedalControl(kAction_brake, kControl_brake, &amounts[kAmount_brake], dpad, pedals_allowed, &word);
 
-    if (ActionKeyDown(kAction_wheel_spin)) {
+    if (gSwapped_controls) {
+        word = SwapBits(word, kControl_accelerate, kControl_brake);
+        word = SwapBits(word, kControl_steer_left, kControl_steer_right);
+        std::swap(amounts[kAmount_left], amounts[kAmount_right]);
+        std::swap(amounts[kAmount_accelerate], amounts[kAmount_brake]);
+    }
+
+    if (ActionKeyDown(kAction_wheel_spin) && car->wheel_spin_level >= 0) {
         word |= kControl_wheel_spin;
+        car->wheel_spin_pressed = 1;
         bool new_press = !(car->controls & kControl_wheel_spin);
+        if ((word & kControl_accelerate) || amounts[kAmount_accelerate] > kWheel_spin_full_throttle) {
+            car->wheel_spin_hold = 0;
+        } else if (new_press && car->wheel_spin_level > 1) {
+            car->wheel_spin_level--;
+        }
         if (new_press && gCountdown != 0) {
             JumpTheStart();
+        }
+    }
+    if (gCar_flying) {
+        if (ActionKeyDown(kAction_climb)) {
+            word |= kControl_climb;
+        }
+        if (ActionKeyDown(kAction_dive)) {
+            word |= kControl_dive;
         }
     }
     if (ActionKeyDown(kAction_horn)) {

@@ -20,16 +20,6 @@ enum {
     kAction_look_first = 31  // 31 to 34, the look keys
 };
 
-// Control-word bits written here besides the steering, accelerate, brake
-// and brakes-locked bits of the car dynamics.
-enum : uint32_t {
-    kControl_climb = 0x200000,             // bit 21
-    kControl_dive = 0x400000,              // bit 22
-    kControl_second_handbrake = 0x800000,  // bit 23
-    kControl_wheel_spin = 0x4000000,       // bit 26
-    kControl_horn = 0x8000000              // bit 27
-};
-
 // A joystick amount above this counts as pressed in D-pad mode.
 enum { kDpad_threshold = 10 };
 

@@ -12,6 +12,10 @@
 #include "game/headup.h"
 #include "game/headup_models.h"
 #include "game/race_map.h"
+#include "network/network.h"
+#include "physics/prax.h"
+#include "platform/game_clock.h"
+#include "platform/joysticks.h"
 #include "platform/keyboard_test_support.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
@@ -21,9 +25,20 @@
 
 namespace {
 
-enum { kCode_left = 70, kCode_right = 71, kCode_up = 72, kCode_down = 73, kCode_a = 21, kCode_b = 22, kCode_c = 23 };
+enum {
+    kCode_left = 70,
+    kCode_right = 71,
+    kCode_up = 72,
+    kCode_down = 73,
+    kCode_a = 21,
+    kCode_b = 22,
+    kCode_c = 23,
+    kCode_d = 24,
+    kCode_e = 25,
+    kCode_f = 26
+};
 
-const std::vector<const char*> kKeys_used = {"LEFT", "RIGHT", "UP", "DOWN", "A", "B", "C"};
+const std::vector<const char*> kKeys_used = {"LEFT", "RIGHT", "UP", "DOWN", "A", "B", "C", "D", "E", "F"};
 
 class DrivingKeysTest : public ::testing::Test {
   protected:
@@ -34,7 +49,10 @@ class DrivingKeysTest : public ::testing::Test {
                          {kAction_brake, kCode_down},
                          {kAction_handbrake, kCode_a},
                          {kAction_horn, kCode_b},
-                         {kAction_wheel_spin, kCode_c}});
+                         {kAction_wheel_spin, kCode_c},
+                         {kAction_second_handbrake, kCode_d},
+                         {kAction_climb, kCode_e},
+                         {kAction_dive, kCode_f}});
         saved_car_ = gSelf_car_spec;
         car_ = tCar_spec{};
         gSelf_car_spec = &car_;
@@ -44,6 +62,9 @@ class DrivingKeysTest : public ::testing::Test {
         gSelf_car_spec = saved_car_;
         gChat_typing = 0;
         gRace_over_time = 0;
+        gSwapped_controls = gInstant_handbrake = gCar_flying = 0;
+        gNet_mode = 0;
+        gRace_hold_until = 0;
         keyboard_.End();
     }
     // Holds exactly the named keys, polls them as the race loop does and
@@ -119,6 +140,91 @@ TEST_F(DrivingKeysTest, SteeringOnAJoystickAxisIgnoresTheKeysAndTakesTheAxisAmou
     EXPECT_EQ(car_.controls, 0u);
     EXPECT_EQ(car_.analogue_steer_left, 12000);
     EXPECT_EQ(car_.analogue_steer_right, -1);
+}
+
+TEST_F(DrivingKeysTest, PowerUpsFlyingAndTheRaceHoldShapeTheWord) {
+    enum { kSwapped = 1, kInstant = 2, kFlying = 4, kHeld = 8, kOver = 16, kAxis = 32 };
+    struct Case {
+        const char* name;
+        int state;
+        std::vector<const char*> held;
+        uint32_t word;
+        int32_t left, right;  // the steering amounts
+        bool stopped;         // the body's velocity zeroed
+    };
+    const uint32_t handbrake = kControl_handbrake, accelerate = kControl_accelerate, brake = kControl_brake;
+    const uint32_t left = kControl_steer_left, right = kControl_steer_right;
+    const Case cases[] = {
+        // The amounts are exchanged too (no joystick: left 0, right -1).
+        {"swapped: accelerate brakes", kSwapped, {"UP"}, brake, -1, 0, false},
+        {"swapped: brake and left", kSwapped, {"DOWN", "LEFT"}, accelerate | right, -1, -1, false},
+        {"swapped: the joystick too", kSwapped | kAxis, {}, 0, -1, 12000, false},
+        {"joystick unswapped", kAxis, {}, 0, 12000, -1, false},
+        {"instant handbrake: stopped dead", kInstant, {"A"}, 0, 0, -1, true},
+        {"instant handbrake after the race", kInstant | kOver, {"A"}, handbrake, 0, -1, false},
+        {"second handbrake", 0, {"D"}, kControl_second_handbrake, 0, -1, false},
+        {"climb and dive on the ground", 0, {"E", "F"}, 0, 0, -1, false},
+        {"climb while flying", kFlying, {"E"}, kControl_climb, 0, -1, false},
+        {"dive while flying", kFlying, {"F"}, kControl_dive, 0, -1, false},
+        {"race hold: pedals dead", kHeld, {"UP", "DOWN", "LEFT"}, left, 1, -1, false},
+    };
+    tCollision_object body{};
+    car_.body = &body;
+    car_.wheels_on_ground = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSwapped_controls = (c.state & kSwapped) != 0;
+        gInstant_handbrake = (c.state & kInstant) != 0;
+        gCar_flying = (c.state & kFlying) != 0;
+        gNet_mode = (c.state & kHeld) ? 2 : 0;
+        gRace_hold_until = (c.state & kHeld) ? GameClockMs() + 5000 : 0;
+        gRace_over_time = (c.state & kOver) ? 3000 : 0;
+        gKey_mapping[kAction_left] = (c.state & kAxis) ? kKey_first_axis_extreme : kCode_left;
+        gKey_mapping[kAction_right] = (c.state & kAxis) ? kKey_first_axis_extreme + 1 : kCode_right;
+        BrVector3Set(&body.velocity, 0.0f, 0.0f, -2.0f);
+        ASSERT_TRUE(HoldOnlyKeys(kKeys_used, c.held));
+        ResetKeyStamps();
+        PollKeys();
+        gJoystick_axis_values[0] = 12000;
+        gJoystick_axis_values[1] = -1;
+        PollCarControls();
+        EXPECT_EQ(car_.controls, c.word);
+        if (c.left != 1) {
+            EXPECT_EQ(car_.analogue_steer_left, c.left);
+        }
+        EXPECT_EQ(car_.analogue_steer_right, c.right);
+        EXPECT_EQ(body.velocity.v[2] == 0.0f, c.stopped);
+    }
+    car_.body = nullptr;
+}
+
+TEST_F(DrivingKeysTest, EachNewWheelSpinPressLowersTheLevelDownToOneUnlessAccelerating) {
+    car_.wheel_spin_level = 3;
+    car_.wheel_spin_hold = 7;
+    const struct {
+        std::vector<const char*> held;
+        int level, hold;
+        uint32_t bit;
+    } frames[] = {
+        {{"C"}, 2, 7, kControl_wheel_spin},        // a new press
+        {{"C"}, 2, 7, kControl_wheel_spin},        // held: no new press
+        {{}, 2, 7, 0},                             // released
+        {{"C"}, 1, 7, kControl_wheel_spin},        // pressed again
+        {{}, 1, 7, 0},                             //
+        {{"C"}, 1, 7, kControl_wheel_spin},        // 1 stays
+        {{"C", "UP"}, 1, 0, kControl_wheel_spin},  // accelerating: the hold ends
+    };
+    for (const auto& f : frames) {
+        Poll(f.held);
+        EXPECT_EQ(car_.wheel_spin_level, f.level);
+        EXPECT_EQ(car_.wheel_spin_hold, f.hold);
+        EXPECT_EQ(car_.controls & kControl_wheel_spin, f.bit);
+    }
+    EXPECT_EQ(car_.wheel_spin_pressed, 1);
+    // No wheel spin at all on a negative level.
+    car_.wheel_spin_level = -1;
+    Poll({"C"});
+    EXPECT_EQ(car_.controls & kControl_wheel_spin, 0u);
 }
 
 TEST_F(DrivingKeysTest, WithoutAPlayerCarNothingIsWritten) {

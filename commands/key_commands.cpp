@@ -215,6 +215,6 @@ void CycleCameraView() {
     ShowNotice(kText_first_camera_mode + gCamera_mode, 1000, 0);
 }
 
-void KeyCommandsRaceStart() {}
+void KeyCommandsRaceStart() { ResetHeldKeyCommandsForRace(); }
 
 void KeyCommandsRaceEnd() {}

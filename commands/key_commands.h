@@ -47,7 +47,9 @@ void CycleHeadupDetail();
 // The next allowed camera mode, named on the head-up display.
 void CycleCameraView();
 
-// Called by the race loop before its first frame and after its last.
+// Called by the race loop before its first frame (every recovery and
+// repair state of the last race cleared, the cars' recovery positions set
+// to their placements) and after its last.
 void KeyCommandsRaceStart();
 void KeyCommandsRaceEnd();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cars/car.h"
 #include "cars/car_dynamics.h"
 #include "commands/commands.h"
 #include "game/camera.h"
@@ -21,6 +23,7 @@
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/draw_2d.h"
+#include "platform/game_clock.h"
 #include "platform/keyboard_test_support.h"
 #include "platform/mouse_pointer.h"
 #include "platform/pd_services.h"
@@ -363,6 +366,57 @@ TEST_F(ToggleMapTest, TheMapStaysClosedDuringAReplayAndForTheSpecialPlayer) {
         EXPECT_EQ(Notice(), c.notice) << c.replay;
     }
     gNet_special_player = -1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToggleMapTest, TheLookKeysScrollTheFullScreenMapWithinTheScreen) {
+    enum { kCode_kp4 = 85, kCode_kp6 = 87, kCode_kp8 = 89, kCode_kp2 = 83 };
+    const std::vector<const char*> keys = {"KP4", "KP6", "KP8", "KP2"};
+    gKey_mapping[31] = kCode_kp4;  // up
+    gKey_mapping[32] = kCode_kp6;  // down
+    gKey_mapping[33] = kCode_kp8;  // left
+    gKey_mapping[34] = kCode_kp2;  // right
+    tCar_spec car{};
+    tCar_spec* saved_car = gSelf_car_spec;
+    gSelf_car_spec = &car;
+    gFrame_time = 40;
+    ToggleMap();
+    ASSERT_EQ(gMap_mode, 2);
+    SetDefaultHeadupMapSize();
+    int width = gScreen_layout != nullptr ? gScreen_layout->width : 640;
+    int height = gScreen_layout != nullptr ? gScreen_layout->height : 480;
+    const struct {
+        const char* key;
+        float x, y;  // after long enough
+    } cases[] = {
+        {"KP2", (float)((width - gMap_rectangle[2] - 8) & ~3), 40.0f},
+        {"KP6", (float)((width - gMap_rectangle[2] - 8) & ~3), (float)((height - gMap_rectangle[3] - 8) & ~1)},
+        {"KP8", 0.0f, (float)((height - gMap_rectangle[3] - 8) & ~1)},
+        {"KP4", 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(HoldOnlyKeys(keys, {c.key}));
+        float before_x = gMap_render_x, before_y = gMap_render_y;
+        ResetKeyStamps();
+        PollKeys();
+        PollHeldKeyCommands();
+        // 0.1 pixel a millisecond.
+        EXPECT_EQ(std::fabs(gMap_render_x - before_x) + std::fabs(gMap_render_y - before_y), 4.0f) << c.key;
+        for (int i = 0; i < 300; i++) {
+            ResetKeyStamps();
+            PollKeys();
+            PollHeldKeyCommands();
+        }
+        EXPECT_EQ(gMap_render_x, c.x) << c.key;
+        EXPECT_EQ(gMap_render_y, c.y) << c.key;
+        EXPECT_EQ(gMap_rectangle[0], (int)gMap_render_x & ~3) << c.key;
+    }
+    ASSERT_TRUE(HoldOnlyKeys(keys, {}));
+    gFrame_time = 0;
+    gSelf_car_spec = saved_car;
 }
 
 }  // namespace

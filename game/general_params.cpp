@@ -40,7 +40,11 @@ int gUpgrade_start_values[3][kGeneral_column_count];
 int gUpgrade_ceilings[3][kGeneral_column_count];
 int gUpgrade_race_levels[3][kGeneral_column_count];
 int gUpgrade_price[kGeneral_column_count];
-tRecovery_prices gGeneral_recovery_prices;
+tRecovery_prices gGeneral_recovery_prices = [] {
+    tRecovery_prices prices{};
+    SetDefaultRepairPrices(&prices);
+    return prices;
+}();
 float gPowerup_general_rows[2][kGeneral_column_count];
 float gArmour_level_factors[kLevel_factor_count];
 float gPower_level_factors[kLevel_factor_count];
@@ -203,7 +207,8 @@ void LoadGeneralParameters() {
     }
     ReadIntRow(file, gUpgrade_price);                           // 43, 44
     ReadIntRow(file, gGeneral_recovery_prices.trade_in_value);  // 45, 46
-    for (int i = 0; i < 2; i++) {                               // 47..50
+    SetDefaultRepairPrices(&gGeneral_recovery_prices);
+    for (int i = 0; i < 2; i++) {  // 47..50
         ReadFloatRow(file, gPowerup_general_rows[i]);
     }
     float firsts[3], ratios[3];

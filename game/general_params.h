@@ -52,11 +52,26 @@ extern int gUpgrade_start_values[3][kGeneral_column_count];  // table 1
 extern int gUpgrade_ceilings[3][kGeneral_column_count];      // table 2
 extern int gUpgrade_race_levels[3][kGeneral_column_count];   // table 3
 extern int gUpgrade_price[kGeneral_column_count];
-// The car-recovery prices.
+// The car-recovery and repair prices: a recovery's cost, an upgrade
+// level's trade-in value and the repair cost of one damage point, per
+// column; and whether repairs cost nothing. GENERAL.TXT has no line for the
+// repair costs: they start as the defaults below.
 struct tRecovery_prices {
     int trade_in_value[kGeneral_column_count];
     float recovery_cost[kGeneral_column_count];
+    float repair_cost_per_point[kGeneral_column_count];
+    int free_repairs;
 };
+// Per skill level (easy, normal, hard), then per network game type 0..7.
+constexpr float kDefault_repair_cost_per_point[kGeneral_column_count] = {2.0f, 3.0f, 4.0f, 3.0f, 3.0f, 3.0f,
+                                                                         3.0f, 3.0f, 3.0f, 3.0f, 3.0f};
+constexpr int kDefault_free_repairs = 0;
+inline void SetDefaultRepairPrices(tRecovery_prices* prices) {
+    for (int c = 0; c < kGeneral_column_count; c++) {
+        prices->repair_cost_per_point[c] = kDefault_repair_cost_per_point[c];
+    }
+    prices->free_repairs = kDefault_free_repairs;
+}
 extern tRecovery_prices gGeneral_recovery_prices;
 extern float gPowerup_general_rows[2][kGeneral_column_count];
 // Geometric tables by upgrade level.

@@ -19,6 +19,7 @@
 
 br_matrix34 gPick_matrix;
 br_model* gGround_model = nullptr;
+br_material* gGround_material = nullptr;
 
 namespace {
 
@@ -97,15 +98,17 @@ struct tHeight_search {
     float top;
     float best;
     br_model* model;
+    br_material* material;
 };
 
-int HeightFace(br_model* model, br_material*, const br_vector3*, const br_vector3*, float t, int, int, int,
+int HeightFace(br_model* model, br_material* material, const br_vector3*, const br_vector3*, float t, int, int, int,
                const br_vector3*, const br_vector2*, void* user) {
     tHeight_search* search = static_cast<tHeight_search*>(user);
     float h = search->top - t;
     if (h > search->best) {
         search->best = h;
         search->model = model;
+        search->material = material;
     }
     return 0;
 }
@@ -304,9 +307,10 @@ void FaceActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int 
 }
 
 float FindGroundHeight(const br_vector3* point) {
-    tHeight_search search = {point->v[1], -kHuge, nullptr};
+    tHeight_search search = {point->v[1], -kHuge, nullptr, nullptr};
     tTrack_spec* track = &gTrack_spec;
     if (gPick_camera == nullptr || track->columns == nullptr) {
+        gGround_material = nullptr;
         return search.best;
     }
     int cx, cz;
@@ -343,6 +347,7 @@ float FindGroundHeight(const br_vector3* point) {
         }
     }
     gGround_model = search.model;
+    gGround_material = search.material;
     return search.best;
 }
 

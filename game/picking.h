@@ -47,12 +47,14 @@ struct tGround_faces {
 void FindGroundFace(const br_vector3* point, br_actor* root, float offset, tGround_faces* out);
 // The height of the highest surface straight below the point in its track
 // column and the eight around it (models named "!..." or ">..." left
-// out); -3.4028235e38 when nothing is hit. The model found is noted.
+// out); -3.4028235e38 when nothing is hit. The model and the face's
+// material found are noted (null when nothing is hit).
 float FindGroundHeight(const br_vector3* point);
 // FindGroundHeight, tried up to ten more times 0.2 higher each while the
 // result is below -100.
 float FindGroundHeightNear(const br_vector3* point);
 extern br_model* gGround_model;
+extern br_material* gGround_material;
 // Turns the actor about its own axis (0 x, 1 y, 2 z) to face the camera.
 void FaceActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis);
 

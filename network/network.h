@@ -36,7 +36,10 @@ struct tNet_player {
     int car_index;
     int upgrades_bought[3];  // armour, power, offensive
     int ranking;             // place in the race's scores; the lowest leads
+    int player_status;       // 6 racing, 8 being recovered
+    int recovery_mark;       // set: this player's recoveries cost nothing
 };
+enum { eNet_player_racing = 6, eNet_player_recovering = 8 };
 enum { kNet_player_capacity = 6 };
 extern tNet_player gNet_players[kNet_player_capacity];
 extern int gNet_player_count;
@@ -56,6 +59,8 @@ void NetSetMyStatus(int status);
 int NetRaceTotalsReceived();
 // Orders the players by their points, highest first.
 void NetSortPlayersByPoints();
+// Sends a game event (3: this player retires) to the host.
+void NetSendGameEventToHost(int event, int argument);
 // Asks the host, guaranteed, for the car of the player with that id to
 // watch; the answer comes back through FindCarInNetGameToWatch.
 void NetSendWatching(int player_id);
@@ -93,6 +98,9 @@ void NetSendGameStatus();
 void NetFlushBatches();
 void RestoreNetCarMaterials();
 void DrawNetScoreList(int shown_credits);
+
+// A game-clock time until which the host holds the race (0: not held).
+extern uint32_t gRace_hold_until;
 
 // The current network game's start mode (0: start points).
 int NetGameStartMode();

@@ -6,21 +6,14 @@ int gCar_flying = 0;
 
 void CheckCheatCode() {}
 void SaveEditsOnExit() {}
-void ResetFreeRecoveries() {}
 void PratcamRaceEnd() {}
-void PollHeldKeyCommands() {}
-void RequestCarRecovery() {}
 void CycleEditMode() {}
 void RunEditKey(int) {}
 void ToggleFlying() {}
 void StartChatTyping() {}
 
 uint32_t gNet_withdraw_time = 0;
-int gCar_recovery_fading = 0;
 int gChat_typing = 0;
 int gAccessories_edited = 0;
 void ProcessChatTyping() {}
-void ShowTimedKeyCommandNotices(uint32_t) {}
 void DrawChatTyping() {}
-
-int IsCarStuck(tCar_spec*) { return 0; }

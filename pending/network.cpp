@@ -22,6 +22,7 @@ void NetInitRaceState() {}
 void NetSetMyStatus(int) {}
 int NetRaceTotalsReceived() { return 0; }
 void NetSortPlayersByPoints() {}
+void NetSendGameEventToHost(int, int) {}
 
 int gNet_watching_requests = 0;
 int gNet_watching_request_id = -1;
@@ -47,6 +48,7 @@ void NetFlushBatches() {}
 void RestoreNetCarMaterials() {}
 void DrawNetScoreList(int) {}
 
+uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}

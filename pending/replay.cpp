@@ -37,6 +37,7 @@ void InitActionReplay() {}
 void ToggleReplayOnKey() {}
 void ToggleReplay(int, int) {}
 void ResetReplayClock() {}
+void PipePowerupAttachment(int32_t) {}
 
 void ClearRaceVariables() {}
 int GetRaceVariable(int) { return 0; }

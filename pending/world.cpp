@@ -22,6 +22,9 @@ void DisposePowerupObjects() {}
 void DisposeSmashedActors() {}
 void CancelAllPowerups() {}
 void TogglePowerupDisplay() {}
+int gInstant_handbrake = 0;
+int gSwapped_controls = 0;
+void PratcamEvent(int) {}
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
 

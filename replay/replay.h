@@ -99,6 +99,8 @@ void InitActionReplay();
 void ToggleReplayOnKey();
 void ToggleReplay(int start, int end);
 void ResetReplayClock();
+// Records the player's car's power-up attachment state (0 after a recovery).
+void PipePowerupAttachment(int32_t value);
 
 // The race variables: every value cleared at the race set-up; a value by
 // number.

@@ -108,6 +108,13 @@ void DisposeGrooves(int owner);
 void TogglePowerupDisplay();
 void SelectPreviousPowerup();
 void SelectNextPowerup();
+// Set by power-ups: the handbrake key stops the player's car dead; the
+// driving keys and the joystick swap accelerate with brake and left with
+// right.
+extern int gInstant_handbrake;
+extern int gSwapped_controls;
+// The driver camera's event hook.
+void PratcamEvent(int sequence);
 
 struct tCar_spec;
 // FindGrooveByActor: world/grooves.h.

@@ -22,6 +22,8 @@ struct tCircuit_quad {
 const double kGround_tile = 0.5, kWall_tile = 0.5;
 // The kerb's outer edge above the road: a slope from the road's edge.
 const double kKerb_rise = 0.015;
+// The sandy ground around the road, and a patch's height above it.
+const double kGround_level = -0.05, kPatch_rise = 0.005;
 
 // Texture coordinates laid over the quad from its world place, so that a
 // texture repeats at one size however long or wide the quad is: the
@@ -53,6 +55,8 @@ struct tCircuit {
         std::string material;
     };
     std::vector<tLoose> loose;
+    // Flat patches just above the ground (not on the race map).
+    std::vector<tCircuit_quad> patches;
     bool open = false;
 };
 tCircuit gCircuit;
@@ -203,6 +207,19 @@ bool Loose(tRecipe_state* state, const std::vector<std::string>& args) {
     return true;
 }
 
+// A patch of a surface lying on the ground, from (x0, z0) to (x1, z1).
+bool Patch(tRecipe_state* state, const std::vector<std::string>& args) {
+    double x0, z0, x1, z1;
+    if (!gCircuit.open || args.size() != 5 || !Number(args[0], &x0) || !Number(args[1], &z0) || !Number(args[2], &x1) ||
+        !Number(args[3], &z1) || x1 <= x0 || z1 <= z0) {
+        return Fail(state, "patch X0 Z0 X1 Z1 MATERIAL (inside a circuit, X0 < X1, Z0 < Z1)");
+    }
+    const double y = kGround_level + kPatch_rise;
+    gCircuit.patches.push_back({{V(x0, y, z0), V(x0, y, z1), V(x1, y, z1), V(x1, y, z0)}, args[4]});
+    MapFromWorld(&gCircuit.patches.back(), false);
+    return true;
+}
+
 // Quads (corners in order) into a model, two faces each.
 br_model* QuadModel(const std::string& name, const std::vector<const tCircuit_quad*>& quads) {
     br_model* model = BrModelAllocate(name.c_str(), (int)quads.size() * 4, (int)quads.size() * 2);
@@ -338,8 +355,8 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
     for (int cz = 0; cz < n; cz++) {
         for (int cx = 0; cx < n; cx++) {
             double x0 = lo[0] + cx * size[0], z0 = lo[1] + cz * size[1];
-            ground.push_back({{V(x0, -0.05, z0), V(x0, -0.05, z0 + size[1]), V(x0 + size[0], -0.05, z0 + size[1]),
-                               V(x0 + size[0], -0.05, z0)},
+            ground.push_back({{V(x0, kGround_level, z0), V(x0, kGround_level, z0 + size[1]),
+                               V(x0 + size[0], kGround_level, z0 + size[1]), V(x0 + size[0], kGround_level, z0)},
                               "2GRASS.MAT"});
             MapFromWorld(&ground.back(), false);
         }
@@ -350,7 +367,7 @@ bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args) {
         int cz = std::clamp((int)((z - lo[1]) / size[1]), 0, n - 1);
         return (size_t)cz * n + cx;
     };
-    for (const std::vector<tCircuit_quad>* list : {&gCircuit.quads, &ground}) {
+    for (const std::vector<tCircuit_quad>* list : {&gCircuit.quads, &gCircuit.patches, &ground}) {
         for (const tCircuit_quad& q : *list) {
             double x = 0, z = 0;
             for (const br_vector3& p : q.p) {

@@ -108,6 +108,7 @@ bool Circuit(tRecipe_state* state, const std::vector<std::string>& args);
 bool Straight(tRecipe_state* state, const std::vector<std::string>& args);
 bool Bend(tRecipe_state* state, const std::vector<std::string>& args);
 bool Loose(tRecipe_state* state, const std::vector<std::string>& args);
+bool Patch(tRecipe_state* state, const std::vector<std::string>& args);
 bool EndCircuit(tRecipe_state* state, const std::vector<std::string>& args);
 bool CircuitMap(tRecipe_state* state, const std::vector<std::string>& args);
 bool Accessory(tRecipe_state* state, const std::vector<std::string>& args);

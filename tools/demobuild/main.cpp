@@ -104,7 +104,7 @@ const struct {
     // fonts
     {"font", Font}, {"fnt", Fnt},
     // track circuits and accessories
-    {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
+    {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"patch", Patch}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
     {"accessory", Accessory},
     {"prop", Prop},
     // cars
