@@ -31,6 +31,7 @@ class OpponentReactionsTest : public OpponentGraphTest {
         car_.body = &bodies_[0];
         car_.car_master_actor = actors_[0];
         car_.mechanics.diz_curvature = 0.145f;
+        car_.wheels_on_ground = 4;  // standing on its wheels: not stuck
         player_.body = &bodies_[1];
         player_.car_master_actor = actors_[1];
         car_.car_ID = 0x200;
