@@ -212,35 +212,50 @@ std::map<std::string, std::string> ReadRecord(const std::string& path) {
     return values;
 }
 
+// The game in this process, watched by the flow's observers, on the copy in
+// folder; never returns.
+[[noreturn]] void RunWatchedGame(const std::string& folder) {
+    if (chdir(folder.c_str()) != 0) {
+        _exit(120);
+    }
+    setenv("RUCKSTORM_HOST", "null", 1);
+    setenv("RUCKSTORM_INPUT_SCRIPT", (folder + "/start.script").c_str(), 1);
+    unsetenv("RUCKSTORM_CAPTURE_DIR");
+    HostSetExitHook(nullptr);
+    if (!HostInit()) {
+        _exit(121);
+    }
+    gFlow = new tFlow_record;
+    gFlow->out.open(folder + "/flow.txt");
+    gRace_step_observer = OnRaceStep;
+    gFrontend_frame_observer = OnMenuFrame;
+    char command_line[] = "-nocutscenes";
+    InstallGameHooks();
+    WinMain(nullptr, nullptr, command_line, 1);
+    _exit(122);
+}
+
 TEST(MenusEndToEnd, AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow) {
+    if (const char* folder = std::getenv("RUCKSTORM_WATCHED_GAME")) {
+        RunWatchedGame(folder);
+    }
     TempFolder folder("rs_menus_flow");
     CopyDemoGame(folder);
     std::string record = folder.path() + "/flow.txt";
-    std::string script = folder.Write("start.script", kInto_the_race);
+    folder.Write("start.script", kInto_the_race);
     std::string output = folder.path() + "/run.out";
     pid_t pid = fork();
     if (pid == 0) {
+        // This test alone in a new run of the test program: a fork would
+        // carry whatever the tests before it left in the game's globals.
         int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
-        if (chdir(folder.path().c_str()) != 0) {
-            _exit(120);
-        }
-        setenv("RUCKSTORM_HOST", "null", 1);
-        setenv("RUCKSTORM_INPUT_SCRIPT", script.c_str(), 1);
-        unsetenv("RUCKSTORM_CAPTURE_DIR");
-        HostSetExitHook(nullptr);
-        if (!HostInit()) {
-            _exit(121);
-        }
-        gFlow = new tFlow_record;
-        gFlow->out.open(record);
-        gRace_step_observer = OnRaceStep;
-        gFrontend_frame_observer = OnMenuFrame;
-        char command_line[] = "-nocutscenes";
-        InstallGameHooks();
-        WinMain(nullptr, nullptr, command_line, 1);
-        _exit(122);
+        setenv("RUCKSTORM_WATCHED_GAME", folder.path().c_str(), 1);
+        execl("/proc/self/exe", "frontend_tests",
+              "--gtest_filter=MenusEndToEnd.AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow",
+              static_cast<char*>(nullptr));
+        _exit(123);
     }
     ASSERT_EQ(Wait(pid, 120), 0) << ReadText(output);
     std::map<std::string, std::string> v = ReadRecord(record);
