@@ -56,6 +56,7 @@ class OpponentGraphTest : public ::testing::Test {
         opponents::gNum_pursuing_opponents = 0;
     }
     void TearDown() override {
+        PRAXReset();  // the opponents' physics set may hold the car's body
         if (actor_ != nullptr) {
             BrActorFree(actor_);
             actor_ = nullptr;
