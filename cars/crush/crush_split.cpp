@@ -806,8 +806,8 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
     DivideMass(car, h, plane);
     half->velocity = body->velocity;
     half->angular_velocity = body->angular_velocity;
-    PRAXClearCollisionState(body);
-    PRAXClearCollisionState(half);
+    PRAXSetTreeAtRest(body, 0);
+    PRAXSetTreeAtRest(half, 0);
 
     // Parts hanging beyond the plane hang from the half.
     br_matrix34 to_car;
@@ -1033,7 +1033,7 @@ void RejoinSplitCar(tCar_spec* car) {
     body->inertia = data->split_saved_inertia;
     body->bounds = data->split_saved_bounds;
     body->rest_bounds = data->split_saved_rest_bounds;
-    PRAXClearCollisionState(body);
+    PRAXSetTreeAtRest(body, 0);
     data->split = 0;
     car->split_state = 0;
     if (car == gSelf_car_spec) {
