@@ -131,6 +131,11 @@ TEST_F(CrushSplitTest, TheHalvesShareTheirTearAndTheWholeArea) {
         EXPECT_EQ(SplitHalvesInUse(), 1);
         EXPECT_EQ(gNum_active_non_cars, 1);
         EXPECT_NE(car->body->shapes, nullptr);
+        EXPECT_NE(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
+        br_vector3 n3 = V3(plane.v[0], plane.v[1], plane.v[2]);
+        br_vector3 beyond = crush::Scale(n3, plane.v[3] - 0.01f), before = crush::Scale(n3, plane.v[3] + 0.01f);
+        EXPECT_EQ(IsPointBeyondSplitPlane(car, &beyond), 1);
+        EXPECT_EQ(IsPointBeyondSplitPlane(car, &before), 0);
         // A second cut waits for the rejoin.
         EXPECT_EQ(SplitCar(car, &plane, 0), 0);
         RejoinSplitCar(car);
@@ -139,6 +144,8 @@ TEST_F(CrushSplitTest, TheHalvesShareTheirTearAndTheWholeArea) {
         EXPECT_EQ(SplitHalvesInUse(), 0);
         EXPECT_EQ(gNum_active_non_cars, 0);
         EXPECT_EQ(Tree(car), loaded);
+        EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
+        EXPECT_EQ(IsPointBeyondSplitPlane(car, &beyond), 0);
     }
 }
 
@@ -375,6 +382,23 @@ TEST_F(CrushSplitTest, AModelWithTooManyCrossingEdgesIsNotCut) {
         } else {
             EXPECT_EQ(kept, nullptr);
             EXPECT_EQ(cut, nullptr);
+            // On a car the split is refused before anything is cut.
+            tCar_spec* car = Car("ZIPPER.TXT");
+            tCar_detail_list* list = crush::DetailList(car->car_model_actor);
+            br_model* body = list->models[0];
+            list->models[0] = model;
+            std::vector<float> before = Snapshot(car);
+            tCollision_shape* shapes = car->body->shapes;
+            br_vector4 across = {{0.0f, 1.0f, 0.0f, 0.0f}};
+            across.v[3] = crush::OffsetFrom(car->car_model_actor, car->car_master_actor).v[1];
+            EXPECT_EQ(SplitCar(car, &across, 1), 0);
+            EXPECT_EQ(car->crush_data->split, 0);
+            EXPECT_EQ(list->models[0], model);
+            EXPECT_EQ(car->body->shapes, shapes);
+            EXPECT_EQ(Snapshot(car), before);
+            EXPECT_EQ(SplitHalvesInUse(), 0);
+            EXPECT_EQ(car->zorevu_units[0].zorevu_level, 0);
+            list->models[0] = body;
         }
         BrModelFree(model);
     }
