@@ -20,10 +20,12 @@
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
 #include "platform/memory.h"
+#include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
+#include "sound/sound.h"
 
 using namespace crush;
 
@@ -50,6 +52,7 @@ constexpr float kShape_gap = 0.007246377f;
 constexpr float kTear = 0.028985508f;
 constexpr float kTwo_pi = 6.2831855f;
 constexpr int kRejoin_cost = 2000;
+constexpr int kRejoin_sound = 5252;
 
 struct tSplit_half {
     tNon_car_spec record;  // driver: 0 free, the pool kind in use
@@ -577,6 +580,11 @@ bool SplitModel(br_model* model, br_model** kept_out, br_model** cut_out, const 
     for (int s = 0; s < 2; s++) {
         br_model* m = halves[s];
         m->nvertices = (br_uint16)count[s];
+        if (gScreen_depth > 8) {
+            for (int i = 0; i < count[s]; i++) {
+                m->vertices[i].red = m->vertices[i].green = m->vertices[i].blue = 255;
+            }
+        }
         m->nfaces = (br_uint16)faces[s];
         m->flags = (br_uint16)((model->flags & ~BR_MODF_CUSTOM) | BR_MODF_UPDATEABLE);
         m->pivot = model->pivot;
@@ -761,6 +769,13 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
         return 0;
     }
     tCollision_object* body = car->body;
+    if (gNet_mode != 0) {
+        // Every machine cuts alike: no part hangs on across the cut.
+        for (int i = 0; i < data->hanging_bit_count; i++) {
+            BreakOffHangingBit(car, data->hanging_bits[i].body);
+        }
+        SortCarBitLists(data);
+    }
     data->split_half_record = &h->record;
     data->split_saved_mass = body->mass;
     data->split_saved_centre = body->centre_of_mass;
@@ -1036,6 +1051,8 @@ void RejoinSplitCar(tCar_spec* car) {
     PRAXSetTreeAtRest(body, 0);
     data->split = 0;
     car->split_state = 0;
+    br_vector3 still = V3(0.0f, 0.0f, 0.0f);
+    StartSoundAtPoint(gEffects_outlet, kRejoin_sound, &car->pos, &still, 1, 255, 65536, 65536);
     if (car == gSelf_car_spec) {
         SpendCredits(kRejoin_cost);
         char text[64];
