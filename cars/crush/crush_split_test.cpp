@@ -44,6 +44,7 @@ class CrushSplitTest : public DemoCrushTest {
         ClearActiveNonCars();
         PRAXReset();
         gPhysics_in_collisions = 0;
+        gCached_face_count = 0;
         DemoCrushTest::TearDown();
     }
     // Each actor's vertices, in the order of the actors' addresses (a part
