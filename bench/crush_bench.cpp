@@ -3,15 +3,16 @@
 // shape rebuilds among them, then a full and a gradual repair; compared
 // with one plain pass over the same vertices (a copy of every vertex of the
 // car's crushable models) measured in the same run; then bends of the
-// whole car and their straightening. Prints, as its last line:
+// whole car and their straightening, and cuts of the car in two. Prints, as its last line:
 //   impact_us=... rebuild_us=... repair_us=... bend_ms=... straighten_ms=...
-//   plain_us=... ratio=...
+//   split_ms=... plain_us=... ratio=...
 // (impact_us per impact, rebuild_us per shape rebuild, repair_us a full
 // repair and a gradual repair to the end, bend_ms per bend, straighten_ms
-// per straightening in 100 ms steps with the shape rebuilt each step; ratio
-// impact_us / plain_us).
+// per straightening in 100 ms steps with the shape rebuilt each step,
+// split_ms per cut of the car in two; ratio impact_us / plain_us).
 // Argument: [game folder (default: the build's demo folder)].
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "cars/car_dynamics.h"
 #include "cars/car_loader.h"
 #include "cars/cars.h"
+#include "cars/crush.h"
 #include "cars/crush_settings.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     gCrush_depth_factor = 0.15f;
     gCrush_radius_squared = 0.25f;
     gBend_threshold = 5.0f;
+    InitCrush();
     static tCar_spec car;
     LoadCar("ZIPPER.TXT", eDriver_local_human, &car, 0, "Bench", &space);
     gSelf_car_spec = &car;
@@ -156,14 +159,34 @@ int main(int argc, char** argv) {
         RebuildCarCrushShape(&car);
         straighten_total += Now() - t;
     }
+    // Cuts through the box's centre at angles across the car, each one
+    // rejoined (the rejoin not timed).
+    const int kSplits = 50;
+    double split_total = 0.0;
+    int splits = 0;
+    for (int i = 0; i < kSplits; i++) {
+        RepairCarCompletely(&car);
+        const br_bounds3& b = car.body->bounds;
+        float angle = 1.5707964f + ((float)(i % 11) - 5.0f) * 0.06f;
+        float a = std::sin(angle), c = std::cos(angle);
+        float line[3] = {a, c, a * 0.5f * (b.min.v[0] + b.max.v[0]) + c * 0.5f * (b.min.v[2] + b.max.v[2])};
+        br_vector4 plane;
+        if (!ComputeSplitPlane(&car, 0, line, &plane)) continue;
+        double t = Now();
+        splits += SplitCar(&car, &plane, 0);
+        split_total += Now() - t;
+        RejoinSplitCar(&car);
+    }
     DisposeCar(&car, 0);
     EmptyStorageSpace(&space);
     FreeStorageSpaceArrays(&space);
     double impact_us = impact_total / kImpacts;
-    std::printf("vertices=%d gradual_steps=%d\n", vertices, steps);
+    std::printf("vertices=%d gradual_steps=%d splits=%d\n", vertices, steps, splits);
     std::printf(
-        "impact_us=%.3f rebuild_us=%.3f repair_us=%.1f bend_ms=%.4f straighten_ms=%.4f plain_us=%.4f ratio=%.2f\n",
+        "impact_us=%.3f rebuild_us=%.3f repair_us=%.1f bend_ms=%.4f straighten_ms=%.4f split_ms=%.4f plain_us=%.4f "
+        "ratio=%.2f\n",
         impact_us, rebuild_total / kRebuilds, repair_us, bend_total / kBends / 1000.0,
-        straighten_total / kBends / 1000.0, plain_us, plain_us > 0.0 ? impact_us / plain_us : 0.0);
+        straighten_total / kBends / 1000.0, splits > 0 ? split_total / splits / 1000.0 : 0.0, plain_us,
+        plain_us > 0.0 ? impact_us / plain_us : 0.0);
     return 0;
 }

@@ -17,6 +17,7 @@ struct tCar_spec;
 struct tContact;
 struct tCollision_shape;
 struct tCollision_object;
+struct tNon_car_spec;
 
 enum {
     kMax_crush_vertices = 1024,  // per crushable model
@@ -209,6 +210,13 @@ struct tCrush_data {
     int32_t open_flap_count;
     br_vector3 flap_velocity;  // the body's velocity at the last swing
     tCrush_bend bend;
+    // While split: the half's pool record (null once the pool took it
+    // back), each detail level's unsplit model and the body before the cut.
+    tNon_car_spec* split_half_record;
+    br_model* unsplit_models[3];
+    float split_saved_mass;
+    br_vector3 split_saved_centre, split_saved_inertia;
+    br_bounds3 split_saved_bounds, split_saved_rest_bounds;
 };
 
 // One recorded impact on a car, in the car body's frame.
@@ -410,10 +418,30 @@ int SnapBendAngle(int angle, int limit);
 // The vertices a bend may store for the car (at load).
 void AllocateBendStore(tCar_spec* car);
 
-// ---- not built yet: splitting
+// ---- splitting a car in two
+// 1 when a contact against a sharp world edge split a car.
+int SplitCarOnEdge(tContact* contacts, float* impulses, int count);
+// A split plane for the car, quantised alike on every machine: mode 1 a
+// horizontal plane at input[0]; mode 0 the vertical plane through the line
+// input[0] x + input[1] z = input[2]. 1 with a valid plane.
+int ComputeSplitPlane(tCar_spec* car, int mode, const float* input, br_vector4* plane);
+// Snaps value to the grid of about step between low and high; 0 when it
+// lies off the grid (and for a range of no size).
+int SnapToGrid(float* value, float step, float low, float high);
+// Cuts the car along the plane (points p with normal . p - d < 0 go); with
+// notify every damage unit takes random damage. 1 when it split; a split
+// that cannot be carried out whole leaves the car untouched.
+int SplitCar(tCar_spec* car, const br_vector4* plane, int notify);
+// 1 when the car is split and the point (body frame) lies on the lost half.
+int IsPointBeyondSplitPlane(const tCar_spec* car, const br_vector3* point);
+// Makes a split car whole again.
 void RejoinSplitCar(tCar_spec* car);
 // Cuts a car in two along a vertical plane through its box centre at a
 // random angle.
 void SplitCarAtRandomAngle(tCar_spec* car);
+// Split halves of the pool in use.
+int SplitHalvesInUse();
+// The id of the car's split half, 0 when it has none.
+uint16_t SplitHalfId(const tCar_spec* car);
 
 #endif

@@ -88,19 +88,6 @@ tPhysics_joint* FreeJoint() {
     return nullptr;
 }
 
-void RemoveFromNonCarList(tNon_car_spec* record) {
-    int kept = 0;
-    for (int i = 0; i < gNum_active_non_cars; i++) {
-        if (gActive_non_car_list[i] != record) {
-            gActive_non_car_list[kept++] = gActive_non_car_list[i];
-        }
-    }
-    for (int i = kept; i < gNum_active_non_cars; i++) {
-        gActive_non_car_list[i] = nullptr;
-    }
-    gNum_active_non_cars = kept;
-}
-
 void SetFree(tBit_body* b) {
     tCollision_object* body = &b->body;
     if (gNum_active_non_cars < kMax_active_non_cars) {
@@ -327,6 +314,19 @@ tCar_spec* CarOfBody(const tCollision_object* body) {
 }  // namespace
 
 namespace crush {
+
+void RemoveFromNonCarList(tNon_car_spec* record) {
+    int kept = 0;
+    for (int i = 0; i < gNum_active_non_cars; i++) {
+        if (gActive_non_car_list[i] != record) {
+            gActive_non_car_list[kept++] = gActive_non_car_list[i];
+        }
+    }
+    for (int i = kept; i < gNum_active_non_cars; i++) {
+        gActive_non_car_list[i] = nullptr;
+    }
+    gNum_active_non_cars = kept;
+}
 
 void InitBitPool() {
     for (tBit_body& b : gBit_bodies) {

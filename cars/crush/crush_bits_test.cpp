@@ -329,7 +329,7 @@ TEST_F(CrushBitsTest, AHeavyBlowBendsOnlyABadlyDamagedCarThatItDoesNotSplit) {
 }
 
 // After any mix of dents, creases, swings, hangs, breaks, falls, heavy
-// blows and bends, a full
+// blows, bends and a split, a full
 // repair gives back the loaded car: vertices, shape points, the actor tree
 // and empty part lists; and races of it leave no block behind.
 TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
@@ -359,7 +359,7 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
         return v;
     };
     br_uint32 blocks = 0;
-    int hung = 0, fell = 0, opened = 0, bent = 0;
+    int hung = 0, fell = 0, opened = 0, bent = 0, split = 0;
     for (int race = 0; race < 20; race++) {
         tCar_spec* car = Car(race % 2 ? "GRINDER.TXT" : "ZIPPER.TXT");
         std::vector<tPlace> tree = places(car);
@@ -367,7 +367,17 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
             car->crush_data->crush_shapes[0].points,
             car->crush_data->crush_shapes[0].points + car->crush_data->crush_shapes[0].point_count);
         SeedRandom(1000u + (uint32_t)race);
+        int split_at = RandomIntInRange(2, 12);
         for (int step = 0; step < 40; step++) {
+            if (step == split_at) {
+                // A heavy blast's cut, or else one through the box's middle.
+                SplitCarAtRandomAngle(car);
+                const br_bounds3& box = car->body->bounds;
+                float line[3] = {1.0f, 0.0f, 0.5f * (box.min.v[0] + box.max.v[0])};
+                br_vector4 plane;
+                if (!car->crush_data->split && ComputeSplitPlane(car, 0, line, &plane)) SplitCar(car, &plane, 1);
+                split += car->crush_data->split;
+            }
             switch (RandomIntInRange(0, 6)) {
             case 5: CrushCarFromImpact(car, RandomFloatInRange(0.1f, 1.0f)); break;
             case 6: {
@@ -426,11 +436,17 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
         EXPECT_EQ(car->crush_data->open_flap_count, 0);
         EXPECT_EQ(car->body->first_child, nullptr);
         EXPECT_EQ(BitBodiesInUse(), 0);
+        EXPECT_EQ(SplitHalvesInUse(), 0);
         EXPECT_EQ(gNum_active_non_cars, 0);
+        EXPECT_EQ(car->crush_data->split, 0);
+        EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
         // Leave some of it for the disposal to take back.
         if (race % 3 == 0) {
             DetachBit(car, Part(car, "FBUMPER"), nullptr);
             HangBitOnJoint(car, Part(car, "RBUMPER"), 0.0f, nullptr);
+            float line[3] = {1.0f, 0.0f, 0.5f * (car->body->bounds.min.v[0] + car->body->bounds.max.v[0])};
+            br_vector4 plane;
+            if (ComputeSplitPlane(car, 0, line, &plane)) SplitCar(car, &plane, 0);
         }
         gNum_active_cars = 0;
         DisposeCar(car, (int)cars_.size());
@@ -448,6 +464,7 @@ TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
     EXPECT_GT(fell, 20);
     EXPECT_GT(opened, 20);
     EXPECT_GT(bent, 20);
+    EXPECT_GT(split, 5);
 }
 
 }  // namespace

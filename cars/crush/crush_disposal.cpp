@@ -75,8 +75,9 @@ void DisposeCarCrush(tCar_spec* car) {
         return;
     }
     tCrush_data* data = car->crush_data;
-    // Parts that came off go back on the car first: they are freed with
-    // its tree, and their pool bodies with the pool.
+    // A split car is made whole and parts that came off go back on the car
+    // first: they are freed with its tree, and their bodies with the pools.
+    RejoinSplitCar(car);
     ReattachAllBits(car);
     ForEachActor(car->car_model_actor, [&](br_actor* actor) {
         tCar_detail_list* list = DetailList(actor);

@@ -114,6 +114,7 @@ void InitCrush() {
         gBall_shape = PRAXNewSphereShape(kMem_crush_data);
     }
     InitBitPool();
+    InitSplitPool();
     ResetCrushForRace();
 }
 
@@ -124,6 +125,7 @@ void ResetCrushForRace() {
     gPending_detach_count = 0;
     gLast_detach_due = 0;
     ResetBitPool();
+    ResetSplitPool();
     ResetFlapsForRace();
 }
 

@@ -9,6 +9,7 @@
 #include "cars/car_loader.h"
 #include "cars/crush.h"
 #include "kit/kit.h"
+#include "physics/non_car_spec.h"
 
 namespace crush {
 
@@ -78,6 +79,26 @@ void MakeModelsTwoSided(br_actor* actor);
 void InitBitPool();
 void ResetBitPool();
 void ResetFlapsForRace();
+// Takes a record off the active non-car list, keeping the others' order.
+void RemoveFromNonCarList(tNon_car_spec* record);
+
+// The split-half pool: its bodies made once, all freed for a race.
+void InitSplitPool();
+void ResetSplitPool();
+// The next running id of a split half (10000..19999).
+extern uint16_t gNext_split_half_id;
+// A cut of a model along a plane of its own frame (a point p is kept when
+// normal . p - d > 0): new kept and cut models, the cut one null for a
+// lower detail level. False when the model has more crossing edges than
+// the cut can hold (nothing made).
+bool SplitModel(br_model* model, br_model** kept, br_model** cut, const br_vector4& plane, bool lower_detail);
+// The crossing edges of a model's faces (each counted once).
+int CountCrossingEdges(const br_model* model, const br_vector4& plane);
+// Cuts a polyhedron's points into a kept and a cut point set, each
+// stopping at its capacity; returns false for a shape that is no
+// polyhedron. Either side may come out empty (0 points).
+bool SplitShapePoints(const tCollision_shape* shape, br_vector3* kept, int kept_room, int* kept_count, br_vector3* cut,
+                      int cut_room, int* cut_count, const br_vector4& plane);
 
 }  // namespace crush
 
