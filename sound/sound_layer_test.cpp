@@ -49,10 +49,10 @@ TEST_F(SoundLayerTest, OutletsFollowTheDetailLevel) {
     uint32_t last_id = gAmbient_outlet->id;
     for (const auto& l : levels) {
         SCOPED_TRACE(l.level);
-        tSonk_outlet* before = gEngine_outlet;
         if (&l != &levels[0]) {
             ChangeSoundDetailLevel(l.level);
-            EXPECT_NE(gEngine_outlet, before);
+            // A new outlet: its id is newer (the allocator may hand back the
+            // old one's address).
             EXPECT_GT(gEngine_outlet->id, last_id);
         }
         EXPECT_EQ(GetSoundDetailLevel(), l.level);

@@ -1,5 +1,5 @@
-// What the crush files share: small vector helpers, the crush records of a
-// car's model actors and models, and the car walks.
+// What the crush files share: the crush records of a car's model actors and
+// models, and the car walks.
 #ifndef CARS_CRUSH_CRUSH_INTERNAL_H
 #define CARS_CRUSH_CRUSH_INTERNAL_H
 
@@ -10,25 +10,11 @@
 #include "cars/crush.h"
 #include "kit/kit.h"
 #include "physics/non_car_spec.h"
+#include "platform/vectors.h"
 
 namespace crush {
 
-inline br_vector3 V3(float x, float y, float z) { return br_vector3{{x, y, z}}; }
-inline br_vector3 Sub(const br_vector3& a, const br_vector3& b) {
-    return V3(a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]);
-}
-inline br_vector3 Add(const br_vector3& a, const br_vector3& b) {
-    return V3(a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]);
-}
-inline br_vector3 Scale(const br_vector3& a, float s) { return V3(a.v[0] * s, a.v[1] * s, a.v[2] * s); }
-inline float Dot(const br_vector3& a, const br_vector3& b) {
-    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
-}
-inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
-    return V3(a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2], a.v[0] * b.v[1] - a.v[1] * b.v[0]);
-}
-inline float LengthSquared(const br_vector3& a) { return Dot(a, a); }
-inline float Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
+using namespace vector_ops;
 
 // Below this a length counts as none.
 constexpr float kTiny_length = 2.3841858e-7f;
