@@ -66,8 +66,10 @@ inline pid_t Start(const std::string& folder, const std::vector<std::string>& ar
 }
 
 // The exit code, or -1 after a timeout (the process is then killed), or
-// 1000 + the signal that ended it.
-inline int Wait(pid_t pid, int seconds = 30) {
+// 1000 + the signal that ended it. The timeout only guards against a hang:
+// under the sanitizers on a busy machine a whole run takes several times
+// its CPU time.
+inline int Wait(pid_t pid, int seconds = 120) {
     for (int i = 0; i < seconds * 100; i++) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
@@ -86,7 +88,7 @@ inline int Wait(pid_t pid, int seconds = 30) {
 
 inline int RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment, const std::string& output,
-                      int seconds = 30) {
+                      int seconds = 120) {
     return Wait(Start(folder, arguments, environment, output), seconds);
 }
 
