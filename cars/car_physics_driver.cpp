@@ -288,4 +288,6 @@ void UpdateCarsAndPhysics(uint32_t start_ms, uint32_t duration_ms) {
     PRAXStep(&gCar_step_callbacks, start_ms, duration_ms);
     UpdateCarsAfterPhysics(start_ms + duration_ms, duration_ms);
     SettleNonCarObjects(duration_ms);
+    // The list is this step's: a car or object may be gone by the next.
+    gNum_moving_bodies = 0;
 }
