@@ -13,6 +13,7 @@
 #include "cars/car_dynamics.h"
 #include "cars/car_loader.h"
 #include "cars/car_setup.h"
+#include "cars/cars_test_support.h"
 #include "game/race_setup.h"
 #include "game/races.h"
 #include "kit/kit.h"
@@ -69,22 +70,7 @@ class DrivingTest : public ::testing::Test {
     // A flat square of ground 200 units across at height y, with the
     // surface material a name selects (null: entry 0).
     void MakeGround(float y, br_material* material = nullptr) {
-        ground_model_ = BrModelAllocate("ground", 4, 2);
-        const float e = 100.0f;
-        BrVector3Set(&ground_model_->vertices[0].p, -e, y, -e);
-        BrVector3Set(&ground_model_->vertices[1].p, e, y, -e);
-        BrVector3Set(&ground_model_->vertices[2].p, e, y, e);
-        BrVector3Set(&ground_model_->vertices[3].p, -e, y, e);
-        const int faces[2][3] = {{0, 2, 1}, {0, 3, 2}};
-        for (int f = 0; f < 2; f++) {
-            for (int k = 0; k < 3; k++) {
-                ground_model_->faces[f].vertices[k] = (br_uint16)faces[f][k];
-            }
-            ground_model_->faces[f].material = material;
-            ground_model_->faces[f].smoothing = 1;
-        }
-        ground_model_->flags |= BR_MODF_DONT_WELD;
-        BrModelUpdate(ground_model_, BR_MODU_ALL);
+        ground_model_ = MakeFlatGroundModel(100.0f, y, material, 1);
         ground_ = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
         ground_->identifier = BrResStrDup(ground_, "ground");
         ground_->model = ground_model_;

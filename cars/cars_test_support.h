@@ -145,6 +145,29 @@ class CarTest : public ::testing::Test {
     std::vector<std::pair<tCar_spec*, int>> loaded_;
 };
 
+// A flat square of ground, half_size each way of the origin at height y: two
+// faces of the material (null: entry 0) in the smoothing group.
+inline br_model* MakeFlatGroundModel(float half_size, float y, br_material* material = nullptr,
+                                     br_uint16 smoothing = 0) {
+    br_model* model = BrModelAllocate("ground", 4, 2);
+    const float e = half_size;
+    BrVector3Set(&model->vertices[0].p, -e, y, -e);
+    BrVector3Set(&model->vertices[1].p, e, y, -e);
+    BrVector3Set(&model->vertices[2].p, e, y, e);
+    BrVector3Set(&model->vertices[3].p, -e, y, e);
+    const int faces[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    for (int f = 0; f < 2; f++) {
+        for (int k = 0; k < 3; k++) {
+            model->faces[f].vertices[k] = (br_uint16)faces[f][k];
+        }
+        model->faces[f].material = material;
+        model->faces[f].smoothing = smoothing;
+    }
+    model->flags |= BR_MODF_DONT_WELD;
+    BrModelUpdate(model, BR_MODU_ALL);
+    return model;
+}
+
 // The build's demo data folder for the cars, the physics empty and every
 // power level's factor 1.
 inline void UseDemoDataForCars() {

@@ -57,20 +57,7 @@ class DemoDrivingTest : public DemoDataDrivingTest {
         for (tMaterial_modifiers& m : gRace_info.material_modifiers) {
             m = tMaterial_modifiers{1.0f, 1.0f, 1.0f, 0.0f, -1, -1, -1, 0.0f, 0, nullptr};
         }
-        ground_model_ = BrModelAllocate("ground", 4, 2);
-        const float e = 1000.0f;
-        BrVector3Set(&ground_model_->vertices[0].p, -e, 0.0f, -e);
-        BrVector3Set(&ground_model_->vertices[1].p, e, 0.0f, -e);
-        BrVector3Set(&ground_model_->vertices[2].p, e, 0.0f, e);
-        BrVector3Set(&ground_model_->vertices[3].p, -e, 0.0f, e);
-        const int faces[2][3] = {{0, 2, 1}, {0, 3, 2}};
-        for (int f = 0; f < 2; f++) {
-            for (int k = 0; k < 3; k++) {
-                ground_model_->faces[f].vertices[k] = (br_uint16)faces[f][k];
-            }
-        }
-        ground_model_->flags |= BR_MODF_DONT_WELD;
-        BrModelUpdate(ground_model_, BR_MODU_ALL);
+        ground_model_ = MakeFlatGroundModel(1000.0f, 0.0f);
         ground_ = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
         ground_->model = ground_model_;
         gTrack_accessories_actor = ground_;
