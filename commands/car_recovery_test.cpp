@@ -13,6 +13,7 @@
 #include "cars/cars.h"
 #include "cars/cars_test_support.h"
 #include "cars/crush.h"
+#include "cars/crush/crush_test_support.h"
 #include "cars/crush_settings.h"
 #include "cars/non_car_objects.h"
 #include "commands/commands.h"
@@ -383,14 +384,7 @@ int TotalDamage(const tCar_spec* car) {
 }
 
 TEST_F(DemoRecoveryTest, HoldingTheRepairKeyChargesWholeTensAndADoubleTapRepairsTheCarWhole) {
-    gCrush_contact_factor = 0.5f;
-    gCrush_min_contact_energy = 0.05f;
-    gCrush_diz_impact_amount = 0.8f;
-    gCrush_depth_factor = 0.15f;
-    gCrush_radius_squared = 0.25f;
-    gBend_threshold = 5.0f;
-    gBend_percent = 25.0f;
-    gDetach_base_threshold = 10.0f;
+    UseTestCrushSettings();
     static tCar_spec car;
     Place(&car, At(0.5f, 0.0f, -3.0f), eDriver_local_human);
     StartRace();

@@ -19,20 +19,25 @@
 
 using crush::V3;
 
+// The crush settings the tests dent the demo cars with.
+inline void UseTestCrushSettings() {
+    gCrush_contact_factor = 0.5f;
+    gCrush_min_contact_energy = 0.05f;
+    gCrush_diz_impact_amount = 0.8f;
+    gCrush_depth_factor = 0.15f;
+    gCrush_radius_squared = 0.25f;
+    gBend_threshold = 5.0f;
+    gBend_percent = 25.0f;
+    gDetach_base_threshold = 10.0f;
+}
+
 class DemoCrushTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
         std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
         std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
-        gCrush_contact_factor = 0.5f;
-        gCrush_min_contact_energy = 0.05f;
-        gCrush_diz_impact_amount = 0.8f;
-        gCrush_depth_factor = 0.15f;
-        gCrush_radius_squared = 0.25f;
-        gBend_threshold = 5.0f;
-        gBend_percent = 25.0f;
-        gDetach_base_threshold = 10.0f;
+        UseTestCrushSettings();
         gRace_count = 0;
         gRace_info.race_index = 0;
         gNum_active_cars = 0;
