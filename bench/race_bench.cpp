@@ -32,6 +32,7 @@
 #include "game/race_loop.h"
 #include "host/host.h"
 #include "kit/pixelmap.h"
+#include "platform/demo_race_drivers.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
 
@@ -170,27 +171,6 @@ void Observe(const char* step) {
     }
 }
 
-// The first race of the copied race list gets five opponents (drivers 0 to
-// 4): its opponent count, its listed count and the listed drivers.
-void FiveOpponents(const fs::path& races) {
-    std::ifstream in(races, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    for (const std::string end : {"\r\n", "\n"}) {
-        const std::string head = "DUSTBOWL DUSTBOWL.TXT" + end, drivers = "2" + end + "2" + end + "1" + end + "2" + end;
-        size_t at = text.find(head + drivers);
-        if (at != std::string::npos) {
-            std::string five = "5" + end + "5" + end;
-            for (int i = 0; i < 5; i++) {
-                five += std::to_string(i) + end;
-            }
-            text.replace(at + head.size(), drivers.size(), five);
-            break;
-        }
-    }
-    std::ofstream(races, std::ios::binary) << text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,7 +195,8 @@ int main(int argc, char** argv) {
     std::atexit(RemoveFolder);
     std::ofstream(gFolder / "bench.script") << kScript;
     SetShadowLevelOption(gFolder / "DATA" / "OPTIONS.TXT");
-    FiveOpponents(gFolder / "DATA" / "RACES.TXT");
+    // Five opponents (drivers 0 to 4) in the first race.
+    SetDemoRaceDrivers((gFolder / "DATA" / "RACES.TXT").string(), {0, 1, 2, 3, 4});
     setenv("RUCKSTORM_HOST", "null", 1);
     setenv("RUCKSTORM_INPUT_SCRIPT", (gFolder / "bench.script").c_str(), 1);
     unsetenv("RUCKSTORM_CAPTURE_DIR");

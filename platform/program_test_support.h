@@ -20,6 +20,7 @@
 
 #include "host/test_child.h"
 #include "host/test_folder.h"
+#include "platform/demo_race_drivers.h"
 
 inline constexpr char kProgram[] = RUCKSTORM_BUILD_DIR "/ruckstorm";
 
@@ -103,22 +104,9 @@ inline void CopyDemoGame(const std::string& folder) {
 inline void CopyDemoGame(const TempFolder& folder) { CopyDemoGame(folder.path()); }
 
 // The copied demo's first race without opponents, for a script whose fixed
-// driving must not meet the opponents' cars: its opponent count and its
-// listed drivers become 0.
+// driving must not meet the opponents' cars.
 inline void DropDemoRaceOpponents(const TempFolder& folder) {
-    std::string path = folder.path() + "/DATA/RACES.TXT";
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    for (const std::string end : {"\r\n", "\n"}) {
-        const std::string head = "DUSTBOWL DUSTBOWL.TXT" + end, drivers = "2" + end + "2" + end + "1" + end + "2" + end;
-        size_t at = text.find(head + drivers);
-        if (at != std::string::npos) {
-            text.replace(at + head.size(), drivers.size(), "0" + end + "0" + end);
-            break;
-        }
-    }
-    std::ofstream(path, std::ios::binary) << text;
+    SetDemoRaceDrivers(folder.path() + "/DATA/RACES.TXT", {});
 }
 
 #endif
