@@ -2,7 +2,5 @@
 #include "cars/cars.h"
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
-#include "cars/car_dynamics.h"
-
 void CarsRaceEnd() {}
 void ApplyDepthEffectToCars() {}
