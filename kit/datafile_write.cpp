@@ -7,6 +7,7 @@
 #include "kit/datafile_chunks.h"
 #include "kit/diag.h"
 #include "kit/filesystem.h"
+#include "kit/kit_internal.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ bool WriteFile(const char* name, const std::vector<br_uint8>& data) {
 
 bool WritePixelmapBody(Writer& w, const br_pixelmap* pm) {
     if (!pm || pm->type > BR_PMT_MAX || !pm->pixels || !pm->width || !pm->height) return false;
+    KitRenderSettle();
     br_uint32 s = BrPixelmapFileElementSize(pm->type);
     br_uint32 bits = pm->type <= BR_PMT_INDEX_4 ? (1u << pm->type) : BrPixelmapPixelSize(pm->type) * 8;
     br_uint32 packed = (pm->width * bits + 7) / 8;

@@ -17,4 +17,13 @@ void KitPixelsWritten(const struct br_pixelmap* pm, int x0, int y0, int x1, int 
 // are not known to hold it already.
 void KitPixelsRefill(struct br_pixelmap* pm, int x0, int y0, int x1, int y1, br_uint32 value);
 
+// render_queue.cpp: whether the renderer holds triangles not yet drawn,
+// and drawing them. Whatever reads or writes a pixelmap's pixels settles
+// the queue first.
+extern bool gKit_render_queued;
+void KitRenderFlush();
+inline void KitRenderSettle() {
+    if (gKit_render_queued) KitRenderFlush();
+}
+
 #endif

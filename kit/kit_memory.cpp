@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "kit/diag.h"
+#include "kit/kit_internal.h"
 #include "kit/registry.h"
 
 namespace {
@@ -261,6 +262,7 @@ void* BrResAllocate(void* parent, br_size_t size, br_uint8 mem_class) {
 
 void BrResFree(void* res) {
     if (!res) return;
+    KitRenderSettle();  // queued drawing may read what is freed
     Block* b = Lookup(res);
     if (!b) {
         BrWarning("BrResFree: not a kit block");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/diag.h"
+#include "kit/kit_internal.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 
@@ -275,6 +276,7 @@ void BrModelFreeGeometry(br_model* model) {
 
 void BrModelUpdate(br_model* model, br_uint16 flags) {
     if (!model || flags == 0) return;
+    KitRenderSettle();  // queued drawing may read the prepared model
     model->update_stamp++;
     br_uint32 nv = model->vertices ? model->nvertices : 0;
     br_uint32 nf = model->faces ? model->nfaces : 0;

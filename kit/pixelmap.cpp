@@ -39,6 +39,7 @@ br_int32 PackedRowBytes(br_uint8 type, br_int32 width) {
 }
 
 br_uint8* RowStart(const br_pixelmap* pm, br_int32 y) {
+    KitRenderSettle();
     return static_cast<br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
            (ptrdiff_t)pm->base_x * kPixelSize[pm->type];
 }
@@ -121,6 +122,7 @@ Known* KnownOf(const br_pixelmap* pm) {
 }
 
 void Forget(const br_pixelmap* pm) {
+    KitRenderSettle();
     if (Known* k = KnownOf(pm)) *k = Known{};
 }
 
@@ -263,6 +265,7 @@ br_pixelmap* BrPixelmapClone(const br_pixelmap* pm) {
 
 void BrPixelmapFree(br_pixelmap* pm) {
     if (!pm) return;
+    KitRenderSettle();
     if (!pm->parent) Forget(pm);
     BrMapRemove(pm);
     BrTableRemove(pm);

@@ -144,6 +144,13 @@ void BrRasterSetUpDepthTiles(br_raster_setup* setup, br_raster_depth_tiles* tile
 // tell nothing, or the rectangle is empty).
 bool BrRasterDepthTilesHidden(br_raster_depth_tiles* tiles, int c0, int c1, int r0, int r1, uint32_t lower);
 
+// Triangles drawn by this thread from now on draw only rows row0 .. row1 - 1,
+// and their depth-tiled set-ups use tiles (non-null; reset for the same
+// buffer) instead of their own: drawing a frame in bands of rows on several
+// threads gives the pixels of drawing it whole. (0, 1 << 30, null: all rows,
+// the set-ups' own tiles.) Lines and points take no band.
+void BrRasterBandSet(int row0, int row1, br_raster_depth_tiles* tiles);
+
 // A line from a to b, both end pixels included (pixels (floor x, floor y)).
 // Texturing is ignored.
 int BrRasterLine(const br_raster_target* target, const br_raster_state* state, const br_raster_vertex* a,

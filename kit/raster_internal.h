@@ -234,6 +234,14 @@ inline bool DepthHiddenTrim(br_raster_depth_tiles& tiles, int c0, int c1, int* r
     return hidden;
 }
 
+// The rows this thread's triangles are drawn in, and the depth tiles its
+// depth-tiled set-ups use instead of their own (null: their own).
+struct Band {
+    int row0 = 0, row1 = 1 << 30;
+    br_raster_depth_tiles* tiles = nullptr;
+};
+extern thread_local Band tBand;
+
 // Whether the tiles are to be consulted for this triangle.
 inline bool DepthTilesAwake(br_raster_depth_tiles& tiles) {
     if (tiles.rest == 0) return true;

@@ -7,6 +7,8 @@
 
 namespace raster {
 
+thread_local Band tBand;
+
 namespace {
 
 typedef double D2 __attribute__((vector_size(16)));
@@ -170,7 +172,9 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     // x): ceil((y - 128) / 256).
     auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
     const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
-    int64_t top = j0 < 0 ? 0 : j0, bottom = j2 > k.height ? k.height : j2;
+    const Band& band = tBand;
+    int64_t top = j0 < band.row0 ? band.row0 : j0, bottom = j2 > k.height ? k.height : j2;
+    if (bottom > band.row1) bottom = band.row1;
     if (top >= bottom) return 0;
     int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
     xmin = X[2] < xmin ? X[2] : xmin;
@@ -181,7 +185,8 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     const float zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
     const float zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
     if constexpr (Z) {
-        if (k.tiles && DepthTilesAwake(*k.tiles)) {
+        br_raster_depth_tiles* tiles = k.tiles && band.tiles ? band.tiles : k.tiles;
+        if (tiles && DepthTilesAwake(*tiles)) {
             // Every pixel's depth is at or beyond the nearest vertex's, less
             // the rounding of the planes (under one step).
             const int64_t c0 = first_row(xmin), c1 = first_row(xmax) - 1;
@@ -190,7 +195,7 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
                 const uint32_t lower = zmin >= 65536.0f ? 65535u : (uint32_t)zmin - 1;
                 // Rows of tiles hidden at the top and bottom are not drawn.
                 int rt = (int)top, rb = (int)bottom - 1;
-                if (DepthHiddenTrim(*k.tiles, (int)cl, (int)cr, &rt, &rb, lower)) return 0;
+                if (DepthHiddenTrim(*tiles, (int)cl, (int)cr, &rt, &rb, lower)) return 0;
                 top = rt;
                 bottom = rb + 1;
             }
@@ -395,6 +400,12 @@ inline const Common* SetUpOf(const br_raster_setup* setup) {
 }  // namespace raster
 
 using raster::Common;
+
+void BrRasterBandSet(int row0, int row1, br_raster_depth_tiles* tiles) {
+    raster::tBand.row0 = row0 < 0 ? 0 : row0;
+    raster::tBand.row1 = row1;
+    raster::tBand.tiles = tiles;
+}
 
 bool BrRasterSetUp(br_raster_setup* setup, const br_raster_target* target, const br_raster_state* state) {
     if (!setup) return false;

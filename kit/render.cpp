@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "kit/diag.h"
 #include "kit/kit_internal.h"
 #include "kit/raster.h"
 #include "kit/render_internal.h"
+#include "kit/render_queue.h"
 
 br_scalar gDepth_bias = 0.0f;
 const br_scalar gDepth_bias_levels[7] = {0.0f, -1.5f, -3.0f, -4.5f, -6.0f, -7.5f, -9.0f};
@@ -314,18 +316,70 @@ void SetColour(br_raster_clip_vertex* c, const float rgb[3]) {
 }
 
 // A clip-space vertex onto the target (at the behind depth when drawing behind).
-void Project(const Scene& sc, const br_raster_clip_vertex* c, br_raster_vertex* s) {
-    BrRasterProject(c, s, &sc.vp);
-    if (sc.behind) s->z = kBehind_depth;
+void Project(const br_raster_viewport& vp, bool behind, const br_raster_clip_vertex* c, br_raster_vertex* s) {
+    BrRasterProject(c, s, &vp);
+    if (behind) s->z = kBehind_depth;
 }
 
-void DrawClippedTriangle(Scene& sc, const br_raster_setup* setup, const br_raster_clip_vertex* in) {
-    br_raster_clip_vertex out[3 + 12 + 1];
-    int n = BrRasterClipPolygon(in, 3, &sc.volume, out, (int)(sizeof out / sizeof out[0]));
+void Project(const Scene& sc, const br_raster_clip_vertex* c, br_raster_vertex* s) { Project(sc.vp, sc.behind, c, s); }
+
+// A set-up a group's faces are drawn with (queued: copied into the sink
+// when its first triangle is).
+struct FaceSetUp {
+    br_raster_setup s;
+    const br_raster_setup* queued = nullptr;
+    void Make(const br_raster_target& target, const br_raster_state& state, br_raster_depth_tiles* tiles) {
+        BrRasterSetUp(&s, &target, &state);
+        BrRasterSetUpDepthTiles(&s, tiles);
+        queued = nullptr;
+    }
+};
+
+// What a group's vertex and face work reads, fixed as the group is handed
+// over (so that it can be done later, on another thread).
+struct FaceWork {
+    DrawJob job;  // job.mv: mv
+    br_matrix34 mv;
+    br_raster_viewport vp;  // with the depth bias of the tree handed over
+    bool behind;
+    MaterialInfo mi;
+    br_raster_state state;
+    const br_prep_vertex* verts;
+    br_uint32 nverts;
+    const br_prep_face* faces;
+    br_uint32 nfaces;
+    br_raster_depth_tiles* tiles;  // for the faces' own set-ups
+    FaceSetUp base;
+};
+
+// Where a group's triangles go: the rasteriser, or a queue's sink.
+struct FaceOut {
+    render_queue::Sink* sink = nullptr;
+    const br_raster_setup* Queued(FaceSetUp& f) {
+        if (!f.queued) f.queued = sink->SetUp(f.s);
+        return f.queued;
+    }
+    void Ready(FaceSetUp& f, const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c) {
+        if (sink)
+            sink->Triangle(Queued(f), &a.s, &b.s, &c.s);
+        else
+            BrRasterTriangleReady(&f.s, &a.s, &b.s, &c.s);
+    }
+    void Projected(FaceSetUp& f, const br_raster_vertex& a, const br_raster_vertex& b, const br_raster_vertex& c) {
+        if (sink)
+            sink->Triangle(Queued(f), a, b, c);
+        else
+            BrRasterTriangleSetUp(&f.s, &a, &b, &c);
+    }
+};
+
+void DrawClippedTriangle(const FaceWork& w, FaceOut& out, FaceSetUp& f, const br_raster_clip_vertex* in) {
+    br_raster_clip_vertex clipped[3 + 12 + 1];
+    int n = BrRasterClipPolygon(in, 3, &w.job.sc->volume, clipped, (int)(sizeof clipped / sizeof clipped[0]));
     if (n < 3) return;
     br_raster_vertex s[3 + 12 + 1];
-    for (int i = 0; i < n; ++i) Project(sc, &out[i], &s[i]);
-    for (int i = 1; i + 1 < n; ++i) BrRasterTriangleSetUp(setup, &s[0], &s[i], &s[i + 1]);
+    for (int i = 0; i < n; ++i) Project(w.vp, w.behind, &clipped[i], &s[i]);
+    for (int i = 1; i + 1 < n; ++i) out.Projected(f, s[0], s[i], s[i + 1]);
 }
 
 void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& a, const TransformedVertex& b) {
@@ -342,52 +396,16 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
     BrRasterLine(&sc.target, &state, &a.s.v, &b.s.v);
 }
 
-// Draws one run of prepared vertices and faces with one material. reach:
-// where the faces can reach, or null.
-void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
-               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges,
-               const Reach* reach) {
-    Scene& sc = *job.sc;
-    if (!verts || nverts == 0) return;
-    MaterialInfo mi;
-    if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi)) return;
-    br_raster_state state = mi.state;
-    if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
-    if (sc.behind && sc.target.depth)
-        state.flags = (state.flags & ~(uint32_t)kBr_raster_depth_front) | kBr_raster_depth | kBr_raster_depth_keep;
-    const bool opaque = (state.flags & kBr_raster_depth) &&
-                        !(state.flags & (kBr_raster_depth_front | kBr_raster_depth_keep | kBr_raster_blend));
-
-    // Faces whose state is the group's share one set-up, made before the
-    // vertices so that they are made ready for it.
-    const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
-                            style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
-    br_raster_setup base;
-    // A custom material hook may do anything: its group is a loose draw.
-    const bool hooked = (material->flags & BR_MATF_CUSTOM) && material->custom;
-    if (gStopped || ((!draw_faces || !opaque || hooked) && !LooseDrawMade())) return;
-    if (hooked) material->custom(material, ctx);
-    Reach behind_reach;
-    if (reach && sc.behind) {
-        // Every face lies at the behind depth.
-        behind_reach = *reach;
-        behind_reach.lower = (uint32_t)kBehind_depth - 1;
-        reach = &behind_reach;
-    }
-    if (draw_faces) {
-        // Within the group only the rasteriser writes the depth buffer.
-        BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
-        BrRasterSetUp(&base, &sc.target, &state);
-        BrRasterSetUpDepthTiles(&base, &sc.depth_tiles);
-        // Faces wholly behind what the target holds where they reach draw nothing.
-        const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
-        if (reach && tested &&
-            BrRasterDepthTilesHidden(&sc.depth_tiles, reach->c0, reach->c1, reach->r0, reach->r1, reach->lower))
-            return;
-    }
-    if (sc.tv.size() < nverts) sc.tv.resize(nverts);
-    TransformedVertex* tv = sc.tv.data();
-    const br_matrix34& mv = *job.mv;
+// The group's vertices into view and clip space, and, for those that can
+// show, their colour, fog and place on the target (made ready for the
+// base set-up when faces are drawn). used: room for a byte a vertex.
+void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint8_t* used) {
+    const Scene& sc = *w.job.sc;
+    const MaterialInfo& mi = w.mi;
+    const br_prep_vertex* verts = w.verts;
+    const br_prep_face* faces = w.faces;
+    const br_uint32 nverts = w.nverts, nfaces = w.nfaces;
+    const br_matrix34& mv = w.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
     for (br_uint32 i = 0; i < nverts; ++i) {
         TransformedVertex& t = tv[i];
@@ -395,25 +413,23 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         ToClip(sc, t.view, &t.c);
         t.out = Outcode(sc, t.c);
     }
-    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
     const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
     // Drawing lit or fogged faces, only the vertices of faces facing the
     // camera (or not culled) and not wholly outside the view are coloured
     // and projected (for the others the extra walk over the faces costs
     // more than it saves).
-    uint8_t* used = nullptr;
     if (draw_faces && (smooth_lit || mi.fog)) {
-        if (sc.used.size() < nverts) sc.used.resize(nverts);
-        used = sc.used.data();
         std::memset(used, 0, nverts);
         for (br_uint32 f = 0; f < nfaces; ++f) {
             const br_prep_face& face = faces[f];
             const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
             if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
-            if (!no_cull && !FrontFacing(job, face.n, face.d)) continue;
+            if (!no_cull && !FrontFacing(w.job, face.n, face.d)) continue;
             if (tv[i0].out & tv[i1].out & tv[i2].out & kOut_reject) continue;
             used[i0] = used[i1] = used[i2] = 1;
         }
+    } else {
+        used = nullptr;
     }
     for (br_uint32 i = 0; i < nverts; ++i) {
         if (used && !used[i]) continue;
@@ -432,7 +448,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             for (int c = 0; c < 3; ++c) rgb[c] = k[c] * mi.base[c] / 255.0f;
         } else if (smooth_lit) {
             float n[3];
-            NormalToView(job.inv, pv.n, n, 1.0f);
+            NormalToView(w.job.inv, pv.n, n, 1.0f);
             LightVertex(sc, mi, t.view, n, rgb);
         }
         SetColour(&t.c, rgb);
@@ -447,10 +463,199 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             t.c.fog = Clamp01(f);
         }
         if (!(t.out & kOut_clip)) {
-            Project(sc, &t.c, &t.s.v);
-            if (draw_faces) BrRasterReady(&base, &t.s);
+            Project(w.vp, w.behind, &t.c, &t.s.v);
+            if (draw_faces) BrRasterReady(&w.base.s, &t.s);
         }
     }
+}
+
+// The triangles of the group's faces (its vertices transformed).
+void DrawFaces(FaceWork& w, const TransformedVertex* tv, FaceOut& out) {
+    const Scene& sc = *w.job.sc;
+    const MaterialInfo& mi = w.mi;
+    const br_prep_vertex* verts = w.verts;
+    const br_prep_face* faces = w.faces;
+    const br_uint32 nverts = w.nverts, nfaces = w.nfaces;
+    const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
+    const bool two_sided = (mi.flags & BR_MATF_TWO_SIDED) != 0;
+    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
+    const bool flat_colour = mi.mode != kColour_unlit && !(mi.mode == kColour_prelit ? mi.smooth : smooth_lit);
+    // Faces whose state is the group's share one set-up; flat textured faces
+    // share a shaded one; flat untextured and shade-table faces make their own.
+    const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
+    FaceSetUp shaded, own;
+    bool shaded_ready = false;
+    for (br_uint32 f = 0; f < nfaces; ++f) {
+        const br_prep_face& face = faces[f];
+        const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
+        if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
+        const bool front = FrontFacing(w.job, face.n, face.d);
+        if (!front && !no_cull) continue;
+        const TransformedVertex& a = tv[i0];
+        const TransformedVertex& b = tv[i1];
+        const TransformedVertex& c = tv[i2];
+        if (a.out & b.out & c.out & kOut_reject) continue;
+        const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
+        const bool back_lit = smooth_lit && !front && two_sided;
+        if (!clip && !flat_colour && !back_lit && !per_face_state) {
+            out.Ready(w.base, a, b, c);
+            continue;
+        }
+        br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
+        bool recoloured = false;
+        if (back_lit) {
+            // The back of a two-sided face is lit from behind.
+            const br_prep_vertex* pv[3] = {&verts[i0], &verts[i1], &verts[i2]};
+            for (int k = 0; k < 3; ++k) {
+                float n[3], rgb[3];
+                NormalToView(w.job.inv, pv[k]->n, n, -1.0f);
+                LightVertex(sc, mi, tv[face.vertices[k]].view, n, rgb);
+                SetColour(&cv[k], rgb);
+            }
+            recoloured = true;
+        }
+        float flat[3] = {0, 0, 0};
+        if (flat_colour) {
+            if (mi.mode == kColour_prelit) {
+                flat[0] = a.c.r;
+                flat[1] = a.c.g;
+                flat[2] = a.c.b;
+            } else {
+                float n[3];
+                NormalToView(w.job.inv, face.n, n, (!front && two_sided) ? -1.0f : 1.0f);
+                float p[3];
+                for (int k = 0; k < 3; ++k) p[k] = (a.view[k] + b.view[k] + c.view[k]) / 3.0f;
+                LightVertex(sc, mi, p, n, flat);
+            }
+            for (int k = 0; k < 3; ++k) SetColour(&cv[k], flat);
+            recoloured = true;
+        }
+        FaceSetUp* setup = &w.base;
+        if (per_face_state) {
+            br_raster_state fs = w.state;
+            if (flat_colour && !mi.textured) {
+                fs.flags &= ~(uint32_t)kBr_raster_shade;
+                fs.colour[0] = (uint8_t)(flat[0] + 0.5f);
+                fs.colour[1] = (uint8_t)(flat[1] + 0.5f);
+                fs.colour[2] = (uint8_t)(flat[2] + 0.5f);
+            }
+            if (mi.shade_rows > 0) {
+                // 8-bit maps shade through a row of the table instead of modulating.
+                float level = 0.0f;
+                for (int k = 0; k < 3; ++k) level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
+                level /= 3.0f;
+                fs.texture.shade_row = (int)(Clamp01(level) * (float)(mi.shade_rows - 1) + 0.5f);
+                fs.flags &= ~(uint32_t)kBr_raster_shade;
+            }
+            own.Make(sc.target, fs, w.tiles);
+            setup = &own;
+        } else if (flat_colour) {
+            if (!shaded_ready) {
+                br_raster_state fs = w.state;
+                fs.flags |= kBr_raster_shade;
+                shaded.Make(sc.target, fs, w.tiles);
+                shaded_ready = true;
+            }
+            setup = &shaded;
+        }
+        if (!clip && !recoloured) {
+            out.Ready(*setup, a, b, c);
+        } else if (!clip) {
+            br_raster_vertex s[3];
+            for (int k = 0; k < 3; ++k) Project(w.vp, w.behind, &cv[k], &s[k]);
+            out.Projected(*setup, s[0], s[1], s[2]);
+        } else {
+            DrawClippedTriangle(w, out, *setup, cv);
+        }
+    }
+}
+
+// A queued group's work, on a drawing thread.
+void MakeFaces(void* work, render_queue::Sink& sink) {
+    FaceWork& w = *static_cast<FaceWork*>(work);
+    TransformedVertex* tv = static_cast<TransformedVertex*>(sink.Room(sizeof(TransformedVertex) * w.nverts));
+    uint8_t* used = static_cast<uint8_t*>(sink.Room(w.nverts));
+    TransformVertices(w, true, tv, used);
+    FaceOut out;
+    out.sink = &sink;
+    DrawFaces(w, tv, out);
+}
+
+// Draws one run of prepared vertices and faces with one material. reach:
+// where the faces can reach, or null. queue: the faces may be queued (the
+// vertices and faces last until they are drawn).
+void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
+               br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges,
+               const Reach* reach, bool queue) {
+    Scene& sc = *job.sc;
+    if (!verts || nverts == 0) return;
+    MaterialInfo mi;
+    if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi)) return;
+    br_raster_state state = mi.state;
+    if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
+    if (sc.behind && sc.target.depth)
+        state.flags = (state.flags & ~(uint32_t)kBr_raster_depth_front) | kBr_raster_depth | kBr_raster_depth_keep;
+    const bool opaque = (state.flags & kBr_raster_depth) &&
+                        !(state.flags & (kBr_raster_depth_front | kBr_raster_depth_keep | kBr_raster_blend));
+
+    const bool draw_faces = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_BOUNDING_POINTS &&
+                            style != BR_RSTYLE_EDGES && style != BR_RSTYLE_BOUNDING_EDGES;
+    // A custom material hook may do anything: its group is a loose draw.
+    const bool hooked = (material->flags & BR_MATF_CUSTOM) && material->custom;
+    if (gStopped || ((!draw_faces || !opaque || hooked) && !LooseDrawMade())) return;
+    if (hooked) {
+        KitRenderSettle();
+        material->custom(material, ctx);
+    }
+    Reach behind_reach;
+    if (reach && sc.behind) {
+        // Every face lies at the behind depth.
+        behind_reach = *reach;
+        behind_reach.lower = (uint32_t)kBehind_depth - 1;
+        reach = &behind_reach;
+    }
+    queue = queue && draw_faces && gKit_render_queued;
+    FaceWork local;
+    FaceWork& w = queue ? *new (render_queue::Room(sizeof(FaceWork))) FaceWork : local;
+    w.job = job;
+    w.mv = *job.mv;
+    w.job.mv = &w.mv;
+    w.vp = sc.vp;
+    w.behind = sc.behind;
+    w.mi = mi;
+    w.state = state;
+    w.verts = verts;
+    w.nverts = nverts;
+    w.faces = faces;
+    w.nfaces = nfaces;
+    // Faces wholly behind what the target holds where they reach draw
+    // nothing (queued: in each band where they are).
+    const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
+    if (queue) {
+        // Faces whose state is the group's share one set-up, made before the
+        // vertices so that they are made ready for it.
+        w.tiles = render_queue::SetUpTiles();
+        w.base.Make(sc.target, state, w.tiles);
+        const bool known = reach && tested;
+        render_queue::Group(known, known ? reach->c0 : 0, known ? reach->c1 : 0, known ? reach->r0 : 0,
+                            known ? reach->r1 : 0, known ? reach->lower : 0, MakeFaces, &w, nfaces);
+        return;
+    }
+    // Drawn at once: after what is queued.
+    KitRenderSettle();
+    if (draw_faces) {
+        // Within the group only the rasteriser writes the depth buffer.
+        BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
+        w.tiles = &sc.depth_tiles;
+        w.base.Make(sc.target, state, w.tiles);
+        if (reach && tested &&
+            BrRasterDepthTilesHidden(&sc.depth_tiles, reach->c0, reach->c1, reach->r0, reach->r1, reach->lower))
+            return;
+    }
+    if (sc.tv.size() < nverts) sc.tv.resize(nverts);
+    if (sc.used.size() < nverts) sc.used.resize(nverts);
+    TransformedVertex* tv = sc.tv.data();
+    TransformVertices(w, draw_faces, tv, sc.used.data());
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
@@ -481,98 +686,8 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         }
         return;
     }
-
-    const bool flat_colour = mi.mode != kColour_unlit && !(mi.mode == kColour_prelit ? mi.smooth : smooth_lit);
-    // Faces whose state is the group's share one set-up; flat textured faces
-    // share a shaded one; flat untextured and shade-table faces make their own.
-    const bool per_face_state = (flat_colour && !mi.textured) || mi.shade_rows > 0;
-    br_raster_setup shaded, own;
-    bool shaded_ready = false;
-    for (br_uint32 f = 0; f < nfaces; ++f) {
-        const br_prep_face& face = faces[f];
-        const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
-        if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
-        const bool front = FrontFacing(job, face.n, face.d);
-        if (!front && !no_cull) continue;
-        const TransformedVertex& a = tv[i0];
-        const TransformedVertex& b = tv[i1];
-        const TransformedVertex& c = tv[i2];
-        if (a.out & b.out & c.out & kOut_reject) continue;
-        const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
-        const bool back_lit = smooth_lit && !front && two_sided;
-        if (!clip && !flat_colour && !back_lit && !per_face_state) {
-            BrRasterTriangleReady(&base, &a.s, &b.s, &c.s);
-            continue;
-        }
-        br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
-        bool recoloured = false;
-        if (back_lit) {
-            // The back of a two-sided face is lit from behind.
-            const br_prep_vertex* pv[3] = {&verts[i0], &verts[i1], &verts[i2]};
-            for (int k = 0; k < 3; ++k) {
-                float n[3], rgb[3];
-                NormalToView(job.inv, pv[k]->n, n, -1.0f);
-                LightVertex(sc, mi, tv[face.vertices[k]].view, n, rgb);
-                SetColour(&cv[k], rgb);
-            }
-            recoloured = true;
-        }
-        float flat[3] = {0, 0, 0};
-        if (flat_colour) {
-            if (mi.mode == kColour_prelit) {
-                flat[0] = a.c.r;
-                flat[1] = a.c.g;
-                flat[2] = a.c.b;
-            } else {
-                float n[3];
-                NormalToView(job.inv, face.n, n, (!front && two_sided) ? -1.0f : 1.0f);
-                float p[3];
-                for (int k = 0; k < 3; ++k) p[k] = (a.view[k] + b.view[k] + c.view[k]) / 3.0f;
-                LightVertex(sc, mi, p, n, flat);
-            }
-            for (int k = 0; k < 3; ++k) SetColour(&cv[k], flat);
-            recoloured = true;
-        }
-        const br_raster_setup* setup = &base;
-        if (per_face_state) {
-            br_raster_state fs = state;
-            if (flat_colour && !mi.textured) {
-                fs.flags &= ~(uint32_t)kBr_raster_shade;
-                fs.colour[0] = (uint8_t)(flat[0] + 0.5f);
-                fs.colour[1] = (uint8_t)(flat[1] + 0.5f);
-                fs.colour[2] = (uint8_t)(flat[2] + 0.5f);
-            }
-            if (mi.shade_rows > 0) {
-                // 8-bit maps shade through a row of the table instead of modulating.
-                float level = 0.0f;
-                for (int k = 0; k < 3; ++k) level += (cv[k].r + cv[k].g + cv[k].b) / (3.0f * 255.0f);
-                level /= 3.0f;
-                fs.texture.shade_row = (int)(Clamp01(level) * (float)(mi.shade_rows - 1) + 0.5f);
-                fs.flags &= ~(uint32_t)kBr_raster_shade;
-            }
-            BrRasterSetUp(&own, &sc.target, &fs);
-            BrRasterSetUpDepthTiles(&own, &sc.depth_tiles);
-            setup = &own;
-        } else if (flat_colour) {
-            if (!shaded_ready) {
-                br_raster_state fs = state;
-                fs.flags |= kBr_raster_shade;
-                BrRasterSetUp(&shaded, &sc.target, &fs);
-                BrRasterSetUpDepthTiles(&shaded, &sc.depth_tiles);
-                shaded_ready = true;
-            }
-            setup = &shaded;
-        }
-        if (!clip && !recoloured) {
-            BrRasterTriangleReady(setup, &a.s, &b.s, &c.s);
-        } else if (!clip) {
-            br_raster_vertex s[3];
-            for (int k = 0; k < 3; ++k) Project(sc, &cv[k], &s[k]);
-            BrRasterTriangleSetUp(setup, &s[0], &s[1], &s[2]);
-        } else {
-            DrawClippedTriangle(sc, setup, cv);
-        }
-    }
+    FaceOut out;
+    DrawFaces(w, tv, out);
 }
 
 void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style) {
@@ -621,7 +736,7 @@ void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const 
         }
     }
     job.sc->edge_drawn.assign(13, 0);
-    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12, nullptr);
+    DrawGroup(job, ctx, material, v, 8, f, 12, style, 12, nullptr, false);
 }
 
 void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style) {
@@ -660,7 +775,7 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
         if (!group.faces && group.nfaces) continue;
         br_material* m = group.material ? group.material : fallback;
         DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges,
-                  reached ? &reach : nullptr);
+                  reached ? &reach : nullptr, true);
     }
 }
 
@@ -685,7 +800,10 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
             br_render_context* previous = gCurrent_context;
             gCurrent_context = &ctx;
             if (model->custom && (model->flags & BR_MODF_CUSTOM)) {
-                if (LooseDrawMade()) model->custom(a, model, material, &ctx, style, on);
+                if (LooseDrawMade()) {
+                    KitRenderSettle();
+                    model->custom(a, model, material, &ctx, style, on);
+                }
             } else
                 DrawModel(sc, &ctx, model, material, style);
             gCurrent_context = previous;
@@ -907,6 +1025,7 @@ void BrRendererEnd(void) {
 br_boolean BrRendererRunning(void) { return gRenderer_running; }
 
 br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth) {
+    render_queue::Stop();
     Scene& sc = gScene;
     sc.active = true;
     sc.valid = false;
@@ -939,6 +1058,7 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.volume.planes = kBr_clip_hither | kBr_clip_yon | kOut_guard;
     for (int i = 0; i < sc.user_count; ++i) sc.volume.planes |= kBr_clip_user << i;
     sc.valid = true;
+    render_queue::Start(sc.target);
     return BRE_OK;
 }
 
@@ -964,6 +1084,11 @@ void BrSceneRenderTree(br_actor* tree) {
     sc.vp.bias = previous_bias;
 }
 
+void BrRenderFlush(void) { KitRenderSettle(); }
+
+void BrRenderThreadsSet(int count) { render_queue::SetThreads(count); }
+int BrRenderThreads(void) { return render_queue::Threads(); }
+
 void BrSceneBehind(br_boolean on) { gScene.behind = on != 0; }
 
 br_uint32 BrRenderLooseDrawCount(void) { return gLoose_draws; }
@@ -974,6 +1099,7 @@ void BrRenderStopAtLoose(br_boolean on) {
 }
 
 void BrSceneEnd(void) {
+    render_queue::Stop();
     gScene.active = false;
     gScene.valid = false;
 }

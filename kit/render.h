@@ -4,7 +4,10 @@
 // A frame is one or more scenes: BrSceneBegin (world root, camera, colour,
 // depth), any number of BrSceneRenderTree calls, BrSceneEnd. The enabled
 // lights and clip planes are taken when the scene begins; the depth bias
-// when a tree is handed over. Primitives are drawn as the tree is walked.
+// when a tree is handed over. Primitives are drawn as the tree is walked,
+// or, with drawing threads, queued and drawn in bands of rows on those
+// threads and the caller's (the same pixels) before the scene ends and
+// before any kit call on a pixelmap's pixels or hook into the caller.
 //
 // Depth: the buffer holds 0xFFFF (all ones) where nothing was drawn and a
 // nearer surface has a smaller value. A vertex's depth is
@@ -73,6 +76,15 @@ void BrSceneRender(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pi
 // every opaque, depth-tested face drawn since the clear (a background
 // drawn last). Off at every scene's start.
 void BrSceneBehind(br_boolean on);
+
+// Draws every queued primitive: for code about to read or write a scene's
+// pixels directly (not through the kit) while the scene runs.
+void BrRenderFlush(void);
+// The drawing threads beside the caller's: 0 draws as the tree is walked; a
+// negative count takes the default (one less than the machine's cores, at
+// most 7). The count in use.
+void BrRenderThreadsSet(int count);
+int BrRenderThreads(void);
 
 // The number of draws so far (groups of faces, edges, points) that did not
 // test and write the depth buffer opaquely: see-through, forced-front or

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kit/kit_internal.h"
 #include "kit/kit_memory.h"
 #include "kit/render.h"
 #include "kit/render_internal.h"
@@ -163,6 +164,7 @@ TextureCache* CacheFor(br_pixelmap* pm, TextureScratch* scratch, bool* persisten
             return c;
         }
     }
+    KitRenderSettle();  // queued draws may read the scratch texels
     std::memset(&scratch->cache, 0, sizeof scratch->cache);
     return &scratch->cache;
 }
@@ -204,6 +206,9 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
     bool persistent;
     TextureCache* c = CacheFor(pm, scratch, &persistent);
     const bool current = persistent && CacheCurrent(c, pm, format, serial);
+    // Queued draws may still read the texels or palette of a cache this
+    // scene has used.
+    if (persistent && !current && c->serial == serial) KitRenderSettle();
     if (pm->type == BR_PMT_INDEX_8) {
         if (!current) {
             BuildPalette(pm->map ? pm->map : BrRenderPaletteGet(), format, c->lut);

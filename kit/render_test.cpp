@@ -1169,3 +1169,188 @@ TEST(Render, DarkeningScalesEveryKindOfDrawAndOneLeavesItAlone) {
     EXPECT_EQ(BrRenderDarkenGet(), 1.0f);
     BrPixelmapFree(map);
 }
+
+namespace {
+
+// A crowd of models of every kind the scene layer draws, on a perspective
+// view of several bands: triangles at random places and depths (some
+// through the hither plane), lit, prelit, flat and smooth, textured from
+// 16-bit, 8-bit and converted maps, filtered and perspective-mapped,
+// fogged, see-through, forced to the front, two-sided, shade-table mapped.
+struct Crowd : World {
+    std::vector<br_pixelmap*> maps;
+    br_actor* trees[3];
+
+    explicit Crowd(uint32_t seed) : World(false, 160, 120) {
+        uint32_t r = seed * 2654435761u + 1;
+        auto next = [&r]() {
+            r ^= r << 13;
+            r ^= r >> 17;
+            r ^= r << 5;
+            return r;
+        };
+        auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * (float)(next() % 10001) / 10000.0f; };
+        br_pixelmap* map16 = BrPixelmapAllocate(BR_PMT_RGB_565, 8, 8, nullptr, 0);
+        br_pixelmap* map8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 8, 8, nullptr, 0);
+        br_pixelmap* pal = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+        br_pixelmap* map4 = BrPixelmapAllocate(BR_PMT_RGBA_4444, 8, 8, nullptr, 0);
+        br_pixelmap* shade = BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 16, nullptr, 0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                BrPixelmapPixelSet(map16, x, y, next() & 0xFFFF);
+                BrPixelmapPixelSet(map8, x, y, next() & 3);
+                BrPixelmapPixelSet(map4, x, y, next() & 0xFFFF);
+            }
+        for (int i = 0; i < 256; ++i) BrPixelmapPixelSet(pal, 0, i, next() & 0xFFFFFF);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 256; ++x) BrPixelmapPixelSet(shade, x, y, (x + y * 7) & 255);
+        map8->map = pal;
+        maps = {map16, map8, pal, map4, shade};
+        const br_uint32 kinds[] = {
+            BR_MATF_ALWAYS_VISIBLE,
+            BR_MATF_LIGHT | BR_MATF_SMOOTH,
+            BR_MATF_LIGHT,
+            BR_MATF_PRELIT | BR_MATF_SMOOTH | BR_MATF_ALWAYS_VISIBLE,
+            BR_MATF_PRELIT | BR_MATF_TWO_SIDED,
+            BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_TWO_SIDED | BR_MATF_FOG,
+            BR_MATF_ALWAYS_VISIBLE | BR_MATF_FOG | BR_MATF_MAP_INTERPOLATION,
+            BR_MATF_ALWAYS_VISIBLE | BR_MATF_PERSPECTIVE | BR_MATF_COLOUR_KEY,
+            BR_MATF_LIGHT | BR_MATF_SMOOTH | BR_MATF_FOG | BR_MATF_PERSPECTIVE,
+            BR_MATF_ALWAYS_VISIBLE | BR_MATF_FORCE_FRONT,
+        };
+        std::vector<br_material*> pool;
+        for (br_uint32 flags : kinds)
+            for (int t = 0; t < 5; ++t) {
+                br_material* m = Mat(next() & 0xFFFFFF, flags);
+                m->ka = uniform(0.1f, 0.6f);
+                m->kd = uniform(0.2f, 0.9f);
+                m->ks = (next() & 1) ? uniform(0.1f, 0.5f) : 0.0f;
+                m->power = 8.0f;
+                m->fog_min = uniform(1.0f, 10.0f);
+                m->fog_max = m->fog_min + uniform(0.0f, 20.0f);
+                m->fog_colour = next() & 0xFFFFFF;
+                m->opacity = (next() % 4 == 0) ? (br_uint8)uniform(40, 200) : 255;
+                m->colour_map = t == 0 ? nullptr : t == 1 ? map16 : t == 2 ? map8 : t == 3 ? map4 : map8;
+                if (t == 4) m->index_shade = shade;
+                BrMaterialUpdate(m, BR_MATU_ALL);
+                pool.push_back(m);
+            }
+        br_actor* light = BrActorAdd(root, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+        BrLightEnable(light);
+        br_actor* point = BrActorAdd(root, BrActorAllocate(BR_ACTOR_LIGHT, nullptr));
+        static_cast<br_light*>(point->type_data)->type = BR_LIGHT_POINT;
+        static_cast<br_light*>(point->type_data)->colour = BR_COLOUR_RGB(255, 200, 100);
+        point->t.type = BR_TRANSFORM_TRANSLATION;
+        BrVector3Set(&point->t.t.translate.t, 2, 3, -6);
+        BrLightEnable(point);
+        for (br_actor*& tree : trees) tree = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+        for (int n = 0; n < 150; ++n) {
+            const int faces = 1 + (int)(next() % 30);
+            br_model* m = BrModelAllocate("crowd", faces * 3, faces);
+            const float cx = uniform(-12, 12), cy = uniform(-9, 9), cz = uniform(-30, -1), size = uniform(0.2f, 6);
+            for (int i = 0; i < faces * 3; ++i) {
+                br_vertex& v = m->vertices[i];
+                BrVector3Set(&v.p, cx + uniform(-size, size), cy + uniform(-size, size), cz + uniform(-size, size));
+                BrVector2Set(&v.map, uniform(-2, 3), uniform(-2, 3));
+                v.red = (br_uint8)(next() & 255);
+                v.green = (br_uint8)(next() & 255);
+                v.blue = (br_uint8)(next() & 255);
+                BrVector3Set(&v.n, uniform(-1, 1), uniform(-1, 1), uniform(0.1f, 1));
+            }
+            for (int f = 0; f < faces; ++f)
+                for (int k = 0; k < 3; ++k) m->faces[f].vertices[k] = (br_uint16)(f * 3 + k);
+            BrModelUpdate(m, BR_MODU_ALL);
+            models.push_back(m);
+            Actor(trees[n % 3], m, pool[next() % pool.size()]);
+        }
+    }
+    ~Crowd() {
+        for (br_pixelmap* map : maps) BrPixelmapFree(map);
+    }
+    // The pixels and depths of the crowd drawn as the race draws a view:
+    // trees at depth bias levels, the last behind what was drawn.
+    std::vector<uint16_t> Draw() {
+        Clear(0x3333);
+        BrSceneBegin(root, camera, colour, depth);
+        SetDepthBiasLevel(2);
+        BrSceneRenderTree(trees[0]);
+        SetDepthBiasLevel(0);
+        BrSceneRenderTree(trees[1]);
+        BrSceneBehind(1);
+        BrSceneRenderTree(trees[2]);
+        BrSceneBehind(0);
+        BrSceneEnd();
+        std::vector<uint16_t> out;
+        for (int y = 0; y < colour->height; ++y)
+            for (int x = 0; x < colour->width; ++x) {
+                out.push_back(P(x, y));
+                out.push_back(Z(x, y));
+            }
+        return out;
+    }
+};
+
+}  // namespace
+
+// Drawing threads draw the same pixels and depths as drawing at once.
+TEST(RenderThreads, CrowdsDrawTheSamePixelsOnAnyNumberOfThreads) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        Crowd crowd(seed);
+        BrRenderThreadsSet(0);
+        const std::vector<uint16_t> at_once = crowd.Draw();
+        int drawn = 0;
+        for (size_t i = 0; i < at_once.size(); i += 2) drawn += at_once[i] != 0x3333;
+        EXPECT_GT(drawn, 160 * 120 / 2) << seed;
+        for (int threads : {1, 3, 7}) {
+            BrRenderThreadsSet(threads);
+            EXPECT_EQ(BrRenderThreads(), threads);
+            EXPECT_TRUE(crowd.Draw() == at_once) << "seed " << seed << ", " << threads << " threads";
+        }
+    }
+    BrRenderThreadsSet(-1);
+}
+
+void ReadingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
+                 int on_screen) {
+    // The hook reads the target's pixels straight from memory.
+    World* w = static_cast<World*>(actor->user);
+    const uint16_t* row = static_cast<const uint16_t*>(w->colour->pixels) + 8 * (w->colour->row_bytes / 2);
+    static_cast<uint16_t*>(model->user)[0] = row[4];
+    BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
+}
+
+// What a scene has drawn so far is there for whatever looks at the pixels
+// before the scene ends: kit calls, hooks, code after BrRenderFlush; a
+// model updated between two trees of a scene is drawn as it was, then as
+// it is.
+TEST(RenderThreads, QueuedDrawsAreMadeBeforeAnythingLooksAtThePixels) {
+    BrRenderThreadsSet(3);
+    World w(true, 16, 16);
+    br_actor* red = w.Quad(-8, -8, 8, 8, -2.0f, w.Mat(BR_COLOUR_RGB(255, 0, 0)));
+    br_actor* green = w.Quad(-8, -8, 0, 8, -1.5f, w.Mat(BR_COLOUR_RGB(0, 255, 0)));
+    uint16_t seen = 0;
+    green->user = &w;
+    green->model->user = &seen;
+    green->model->custom = ReadingHook;
+    green->model->flags |= BR_MODF_CUSTOM;
+    br_actor* moved = w.Quad(0, 4, 2, 6, -1.2f, w.Mat(BR_COLOUR_RGB(0, 0, 255)));
+    BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+    BrSceneRenderTree(red);
+    EXPECT_EQ(w.P(12, 12), kRed);  // a kit call
+    BrSceneRenderTree(green);
+    EXPECT_EQ(seen, kRed);  // the hook, straight from memory
+    BrRenderFlush();
+    const uint16_t* row = static_cast<const uint16_t*>(w.colour->pixels) + 8 * (w.colour->row_bytes / 2);
+    EXPECT_EQ(row[4], kGreen);
+    BrSceneRenderTree(moved);
+    for (int i = 0; i < 4; ++i)
+        BrVector3Set(&moved->model->vertices[i].p, moved->model->vertices[i].p.v[0] - 6,
+                     moved->model->vertices[i].p.v[1] - 8, -1.2f);
+    BrModelUpdate(moved->model, BR_MODU_ALL);
+    BrSceneRenderTree(moved);
+    BrSceneEnd();
+    EXPECT_EQ(w.P(9, 3), kBlue);   // where it was
+    EXPECT_EQ(w.P(3, 11), kBlue);  // where it is
+    EXPECT_EQ(w.Count(kBlue), 8);
+    BrRenderThreadsSet(-1);
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "kit/kit_internal.h"
 #include "kit/kit_memory.h"
 #include "kit/render.h"
 #include "kit/render_internal.h"
@@ -115,6 +116,7 @@ void BrScreenClose(br_pixelmap* screen) {
 
 br_error BrScreenDoubleBuffer(br_pixelmap* front, br_pixelmap* back) {
     if (!ScreenOf(front, nullptr) || !front->pixels) return BRE_BAD_ARGUMENT;
+    KitRenderSettle();
     if (back && back != front) {
         if (back->type != front->type) return BRE_BAD_ARGUMENT;
         BrPixelmapCopy(front, back);

@@ -258,6 +258,7 @@ int DrawShadedLine3D(const br_vector3* first, const br_vector3* second, br_pixel
     if (colour->type != BR_PMT_RGB_565 && colour->type != BR_PMT_RGB_555) {
         return 0;
     }
+    BrRenderFlush();  // the line is drawn straight into the scene's pixels
     int format = colour->type == BR_PMT_RGB_565 ? kBr_raster_565 : kBr_raster_555;
     // Hither clip (the camera looks down -z).
     br_vector3 a = *first, b = *second;

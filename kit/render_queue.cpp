@@ -1,0 +1,445 @@
+// The renderer's queue of face groups and the threads that make and draw
+// them.
+#include "kit/render_queue.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "kit/kit_internal.h"
+
+bool gKit_render_queued = false;
+
+namespace render_queue {
+
+namespace {
+
+const int kMax_bands = 32;
+const int kMax_threads = 7;
+// A batch of groups with this many faces is handed to the threads while
+// the next ones are queued; up to kRing batches are queued or being drawn.
+const uint32_t kBatch_faces = 256;
+const int kRing = 4;
+// A scene of fewer faces than this is drawn by the caller alone.
+const uint32_t kThreaded_faces = 64;
+// How long an idle thread watches for work before it sleeps.
+const auto kSpin = std::chrono::microseconds(2000);
+
+}  // namespace
+
+// Room handed out in blocks kept from one batch to the next.
+class Arena {
+  public:
+    void* Take(size_t bytes) {
+        bytes = (bytes + 15) & ~(size_t)15;
+        if (bytes > kBlock) {
+            big_.emplace_back(new unsigned char[bytes]);
+            return big_.back().get();
+        }
+        if (blocks_.empty() || used_ + bytes > kBlock) {
+            if (blocks_.empty() || ++block_ == blocks_.size()) {
+                blocks_.emplace_back(new unsigned char[kBlock]);
+                block_ = blocks_.size() - 1;
+            }
+            used_ = 0;
+        }
+        void* p = blocks_[block_].get() + used_;
+        used_ += bytes;
+        return p;
+    }
+    void Reset() {
+        block_ = 0;
+        used_ = 0;
+        big_.clear();
+    }
+
+  private:
+    static const size_t kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_, big_;
+    size_t block_ = 0, used_ = 0;
+};
+
+namespace {
+
+struct Entry {
+    bool reach;
+    int c0, c1, r0, r1;
+    uint32_t lower;
+    MakeFn* make;
+    void* work;
+    const Tri* tris;  // made
+    uint32_t count;
+};
+
+struct Batch {
+    std::vector<Entry> entries;
+    uint32_t faces = 0;
+    Arena room;                    // the groups' work
+    Arena made[kMax_threads + 1];  // the triangles, by the thread that made them
+    void Clear() {
+        entries.clear();
+        faces = 0;
+        room.Reset();
+        for (Arena& a : made) a.Reset();
+    }
+};
+
+struct Queue {
+    br_raster_target target{};
+    int band_rows = 1, bands = 1;
+    Batch ring[kRing];
+    uint32_t launched = 0;  // batches handed to the threads this scene
+    br_raster_depth_tiles tiles[kMax_bands];
+    br_raster_depth_tiles whole;
+    br_raster_depth_tiles setup_tiles;
+    Batch& Current() { return ring[launched % kRing]; }
+};
+
+Queue gQueue;
+int gThreads_asked = -1;
+thread_local int tThread = 0;  // 0: the caller's; 1 .. : the workers'
+thread_local std::vector<Tri> tMaking;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Makes the triangles of an entry on this thread.
+void Make(Batch& batch, Entry& entry) {
+    Arena& arena = batch.made[tThread];
+    tMaking.clear();
+    Sink sink;
+    sink.arena = &arena;
+    sink.tris = &tMaking;
+    entry.make(entry.work, sink);
+    Tri* tris = nullptr;
+    if (!tMaking.empty()) {
+        tris = static_cast<Tri*>(arena.Take(sizeof(Tri) * tMaking.size()));
+        std::copy(tMaking.begin(), tMaking.end(), tris);
+    }
+    entry.tris = tris;
+    entry.count = (uint32_t)tMaking.size();
+}
+
+// Draws the batch's triangles in rows row0 .. row1 - 1 (bit: the band's).
+void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint32_t bit) {
+    const br_raster_target& target = gQueue.target;
+    BrRasterBandSet(row0, row1, &tiles);
+    for (const Entry& entry : batch.entries) {
+        if (entry.count == 0) continue;
+        BrRasterDepthTilesReset(&tiles, &target);
+        if (entry.reach) {
+            const int r0 = entry.r0 > row0 ? entry.r0 : row0, r1 = entry.r1 < row1 - 1 ? entry.r1 : row1 - 1;
+            if (BrRasterDepthTilesHidden(&tiles, entry.c0, entry.c1, r0, r1, entry.lower)) continue;
+        }
+        for (uint32_t t = 0; t < entry.count; ++t) {
+            const Tri& tri = entry.tris[t];
+            if (tri.bands & bit) BrRasterTriangleReady(tri.setup, tri.v[0], tri.v[1], tri.v[2]);
+        }
+    }
+    BrRasterBandSet(0, 1 << 30, nullptr);
+}
+
+// Threads that make and draw the batches launched. A batch's tasks are
+// making each of its groups, then drawing each band; tasks are taken in
+// order, batch by batch. A band waits for its batch's groups to be made
+// and for the same band of the batch before.
+class Pool {
+  public:
+    ~Pool() { Stop(); }
+
+    // A new scene of bands bands (nothing being drawn).
+    void Begin(int bands, int count_threads) {
+        Ensure(count_threads);
+        bands_ = bands;
+        scene_first_ = batches_;
+        Wake(true);
+    }
+    // Batch number k of the scene (in ring slot k % kRing) may be made and drawn.
+    void Launch(uint32_t k, uint32_t groups) {
+        const int slot = (int)(k % kRing);
+        const uint64_t first = available_.load(std::memory_order_relaxed);
+        const uint64_t count = (uint64_t)groups + (uint64_t)bands_;
+        makes_left_[slot].store((int)groups, std::memory_order_relaxed);
+        left_[slot].store((int)count, std::memory_order_relaxed);
+        batch_of_[slot].store(batches_, std::memory_order_relaxed);
+        groups_[slot].store(groups, std::memory_order_relaxed);
+        tasks_[slot].store(first << 20 | count, std::memory_order_release);
+        ++batches_;
+        available_.store(first + count, std::memory_order_seq_cst);
+        Wake(false);
+    }
+    // Takes tasks until ring slot slot is made and drawn.
+    void WaitSlot(int slot) {
+        while (left_[slot].load(std::memory_order_acquire) > 0) {
+            if (!Take()) Pause();
+        }
+    }
+    // Takes tasks until every batch launched is made and drawn.
+    void Finish() {
+        for (int slot = 0; slot < kRing; ++slot) WaitSlot(slot);
+    }
+
+  private:
+    bool Pending() const { return next_.load(std::memory_order_seq_cst) < available_.load(std::memory_order_seq_cst); }
+
+    void Wake(bool rouse) {
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (rouse) rouse_.fetch_add(1, std::memory_order_seq_cst);
+            wake_.notify_all();
+        }
+    }
+
+    void Ensure(int count) {
+        if (owner_ != getpid()) {
+            // In a forked child the threads are gone (and may have held the lock).
+            for (std::thread& t : threads_) t.detach();
+            threads_.clear();
+            new (&mutex_) std::mutex;
+            new (&wake_) std::condition_variable;
+            sleepers_.store(0, std::memory_order_relaxed);
+            owner_ = getpid();
+        }
+        if ((int)threads_.size() == count) return;
+        Stop();
+        stop_.store(false, std::memory_order_seq_cst);
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this, i] {
+                tThread = i + 1;
+                Loop();
+            });
+    }
+
+    void Stop() {
+        if (threads_.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_.store(true, std::memory_order_seq_cst);
+            wake_.notify_all();
+        }
+        if (owner_ == getpid()) {
+            for (std::thread& t : threads_) t.join();
+        } else {
+            for (std::thread& t : threads_) t.detach();
+        }
+        threads_.clear();
+    }
+
+    // Does one task; false when there was none to take.
+    bool Take() {
+        uint64_t t;
+        do {
+            t = next_.load(std::memory_order_acquire);
+            if (t >= available_.load(std::memory_order_acquire)) return false;
+        } while (!next_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel));
+        // The batch the task is of: the slot whose tasks take it in.
+        int slot = 0;
+        uint64_t first = 0;
+        for (;; slot = (slot + 1) % kRing) {
+            const uint64_t tasks = tasks_[slot].load(std::memory_order_acquire);
+            first = tasks >> 20;
+            if (t >= first && t < first + (tasks & 0xFFFFF)) break;
+        }
+        Queue& q = gQueue;
+        Batch& batch = q.ring[slot];
+        const uint64_t i = t - first;
+        const uint32_t groups = groups_[slot].load(std::memory_order_relaxed);
+        if (i < groups) {
+            Make(batch, batch.entries[i]);
+            makes_left_[slot].fetch_sub(1, std::memory_order_acq_rel);
+        } else {
+            const int b = (int)(i - groups);
+            const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
+            while (makes_left_[slot].load(std::memory_order_acquire) > 0) Pause();
+            while (number > scene_first_ && band_done_[b].load(std::memory_order_acquire) < number) Pause();
+            const int row0 = b * q.band_rows;
+            const int row1 = row0 + q.band_rows < q.target.height ? row0 + q.band_rows : q.target.height;
+            DrawBand(batch, q.tiles[b], row0, row1, 1u << b);
+            band_done_[b].store(number + 1, std::memory_order_release);
+        }
+        left_[slot].fetch_sub(1, std::memory_order_acq_rel);
+        return true;
+    }
+
+    void Loop() {
+        for (;;) {
+            auto start = std::chrono::steady_clock::now();
+            int spins = 0;
+            while (!Pending()) {
+                if (stop_.load(std::memory_order_acquire)) return;
+                Pause();
+                if (++spins % 64 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
+                std::unique_lock<std::mutex> lock(mutex_);
+                const uint32_t roused = rouse_.load(std::memory_order_seq_cst);
+                sleepers_.fetch_add(1, std::memory_order_seq_cst);
+                wake_.wait(lock, [&] {
+                    return Pending() || stop_.load(std::memory_order_seq_cst) ||
+                           rouse_.load(std::memory_order_seq_cst) != roused;
+                });
+                sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+                start = std::chrono::steady_clock::now();
+            }
+            while (Take()) {
+            }
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    pid_t owner_ = getpid();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> rouse_{0};
+    std::atomic<int> sleepers_{0};
+    // Tasks are numbered from 0 over every scene; the counts only grow.
+    std::atomic<uint64_t> next_{0}, available_{0};
+    std::atomic<uint64_t> tasks_[kRing] = {};     // first task << 20 | tasks, by slot
+    std::atomic<uint64_t> batch_of_[kRing] = {};  // the batch's number over every scene
+    std::atomic<uint32_t> groups_[kRing] = {};
+    std::atomic<int> makes_left_[kRing] = {};
+    std::atomic<int> left_[kRing] = {};
+    std::atomic<uint64_t> band_done_[kMax_bands] = {};  // per band, the batches drawn (all scenes)
+    uint64_t batches_ = 0;                              // batches launched
+    uint64_t scene_first_ = 0;                          // the scene's first batch
+    int bands_ = 1;
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+// Hands the current batch to the threads and opens the next (once the
+// threads are done with the batch its slot last held).
+void Launch() {
+    Queue& q = gQueue;
+    ThePool().Launch(q.launched, (uint32_t)q.Current().entries.size());
+    ++q.launched;
+    ThePool().WaitSlot((int)(q.launched % kRing));
+    q.Current().Clear();
+}
+
+// The bands a triangle's rows may fall in.
+uint32_t BandsOf(float y0, float y1, float y2) {
+    const Queue& q = gQueue;
+    const float lo = std::fmin(y0, std::fmin(y1, y2)), hi = std::fmax(y0, std::fmax(y1, y2));
+    if (!(lo > -1048576.0f && hi < 1048576.0f)) return 0xFFFFFFFFu;
+    int r0 = (int)std::floor(lo) - 1, r1 = (int)std::ceil(hi) + 1;
+    if (r1 < 0 || r0 >= q.target.height) return 0;
+    r0 = r0 < 0 ? 0 : r0;
+    r1 = r1 >= q.target.height ? q.target.height - 1 : r1;
+    const int b0 = r0 / q.band_rows, b1 = r1 / q.band_rows;
+    const uint32_t upto = b1 >= 31 ? 0xFFFFFFFFu : (2u << b1) - 1;
+    return upto & ~((1u << b0) - 1);
+}
+
+}  // namespace
+
+void* Sink::Room(size_t bytes) { return arena->Take(bytes); }
+
+const br_raster_setup* Sink::SetUp(const br_raster_setup& setup) {
+    br_raster_setup* copy = static_cast<br_raster_setup*>(Room(sizeof setup));
+    *copy = setup;
+    return copy;
+}
+
+void Sink::Triangle(const br_raster_setup* setup, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
+                    const br_raster_ready_vertex* c) {
+    const uint32_t bands = BandsOf(a->v.y, b->v.y, c->v.y);
+    if (bands) tris->push_back(Tri{setup, {a, b, c}, bands});
+}
+
+void Sink::Triangle(const br_raster_setup* setup, const br_raster_vertex& a, const br_raster_vertex& b,
+                    const br_raster_vertex& c) {
+    br_raster_ready_vertex* v = static_cast<br_raster_ready_vertex*>(Room(3 * sizeof(br_raster_ready_vertex)));
+    const br_raster_vertex* in[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        v[i].v = *in[i];
+        v[i].x = v[i].y = 0;
+        v[i].kind = -1;  // taken as they come
+        v[i].ok = false;
+    }
+    Triangle(setup, &v[0], &v[1], &v[2]);
+}
+
+void SetThreads(int count) {
+    Stop();  // the rest of a scene is drawn at once
+    gThreads_asked = count < 0 ? -1 : count > kMax_threads ? kMax_threads : count;
+}
+
+int Threads() {
+    if (gThreads_asked >= 0) return gThreads_asked;
+    static const int count = [] {
+        // One worker beside the caller would only wait for it.
+        const int cores = (int)std::thread::hardware_concurrency() - 1;
+        return cores < 2 ? 0 : cores > kMax_threads ? kMax_threads : cores;
+    }();
+    return count;
+}
+
+void Start(const br_raster_target& target) {
+    Stop();
+    const int threads = Threads();
+    if (threads == 0 || target.height <= 0) return;
+    Queue& q = gQueue;
+    q.target = target;
+    // Bands of whole depth tiles, at most kMax_bands of them.
+    int rows = (target.height + kMax_bands - 1) / kMax_bands;
+    q.band_rows = (rows + 7) & ~7;
+    q.bands = (target.height + q.band_rows - 1) / q.band_rows;
+    q.launched = 0;
+    q.Current().Clear();
+    BrRasterDepthTilesReset(&q.setup_tiles, &target);
+    ThePool().Begin(q.bands, threads);
+    gKit_render_queued = true;
+}
+
+void Stop() {
+    Flush();
+    gKit_render_queued = false;
+}
+
+void Flush() {
+    if (!gKit_render_queued) return;
+    Queue& q = gQueue;
+    Batch& batch = q.Current();
+    if (q.launched == 0 && batch.faces < kThreaded_faces) {
+        // Too few to share.
+        for (Entry& entry : batch.entries) Make(batch, entry);
+        DrawBand(batch, q.whole, 0, q.target.height, 0xFFFFFFFFu);
+        batch.Clear();
+        return;
+    }
+    if (!batch.entries.empty()) Launch();
+    ThePool().Finish();
+}
+
+void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces) {
+    Queue& q = gQueue;
+    Batch& batch = q.Current();
+    batch.entries.push_back(Entry{reach, c0, c1, r0, r1, lower, make, work, nullptr, 0});
+    batch.faces += faces;
+    if (batch.faces >= kBatch_faces) Launch();
+}
+
+void* Room(size_t bytes) { return gQueue.Current().room.Take(bytes); }
+
+br_raster_depth_tiles* SetUpTiles() { return &gQueue.setup_tiles; }
+
+}  // namespace render_queue
+
+void KitRenderFlush() { render_queue::Flush(); }

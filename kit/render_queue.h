@@ -1,0 +1,76 @@
+// The renderer's queue of face groups: while a scene runs with drawing
+// threads, the scene layer queues each group of faces here with the work
+// that makes its triangles, and the threads make the triangles and draw
+// them in bands of rows, each band taking every triangle in the order
+// queued (the pixels of drawing the groups one by one). Full batches are
+// made and drawn while the next is queued; what is queued is drawn before
+// anything else can see or change what it reads or writes: the scene's
+// end, a kit call on a pixelmap's pixels, a model's update, a kit block
+// freed, a hook into the caller, BrRenderFlush.
+#ifndef KIT_RENDER_QUEUE_H
+#define KIT_RENDER_QUEUE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kit/raster.h"
+
+namespace render_queue {
+
+struct Tri {
+    const br_raster_setup* setup;
+    const br_raster_ready_vertex* v[3];
+    uint32_t bands;  // bit b: may touch a row of band b
+};
+
+class Arena;
+
+// Where the work of a group puts its triangles, on the thread making them.
+class Sink {
+  public:
+    // Room that lasts until the triangles are drawn (16-byte aligned).
+    void* Room(size_t bytes);
+    // A copy of the set-up for the triangles that follow.
+    const br_raster_setup* SetUp(const br_raster_setup& setup);
+    // A triangle of a set-up of this sink over ready vertices in its room.
+    void Triangle(const br_raster_setup* setup, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
+                  const br_raster_ready_vertex* c);
+    // A triangle of projected vertices, drawn as they come.
+    void Triangle(const br_raster_setup* setup, const br_raster_vertex& a, const br_raster_vertex& b,
+                  const br_raster_vertex& c);
+
+    Arena* arena = nullptr;
+    std::vector<Tri>* tris = nullptr;
+};
+
+// Makes a queued group's triangles from its work.
+typedef void MakeFn(void* work, Sink& sink);
+
+// Queues the triangles of a scene on target from now on, when drawing
+// threads are in use (else draws stay immediate). Draws what was queued.
+void Start(const br_raster_target& target);
+// Draws what is queued and queues nothing more.
+void Stop();
+// Draws what is queued (the queue stays open).
+void Flush();
+
+// A group of faces whose triangles make(work, sink) makes, sharing depth
+// tiles reset at its start; when reach is given, a band in which every
+// pixel of c0 .. c1, r0 .. r1 is at or nearer than lower draws none of
+// them. work lives in Room().
+void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces);
+// Room for a group's work, lasting until its triangles are drawn.
+void* Room(size_t bytes);
+// Depth tiles for the set-ups of queued groups (reset for the scene's
+// target, never read).
+br_raster_depth_tiles* SetUpTiles();
+
+// Worker threads drawing bands beside the caller's: 0 draws immediately.
+// A negative count takes the machine's default.
+void SetThreads(int count);
+int Threads();
+
+}  // namespace render_queue
+
+#endif
