@@ -349,6 +349,7 @@ struct FaceWork {
     const br_prep_face* faces;
     br_uint32 nfaces;
     br_raster_depth_tiles* tiles;  // for the faces' own set-ups
+    bool part;                     // faces of a group handed over in parts
     FaceSetUp base;
 };
 
@@ -398,8 +399,11 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
 
 // The group's vertices into view and clip space, and, for those that can
 // show, their colour, fog and place on the target (made ready for the
-// base set-up when faces are drawn). used: room for a byte a vertex.
-void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint8_t* used) {
+// base set-up when faces are drawn). used: room for a byte a vertex. at:
+// where in tv each vertex goes (null: at its number).
+inline TransformedVertex& At(TransformedVertex* tv, const uint32_t* at, br_uint32 i) { return at ? tv[at[i]] : tv[i]; }
+
+void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint8_t* used, const uint32_t* at) {
     const Scene& sc = *w.job.sc;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
@@ -407,8 +411,18 @@ void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint
     const br_uint32 nverts = w.nverts, nfaces = w.nfaces;
     const br_matrix34& mv = w.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
+    // A part of a group takes only the vertices its faces use.
+    if (w.part) {
+        std::memset(used, 0, nverts);
+        for (br_uint32 f = 0; f < nfaces; ++f) {
+            const br_prep_face& face = faces[f];
+            const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
+            if (i0 < nverts && i1 < nverts && i2 < nverts) used[i0] = used[i1] = used[i2] = 1;
+        }
+    }
     for (br_uint32 i = 0; i < nverts; ++i) {
-        TransformedVertex& t = tv[i];
+        if (w.part && !used[i]) continue;
+        TransformedVertex& t = At(tv, at, i);
         ApplyP(mv, verts[i].p.v, t.view);
         ToClip(sc, t.view, &t.c);
         t.out = Outcode(sc, t.c);
@@ -425,16 +439,16 @@ void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint
             const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
             if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
             if (!no_cull && !FrontFacing(w.job, face.n, face.d)) continue;
-            if (tv[i0].out & tv[i1].out & tv[i2].out & kOut_reject) continue;
+            if (At(tv, at, i0).out & At(tv, at, i1).out & At(tv, at, i2).out & kOut_reject) continue;
             used[i0] = used[i1] = used[i2] = 1;
         }
-    } else {
+    } else if (!w.part) {
         used = nullptr;
     }
     for (br_uint32 i = 0; i < nverts; ++i) {
         if (used && !used[i]) continue;
         const br_prep_vertex& pv = verts[i];
-        TransformedVertex& t = tv[i];
+        TransformedVertex& t = At(tv, at, i);
         float u = pv.map.v[0], v = pv.map.v[1];
         if (mi.textured && !mi.identity_map) {
             u = pv.map.v[0] * mi.map.m[0][0] + pv.map.v[1] * mi.map.m[1][0] + mi.map.m[2][0];
@@ -470,7 +484,7 @@ void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint
 }
 
 // The triangles of the group's faces (its vertices transformed).
-void DrawFaces(FaceWork& w, const TransformedVertex* tv, FaceOut& out) {
+void DrawFaces(FaceWork& w, TransformedVertex* tv, const uint32_t* at, FaceOut& out) {
     const Scene& sc = *w.job.sc;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
@@ -491,9 +505,9 @@ void DrawFaces(FaceWork& w, const TransformedVertex* tv, FaceOut& out) {
         if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
         const bool front = FrontFacing(w.job, face.n, face.d);
         if (!front && !no_cull) continue;
-        const TransformedVertex& a = tv[i0];
-        const TransformedVertex& b = tv[i1];
-        const TransformedVertex& c = tv[i2];
+        const TransformedVertex& a = At(tv, at, i0);
+        const TransformedVertex& b = At(tv, at, i1);
+        const TransformedVertex& c = At(tv, at, i2);
         if (a.out & b.out & c.out & kOut_reject) continue;
         const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
         const bool back_lit = smooth_lit && !front && two_sided;
@@ -509,7 +523,7 @@ void DrawFaces(FaceWork& w, const TransformedVertex* tv, FaceOut& out) {
             for (int k = 0; k < 3; ++k) {
                 float n[3], rgb[3];
                 NormalToView(w.job.inv, pv[k]->n, n, -1.0f);
-                LightVertex(sc, mi, tv[face.vertices[k]].view, n, rgb);
+                LightVertex(sc, mi, At(tv, at, face.vertices[k]).view, n, rgb);
                 SetColour(&cv[k], rgb);
             }
             recoloured = true;
@@ -570,15 +584,31 @@ void DrawFaces(FaceWork& w, const TransformedVertex* tv, FaceOut& out) {
     }
 }
 
+// Faces of a group made by one task.
+const br_uint32 kFaces_a_part = 256;
+
 // A queued group's work, on a drawing thread.
 void MakeFaces(void* work, render_queue::Sink& sink) {
     FaceWork& w = *static_cast<FaceWork*>(work);
-    TransformedVertex* tv = static_cast<TransformedVertex*>(sink.Room(sizeof(TransformedVertex) * w.nverts));
-    uint8_t* used = static_cast<uint8_t*>(sink.Room(w.nverts));
-    TransformVertices(w, true, tv, used);
+    thread_local std::vector<uint8_t> used;
+    thread_local std::vector<uint32_t> at;
+    if (used.size() < w.nverts) used.resize(w.nverts);
+    // A part keeps only the vertices its faces use.
+    br_uint32 kept = w.nverts;
+    if (w.part) {
+        if (at.size() < w.nverts) at.resize(w.nverts);
+        std::fill(at.begin(), at.begin() + w.nverts, 0u);
+        kept = 0;
+        for (br_uint32 f = 0; f < w.nfaces; ++f)
+            for (br_uint16 i : w.faces[f].vertices)
+                if (i < w.nverts && at[i] == 0) at[i] = ++kept;
+        for (br_uint32 i = 0; i < w.nverts; ++i) at[i] = at[i] ? at[i] - 1 : 0;
+    }
+    TransformedVertex* tv = static_cast<TransformedVertex*>(sink.Room(sizeof(TransformedVertex) * (kept ? kept : 1)));
+    TransformVertices(w, true, tv, used.data(), w.part ? at.data() : nullptr);
     FaceOut out;
     out.sink = &sink;
-    DrawFaces(w, tv, out);
+    DrawFaces(w, tv, w.part ? at.data() : nullptr, out);
 }
 
 // Draws one run of prepared vertices and faces with one material. reach:
@@ -615,8 +645,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         reach = &behind_reach;
     }
     queue = queue && draw_faces && gKit_render_queued;
-    FaceWork local;
-    FaceWork& w = queue ? *new (render_queue::Room(sizeof(FaceWork))) FaceWork : local;
+    FaceWork w;
     w.job = job;
     w.mv = *job.mv;
     w.job.mv = &w.mv;
@@ -628,6 +657,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     w.nverts = nverts;
     w.faces = faces;
     w.nfaces = nfaces;
+    w.part = false;
     // Faces wholly behind what the target holds where they reach draw
     // nothing (queued: in each band where they are).
     const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
@@ -637,8 +667,18 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         w.tiles = render_queue::SetUpTiles();
         w.base.Make(sc.target, state, w.tiles);
         const bool known = reach && tested;
-        render_queue::Group(known, known ? reach->c0 : 0, known ? reach->c1 : 0, known ? reach->r0 : 0,
-                            known ? reach->r1 : 0, known ? reach->lower : 0, MakeFaces, &w, nfaces);
+        // Many faces are handed over in parts, made on several threads;
+        // each part's work lives in the room of the batch it joins.
+        w.part = nfaces > kFaces_a_part;
+        for (br_uint32 first = 0; first < nfaces; first += kFaces_a_part) {
+            FaceWork* part = new (render_queue::Room(sizeof(FaceWork))) FaceWork(w);
+            part->job.mv = &part->mv;
+            part->faces = faces + first;
+            part->nfaces = nfaces - first < kFaces_a_part ? nfaces - first : kFaces_a_part;
+            render_queue::Group(known, known ? reach->c0 : 0, known ? reach->c1 : 0, known ? reach->r0 : 0,
+                                known ? reach->r1 : 0, known ? reach->lower : 0, MakeFaces, part, part->nfaces,
+                                first > 0);
+        }
         return;
     }
     // Drawn at once: after what is queued.
@@ -655,7 +695,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     if (sc.used.size() < nverts) sc.used.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
-    TransformVertices(w, draw_faces, tv, sc.used.data());
+    TransformVertices(w, draw_faces, tv, sc.used.data(), nullptr);
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
@@ -687,7 +727,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         return;
     }
     FaceOut out;
-    DrawFaces(w, tv, out);
+    DrawFaces(w, tv, nullptr, out);
 }
 
 void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style) {

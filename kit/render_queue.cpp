@@ -29,7 +29,7 @@ const int kMax_bands = 32;
 const int kMax_threads = 7;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
-const uint32_t kBatch_faces = 256;
+const uint32_t kBatch_faces = 4096;
 const int kRing = 4;
 // A scene of fewer faces than this is drawn by the caller alone.
 const uint32_t kThreaded_faces = 64;
@@ -73,6 +73,7 @@ class Arena {
 namespace {
 
 struct Entry {
+    bool part;  // more faces of the entry before
     bool reach;
     int c0, c1, r0, r1;
     uint32_t lower;
@@ -138,13 +139,17 @@ void Make(Batch& batch, Entry& entry) {
 void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint32_t bit) {
     const br_raster_target& target = gQueue.target;
     BrRasterBandSet(row0, row1, &tiles);
+    bool hidden = false;
     for (const Entry& entry : batch.entries) {
-        if (entry.count == 0) continue;
-        BrRasterDepthTilesReset(&tiles, &target);
-        if (entry.reach) {
-            const int r0 = entry.r0 > row0 ? entry.r0 : row0, r1 = entry.r1 < row1 - 1 ? entry.r1 : row1 - 1;
-            if (BrRasterDepthTilesHidden(&tiles, entry.c0, entry.c1, r0, r1, entry.lower)) continue;
+        if (!entry.part) {
+            BrRasterDepthTilesReset(&tiles, &target);
+            hidden = false;
+            if (entry.reach) {
+                const int r0 = entry.r0 > row0 ? entry.r0 : row0, r1 = entry.r1 < row1 - 1 ? entry.r1 : row1 - 1;
+                hidden = BrRasterDepthTilesHidden(&tiles, entry.c0, entry.c1, r0, r1, entry.lower);
+            }
         }
+        if (hidden) continue;
         for (uint32_t t = 0; t < entry.count; ++t) {
             const Tri& tri = entry.tris[t];
             if (tri.bands & bit) BrRasterTriangleReady(tri.setup, tri.v[0], tri.v[1], tri.v[2]);
@@ -428,10 +433,13 @@ void Flush() {
     ThePool().Finish();
 }
 
-void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces) {
+void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces,
+           bool part) {
     Queue& q = gQueue;
     Batch& batch = q.Current();
-    batch.entries.push_back(Entry{reach, c0, c1, r0, r1, lower, make, work, nullptr, 0});
+    // (A part opening a batch starts the group's tiles again: the same pixels.)
+    part = part && !batch.entries.empty();
+    batch.entries.push_back(Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0});
     batch.faces += faces;
     if (batch.faces >= kBatch_faces) Launch();
 }

@@ -58,8 +58,10 @@ void Flush();
 // A group of faces whose triangles make(work, sink) makes, sharing depth
 // tiles reset at its start; when reach is given, a band in which every
 // pixel of c0 .. c1, r0 .. r1 is at or nearer than lower draws none of
-// them. work lives in Room().
-void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces);
+// them. work lives in Room(). A part of the group before (more of its
+// faces) takes its tiles and whether it is drawn.
+void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces,
+           bool part = false);
 // Room for a group's work, lasting until its triangles are drawn.
 void* Room(size_t bytes);
 // Depth tiles for the set-ups of queued groups (reset for the scene's

@@ -1244,8 +1244,10 @@ struct Crowd : World {
         BrVector3Set(&point->t.t.translate.t, 2, 3, -6);
         BrLightEnable(point);
         for (br_actor*& tree : trees) tree = BrActorAdd(root, BrActorAllocate(BR_ACTOR_NONE, nullptr));
-        for (int n = 0; n < 150; ++n) {
-            const int faces = 1 + (int)(next() % 30);
+        // Many small models, and two whose faces are made in parts (the
+        // second in more parts than a group is cut into).
+        for (int n = 0; n < 152; ++n) {
+            const int faces = n == 150 ? 600 : n == 151 ? 16700 : 1 + (int)(next() % 30);
             br_model* m = BrModelAllocate("crowd", faces * 3, faces);
             const float cx = uniform(-12, 12), cy = uniform(-9, 9), cz = uniform(-30, -1), size = uniform(0.2f, 6);
             for (int i = 0; i < faces * 3; ++i) {
