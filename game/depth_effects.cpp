@@ -2,6 +2,7 @@
 #include "game/depth_effects.h"
 
 #include <cmath>
+#include <utility>
 
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
@@ -46,6 +47,27 @@ int gSky_repeat = 1;
 br_angle gSky_fov = 0;
 float gSky_aspect = 0.0f;
 float gSky_yon = 0.0f;
+// The band built for the other view drawn last (a screen camera's and the
+// main view's differ in aspect): kept to be swapped in rather than built
+// again each frame. Unbuilt: model null or repeat 0.
+struct tSky_band {
+    br_model* model = nullptr;
+    int repeat = 0;
+    br_angle fov = 0;
+    float aspect = 0.0f, yon = 0.0f;
+};
+tSky_band gSky_spare;
+
+void SwapSkyBands() {
+    std::swap(gSky_model, gSky_spare.model);
+    std::swap(gSky_repeat, gSky_spare.repeat);
+    std::swap(gSky_fov, gSky_spare.fov);
+    std::swap(gSky_aspect, gSky_spare.aspect);
+    std::swap(gSky_yon, gSky_spare.yon);
+    if (gSky_actor != nullptr) {
+        gSky_actor->model = gSky_model;
+    }
+}
 float gMirror_yon_noted = -1.0f;
 // Row heights of the band, as multiples of the far distance's half view height.
 const float kSky_rows[4] = {-1.5f, 0.0f, 0.75f, 1.5f};
@@ -93,6 +115,7 @@ void ShowSkyPicture() {
     gSky_material->colour_map = gDepth_effect.sky_picture;
     BrMaterialUpdate(gSky_material, BR_MATU_ALL);
     SetSkyTextureCoords();
+    gSky_spare.repeat = 0;  // the kept band has the old picture's coordinates
 }
 
 void ApplyToMaterialUnlessSky(br_material* material) {
@@ -119,15 +142,15 @@ int ShadeBitCount(int height) {
     return bits;
 }
 
-void CreateSkyActor() {
-    gSky_model = BrModelAllocate("sky", kSky_vertex_count, kSky_face_count);
+br_model* AllocateSkyModel() {
+    br_model* model = BrModelAllocate("sky", kSky_vertex_count, kSky_face_count);
     int f = 0;
     for (int j = 0; j + 1 < kSky_column_count; j++) {
         for (int k = 0; k < 3; k++) {
             int a = 4 * j + k;
             const int corners[2][3] = {{a, a + 1, a + 5}, {a, a + 5, a + 4}};
             for (const auto& c : corners) {
-                br_face* face = &gSky_model->faces[f++];
+                br_face* face = &model->faces[f++];
                 face->vertices[0] = static_cast<br_uint16>(c[0]);
                 face->vertices[1] = static_cast<br_uint16>(c[1]);
                 face->vertices[2] = static_cast<br_uint16>(c[2]);
@@ -135,7 +158,14 @@ void CreateSkyActor() {
             }
         }
     }
-    gSky_model->flags |= 2;
+    model->flags |= 2;
+    return model;
+}
+
+void CreateSkyActor() {
+    gSky_model = AllocateSkyModel();
+    gSky_spare = tSky_band{};
+    gSky_spare.model = AllocateSkyModel();
     BuildSkyModel(BR_ANGLE_DEG(45), 1.0f, 100.0f);
     gSky_actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
     gSky_actor->model = gSky_model;
@@ -220,7 +250,14 @@ void DrawSky(br_pixelmap*, br_pixelmap*, br_actor* camera, const br_matrix34* ca
     }
     const br_camera* data = static_cast<br_camera*>(camera->type_data);
     if (data->field_of_view != gSky_fov || data->yon_z != gSky_yon || data->aspect != gSky_aspect) {
-        BuildSkyModel(data->field_of_view, data->aspect, data->yon_z);
+        if (gSky_spare.model != nullptr) {
+            // The band last drawn is kept for its view.
+            SwapSkyBands();
+        }
+        if (gSky_spare.model == nullptr || gSky_repeat == 0 || data->field_of_view != gSky_fov ||
+            data->yon_z != gSky_yon || data->aspect != gSky_aspect) {
+            BuildSkyModel(data->field_of_view, data->aspect, data->yon_z);
+        }
     }
     // The heading of the camera's forward (-z) axis.
     float heading = std::atan2(-camera_to_world->m[2][0], -camera_to_world->m[2][2]);
@@ -390,6 +427,10 @@ void ResetDepthEffectsForTests() {
     if (gSky_model != nullptr) {
         BrModelFree(gSky_model);
     }
+    if (gSky_spare.model != nullptr) {
+        BrModelFree(gSky_spare.model);
+    }
+    gSky_spare = tSky_band{};
     gSky_actor = nullptr;
     gSky_model = nullptr;
     gSky_material = nullptr;

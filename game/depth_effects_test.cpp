@@ -169,6 +169,60 @@ TEST_F(DepthEffectTest, TheSkyDrawnLastGivesThePixelsOfTheSkyDrawnFirst) {
     BrPixelmapFree(sky);
 }
 
+// Views of two shapes drawn in turn (a screen camera's and the main
+// view's) keep a band each; each view's sky stays the pixels of a band
+// built for it, also once the picture changes.
+TEST_F(DepthEffectTest, ViewsOfTwoShapesInTurnDrawTheSkyOfTheirOwnShape) {
+    gSky_material = Material("HORIZON.MAT", 0xFFFFFF);
+    gSky_material->flags |= kSky_material_flag;  // the band's rows kept half a texel inside the picture
+    br_pixelmap* pictures[2];
+    for (int p = 0; p < 2; p++) {
+        pictures[p] = BrPixelmapAllocate(BR_PMT_RGB_565, 16, p == 0 ? 16 : 4, nullptr, 0);
+        for (int y = 0; y < pictures[p]->height; y++) {
+            for (int x = 0; x < 16; x++) {
+                BrPixelmapPixelSet(pictures[p], x, y, To565(16 * x, 60 * y + 40 * p, 255 - 8 * y));
+            }
+        }
+        BrMapAdd(pictures[p]);
+    }
+    CreateSkyActor();
+    SetDepthEffect(kDepth_effect_none, pictures[0], 3, 3, 0, 0, 0);
+    br_camera* camera = static_cast<br_camera*>(gCamera->type_data);
+    const float aspects[2] = {camera->aspect, 1.0f};
+    auto draw = [&](int view) {
+        camera->aspect = aspects[view];
+        BrPixelmapFill(gBack_screen, 0x1234);
+        RenderWorldPass(&gCamera_to_world, gCamera, gRender_screen, gDepth_buffer, 0, 0);
+        std::vector<uint32_t> picture;
+        for (int y = 0; y < kHeight; y++) {
+            for (int x = 0; x < kWidth; x++) {
+                picture.push_back(Pixel(x, y));
+            }
+        }
+        return picture;
+    };
+    const std::vector<uint32_t> first[2] = {draw(0), draw(1)};
+    EXPECT_NE(first[0], first[1]);
+    for (int turn = 0; turn < 2; turn++) {
+        EXPECT_EQ(draw(0), first[0]) << turn;
+        EXPECT_EQ(draw(1), first[1]) << turn;
+    }
+    // The other picture, shown while view 1 is drawn, then view 0: as view
+    // 0 draws it with its band built afresh.
+    SetDepthEffect(kDepth_effect_none, pictures[1], 3, 3, 0, 0, 0);
+    draw(1);
+    const std::vector<uint32_t> swapped = draw(0);
+    SetDepthEffect(kDepth_effect_none, pictures[1], 3, 3, 0, 0, 0);
+    EXPECT_EQ(swapped, draw(0));
+    EXPECT_NE(swapped, first[0]);
+    camera->aspect = aspects[0];
+    gSky_material->colour_map = nullptr;
+    for (br_pixelmap* picture : pictures) {
+        BrMapRemove(picture);
+        BrPixelmapFree(picture);
+    }
+}
+
 TEST_F(DepthEffectTest, DepthCueingOffParksTheTracksEffectAndOnBringsItBack) {
     gDepth_cueing_on = 1;
     SetDepthEffect(kDepth_effect_fog, nullptr, 2, 4, 1, 2, 3);
