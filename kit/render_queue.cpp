@@ -2,6 +2,7 @@
 // them.
 #include "kit/render_queue.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -112,11 +113,24 @@ int gThreads_asked = -1;
 thread_local int tThread = 0;  // 0: the caller's; 1 .. : the workers'
 thread_local std::vector<Tri> tMaking;
 
-inline void Pause() {
+// A wait for another thread: a pause of the processor at first, then the
+// processor offered to other threads (on a busy machine the one waited
+// for may be among them).
+class Backoff {
+  public:
+    void Wait() {
+        if (++n_ < 64) {
 #if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
+            _mm_pause();
 #endif
-}
+        } else {
+            std::this_thread::yield();
+        }
+    }
+
+  private:
+    int n_ = 0;
+};
 
 // Makes the triangles of an entry on this thread.
 void Make(Batch& batch, Entry& entry) {
@@ -189,8 +203,9 @@ class Pool {
     }
     // Takes tasks until ring slot slot is made and drawn.
     void WaitSlot(int slot) {
+        Backoff backoff;
         while (left_[slot].load(std::memory_order_acquire) > 0) {
-            if (!Take()) Pause();
+            if (!Take()) backoff.Wait();
         }
     }
     // Takes tasks until every batch launched is made and drawn.
@@ -269,8 +284,9 @@ class Pool {
         } else {
             const int b = (int)(i - groups);
             const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
-            while (makes_left_[slot].load(std::memory_order_acquire) > 0) Pause();
-            while (number > scene_first_ && band_done_[b].load(std::memory_order_acquire) < number) Pause();
+            Backoff backoff;
+            while (makes_left_[slot].load(std::memory_order_acquire) > 0) backoff.Wait();
+            while (number > scene_first_ && band_done_[b].load(std::memory_order_acquire) < number) backoff.Wait();
             const int row0 = b * q.band_rows;
             const int row1 = row0 + q.band_rows < q.target.height ? row0 + q.band_rows : q.target.height;
             DrawBand(batch, q.tiles[b], row0, row1, 1u << b);
@@ -284,9 +300,10 @@ class Pool {
         for (;;) {
             auto start = std::chrono::steady_clock::now();
             int spins = 0;
+            Backoff backoff;
             while (!Pending()) {
                 if (stop_.load(std::memory_order_acquire)) return;
-                Pause();
+                backoff.Wait();
                 if (++spins % 64 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
                 std::unique_lock<std::mutex> lock(mutex_);
                 const uint32_t roused = rouse_.load(std::memory_order_seq_cst);
@@ -389,8 +406,12 @@ void SetThreads(int count) {
 int Threads() {
     if (gThreads_asked >= 0) return gThreads_asked;
     static const int count = [] {
-        // One worker beside the caller would only wait for it.
-        const int cores = (int)std::thread::hardware_concurrency() - 1;
+        // The processors this process may run on, less the caller's; one
+        // worker beside the caller would only wait for it.
+        cpu_set_t set;
+        int cores =
+            sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : (int)std::thread::hardware_concurrency();
+        cores -= 1;
         return cores < 2 ? 0 : cores > kMax_threads ? kMax_threads : cores;
     }();
     return count;
