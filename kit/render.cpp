@@ -81,6 +81,10 @@ struct Scene {
     br_raster_depth_tiles depth_tiles;
     bool behind = false;           // drawing into the pixels of clear depth only
     int depth_x = 0, depth_y = 0;  // the target's first depth in the depth pixelmap
+    // The depth pixelmap drawn into (null: none) and the store place of
+    // the target's first depth.
+    const br_pixelmap* depth_pm = nullptr;
+    int depth_store_x = 0, depth_store_y = 0;
 };
 
 // The depth faces drawn behind are given: in front of the cleared value only.
@@ -190,6 +194,21 @@ struct Reach {
     int c0, c1, r0, r1;
     uint32_t lower;
 };
+
+// Notes what a draw may write of the scene's depths: the reach's
+// rectangle, or (null) all the target takes.
+void NoteDepthWrites(const Scene& sc, const Reach* reach) {
+    if (!sc.depth_pm) return;
+    int c0 = 0, r0 = 0, c1 = sc.target.width, r1 = sc.target.height;
+    if (reach) {
+        c0 = reach->c0 > 0 ? reach->c0 : 0;
+        r0 = reach->r0 > 0 ? reach->r0 : 0;
+        c1 = reach->c1 + 1 < c1 ? reach->c1 + 1 : c1;
+        r1 = reach->r1 + 1 < r1 ? reach->r1 + 1 : r1;
+    }
+    KitPixelsWritten(sc.depth_pm, sc.depth_store_x + c0, sc.depth_store_y + r0, sc.depth_store_x + c1,
+                     sc.depth_store_y + r1);
+}
 
 // False when the bounds give no such place (bounds not known, a corner
 // behind the hither plane, nothing on the target).
@@ -635,6 +654,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if (gStopped || ((!draw_faces || !opaque || hooked) && !LooseDrawMade())) return;
     if (hooked) {
         KitRenderSettle();
+        NoteDepthWrites(sc, nullptr);
         material->custom(material, ctx);
     }
     Reach behind_reach;
@@ -644,6 +664,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         behind_reach.lower = (uint32_t)kBehind_depth - 1;
         reach = &behind_reach;
     }
+    NoteDepthWrites(sc, draw_faces ? reach : nullptr);
     queue = queue && draw_faces && gKit_render_queued;
     FaceWork w;
     w.job = job;
@@ -842,6 +863,7 @@ void RenderActor(Scene& sc, br_actor* a, const br_matrix34& mv, br_model* model,
             if (model->custom && (model->flags & BR_MODF_CUSTOM)) {
                 if (LooseDrawMade()) {
                     KitRenderSettle();
+                    NoteDepthWrites(sc, nullptr);
                     model->custom(a, model, material, &ctx, style, on);
                 }
             } else
@@ -1082,10 +1104,12 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
         BrPixelmapDirty(depth);
         return BRE_BAD_ARGUMENT;
     }
-    // What the scene (and what draws into its pixels) may write of the depths.
+    // The depths the scene writes are noted draw by draw.
+    sc.depth_pm = nullptr;
     if (sc.target.depth) {
-        const int x = depth->base_x + sc.depth_x, y = depth->base_y + sc.depth_y;
-        KitPixelsWritten(depth, x, y, x + sc.target.width, y + sc.target.height);
+        sc.depth_pm = depth;
+        sc.depth_store_x = depth->base_x + sc.depth_x;
+        sc.depth_store_y = depth->base_y + sc.depth_y;
     } else {
         BrPixelmapDirty(depth);
     }

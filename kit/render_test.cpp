@@ -1356,3 +1356,46 @@ TEST(RenderThreads, QueuedDrawsAreMadeBeforeAnythingLooksAtThePixels) {
     EXPECT_EQ(w.Count(kBlue), 8);
     BrRenderThreadsSet(-1);
 }
+
+void StraightDepthHook(br_actor* actor, br_model*, br_material*, br_render_context*, br_uint8, int) {
+    // A hook may write the depths itself.
+    World* w = static_cast<World*>(actor->user);
+    static_cast<uint16_t*>(w->depth->pixels)[3 * (w->depth->row_bytes / 2) + 5] = 77;
+}
+
+// Whatever a scene's draws write of the depths, the next refill clears:
+// models whose bounds place them, models reaching behind the eye, lines,
+// hooks, at once and on drawing threads.
+TEST(RenderThreads, TheDepthsEveryDrawWritesAreClearedByTheNextRefill) {
+    for (int threads : {0, 3}) {
+        BrRenderThreadsSet(threads);
+        World w(false, 32, 24);
+        br_actor* small = w.Quad(-0.5f, -0.5f, 0.5f, 0.5f, -3.0f, w.Mat(BR_COLOUR_RGB(255, 0, 0)));
+        br_actor* near = w.Quad(-1, -1, 1, 1, 0.0f, w.Mat(BR_COLOUR_RGB(0, 255, 0)));
+        BrVector3Set(&near->model->vertices[0].p, -2, -2, -0.2f);  // reaching behind the eye
+        BrVector3Set(&near->model->vertices[1].p, 2, -2, -8.0f);
+        BrVector3Set(&near->model->vertices[2].p, 2, 2, -8.0f);
+        BrVector3Set(&near->model->vertices[3].p, -2, 2, -8.0f);
+        BrModelUpdate(near->model, BR_MODU_ALL);
+        br_actor* line = w.Quad(2, 2, 3, 3, -4.0f, w.Mat(BR_COLOUR_RGB(0, 0, 255)));
+        line->render_style = BR_RSTYLE_EDGES;
+        br_actor* hooked = w.Quad(-3, 1, -2, 2, -4.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255)));
+        hooked->user = &w;
+        hooked->model->custom = StraightDepthHook;
+        hooked->model->flags |= BR_MODF_CUSTOM;
+        for (br_actor* drawn : {small, near, line, hooked}) {
+            BrPixelmapFill(w.depth, 0xFFFF);
+            BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+            BrSceneRenderTree(drawn);
+            BrSceneEnd();
+            int written = 0;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x) written += w.Z(x, y) != 0xFFFF;
+            EXPECT_GT(written, 0) << threads;
+            BrPixelmapRefill(w.depth, 0xFFFF);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x) EXPECT_EQ(w.Z(x, y), 0xFFFF) << x << "," << y << " threads " << threads;
+        }
+    }
+    BrRenderThreadsSet(-1);
+}

@@ -338,6 +338,7 @@ int DrawShadedLine3D(const br_vector3* first, const br_vector3* second, br_pixel
             depth_base = static_cast<uint8_t*>(depth->pixels) +
                          (std::ptrdiff_t)(depth->base_y + oy) * depth->row_bytes +
                          (std::ptrdiff_t)(depth->base_x + ox) * 2;
+            BrPixelmapDirty(depth);  // written straight
         }
     }
     int error = (adx > ady ? adx : -ady) / 2;
