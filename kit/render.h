@@ -7,7 +7,9 @@
 // when a tree is handed over. Primitives are drawn as the tree is walked,
 // or, with drawing threads, queued and drawn in bands of rows on those
 // threads and the caller's (the same pixels) before the scene ends and
-// before any kit call on a pixelmap's pixels or hook into the caller.
+// before anything else can see or change what they read or write: a kit
+// call on a pixelmap's pixels, a model's update, a kit block freed, a hook
+// into the caller.
 //
 // Depth: the buffer holds 0xFFFF (all ones) where nothing was drawn and a
 // nearer surface has a smaller value. A vertex's depth is
@@ -81,8 +83,8 @@ void BrSceneBehind(br_boolean on);
 // pixels directly (not through the kit) while the scene runs.
 void BrRenderFlush(void);
 // The drawing threads beside the caller's: 0 draws as the tree is walked; a
-// negative count takes the default (one less than the machine's cores, at
-// most 7). The count in use.
+// negative count takes the default (one fewer than the processors the
+// process may run on, at most 7; none on two or fewer). The count in use.
 void BrRenderThreadsSet(int count);
 int BrRenderThreads(void);
 
