@@ -76,6 +76,7 @@ class StatusPanelTest : public GameDataTest {
         PDInitTimers();
     }
     void TearDown() override {
+        gRace_info.race = nullptr;  // a test's own race record
         ResetStatusPanelForTests();
         ResetHeadups();
         for (int kind : {eOpponent_status_racing, eOpponent_status_knocked_out}) {
