@@ -367,9 +367,8 @@ struct FaceWork {
     br_uint32 nverts;
     const br_prep_face* faces;
     br_uint32 nfaces;
-    br_raster_depth_tiles* tiles;  // for the faces' own set-ups
+    br_raster_depth_tiles* tiles;  // for the faces' set-ups
     bool part;                     // faces of a group handed over in parts
-    FaceSetUp base;
 };
 
 // Where a group's triangles go: the rasteriser, or a queue's sink.
@@ -422,7 +421,9 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
 // where in tv each vertex goes (null: at its number).
 inline TransformedVertex& At(TransformedVertex* tv, const uint32_t* at, br_uint32 i) { return at ? tv[at[i]] : tv[i]; }
 
-void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint8_t* used, const uint32_t* at) {
+// base: the set-up of the group's faces (made ready for when faces are drawn).
+void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, TransformedVertex* tv, uint8_t* used,
+                       const uint32_t* at) {
     const Scene& sc = *w.job.sc;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
@@ -497,13 +498,13 @@ void TransformVertices(FaceWork& w, bool draw_faces, TransformedVertex* tv, uint
         }
         if (!(t.out & kOut_clip)) {
             Project(w.vp, w.behind, &t.c, &t.s.v);
-            if (draw_faces) BrRasterReady(&w.base.s, &t.s);
+            if (draw_faces) BrRasterReady(&base.s, &t.s);
         }
     }
 }
 
 // The triangles of the group's faces (its vertices transformed).
-void DrawFaces(FaceWork& w, TransformedVertex* tv, const uint32_t* at, FaceOut& out) {
+void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32_t* at, FaceOut& out) {
     const Scene& sc = *w.job.sc;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
@@ -531,7 +532,7 @@ void DrawFaces(FaceWork& w, TransformedVertex* tv, const uint32_t* at, FaceOut& 
         const bool clip = ((a.out | b.out | c.out) & kOut_clip) != 0;
         const bool back_lit = smooth_lit && !front && two_sided;
         if (!clip && !flat_colour && !back_lit && !per_face_state) {
-            out.Ready(w.base, a, b, c);
+            out.Ready(base, a, b, c);
             continue;
         }
         br_raster_clip_vertex cv[3] = {a.c, b.c, c.c};
@@ -563,7 +564,7 @@ void DrawFaces(FaceWork& w, TransformedVertex* tv, const uint32_t* at, FaceOut& 
             for (int k = 0; k < 3; ++k) SetColour(&cv[k], flat);
             recoloured = true;
         }
-        FaceSetUp* setup = &w.base;
+        FaceSetUp* setup = &base;
         if (per_face_state) {
             br_raster_state fs = w.state;
             if (flat_colour && !mi.textured) {
@@ -624,10 +625,14 @@ void MakeFaces(void* work, render_queue::Sink& sink) {
         for (br_uint32 i = 0; i < w.nverts; ++i) at[i] = at[i] ? at[i] - 1 : 0;
     }
     TransformedVertex* tv = static_cast<TransformedVertex*>(sink.Room(sizeof(TransformedVertex) * (kept ? kept : 1)));
-    TransformVertices(w, true, tv, used.data(), w.part ? at.data() : nullptr);
+    // Faces whose state is the group's share one set-up, made before the
+    // vertices so that they are made ready for it.
+    FaceSetUp base;
+    base.Make(w.job.sc->target, w.state, w.tiles);
+    TransformVertices(w, base, true, tv, used.data(), w.part ? at.data() : nullptr);
     FaceOut out;
     out.sink = &sink;
-    DrawFaces(w, tv, w.part ? at.data() : nullptr, out);
+    DrawFaces(w, base, tv, w.part ? at.data() : nullptr, out);
 }
 
 // Draws one run of prepared vertices and faces with one material. reach:
@@ -683,10 +688,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     // nothing (queued: in each band where they are).
     const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
     if (queue) {
-        // Faces whose state is the group's share one set-up, made before the
-        // vertices so that they are made ready for it.
         w.tiles = render_queue::SetUpTiles();
-        w.base.Make(sc.target, state, w.tiles);
         const bool known = reach && tested;
         // Many faces are handed over in parts, made on several threads;
         // each part's work lives in the room of the batch it joins.
@@ -704,11 +706,12 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
     // Drawn at once: after what is queued.
     KitRenderSettle();
+    FaceSetUp base;
     if (draw_faces) {
         // Within the group only the rasteriser writes the depth buffer.
         BrRasterDepthTilesReset(&sc.depth_tiles, &sc.target);
         w.tiles = &sc.depth_tiles;
-        w.base.Make(sc.target, state, w.tiles);
+        base.Make(sc.target, state, w.tiles);
         if (reach && tested &&
             BrRasterDepthTilesHidden(&sc.depth_tiles, reach->c0, reach->c1, reach->r0, reach->r1, reach->lower))
             return;
@@ -716,7 +719,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     if (sc.used.size() < nverts) sc.used.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
-    TransformVertices(w, draw_faces, tv, sc.used.data(), nullptr);
+    TransformVertices(w, base, draw_faces, tv, sc.used.data(), nullptr);
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
@@ -748,7 +751,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         return;
     }
     FaceOut out;
-    DrawFaces(w, tv, nullptr, out);
+    DrawFaces(w, base, tv, nullptr, out);
 }
 
 void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style) {
