@@ -415,13 +415,13 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
     BrRasterLine(&sc.target, &state, &a.s.v, &b.s.v);
 }
 
-// The group's vertices into view and clip space, and, for those that can
-// show, their colour, fog and place on the target (made ready for the
-// base set-up when faces are drawn). used: room for a byte a vertex. at:
-// where in tv each vertex goes (null: at its number).
+// Vertex i of tv, placed by at (null: at its number).
 inline TransformedVertex& At(TransformedVertex* tv, const uint32_t* at, br_uint32 i) { return at ? tv[at[i]] : tv[i]; }
 
-// base: the set-up of the group's faces (made ready for when faces are drawn).
+// The group's vertices into view and clip space, and, for those that can
+// show, their colour, fog and place on the target (made ready for the
+// set-up base of the group's faces when faces are drawn). used: room for
+// a byte a vertex. at: where in tv each vertex goes (null: at its number).
 void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, TransformedVertex* tv, uint8_t* used,
                        const uint32_t* at) {
     const Scene& sc = *w.job.sc;
