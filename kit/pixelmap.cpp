@@ -265,7 +265,6 @@ br_pixelmap* BrPixelmapClone(const br_pixelmap* pm) {
 
 void BrPixelmapFree(br_pixelmap* pm) {
     if (!pm) return;
-    KitRenderSettle();
     if (!pm->parent) Forget(pm);
     BrMapRemove(pm);
     BrTableRemove(pm);

@@ -420,8 +420,9 @@ inline TransformedVertex& At(TransformedVertex* tv, const uint32_t* at, br_uint3
 
 // The group's vertices into view and clip space, and, for those that can
 // show, their colour, fog and place on the target (made ready for the
-// set-up base of the group's faces when faces are drawn). used: room for
-// a byte a vertex. at: where in tv each vertex goes (null: at its number).
+// set-up base of the group's faces when faces are drawn). used: a byte a
+// vertex (with at, marked with the vertices to take). at: where in tv each
+// vertex goes (null: at its number).
 void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, TransformedVertex* tv, uint8_t* used,
                        const uint32_t* at) {
     const Scene& sc = *w.job.sc;
@@ -431,17 +432,8 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
     const br_uint32 nverts = w.nverts, nfaces = w.nfaces;
     const br_matrix34& mv = w.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
-    // A part of a group takes only the vertices its faces use.
-    if (w.part) {
-        std::memset(used, 0, nverts);
-        for (br_uint32 f = 0; f < nfaces; ++f) {
-            const br_prep_face& face = faces[f];
-            const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
-            if (i0 < nverts && i1 < nverts && i2 < nverts) used[i0] = used[i1] = used[i2] = 1;
-        }
-    }
     for (br_uint32 i = 0; i < nverts; ++i) {
-        if (w.part && !used[i]) continue;
+        if (at && !used[i]) continue;
         TransformedVertex& t = At(tv, at, i);
         ApplyP(mv, verts[i].p.v, t.view);
         ToClip(sc, t.view, &t.c);
@@ -462,7 +454,7 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
             if (At(tv, at, i0).out & At(tv, at, i1).out & At(tv, at, i2).out & kOut_reject) continue;
             used[i0] = used[i1] = used[i2] = 1;
         }
-    } else if (!w.part) {
+    } else if (!at) {
         used = nullptr;
     }
     for (br_uint32 i = 0; i < nverts; ++i) {
@@ -613,16 +605,22 @@ void MakeFaces(void* work, render_queue::Sink& sink) {
     thread_local std::vector<uint8_t> used;
     thread_local std::vector<uint32_t> at;
     if (used.size() < w.nverts) used.resize(w.nverts);
-    // A part keeps only the vertices its faces use.
+    // A part keeps only the vertices its faces use, marked and placed
+    // one after another.
     br_uint32 kept = w.nverts;
     if (w.part) {
         if (at.size() < w.nverts) at.resize(w.nverts);
-        std::fill(at.begin(), at.begin() + w.nverts, 0u);
+        std::memset(used.data(), 0, w.nverts);
         kept = 0;
-        for (br_uint32 f = 0; f < w.nfaces; ++f)
-            for (br_uint16 i : w.faces[f].vertices)
-                if (i < w.nverts && at[i] == 0) at[i] = ++kept;
-        for (br_uint32 i = 0; i < w.nverts; ++i) at[i] = at[i] ? at[i] - 1 : 0;
+        for (br_uint32 f = 0; f < w.nfaces; ++f) {
+            const br_uint16* v = w.faces[f].vertices;
+            if (v[0] >= w.nverts || v[1] >= w.nverts || v[2] >= w.nverts) continue;
+            for (int k = 0; k < 3; ++k)
+                if (!used[v[k]]) {
+                    used[v[k]] = 1;
+                    at[v[k]] = kept++;
+                }
+        }
     }
     TransformedVertex* tv = static_cast<TransformedVertex*>(sink.Room(sizeof(TransformedVertex) * (kept ? kept : 1)));
     // Faces whose state is the group's share one set-up, made before the
