@@ -82,6 +82,7 @@ struct Entry {
     void* work;
     const Tri* tris;  // made
     uint32_t count;
+    uint32_t bands;  // the bands any of its triangles may touch
 };
 
 struct Batch {
@@ -141,29 +142,40 @@ void Make(Batch& batch, Entry& entry) {
     sink.tris = &tMaking;
     entry.make(entry.work, sink);
     Tri* tris = nullptr;
+    uint32_t bands = 0;
     if (!tMaking.empty()) {
         tris = static_cast<Tri*>(arena.Take(sizeof(Tri) * tMaking.size()));
         std::copy(tMaking.begin(), tMaking.end(), tris);
+        for (const Tri& tri : tMaking) bands |= tri.bands;
     }
     entry.tris = tris;
     entry.count = (uint32_t)tMaking.size();
+    entry.bands = bands;
 }
 
 // Draws the batch's triangles in rows row0 .. row1 - 1 (bit: the band's).
 void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint32_t bit) {
     const br_raster_target& target = gQueue.target;
     BrRasterBandSet(row0, row1, &tiles);
-    bool hidden = false;
+    // Whether the group's reach is hidden in the band is asked at its first
+    // part with triangles here: until then the group drew nothing here.
+    bool hidden = false, asked = false;
+    const Entry* group = nullptr;
     for (const Entry& entry : batch.entries) {
         if (!entry.part) {
             BrRasterDepthTilesReset(&tiles, &target);
-            hidden = false;
-            if (entry.reach) {
-                const int r0 = entry.r0 > row0 ? entry.r0 : row0, r1 = entry.r1 < row1 - 1 ? entry.r1 : row1 - 1;
-                hidden = BrRasterDepthTilesHidden(&tiles, entry.c0, entry.c1, r0, r1, entry.lower);
+            hidden = asked = false;
+            group = &entry;
+        }
+        if (!(entry.bands & bit) || hidden) continue;
+        if (!asked) {
+            asked = true;
+            if (group->reach) {
+                const int r0 = group->r0 > row0 ? group->r0 : row0, r1 = group->r1 < row1 - 1 ? group->r1 : row1 - 1;
+                hidden = BrRasterDepthTilesHidden(&tiles, group->c0, group->c1, r0, r1, group->lower);
+                if (hidden) continue;
             }
         }
-        if (hidden) continue;
         for (uint32_t t = 0; t < entry.count; ++t) {
             const Tri& tri = entry.tris[t];
             if (tri.bands & bit) BrRasterTriangleReady(tri.setup, tri.v[0], tri.v[1], tri.v[2]);
@@ -460,7 +472,7 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
     Batch& batch = q.Current();
     // (A part opening a batch starts the group's tiles again: the same pixels.)
     part = part && !batch.entries.empty();
-    batch.entries.push_back(Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0});
+    batch.entries.push_back(Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0});
     batch.faces += faces;
     if (batch.faces >= kBatch_faces) Launch();
 }
