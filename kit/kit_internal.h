@@ -25,5 +25,12 @@ void KitRenderFlush();
 inline void KitRenderSettle() {
     if (gKit_render_queued) KitRenderFlush();
 }
+// The queue's number while it holds triangles (a new one once drawn): what
+// is marked with it may be read by queued drawing.
+extern br_uint32 gKit_render_queue;
+inline bool KitRenderReads(br_uint32 mark) { return gKit_render_queued && mark == gKit_render_queue; }
+
+// kit_memory.cpp: BrResFree for a block queued drawing cannot read.
+void KitResFreeUnread(void* res);
 
 #endif

@@ -263,6 +263,11 @@ void* BrResAllocate(void* parent, br_size_t size, br_uint8 mem_class) {
 void BrResFree(void* res) {
     if (!res) return;
     KitRenderSettle();  // queued drawing may read what is freed
+    KitResFreeUnread(res);
+}
+
+void KitResFreeUnread(void* res) {
+    if (!res) return;
     Block* b = Lookup(res);
     if (!b) {
         BrWarning("BrResFree: not a kit block");

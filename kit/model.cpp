@@ -260,7 +260,12 @@ void BrModelFree(br_model* model) {
 
 void BrModelClearPrepared(br_model* model) {
     if (!model || !model->prepared) return;
-    if (BrResParent(model->prepared) == model) BrResFree(model->prepared);
+    if (BrResParent(model->prepared) == model) {
+        if (KitRenderReads(model->prepared->queued))
+            BrResFree(model->prepared);
+        else
+            KitResFreeUnread(model->prepared);
+    }
     model->prepared = nullptr;
 }
 
@@ -276,7 +281,7 @@ void BrModelFreeGeometry(br_model* model) {
 
 void BrModelUpdate(br_model* model, br_uint16 flags) {
     if (!model || flags == 0) return;
-    KitRenderSettle();  // queued drawing may read the prepared model
+    if (model->prepared && KitRenderReads(model->prepared->queued)) KitRenderSettle();
     model->update_stamp++;
     br_uint32 nv = model->vertices ? model->nvertices : 0;
     br_uint32 nf = model->faces ? model->nfaces : 0;

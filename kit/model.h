@@ -82,6 +82,7 @@ struct br_prepared_model {
     br_prep_vertex* vertices;
     br_uint32 nvertices;
     br_uint32 nedges;  // highest edge number
+    br_uint32 queued;  // the renderer's queue that may read it (KitRenderReads)
 };
 
 // Model flags. Other bits are the application's and are kept as given.

@@ -55,24 +55,35 @@ struct Light {
     float radius_inner, radius_outer;
 };
 
-struct Scene {
-    bool active = false;
-    bool valid = false;
-    br_uint32 serial = 0;
-    br_actor* world = nullptr;
-    br_actor* camera = nullptr;
+// What a scene's vertex and face work reads of the scene: fixed as the
+// scene begins (queued work keeps a copy of its own).
+struct View {
     br_raster_target target{};
     bool perspective = true;
     float sx = 1, sy = 1, za = 0, zb = 0;
-    br_raster_viewport vp{};
     float view_xmin = -1, view_xmax = 1, view_ymin = -1, view_ymax = 1;
     br_raster_volume volume{};
-    br_matrix34 world_to_view{};
-    br_matrix4 view_to_screen{};
-    std::vector<Light> lights;
+    const Light* lights = nullptr;
+    int nlights = 0;
     float ambient[3] = {1, 1, 1};
     int user_count = 0;
     float user[kBr_raster_user_planes][4] = {};
+};
+
+struct Scene : View {
+    bool active = false;
+    bool valid = false;
+    br_uint32 serial = 0;
+    br_uint32 draw_serial = 0;  // the first scene's of those whose drawing is queued together
+    br_actor* world = nullptr;
+    br_actor* camera = nullptr;
+    br_raster_viewport vp{};
+    br_matrix34 world_to_view{};
+    br_matrix4 view_to_screen{};
+    std::vector<Light> light_list;
+    // The view's copy for the batch being queued, and that batch.
+    const View* queued_view = nullptr;
+    uint64_t queued_batch = 0;
     // scratch
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
@@ -107,7 +118,7 @@ bool LooseDrawMade() {
 
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
-uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c) {
+uint32_t Outcode(const View& sc, const br_raster_clip_vertex& c) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
         return kOut_clip | kOut_view;
     uint32_t o = 0;
@@ -128,7 +139,7 @@ uint32_t Outcode(const Scene& sc, const br_raster_clip_vertex& c) {
 }
 
 // View position to clip space (and the user plane distances).
-void ToClip(const Scene& sc, const float v[3], br_raster_clip_vertex* c) {
+void ToClip(const View& sc, const float v[3], br_raster_clip_vertex* c) {
     float zv = -v[2];
     c->x = v[0] * sc.sx;
     c->y = v[1] * sc.sy;
@@ -242,7 +253,7 @@ bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reac
 
 // ---------------------------------------------------------------- lighting
 
-void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]) {
+void LightVertex(const View& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]) {
     float rgb[3] = {mi.ka * sc.ambient[0], mi.ka * sc.ambient[1], mi.ka * sc.ambient[2]};
     float eye[3] = {0.0f, 0.0f, 1.0f};
     if (mi.ks > 0.0f && sc.perspective) {
@@ -253,7 +264,8 @@ void LightVertex(const Scene& sc, const MaterialInfo& mi, const float p[3], cons
             eye[2] = -p[2] / l;
         }
     }
-    for (const Light& li : sc.lights) {
+    for (int light = 0; light < sc.nlights; ++light) {
+        const Light& li = sc.lights[light];
         float L[3];
         float att = 1.0f;
         if (li.kind == BR_LIGHT_DIRECT) {
@@ -313,6 +325,7 @@ void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], flo
 
 struct DrawJob {
     Scene* sc;
+    const View* view;  // the scene's, or a queued copy
     const br_matrix34* mv;
     br_matrix34 inv;  // view to model
     bool facing_known;
@@ -321,7 +334,7 @@ struct DrawJob {
 
 bool FrontFacing(const DrawJob& job, const br_vector3& n, br_scalar d) {
     float s;
-    if (job.sc->perspective)
+    if (job.view->perspective)
         s = n.v[0] * job.eye[0] + n.v[1] * job.eye[1] + n.v[2] * job.eye[2] - d;
     else
         s = n.v[0] * job.eye[0] + n.v[1] * job.eye[1] + n.v[2] * job.eye[2];
@@ -394,7 +407,7 @@ struct FaceOut {
 
 void DrawClippedTriangle(const FaceWork& w, FaceOut& out, FaceSetUp& f, const br_raster_clip_vertex* in) {
     br_raster_clip_vertex clipped[3 + 12 + 1];
-    int n = BrRasterClipPolygon(in, 3, &w.job.sc->volume, clipped, (int)(sizeof clipped / sizeof clipped[0]));
+    int n = BrRasterClipPolygon(in, 3, &w.job.view->volume, clipped, (int)(sizeof clipped / sizeof clipped[0]));
     if (n < 3) return;
     br_raster_vertex s[3 + 12 + 1];
     for (int i = 0; i < n; ++i) Project(w.vp, w.behind, &clipped[i], &s[i]);
@@ -425,7 +438,7 @@ inline TransformedVertex& At(TransformedVertex* tv, const uint32_t* at, br_uint3
 // vertex goes (null: at its number).
 void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, TransformedVertex* tv, uint8_t* used,
                        const uint32_t* at) {
-    const Scene& sc = *w.job.sc;
+    const View& sc = *w.job.view;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
     const br_prep_face* faces = w.faces;
@@ -497,7 +510,7 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
 
 // The triangles of the group's faces (its vertices transformed).
 void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32_t* at, FaceOut& out) {
-    const Scene& sc = *w.job.sc;
+    const View& sc = *w.job.view;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
     const br_prep_face* faces = w.faces;
@@ -598,6 +611,8 @@ void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32
 
 // Faces of a group made by one task.
 const br_uint32 kFaces_a_part = 256;
+// Models of at most this many vertices and faces are copied as they are queued.
+const br_uint32 kCopied_vertices = 64;
 
 // A queued group's work, on a drawing thread.
 void MakeFaces(void* work, render_queue::Sink& sink) {
@@ -626,11 +641,27 @@ void MakeFaces(void* work, render_queue::Sink& sink) {
     // Faces whose state is the group's share one set-up, made before the
     // vertices so that they are made ready for it.
     FaceSetUp base;
-    base.Make(w.job.sc->target, w.state, w.tiles);
+    base.Make(w.job.view->target, w.state, w.tiles);
     TransformVertices(w, base, true, tv, used.data(), w.part ? at.data() : nullptr);
     FaceOut out;
     out.sink = &sink;
     DrawFaces(w, base, tv, w.part ? at.data() : nullptr, out);
+}
+
+// The scene's view as the work queued into the current batch reads it: a
+// copy in the batch's room, made at its first group of the scene.
+const View* QueuedView(Scene& sc) {
+    const uint64_t batch = render_queue::BatchSerial();
+    if (sc.queued_view && sc.queued_batch == batch) return sc.queued_view;
+    View* view = new (render_queue::Room(sizeof(View))) View(static_cast<const View&>(sc));
+    if (sc.nlights > 0) {
+        Light* lights = static_cast<Light*>(render_queue::Room(sizeof(Light) * (size_t)sc.nlights));
+        std::memcpy(lights, sc.lights, sizeof(Light) * (size_t)sc.nlights);
+        view->lights = lights;
+    }
+    sc.queued_view = view;
+    sc.queued_batch = batch;
+    return view;
 }
 
 // Draws one run of prepared vertices and faces with one material. reach:
@@ -638,11 +669,11 @@ void MakeFaces(void* work, render_queue::Sink& sink) {
 // vertices and faces last until they are drawn).
 void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, const br_prep_vertex* verts,
                br_uint32 nverts, const br_prep_face* faces, br_uint32 nfaces, br_uint8 style, br_uint32 nedges,
-               const Reach* reach, bool queue) {
+               const Reach* reach, bool queue, bool copy = false) {
     Scene& sc = *job.sc;
     if (!verts || nverts == 0) return;
     MaterialInfo mi;
-    if (!ResolveMaterial(material, sc.target.format, sc.serial, &sc.scratch, &mi)) return;
+    if (!ResolveMaterial(material, sc.target.format, sc.draw_serial, &sc.scratch, &mi)) return;
     br_raster_state state = mi.state;
     if (sc.target.depth == nullptr) state.flags &= ~(uint32_t)(kBr_raster_depth | kBr_raster_depth_front);
     if (sc.behind && sc.target.depth)
@@ -668,7 +699,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         reach = &behind_reach;
     }
     NoteDepthWrites(sc, draw_faces ? reach : nullptr);
-    queue = queue && draw_faces && gKit_render_queued;
+    queue = queue && draw_faces && render_queue::Open();
     FaceWork w;
     w.job = job;
     w.mv = *job.mv;
@@ -686,6 +717,18 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     // nothing (queued: in each band where they are).
     const bool tested = (state.flags & kBr_raster_depth) && !(state.flags & kBr_raster_depth_front);
     if (queue) {
+        if (copy) {
+            // A small model's vertices and faces go with the work: the model
+            // may be changed before the work is done.
+            br_prep_vertex* v = static_cast<br_prep_vertex*>(render_queue::Room(sizeof(br_prep_vertex) * nverts));
+            br_prep_face* f =
+                static_cast<br_prep_face*>(render_queue::Room(sizeof(br_prep_face) * (nfaces ? nfaces : 1)));
+            std::memcpy(v, verts, sizeof(br_prep_vertex) * nverts);
+            std::memcpy(f, faces, sizeof(br_prep_face) * nfaces);
+            w.verts = v;
+            w.faces = f;
+            faces = f;
+        }
         w.tiles = render_queue::SetUpTiles();
         const bool known = reach && tested;
         // Many faces are handed over in parts, made on several threads;
@@ -694,6 +737,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         for (br_uint32 first = 0; first < nfaces; first += kFaces_a_part) {
             FaceWork* part = new (render_queue::Room(sizeof(FaceWork))) FaceWork(w);
             part->job.mv = &part->mv;
+            part->job.view = QueuedView(sc);  // in the batch the part joins
             part->faces = faces + first;
             part->nfaces = nfaces - first < kFaces_a_part ? nfaces - first : kFaces_a_part;
             render_queue::Group(known, known ? reach->c0 : 0, known ? reach->c1 : 0, known ? reach->r0 : 0,
@@ -807,6 +851,7 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
         BrModelUpdate(model, BR_MODU_ALL);
     DrawJob job;
     job.sc = &sc;
+    job.view = &sc;
     job.mv = &ctx->model_to_view;
     if (BrMatrix34Inverse(&job.inv, &ctx->model_to_view) == 0.0f) return;
     if (sc.perspective) {
@@ -826,18 +871,22 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
         DrawBox(job, ctx, fallback, b, (br_uint8)(style - BR_RSTYLE_BOUNDING_POINTS + BR_RSTYLE_POINTS));
         return;
     }
-    const br_prepared_model* prep = model->prepared;
+    br_prepared_model* prep = model->prepared;
     if (!prep || !prep->groups) return;
     if (style == BR_RSTYLE_EDGES) sc.edge_drawn.assign((size_t)prep->nedges + 1, 0);
     Reach reach;
     const bool reached = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_EDGES && sc.target.depth &&
                          ModelReach(sc, model->bounds, ctx->model_to_view, &reach);
+    // Queued drawing reads a model as it is drawn, but for a small one
+    // (copied) the model is marked: changing or freeing it draws the queue first.
+    const bool copy = prep->nvertices <= kCopied_vertices && prep->nfaces <= kCopied_vertices;
+    if (render_queue::Open() && !copy) prep->queued = gKit_render_queue;
     for (br_uint32 g = 0; g < prep->ngroups; ++g) {
         const br_prep_group& group = prep->groups[g];
         if (!group.faces && group.nfaces) continue;
         br_material* m = group.material ? group.material : fallback;
         DrawGroup(job, ctx, m, group.vertices, group.nvertices, group.faces, group.nfaces, style, prep->nedges,
-                  reached ? &reach : nullptr, true);
+                  reached ? &reach : nullptr, true, copy);
     }
 }
 
@@ -992,7 +1041,7 @@ bool Projection(Scene& sc, const br_camera* cam, const br_pixelmap* colour) {
 }
 
 void TakeLights(Scene& sc) {
-    sc.lights.clear();
+    sc.light_list.clear();
     float ambient[3] = {0, 0, 0};
     bool any_ambient = false;
     br_uint32 n = BrLightEnabledCount();
@@ -1039,8 +1088,10 @@ void TakeLights(Scene& sc) {
         bool finite = true;
         for (float f : {li.pos[0], li.pos[1], li.pos[2], li.dir[0], li.dir[1], li.dir[2], li.att_c, li.att_l, li.att_q})
             finite = finite && std::isfinite(f);
-        if (finite) sc.lights.push_back(li);
+        if (finite) sc.light_list.push_back(li);
     }
+    sc.lights = sc.light_list.data();
+    sc.nlights = (int)sc.light_list.size();
     for (int c = 0; c < 3; ++c) sc.ambient[c] = any_ambient ? ambient[c] : 1.0f;
 }
 
@@ -1088,11 +1139,11 @@ void BrRendererEnd(void) {
 br_boolean BrRendererRunning(void) { return gRenderer_running; }
 
 br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br_pixelmap* depth) {
-    render_queue::Stop();
     Scene& sc = gScene;
     sc.active = true;
     sc.valid = false;
     ++sc.serial;
+    sc.queued_view = nullptr;
     sc.world = world;
     sc.camera = camera;
     sc.vp.bias = 0.0f;
@@ -1123,7 +1174,8 @@ br_error BrSceneBegin(br_actor* world, br_actor* camera, br_pixelmap* colour, br
     sc.volume.planes = kBr_clip_hither | kBr_clip_yon | kOut_guard;
     for (int i = 0; i < sc.user_count; ++i) sc.volume.planes |= kBr_clip_user << i;
     sc.valid = true;
-    render_queue::Start(sc.target);
+    // Scenes queued one after another share their texture caches.
+    if (!render_queue::Start(sc.target)) sc.draw_serial = sc.serial;
     return BRE_OK;
 }
 
@@ -1164,7 +1216,7 @@ void BrRenderStopAtLoose(br_boolean on) {
 }
 
 void BrSceneEnd(void) {
-    render_queue::Stop();
+    render_queue::End();
     gScene.active = false;
     gScene.valid = false;
 }
@@ -1271,5 +1323,8 @@ br_boolean BrActorTreeOpaque(const br_actor* tree) {
     return tree && sc.active && sc.valid && sc.target.depth && !sc.behind && TreeOpaque(tree, nullptr, nullptr, 0);
 }
 
-void BrRenderPaletteSet(br_pixelmap* palette) { gRender_palette = palette; }
+void BrRenderPaletteSet(br_pixelmap* palette) {
+    KitRenderSettle();  // queued scenes share the caches made through the palette
+    gRender_palette = palette;
+}
 br_pixelmap* BrRenderPaletteGet(void) { return gRender_palette; }

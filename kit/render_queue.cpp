@@ -21,6 +21,7 @@
 #include "kit/kit_internal.h"
 
 bool gKit_render_queued = false;
+br_uint32 gKit_render_queue = 1;
 
 namespace render_queue {
 
@@ -102,7 +103,9 @@ struct Queue {
     br_raster_target target{};
     int band_rows = 1, bands = 1;
     Batch ring[kRing];
-    uint32_t launched = 0;  // batches handed to the threads this scene
+    uint32_t launched = 0;  // batches handed to the threads since the queue started
+    uint64_t serial = 0;    // the batch being queued (counts every batch opened)
+    bool open = false;      // a scene is queuing
     br_raster_depth_tiles tiles[kMax_bands];
     br_raster_depth_tiles whole;
     br_raster_depth_tiles setup_tiles;
@@ -365,6 +368,18 @@ void Launch() {
     ++q.launched;
     ThePool().WaitSlot((int)(q.launched % kRing));
     q.Current().Clear();
+    ++q.serial;
+}
+
+// Nothing is queued any more.
+void Ended() {
+    gKit_render_queued = false;
+    if (++gKit_render_queue == 0) gKit_render_queue = 1;
+}
+
+bool SameTarget(const br_raster_target& a, const br_raster_target& b) {
+    return a.colour == b.colour && a.colour_stride == b.colour_stride && a.depth == b.depth &&
+           a.depth_stride == b.depth_stride && a.width == b.width && a.height == b.height && a.format == b.format;
 }
 
 // The bands a triangle's rows may fall in.
@@ -429,11 +444,15 @@ int Threads() {
     return count;
 }
 
-void Start(const br_raster_target& target) {
-    Stop();
+bool Start(const br_raster_target& target) {
     const int threads = Threads();
-    if (threads == 0 || target.height <= 0) return;
     Queue& q = gQueue;
+    if (gKit_render_queued && threads > 0 && SameTarget(q.target, target)) {
+        q.open = true;
+        return true;
+    }
+    Stop();
+    if (threads == 0 || target.height <= 0) return false;
     q.target = target;
     // Bands of whole depth tiles, at most kMax_bands of them.
     int rows = (target.height + kMax_bands - 1) / kMax_bands;
@@ -441,14 +460,33 @@ void Start(const br_raster_target& target) {
     q.bands = (target.height + q.band_rows - 1) / q.band_rows;
     q.launched = 0;
     q.Current().Clear();
+    ++q.serial;
     BrRasterDepthTilesReset(&q.setup_tiles, &target);
     ThePool().Begin(q.bands, threads);
+    q.open = true;
     gKit_render_queued = true;
+    return false;
 }
+
+void End() {
+    Queue& q = gQueue;
+    if (!q.open) return;
+    q.open = false;
+    // Enough faces to share start being drawn; fewer wait for the next
+    // scene or whatever draws the queue.
+    if (q.launched > 0 || q.Current().faces >= kThreaded_faces) {
+        if (!q.Current().entries.empty()) Launch();
+    }
+}
+
+bool Open() { return gQueue.open; }
+
+uint64_t BatchSerial() { return gQueue.serial; }
 
 void Stop() {
     Flush();
-    gKit_render_queued = false;
+    gQueue.open = false;
+    if (gKit_render_queued) Ended();
 }
 
 void Flush() {
@@ -460,10 +498,13 @@ void Flush() {
         for (Entry& entry : batch.entries) Make(batch, entry);
         DrawBand(batch, q.whole, 0, q.target.height, 0xFFFFFFFFu);
         batch.Clear();
-        return;
+        ++q.serial;
+    } else {
+        if (!batch.entries.empty()) Launch();
+        ThePool().Finish();
     }
-    if (!batch.entries.empty()) Launch();
-    ThePool().Finish();
+    // A queue no scene is using ends here.
+    if (!q.open) Ended();
 }
 
 void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* make, void* work, uint32_t faces,

@@ -48,11 +48,20 @@ class Sink {
 typedef void MakeFn(void* work, Sink& sink);
 
 // Queues the triangles of a scene on target from now on, when drawing
-// threads are in use (else draws stay immediate). Draws what was queued.
-void Start(const br_raster_target& target);
+// threads are in use (else draws stay immediate). A scene on the target of
+// the queue continues it (true); another draws what was queued first.
+bool Start(const br_raster_target& target);
+// The scene's groups are all queued: a batch of enough faces goes to the
+// threads; the rest waits for the next scene on the target or whatever
+// draws the queue.
+void End();
+// Whether a scene is queuing.
+bool Open();
+// The batch being queued (its room lasts until it is drawn).
+uint64_t BatchSerial();
 // Draws what is queued and queues nothing more.
 void Stop();
-// Draws what is queued (the queue stays open).
+// Draws what is queued (the queue stays open while a scene is).
 void Flush();
 
 // A group of faces whose triangles make(work, sink) makes, sharing depth

@@ -63,6 +63,7 @@ struct tTarget {
             return false;
         }
         destination = pm;
+        BrPixelmapDirty(pm);  // written directly: queued drawing first
         pixels = static_cast<uint8_t*>(pm->pixels) + (int64_t)pm->base_y * pm->row_bytes + pm->base_x * pixel_size;
         row_bytes = pm->row_bytes;
         x = flic->x;

@@ -123,13 +123,16 @@ class EffectsTest : public ::testing::Test {
         RenderSmoke(colour_, depth_, camera_, &gCamera_to_world, frame_time);
         BrSceneEnd();
     }
-    // Pixels and depths by their place from the top left.
+    // Pixels and depths by their place from the top left (what the scenes
+    // queued drawn first).
     uint16_t Pixel(int x, int y) {
+        BrRenderFlush();
         uint16_t p;
         std::memcpy(&p, static_cast<uint8_t*>(colour_->pixels) + y * colour_->row_bytes + 2 * x, 2);
         return p;
     }
     void SetDepth(int x, int y, uint16_t value) {
+        BrRenderFlush();
         std::memcpy(static_cast<uint8_t*>(depth_->pixels) + y * depth_->row_bytes + 2 * x, &value, 2);
     }
 

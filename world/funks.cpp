@@ -284,6 +284,7 @@ void ReleaseFunk(tFunk_spec* funk) {
         EndFlic(&funk->flic);
         br_pixelmap* map = funk->material != nullptr ? funk->material->colour_map : nullptr;
         if (map != nullptr) {
+            BrPixelmapDirty(map);  // queued drawing may read the pixels
             MemFree(map->pixels);
             map->pixels = nullptr;
             BrPixelmapFree(map);
