@@ -82,6 +82,7 @@ struct Consts {
     __m256i last, last_texel;  // the byte offset of the map's last texel, and that texel
     Channels flat;
     bool blend;
+    bool front;             // no depth test, depth 0 written
     __m256i opacity, rest;  // opacity, 256 - opacity
     const int* tex;         // the map, as gathers address it
 };
@@ -249,6 +250,7 @@ inline __attribute__((always_inline)) Consts MakeConsts(const Common& k, bool te
         q.fog_b = _mm256_set1_epi16((short)k.fog_b);
     }
     q.blend = k.blend;
+    q.front = k.front;
     q.opacity = _mm256_set1_epi16((short)k.opacity);
     q.rest = _mm256_set1_epi16((short)(256 - k.opacity));
     q.flat = Channels{_mm256_set1_epi16((short)((k.flat >> k.rshift) & 31)),
@@ -327,13 +329,16 @@ struct Group {
         const __m256i zero = _mm256_setzero_si256();
         __m256i pass = live, zi0 = zero, zi1 = zero, old_z = zero;
         if constexpr (Z) {
-            zi0 = _mm256_srli_epi32(z.lo, 15);
-            zi1 = _mm256_srli_epi32(z.hi, 15);
             old_z = LoadGroup<Few>(zp, n);
-            pass =
-                _mm256_and_si256(pass, _mm256_packs_epi32(_mm256_cmpgt_epi32(_mm256_unpacklo_epi16(old_z, zero), zi0),
-                                                          _mm256_cmpgt_epi32(_mm256_unpackhi_epi16(old_z, zero), zi1)));
-            if (_mm256_testz_si256(pass, pass)) return 0;
+            // Forced to the front: no test, depth 0 written.
+            if (!q.front) {
+                zi0 = _mm256_srli_epi32(z.lo, 15);
+                zi1 = _mm256_srli_epi32(z.hi, 15);
+                pass = _mm256_and_si256(
+                    pass, _mm256_packs_epi32(_mm256_cmpgt_epi32(_mm256_unpacklo_epi16(old_z, zero), zi0),
+                                             _mm256_cmpgt_epi32(_mm256_unpackhi_epi16(old_z, zero), zi1)));
+                if (_mm256_testz_si256(pass, pass)) return 0;
+            }
         }
         CatchUp(i);
         Channels px;
@@ -547,7 +552,7 @@ bool Avx2SpansAvailable() {
 namespace {
 
 const Fns* FnsOf(const Common& k) {
-    if (!Avx2SpansAvailable() || k.front || !EffectSpansSse2(k)) return nullptr;
+    if (!Avx2SpansAvailable() || !EffectSpansSse2(k)) return nullptr;
     int source = k.shade ? kSource_colour : kSource_flat;
     if (k.tex) {
         // Maps colour-keyed, of 16-bit texels, a power of two up to 65536

@@ -420,12 +420,15 @@ struct EffectGroup {
         const __m128i zero = _mm_setzero_si128();
         __m128i pass = live, zi0 = zero, zi1 = zero, old_z = zero;
         if constexpr (Z) {
-            zi0 = _mm_srli_epi32(z.lo, 15);
-            zi1 = _mm_srli_epi32(z.hi, 15);
             old_z = LoadGroup<Few>(zp, n);
-            pass = _mm_and_si128(pass, _mm_packs_epi32(_mm_cmpgt_epi32(_mm_unpacklo_epi16(old_z, zero), zi0),
-                                                       _mm_cmpgt_epi32(_mm_unpackhi_epi16(old_z, zero), zi1)));
-            if (_mm_movemask_epi8(pass) == 0) return 0;
+            // Forced to the front: no test, depth 0 written.
+            if (!k.front) {
+                zi0 = _mm_srli_epi32(z.lo, 15);
+                zi1 = _mm_srli_epi32(z.hi, 15);
+                pass = _mm_and_si128(pass, _mm_packs_epi32(_mm_cmpgt_epi32(_mm_unpacklo_epi16(old_z, zero), zi0),
+                                                           _mm_cmpgt_epi32(_mm_unpackhi_epi16(old_z, zero), zi1)));
+                if (_mm_movemask_epi8(pass) == 0) return 0;
+            }
         }
         CatchUp(i);
         Channels px;
@@ -641,9 +644,8 @@ constexpr EffectFns kEffectFns[32] = {
 
 // The functions of a state with effects (null where they do not take it).
 const EffectFns* EffectFnsOf(const Common& k) {
-    // No forced front; maps colour-keyed, of 16-bit texels, a power of two
-    // up to 65536 texels a side, rows not padded.
-    if (k.front) return nullptr;
+    // Maps colour-keyed, of 16-bit texels, a power of two up to 65536
+    // texels a side, rows not padded.
     int source = k.shade ? kSource_colour : kSource_flat;
     if (k.tex) {
         const bool pot = k.ushift >= 16 && k.vshift >= 16 && k.ushift <= 32 && k.vshift <= 32;

@@ -427,7 +427,7 @@ TEST(Raster, SimdSpansMatchThePlainSpans) {
 // The SIMD spans of kinds with per-pixel effects give the plain loop's
 // pixels, depths and counts: interpolated colour, fog, bilinear filtering
 // and blending alone and together, with and without depth (tested and
-// written, or kept), textured and not, in both pixel formats, over maps of
+// written, kept, or forced to the front), textured and not, in both pixel formats, over maps of
 // the race's sizes and others (a single texel, tall and wide ones), with
 // colours and fog beyond their ranges on some vertices (clamped spans) and
 // both fixed-point and plane-stepped (huge) triangles.
@@ -454,6 +454,9 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
         kUntextured | kBr_raster_depth | kBr_raster_blend,  // see-through panels and glass
         kUntextured | kBr_raster_depth | kBr_raster_shade | kBr_raster_blend,
         kBr_raster_depth | kBr_raster_shade | kBr_raster_fog | kBr_raster_blend,
+        kBr_raster_depth_front | kBr_raster_blend,  // the head-up panels, in front of everything
+        kBr_raster_depth_front | kBr_raster_shade | kBr_raster_fog,
+        kUntextured | kBr_raster_depth_front | kBr_raster_shade,
     };
     uint32_t seed = 9091;
     auto next = [&seed]() {
@@ -542,7 +545,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
             }
         }
     }
-    EXPECT_EQ(cases, 2 * 7 * 16);
+    EXPECT_EQ(cases, 2 * 7 * 19);
 }
 
 // Kept depths: pixels are drawn where the depth test passes and every
