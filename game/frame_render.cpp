@@ -40,6 +40,11 @@
 #include "world/world.h"
 
 br_pixelmap* gScreen_camera_pixelmap = nullptr;
+namespace {
+// The screen cameras' own depth buffer: their drawing then shares no
+// memory with the view's, and is drawn beside it.
+br_pixelmap* gScreen_camera_depth = nullptr;
+}  // namespace
 int gRender_view_left = 0;
 int gRender_view_top = 0;
 
@@ -176,7 +181,9 @@ void RenderScreenCameras(br_pixelmap* depth) {
         SetContiguousFlag(scratch);
         br_matrix34 to_root;
         BrActorToActorMatrix34(&to_root, entry->camera, gRoot_actor);
-        RenderWorldPass(&to_root, entry->camera, scratch, depth, 0, 0);
+        br_pixelmap* own = gScreen_camera_depth;
+        const bool fits = own != nullptr && own->width >= map->width && own->height >= map->height;
+        RenderWorldPass(&to_root, entry->camera, scratch, fits ? own : depth, 0, 0);
         CopyPixelmapZeroAs240(map, scratch);
         BrMapUpdate(map, BR_MAPU_ALL);
         BrMaterialUpdate(entry->material, BR_MATU_COLOURMAP);
@@ -579,6 +586,9 @@ void SetUpRenderBuffers(int x, int y, int width, int height) {
             gScreen_camera_pixelmap->identifier = BrResStrDup(gScreen_camera_pixelmap, "gScreen_camera_pixelmap");
             BrMapAdd(gScreen_camera_pixelmap);
         }
+    }
+    if (gScreen_camera_pixelmap != nullptr && gScreen_camera_depth == nullptr) {
+        gScreen_camera_depth = BrPixelmapMatch(gScreen_camera_pixelmap, BR_PMMATCH_DEPTH_16);
     }
 }
 

@@ -30,6 +30,11 @@ inline void KitRenderSettle() {
 extern br_uint32 gKit_render_queue;
 inline bool KitRenderReads(br_uint32 mark) { return gKit_render_queued && mark == gKit_render_queue; }
 
+// render_queue.cpp: a copy of rows between pixelmaps queued after the
+// drawing queued (false: nothing queued, the caller copies).
+bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char* src, int src_stride, int row_bytes,
+                        int rows);
+
 // kit_memory.cpp: BrResFree for a block queued drawing cannot read.
 void KitResFreeUnread(void* res);
 

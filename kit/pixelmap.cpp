@@ -38,10 +38,15 @@ br_int32 PackedRowBytes(br_uint8 type, br_int32 width) {
     return width * kPixelSize[type];
 }
 
-br_uint8* RowStart(const br_pixelmap* pm, br_int32 y) {
-    KitRenderSettle();
+// Row y's first pixel, as it is (queued drawing may still write it).
+br_uint8* RowAt(const br_pixelmap* pm, br_int32 y) {
     return static_cast<br_uint8*>(pm->pixels) + (ptrdiff_t)(pm->base_y + y) * pm->row_bytes +
            (ptrdiff_t)pm->base_x * kPixelSize[pm->type];
+}
+
+br_uint8* RowStart(const br_pixelmap* pm, br_int32 y) {
+    KitRenderSettle();
+    return RowAt(pm, y);
 }
 
 bool Drawable(const br_pixelmap* pm) {
@@ -121,9 +126,14 @@ Known* KnownOf(const br_pixelmap* pm) {
     return nullptr;
 }
 
-void Forget(const br_pixelmap* pm) {
-    KitRenderSettle();
+void ForgetKnown(const br_pixelmap* pm) {
     if (Known* k = KnownOf(pm)) *k = Known{};
+}
+
+void Forget(const br_pixelmap* pm) {
+    if (!pm) return;
+    KitRenderSettle();
+    ForgetKnown(pm);
 }
 
 // After a whole fill of a root depth pixelmap.
@@ -367,8 +377,15 @@ void BrPixelmapRectangleCopy(br_pixelmap* dst, br_int32 x, br_int32 y, const br_
     ww = std::min<int64_t>(ww, std::min<int64_t>(src->width - sx0, dst->width - dx0));
     hh = std::min<int64_t>(hh, std::min<int64_t>(src->height - sy0, dst->height - dy0));
     if (ww <= 0 || hh <= 0) return;
-    Forget(dst);
     size_t bytes = (size_t)ww * size;
+    // While drawing is queued, a copy between two pixelmaps is queued after it.
+    if (gKit_render_queued && src->pixels != dst->pixels &&
+        KitRenderQueueCopy(RowAt(dst, (br_int32)dy0) + dx0 * size, dst->row_bytes,
+                           RowAt(src, (br_int32)sy0) + sx0 * size, src->row_bytes, (int)bytes, (int)hh)) {
+        ForgetKnown(dst);
+        return;
+    }
+    Forget(dst);
     // Rows are walked in the order that keeps overlapping copies correct.
     bool backwards = src->pixels == dst->pixels && dy0 > sy0;
     for (int64_t i = 0; i < hh; i++) {

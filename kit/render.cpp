@@ -729,7 +729,6 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
             w.faces = f;
             faces = f;
         }
-        w.tiles = render_queue::SetUpTiles();
         const bool known = reach && tested;
         // Many faces are handed over in parts, made on several threads;
         // each part's work lives in the room of the batch it joins.
@@ -737,7 +736,13 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         for (br_uint32 first = 0; first < nfaces; first += kFaces_a_part) {
             FaceWork* part = new (render_queue::Room(sizeof(FaceWork))) FaceWork(w);
             part->job.mv = &part->mv;
-            part->job.view = QueuedView(sc);  // in the batch the part joins
+            // What lives with the batch the part joins.
+            part->job.view = QueuedView(sc);
+            part->tiles = render_queue::SetUpTiles();
+            if (mi.textured) {
+                const br_raster_texture& t = state.texture;
+                render_queue::Reads(t.pixels, t.stride, t.width * (t.kind == kBr_texels_8 ? 1 : 2), t.height);
+            }
             part->faces = faces + first;
             part->nfaces = nfaces - first < kFaces_a_part ? nfaces - first : kFaces_a_part;
             render_queue::Group(known, known ? reach->c0 : 0, known ? reach->c1 : 0, known ? reach->r0 : 0,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -32,7 +33,7 @@ const int kMax_threads = 7;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
 const uint32_t kBatch_faces = 4096;
-const int kRing = 4;
+const int kRing = 16;
 // A scene of fewer faces than this is drawn by the caller alone.
 const uint32_t kThreaded_faces = 64;
 // How long an idle thread watches for work before it sleeps.
@@ -86,29 +87,81 @@ struct Entry {
     uint32_t bands;  // the bands any of its triangles may touch
 };
 
+// Bytes lo .. hi - 1 of memory.
+struct Range {
+    uintptr_t lo = 0, hi = 0;
+};
+
+bool Overlap(const Range& a, const Range& b) { return a.lo < b.hi && b.lo < a.hi; }
+
+// The bytes of rows rows of row_bytes each, stride apart.
+Range RowsRange(const void* first, int stride, int row_bytes, int rows) {
+    if (!first || rows <= 0 || row_bytes <= 0) return Range{};
+    const intptr_t span = (intptr_t)stride * (rows - 1);
+    const uintptr_t lo = (uintptr_t)first + (span < 0 ? span : 0);
+    return Range{lo, lo + (uintptr_t)(span < 0 ? -span : span) + (uintptr_t)row_bytes};
+}
+
+// A batch launched before that a batch waits for: all of it, or (banded:
+// of the same target) the same band.
+struct Dep {
+    int slot;
+    uint64_t number;
+    bool banded;
+};
+
+// A copy of rows between pixelmaps, queued in order with the drawing.
+struct RowCopy {
+    uint8_t* dst;
+    const uint8_t* src;
+    int dst_stride, src_stride, row_bytes, rows;
+};
+
 struct Batch {
     std::vector<Entry> entries;
     uint32_t faces = 0;
     Arena room;                    // the groups' work
     Arena made[kMax_threads + 1];  // the triangles, by the thread that made them
+    br_raster_target target{};
+    int band_rows = 1, bands = 1;
+    br_raster_depth_tiles setup_tiles;  // for the set-ups of its groups (never read)
+    // What its drawing (or its copy) writes and reads of memory.
+    Range writes[2];
+    std::vector<Range> reads;
+    bool copying = false;
+    RowCopy copy{};
+    Dep deps[kRing];
+    int ndeps = 0;
+    uint64_t number = 0;  // the pool's, once launched
     void Clear() {
         entries.clear();
         faces = 0;
         room.Reset();
         for (Arena& a : made) a.Reset();
+        reads.clear();
+        copying = false;
+        ndeps = 0;
+    }
+    // Opens the batch for drawing into target.
+    void Take(const br_raster_target& t) {
+        target = t;
+        // Bands of whole depth tiles, at most kMax_bands of them.
+        const int rows = (t.height + kMax_bands - 1) / kMax_bands;
+        band_rows = (rows + 7) & ~7;
+        bands = (t.height + band_rows - 1) / band_rows;
+        writes[0] = RowsRange(t.colour, t.colour_stride, 2 * t.width, t.height);
+        writes[1] = RowsRange(t.depth, t.depth_stride, 2 * t.width, t.height);
+        BrRasterDepthTilesReset(&setup_tiles, &t);
     }
 };
 
 struct Queue {
-    br_raster_target target{};
-    int band_rows = 1, bands = 1;
+    br_raster_target target{};  // the last scene's
     Batch ring[kRing];
     uint32_t launched = 0;  // batches handed to the threads since the queue started
     uint64_t serial = 0;    // the batch being queued (counts every batch opened)
     bool open = false;      // a scene is queuing
-    br_raster_depth_tiles tiles[kMax_bands];
     br_raster_depth_tiles whole;
-    br_raster_depth_tiles setup_tiles;
     Batch& Current() { return ring[launched % kRing]; }
 };
 
@@ -116,6 +169,7 @@ Queue gQueue;
 int gThreads_asked = -1;
 thread_local int tThread = 0;  // 0: the caller's; 1 .. : the workers'
 thread_local std::vector<Tri> tMaking;
+thread_local br_raster_depth_tiles tTiles;  // the band being drawn's
 
 // A wait for another thread: a pause of the processor at first, then the
 // processor offered to other threads (on a busy machine the one waited
@@ -143,6 +197,8 @@ void Make(Batch& batch, Entry& entry) {
     Sink sink;
     sink.arena = &arena;
     sink.tris = &tMaking;
+    sink.height = batch.target.height;
+    sink.band_rows = batch.band_rows;
     entry.make(entry.work, sink);
     Tri* tris = nullptr;
     uint32_t bands = 0;
@@ -158,7 +214,7 @@ void Make(Batch& batch, Entry& entry) {
 
 // Draws the batch's triangles in rows row0 .. row1 - 1 (bit: the band's).
 void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint32_t bit) {
-    const br_raster_target& target = gQueue.target;
+    const br_raster_target& target = batch.target;
     BrRasterBandSet(row0, row1, &tiles);
     // Whether the group's reach is hidden in the band is asked at its first
     // part with triangles here: until then the group drew nothing here.
@@ -188,34 +244,34 @@ void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int ro
 }
 
 // Threads that make and draw the batches launched. A batch's tasks are
-// making each of its groups, then drawing each band; tasks are taken in
-// order, batch by batch. A band waits for its batch's groups to be made
-// and for the same band of the batch before.
+// making each of its groups, then drawing each band (a copy: the copy);
+// tasks are taken in order, batch by batch. A band waits for its batch's
+// groups to be made and for the batches before that its own depends on.
 class Pool {
   public:
     ~Pool() { Stop(); }
 
-    // A new scene of bands bands (nothing being drawn).
-    void Begin(int bands, int count_threads) {
+    // A new queue (nothing being drawn).
+    void Begin(int count_threads) {
         Ensure(count_threads);
-        bands_ = bands;
-        scene_first_ = batches_;
         Wake(true);
     }
-    // Batch number k of the scene (in ring slot k % kRing) may be made and drawn.
-    void Launch(uint32_t k, uint32_t groups) {
-        const int slot = (int)(k % kRing);
+    // The batch in ring slot slot may be made and drawn; its number.
+    uint64_t Launch(int slot, uint32_t groups, int bands) {
         const uint64_t first = available_.load(std::memory_order_relaxed);
-        const uint64_t count = (uint64_t)groups + (uint64_t)bands_;
+        const uint64_t count = (uint64_t)groups + (uint64_t)bands;
+        const uint64_t number = batches_++;
         makes_left_[slot].store((int)groups, std::memory_order_relaxed);
         left_[slot].store((int)count, std::memory_order_relaxed);
-        batch_of_[slot].store(batches_, std::memory_order_relaxed);
+        batch_of_[slot].store(number, std::memory_order_relaxed);
         groups_[slot].store(groups, std::memory_order_relaxed);
         tasks_[slot].store(first << 20 | count, std::memory_order_release);
-        ++batches_;
         available_.store(first + count, std::memory_order_seq_cst);
         Wake(false);
+        return number;
     }
+    // Whether batch number of ring slot slot is made and drawn.
+    bool Done(int slot, uint64_t number) const { return done_[slot].load(std::memory_order_acquire) > number; }
     // Takes tasks until ring slot slot is made and drawn.
     void WaitSlot(int slot) {
         Backoff backoff;
@@ -293,21 +349,34 @@ class Pool {
         Batch& batch = q.ring[slot];
         const uint64_t i = t - first;
         const uint32_t groups = groups_[slot].load(std::memory_order_relaxed);
+        const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
         if (i < groups) {
             Make(batch, batch.entries[i]);
             makes_left_[slot].fetch_sub(1, std::memory_order_acq_rel);
         } else {
             const int b = (int)(i - groups);
-            const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
             Backoff backoff;
             while (makes_left_[slot].load(std::memory_order_acquire) > 0) backoff.Wait();
-            while (number > scene_first_ && band_done_[b].load(std::memory_order_acquire) < number) backoff.Wait();
-            const int row0 = b * q.band_rows;
-            const int row1 = row0 + q.band_rows < q.target.height ? row0 + q.band_rows : q.target.height;
-            DrawBand(batch, q.tiles[b], row0, row1, 1u << b);
-            band_done_[b].store(number + 1, std::memory_order_release);
+            for (int d = 0; d < batch.ndeps; ++d) {
+                const Dep& dep = batch.deps[d];
+                const std::atomic<uint64_t>& done = dep.banded ? band_done_[dep.slot][b] : done_[dep.slot];
+                while (done.load(std::memory_order_acquire) <= dep.number) backoff.Wait();
+            }
+            if (batch.copying) {
+                const RowCopy& c = batch.copy;
+                for (int r = 0; r < c.rows; ++r)
+                    std::memmove(c.dst + (std::ptrdiff_t)r * c.dst_stride, c.src + (std::ptrdiff_t)r * c.src_stride,
+                                 (size_t)c.row_bytes);
+            } else {
+                const int row0 = b * batch.band_rows;
+                const int row1 =
+                    row0 + batch.band_rows < batch.target.height ? row0 + batch.band_rows : batch.target.height;
+                DrawBand(batch, tTiles, row0, row1, 1u << b);
+            }
+            band_done_[slot][b].store(number + 1, std::memory_order_release);
         }
-        left_[slot].fetch_sub(1, std::memory_order_acq_rel);
+        if (left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            done_[slot].store(number + 1, std::memory_order_release);
         return true;
     }
 
@@ -349,10 +418,10 @@ class Pool {
     std::atomic<uint32_t> groups_[kRing] = {};
     std::atomic<int> makes_left_[kRing] = {};
     std::atomic<int> left_[kRing] = {};
-    std::atomic<uint64_t> band_done_[kMax_bands] = {};  // per band, the batches drawn (all scenes)
-    uint64_t batches_ = 0;                              // batches launched
-    uint64_t scene_first_ = 0;                          // the scene's first batch
-    int bands_ = 1;
+    // By slot: the number of its last batch drawn, plus one; the same by band.
+    std::atomic<uint64_t> done_[kRing] = {};
+    std::atomic<uint64_t> band_done_[kRing][kMax_bands] = {};
+    uint64_t batches_ = 0;  // batches launched
 };
 
 Pool& ThePool() {
@@ -360,14 +429,53 @@ Pool& ThePool() {
     return pool;
 }
 
+bool SameTarget(const br_raster_target& a, const br_raster_target& b) {
+    return a.colour == b.colour && a.colour_stride == b.colour_stride && a.depth == b.depth &&
+           a.depth_stride == b.depth_stride && a.width == b.width && a.height == b.height && a.format == b.format;
+}
+
+// Whether what one batch writes meets what the other reads or writes.
+bool Conflict(const Batch& a, const Batch& b) {
+    for (const Range& w : a.writes) {
+        if (w.lo == w.hi) continue;
+        for (const Range& v : b.writes)
+            if (Overlap(w, v)) return true;
+        for (const Range& r : b.reads)
+            if (Overlap(w, r)) return true;
+    }
+    for (const Range& w : b.writes) {
+        if (w.lo == w.hi) continue;
+        for (const Range& r : a.reads)
+            if (Overlap(w, r)) return true;
+    }
+    return false;
+}
+
+// The batches still being drawn that the current one must wait for.
+void FindDeps(Batch& batch) {
+    Queue& q = gQueue;
+    batch.ndeps = 0;
+    for (uint32_t back = 1; back < kRing && back <= q.launched; ++back) {
+        const int slot = (int)((q.launched - back) % kRing);
+        const Batch& earlier = q.ring[slot];
+        if (ThePool().Done(slot, earlier.number) || !Conflict(batch, earlier)) continue;
+        const bool banded = !batch.copying && !earlier.copying && SameTarget(batch.target, earlier.target);
+        batch.deps[batch.ndeps++] = Dep{slot, earlier.number, banded};
+    }
+}
+
 // Hands the current batch to the threads and opens the next (once the
-// threads are done with the batch its slot last held).
+// threads are done with the batch its slot last held), for the same target.
 void Launch() {
     Queue& q = gQueue;
-    ThePool().Launch(q.launched, (uint32_t)q.Current().entries.size());
+    Batch& batch = q.Current();
+    FindDeps(batch);
+    batch.number =
+        ThePool().Launch((int)(q.launched % kRing), (uint32_t)batch.entries.size(), batch.copying ? 1 : batch.bands);
     ++q.launched;
     ThePool().WaitSlot((int)(q.launched % kRing));
     q.Current().Clear();
+    q.Current().Take(q.target);
     ++q.serial;
 }
 
@@ -377,21 +485,16 @@ void Ended() {
     if (++gKit_render_queue == 0) gKit_render_queue = 1;
 }
 
-bool SameTarget(const br_raster_target& a, const br_raster_target& b) {
-    return a.colour == b.colour && a.colour_stride == b.colour_stride && a.depth == b.depth &&
-           a.depth_stride == b.depth_stride && a.width == b.width && a.height == b.height && a.format == b.format;
-}
-
-// The bands a triangle's rows may fall in.
-uint32_t BandsOf(float y0, float y1, float y2) {
-    const Queue& q = gQueue;
+// The bands of band_rows rows of a target of height rows a triangle's rows
+// may fall in.
+uint32_t BandsOf(float y0, float y1, float y2, int height, int band_rows) {
     const float lo = std::fmin(y0, std::fmin(y1, y2)), hi = std::fmax(y0, std::fmax(y1, y2));
     if (!(lo > -1048576.0f && hi < 1048576.0f)) return 0xFFFFFFFFu;
     int r0 = (int)std::floor(lo) - 1, r1 = (int)std::ceil(hi) + 1;
-    if (r1 < 0 || r0 >= q.target.height) return 0;
+    if (r1 < 0 || r0 >= height) return 0;
     r0 = r0 < 0 ? 0 : r0;
-    r1 = r1 >= q.target.height ? q.target.height - 1 : r1;
-    const int b0 = r0 / q.band_rows, b1 = r1 / q.band_rows;
+    r1 = r1 >= height ? height - 1 : r1;
+    const int b0 = r0 / band_rows, b1 = r1 / band_rows;
     const uint32_t upto = b1 >= 31 ? 0xFFFFFFFFu : (2u << b1) - 1;
     return upto & ~((1u << b0) - 1);
 }
@@ -408,7 +511,7 @@ const br_raster_setup* Sink::SetUp(const br_raster_setup& setup) {
 
 void Sink::Triangle(const br_raster_setup* setup, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
                     const br_raster_ready_vertex* c) {
-    const uint32_t bands = BandsOf(a->v.y, b->v.y, c->v.y);
+    const uint32_t bands = BandsOf(a->v.y, b->v.y, c->v.y, height, band_rows);
     if (bands) tris->push_back(Tri{setup, {a, b, c}, bands});
 }
 
@@ -447,25 +550,56 @@ int Threads() {
 bool Start(const br_raster_target& target) {
     const int threads = Threads();
     Queue& q = gQueue;
-    if (gKit_render_queued && threads > 0 && SameTarget(q.target, target)) {
+    if (threads == 0 || target.height <= 0) {
+        Stop();
+        return false;
+    }
+    if (gKit_render_queued) {
+        // Another target: its drawing waits only for what it shares memory with.
+        if (!SameTarget(q.target, target)) {
+            q.target = target;
+            if (!q.Current().entries.empty())
+                Launch();
+            else
+                q.Current().Take(target);
+        }
         q.open = true;
         return true;
     }
-    Stop();
-    if (threads == 0 || target.height <= 0) return false;
     q.target = target;
-    // Bands of whole depth tiles, at most kMax_bands of them.
-    int rows = (target.height + kMax_bands - 1) / kMax_bands;
-    q.band_rows = (rows + 7) & ~7;
-    q.bands = (target.height + q.band_rows - 1) / q.band_rows;
     q.launched = 0;
     q.Current().Clear();
+    q.Current().Take(target);
     ++q.serial;
-    BrRasterDepthTilesReset(&q.setup_tiles, &target);
-    ThePool().Begin(q.bands, threads);
+    ThePool().Begin(threads);
     q.open = true;
     gKit_render_queued = true;
     return false;
+}
+
+bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows) {
+    Queue& q = gQueue;
+    if (!gKit_render_queued || q.launched == 0 || rows <= 0 || row_bytes <= 0) return false;
+    const Range to = RowsRange(dst, dst_stride, row_bytes, rows), from = RowsRange(src, src_stride, row_bytes, rows);
+    if (Overlap(to, from)) return false;
+    if (!q.Current().entries.empty()) Launch();
+    Batch& batch = q.Current();
+    batch.copying = true;
+    batch.copy = RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows};
+    batch.writes[0] = to;
+    batch.writes[1] = Range{};
+    batch.reads.assign(1, from);
+    Launch();
+    return true;
+}
+
+void Reads(const void* first, int stride, int row_bytes, int rows) {
+    std::vector<Range>& reads = gQueue.Current().reads;
+    const Range r = RowsRange(first, stride, row_bytes, rows);
+    if (r.lo == r.hi) return;
+    for (const Range& seen : reads)
+        if (seen.lo == r.lo && seen.hi == r.hi) return;
+    reads.push_back(r);
 }
 
 void End() {
@@ -496,8 +630,9 @@ void Flush() {
     if (q.launched == 0 && batch.faces < kThreaded_faces) {
         // Too few to share.
         for (Entry& entry : batch.entries) Make(batch, entry);
-        DrawBand(batch, q.whole, 0, q.target.height, 0xFFFFFFFFu);
+        DrawBand(batch, q.whole, 0, batch.target.height, 0xFFFFFFFFu);
         batch.Clear();
+        batch.Take(q.target);
         ++q.serial;
     } else {
         if (!batch.entries.empty()) Launch();
@@ -520,8 +655,13 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
 
 void* Room(size_t bytes) { return gQueue.Current().room.Take(bytes); }
 
-br_raster_depth_tiles* SetUpTiles() { return &gQueue.setup_tiles; }
+br_raster_depth_tiles* SetUpTiles() { return &gQueue.Current().setup_tiles; }
 
 }  // namespace render_queue
 
 void KitRenderFlush() { render_queue::Flush(); }
+
+bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char* src, int src_stride, int row_bytes,
+                        int rows) {
+    return render_queue::Copy(dst, dst_stride, src, src_stride, row_bytes, rows);
+}

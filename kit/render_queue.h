@@ -42,15 +42,24 @@ class Sink {
 
     Arena* arena = nullptr;
     std::vector<Tri>* tris = nullptr;
+    int height = 0, band_rows = 1;  // the target's, and its bands'
 };
 
 // Makes a queued group's triangles from its work.
 typedef void MakeFn(void* work, Sink& sink);
 
 // Queues the triangles of a scene on target from now on, when drawing
-// threads are in use (else draws stay immediate). A scene on the target of
-// the queue continues it (true); another draws what was queued first.
+// threads are in use (else draws stay immediate). True when it joins what
+// is queued (a scene of another target is drawn after the queued drawing
+// that shares its memory: its colours and depths, or textures either
+// reads of the other's).
 bool Start(const br_raster_target& target);
+// Queues a copy of rows rows of row_bytes from src to dst (stride apart)
+// after the drawing queued: false (nothing done) when there is none to
+// wait for or the two overlap.
+bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows);
+// The batch being queued reads these rows (a texture).
+void Reads(const void* first, int stride, int row_bytes, int rows);
 // The scene's groups are all queued: a batch of enough faces goes to the
 // threads; the rest waits for the next scene on the target or whatever
 // draws the queue.
@@ -73,8 +82,8 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
            bool part = false);
 // Room for a group's work, lasting until its triangles are drawn.
 void* Room(size_t bytes);
-// Depth tiles for the set-ups of queued groups (reset for the scene's
-// target, never read).
+// Depth tiles for the set-ups of the groups of the batch being queued
+// (reset for its target, never read).
 br_raster_depth_tiles* SetUpTiles();
 
 // Worker threads drawing bands beside the caller's: 0 draws immediately.

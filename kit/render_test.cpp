@@ -1181,7 +1181,7 @@ struct Crowd : World {
     std::vector<br_pixelmap*> maps;
     br_actor* trees[3];
 
-    explicit Crowd(uint32_t seed) : World(false, 160, 120) {
+    explicit Crowd(uint32_t seed, int width = 160, int height = 120) : World(false, width, height) {
         uint32_t r = seed * 2654435761u + 1;
         auto next = [&r]() {
             r ^= r << 13;
@@ -1269,10 +1269,9 @@ struct Crowd : World {
     ~Crowd() {
         for (br_pixelmap* map : maps) BrPixelmapFree(map);
     }
-    // The pixels and depths of the crowd drawn as the race draws a view:
-    // trees at depth bias levels, the last behind what was drawn.
-    std::vector<uint16_t> Draw() {
-        Clear(0x3333);
+    // The crowd drawn as the race draws a view: trees at depth bias
+    // levels, the last behind what was drawn.
+    void Scene() {
         BrSceneBegin(root, camera, colour, depth);
         SetDepthBiasLevel(2);
         BrSceneRenderTree(trees[0]);
@@ -1282,12 +1281,20 @@ struct Crowd : World {
         BrSceneRenderTree(trees[2]);
         BrSceneBehind(0);
         BrSceneEnd();
-        std::vector<uint16_t> out;
+    }
+    // Its pixels and depths after.
+    void Read(std::vector<uint16_t>* out) {
         for (int y = 0; y < colour->height; ++y)
             for (int x = 0; x < colour->width; ++x) {
-                out.push_back(P(x, y));
-                out.push_back(Z(x, y));
+                out->push_back(P(x, y));
+                out->push_back(Z(x, y));
             }
+    }
+    std::vector<uint16_t> Draw() {
+        Clear(0x3333);
+        Scene();
+        std::vector<uint16_t> out;
+        Read(&out);
         return out;
     }
 };
@@ -1310,6 +1317,61 @@ TEST(RenderThreads, CrowdsDrawTheSamePixelsOnAnyNumberOfThreads) {
         }
     }
     BrRenderThreadsSet(-1);
+}
+
+// A frame as the race draws one: a small view of its own (a screen camera)
+// copied into the map a model of the main view shows, small scenes on the
+// main view with their own clip plane and darkening and a model changed
+// between them (the shadows), then the main view: its scenes' drawing is
+// queued together, each waiting only for what it shares memory with. The
+// same pixels as drawing each at once.
+TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        Crowd view(seed), screen(seed + 10, 48, 40);
+        br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 48, 40, nullptr, 0);
+        br_material* shown = view.Mat(BR_COLOUR_RGB(255, 255, 255));
+        shown->colour_map = map;
+        BrMaterialUpdate(shown, BR_MATU_ALL);
+        view.Quad(-6, -4, 6, 4, -5.0f, shown, view.trees[1]);
+        br_actor* shadow = view.Quad(-3, -3, 3, 3, -4.0f, view.Mat(BR_COLOUR_RGB(90, 200, 40)));
+        br_actor* plane = BrActorAdd(view.root, BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr));
+        auto frame = [&]() {
+            view.Clear(0x3333);
+            screen.Clear(0x1111);
+            screen.Scene();
+            BrPixelmapCopy(map, screen.colour);
+            for (int i = 0; i < 4; ++i) {
+                br_model* m = shadow->model;
+                for (int v = 0; v < 4; ++v) m->vertices[v].p.v[0] += 1.5f;
+                BrModelUpdate(m, BR_MODU_ALL);
+                BrVector4Set(static_cast<br_vector4*>(plane->type_data), 1.0f, 0.0f, 0.0f, 2.0f - (float)i);
+                BrClipPlaneEnable(plane);
+                BrRenderDarkenSet(0.5f + 0.1f * (float)i);
+                BrSceneBegin(view.root, view.camera, view.colour, view.depth);
+                BrSceneRenderTree(shadow);
+                BrSceneEnd();
+                BrClipPlaneDisable(plane);
+            }
+            BrRenderDarkenSet(1.0f);
+            for (int v = 0; v < 4; ++v) shadow->model->vertices[v].p.v[0] -= 6.0f;
+            BrModelUpdate(shadow->model, BR_MODU_ALL);
+            view.Scene();
+            std::vector<uint16_t> out;
+            view.Read(&out);
+            screen.Read(&out);
+            for (int y = 0; y < map->height; ++y)
+                for (int x = 0; x < map->width; ++x) out.push_back((uint16_t)BrPixelmapPixelGet(map, x, y));
+            return out;
+        };
+        BrRenderThreadsSet(0);
+        const std::vector<uint16_t> at_once = frame();
+        for (int threads : {1, 3, 7}) {
+            BrRenderThreadsSet(threads);
+            EXPECT_TRUE(frame() == at_once) << "seed " << seed << ", " << threads << " threads";
+        }
+        BrRenderThreadsSet(-1);
+        BrPixelmapFree(map);
+    }
 }
 
 void ReadingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
