@@ -100,11 +100,14 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
                 k.depth_texture[counted][inside] = simd ? simd : DepthTextureRows(k, inside == 0, counted);
             }
     }
-    if (extra && gSpan_level >= kSpans_avx2) {
+    // The spans with effects also draw the plain untextured kinds (the
+    // same pixels: no effect changes them).
+    const bool effects = extra || !k.tex;
+    if (effects && gSpan_level >= kSpans_avx2) {
         k.effect_spans = EffectSpansAvx2(k);
         k.effect_rows = EffectRowsAvx2(k);
     }
-    if (extra && gSpan_level >= kSpans_sse2 && !k.effect_spans) {
+    if (effects && gSpan_level >= kSpans_sse2 && !k.effect_spans) {
         k.effect_spans = EffectSpansSse2(k);
         k.effect_rows = EffectRowsSse2(k);
     }

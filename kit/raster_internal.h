@@ -19,7 +19,7 @@ const double kTexLimit = 1048576.0;    // texture coordinates after the offset
 // A linear attribute over the screen: value at pixel (i, j) is c + dx i + dy j.
 struct Plane {
     double c, dx, dy;
-    double At(int i, int j) const { return c + dx * i + dy * j; }
+    __attribute__((always_inline)) double At(int i, int j) const { return c + dx * i + dy * j; }
 };
 
 // Fraction of a texture (1.0 = once across) as 0.32 fixed point, wrapping.

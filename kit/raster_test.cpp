@@ -457,6 +457,8 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
         kBr_raster_depth_front | kBr_raster_blend,  // the head-up panels, in front of everything
         kBr_raster_depth_front | kBr_raster_shade | kBr_raster_fog,
         kUntextured | kBr_raster_depth_front | kBr_raster_shade,
+        kUntextured | kBr_raster_depth | kBr_raster_shade,  // no effect: the plain kinds
+        kUntextured | kBr_raster_depth,
     };
     uint32_t seed = 9091;
     auto next = [&seed]() {
@@ -545,7 +547,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
             }
         }
     }
-    EXPECT_EQ(cases, 2 * 7 * 19);
+    EXPECT_EQ(cases, 2 * 7 * 21);
 }
 
 // Kept depths: pixels are drawn where the depth test passes and every
