@@ -34,6 +34,8 @@ inline bool KitRenderReads(br_uint32 mark) { return gKit_render_queued && mark =
 // drawing queued (false: nothing queued, the caller copies).
 bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char* src, int src_stride, int row_bytes,
                         int rows);
+// The same for a fill of rows of 16-bit pixels.
+bool KitRenderQueueFill(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value);
 
 // kit_memory.cpp: BrResFree for a block queued drawing cannot read.
 void KitResFreeUnread(void* res);

@@ -97,6 +97,10 @@ void FillRect(br_pixelmap* pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y
     y1 = std::min(y1, (br_int32)pm->height);
     if (x0 >= x1 || y0 >= y1) return;
     br_uint32 size = kPixelSize[pm->type];
+    // While drawing is queued, a fill of 16-bit pixels is queued after it.
+    if (size == 2 && gKit_render_queued &&
+        KitRenderQueueFill(RowAt(pm, y0) + (ptrdiff_t)x0 * 2, pm->row_bytes, 2 * (x1 - x0), y1 - y0, (br_uint16)colour))
+        return;
     for (br_int32 y = y0; y < y1; y++) {
         br_uint8* p = RowStart(pm, y) + (ptrdiff_t)x0 * size;
         if (size == 1) {
@@ -138,7 +142,7 @@ void Forget(const br_pixelmap* pm) {
 
 // After a whole fill of a root depth pixelmap.
 void NoteFilled(const br_pixelmap* pm, br_uint32 value) {
-    Forget(pm);
+    ForgetKnown(pm);
     if (pm->parent || pm->type != BR_PMT_DEPTH_16 || pm->base_x || pm->base_y) return;
     Known& k = gKnown[gKnown_next];
     gKnown_next = (gKnown_next + 1) % 4;
@@ -333,7 +337,7 @@ void BrPixelmapRectangleFill(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w
     int64_t x0 = (int64_t)x + pm->origin_x, y0 = (int64_t)y + pm->origin_y;
     int64_t x1 = x0 + w, y1 = y0 + h;
     auto clamp = [](int64_t v) { return (br_int32)std::min<int64_t>(std::max<int64_t>(v, -1), 70000); };
-    Forget(pm);
+    ForgetKnown(pm);
     FillRect(pm, clamp(x0), clamp(y0), clamp(x1), clamp(y1), colour);
 }
 
@@ -495,7 +499,7 @@ void KitPixelsRefill(br_pixelmap* pm, int x0, int y0, int x1, int y1, br_uint32 
     // The store rectangle in pm's own top-left coordinates.
     const int bx = pm->base_x, by = pm->base_y;
     if (!k || k->value != (value & 0xFFFFu) || pm->type != BR_PMT_DEPTH_16) {
-        Forget(pm);
+        ForgetKnown(pm);
         FillRect(pm, x0 - bx, y0 - by, x1 - bx, y1 - by, value);
         if (!pm->parent && x0 <= 0 && y0 <= 0 && x1 >= pm->width && y1 >= pm->height) NoteFilled(pm, value);
         return;

@@ -110,11 +110,26 @@ struct Dep {
     bool banded;
 };
 
-// A copy of rows between pixelmaps, queued in order with the drawing.
+// A copy of rows between pixelmaps (or a fill of 16-bit pixels: no
+// source), queued in order with the drawing; made in bands of rows.
 struct RowCopy {
     uint8_t* dst;
     const uint8_t* src;
     int dst_stride, src_stride, row_bytes, rows;
+    uint16_t value;
+    int band_rows;
+    void Rows(int b) const {
+        const int r1 = (b + 1) * band_rows < rows ? (b + 1) * band_rows : rows;
+        for (int r = b * band_rows; r < r1; ++r) {
+            uint8_t* d = dst + (std::ptrdiff_t)r * dst_stride;
+            if (src) {
+                std::memmove(d, src + (std::ptrdiff_t)r * src_stride, (size_t)row_bytes);
+            } else {
+                for (int i = 0; i + 1 < row_bytes; i += 2) std::memcpy(d + i, &value, 2);
+            }
+        }
+    }
+    int Bands() const { return (rows + band_rows - 1) / band_rows; }
 };
 
 struct Batch {
@@ -363,10 +378,7 @@ class Pool {
                 while (done.load(std::memory_order_acquire) <= dep.number) backoff.Wait();
             }
             if (batch.copying) {
-                const RowCopy& c = batch.copy;
-                for (int r = 0; r < c.rows; ++r)
-                    std::memmove(c.dst + (std::ptrdiff_t)r * c.dst_stride, c.src + (std::ptrdiff_t)r * c.src_stride,
-                                 (size_t)c.row_bytes);
+                batch.copy.Rows(b);
             } else {
                 const int row0 = b * batch.band_rows;
                 const int row1 =
@@ -460,6 +472,7 @@ void FindDeps(Batch& batch) {
         const Batch& earlier = q.ring[slot];
         if (ThePool().Done(slot, earlier.number) || !Conflict(batch, earlier)) continue;
         const bool banded = !batch.copying && !earlier.copying && SameTarget(batch.target, earlier.target);
+        // (A copy's bands are not the drawing's: it waits for all of what it meets.)
         batch.deps[batch.ndeps++] = Dep{slot, earlier.number, banded};
     }
 }
@@ -470,8 +483,8 @@ void Launch() {
     Queue& q = gQueue;
     Batch& batch = q.Current();
     FindDeps(batch);
-    batch.number =
-        ThePool().Launch((int)(q.launched % kRing), (uint32_t)batch.entries.size(), batch.copying ? 1 : batch.bands);
+    batch.number = ThePool().Launch((int)(q.launched % kRing), (uint32_t)batch.entries.size(),
+                                    batch.copying ? batch.copy.Bands() : batch.bands);
     ++q.launched;
     ThePool().WaitSlot((int)(q.launched % kRing));
     q.Current().Clear();
@@ -577,20 +590,44 @@ bool Start(const br_raster_target& target) {
     return false;
 }
 
-bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows) {
+namespace {
+
+// Queues a copy or fill after the drawing queued; false when there is
+// nothing to wait for.
+bool QueueRows(const RowCopy& copy, const Range& to, const Range& from) {
     Queue& q = gQueue;
-    if (!gKit_render_queued || q.launched == 0 || rows <= 0 || row_bytes <= 0) return false;
-    const Range to = RowsRange(dst, dst_stride, row_bytes, rows), from = RowsRange(src, src_stride, row_bytes, rows);
-    if (Overlap(to, from)) return false;
+    if (!gKit_render_queued || q.launched == 0) return false;
     if (!q.Current().entries.empty()) Launch();
     Batch& batch = q.Current();
     batch.copying = true;
-    batch.copy = RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows};
+    batch.copy = copy;
     batch.writes[0] = to;
     batch.writes[1] = Range{};
-    batch.reads.assign(1, from);
+    batch.reads.clear();
+    if (from.lo != from.hi) batch.reads.push_back(from);
     Launch();
     return true;
+}
+
+// Rows of a copy or fill a task makes: up to kMax_bands tasks of 8 or more rows.
+int RowsATask(int rows) {
+    const int rows_a_band = (rows + kMax_bands - 1) / kMax_bands;
+    return rows_a_band < 8 ? 8 : rows_a_band;
+}
+
+}  // namespace
+
+bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows) {
+    if (rows <= 0 || row_bytes <= 0) return false;
+    const Range to = RowsRange(dst, dst_stride, row_bytes, rows), from = RowsRange(src, src_stride, row_bytes, rows);
+    if (Overlap(to, from)) return false;
+    return QueueRows(RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows, 0, RowsATask(rows)}, to, from);
+}
+
+bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
+    if (rows <= 0 || row_bytes <= 0) return false;
+    return QueueRows(RowCopy{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows)},
+                     RowsRange(dst, stride, row_bytes, rows), Range{});
 }
 
 void Reads(const void* first, int stride, int row_bytes, int rows) {
@@ -664,4 +701,8 @@ void KitRenderFlush() { render_queue::Flush(); }
 bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char* src, int src_stride, int row_bytes,
                         int rows) {
     return render_queue::Copy(dst, dst_stride, src, src_stride, row_bytes, rows);
+}
+
+bool KitRenderQueueFill(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value) {
+    return render_queue::Fill(dst, stride, row_bytes, rows, value);
 }

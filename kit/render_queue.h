@@ -58,6 +58,8 @@ bool Start(const br_raster_target& target);
 // after the drawing queued: false (nothing done) when there is none to
 // wait for or the two overlap.
 bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows);
+// The same for a fill of rows of 16-bit pixels with value.
+bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value);
 // The batch being queued reads these rows (a texture).
 void Reads(const void* first, int stride, int row_bytes, int rows);
 // The scene's groups are all queued: a batch of enough faces goes to the
