@@ -1320,11 +1320,11 @@ TEST(RenderThreads, CrowdsDrawTheSamePixelsOnAnyNumberOfThreads) {
 }
 
 // A frame as the race draws one: a small view of its own (a screen camera)
-// copied into the map a model of the main view shows, small scenes on the
-// main view with their own clip plane and darkening and a model changed
-// between them (the shadows), then the main view: its scenes' drawing is
-// queued together, each waiting only for what it shares memory with. The
-// same pixels as drawing each at once.
+// copied into the map a model of the main view shows, fills, small scenes
+// on the main view with their own clip plane and darkening and a model
+// changed between them (the shadows), then the main view: its scenes'
+// drawing, the copy and the fills are queued together, each waiting only
+// for what it shares memory with. The same pixels as drawing each at once.
 TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         Crowd view(seed), screen(seed + 10, 48, 40);
@@ -1340,6 +1340,11 @@ TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
             screen.Clear(0x1111);
             screen.Scene();
             BrPixelmapCopy(map, screen.colour);
+            // Fills queued after what they meet: the copy's source, a corner
+            // of the view, and of its depths before the shadows draw.
+            BrPixelmapFill(screen.colour, 0x2222);
+            BrPixelmapRectangleFill(view.colour, -70, -50, 60, 40, 0x7BEF);
+            BrPixelmapRectangleFill(view.depth, -20, -20, 90, 50, 0x0100);
             for (int i = 0; i < 4; ++i) {
                 br_model* m = shadow->model;
                 for (int v = 0; v < 4; ++v) m->vertices[v].p.v[0] += 1.5f;
