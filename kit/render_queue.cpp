@@ -125,7 +125,10 @@ struct RowCopy {
             if (src) {
                 std::memmove(d, src + (std::ptrdiff_t)r * src_stride, (size_t)row_bytes);
             } else {
-                for (int i = 0; i + 1 < row_bytes; i += 2) std::memcpy(d + i, &value, 2);
+                const uint64_t four = value * 0x0001000100010001ull;
+                int i = 0;
+                for (; i + 8 <= row_bytes; i += 8) std::memcpy(d + i, &four, 8);
+                for (; i + 1 < row_bytes; i += 2) std::memcpy(d + i, &value, 2);
             }
         }
     }
