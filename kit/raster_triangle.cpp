@@ -184,14 +184,20 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     // The nearest and farthest depths of the vertices.
     const float zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
     const float zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
+    // The middle vertex lies left of the long edge when cross < 0.
+    const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
+    if (cross == 0) return 0;
+    const bool mid_left = cross < 0;
+    // No column centre from the leftmost vertex to the rightmost: no span.
+    const int64_t cfirst = first_row(xmin), cend = first_row(xmax);
+    if ((cfirst > 0 ? cfirst : 0) >= (cend < k.width ? cend : k.width)) return 0;
     if constexpr (Z) {
         br_raster_depth_tiles* tiles = k.tiles && band.tiles ? band.tiles : k.tiles;
         if (tiles && DepthTilesAwake(*tiles)) {
             // Every pixel's depth is at or beyond the nearest vertex's, less
             // the rounding of the planes (under one step).
-            const int64_t c0 = first_row(xmin), c1 = first_row(xmax) - 1;
-            const int64_t cl = c0 < 0 ? 0 : c0, cr = c1 >= k.width ? k.width - 1 : c1;
-            if (zmin >= 1.0f && ext < 16384 && cl <= cr) {
+            const int64_t cl = cfirst < 0 ? 0 : cfirst, cr = cend > k.width ? k.width - 1 : cend - 1;
+            if (zmin >= 1.0f && ext < 16384) {
                 const uint32_t lower = zmin >= 65536.0f ? 65535u : (uint32_t)zmin - 1;
                 // Rows of tiles hidden at the top and bottom are not drawn.
                 int rt = (int)top, rb = (int)bottom - 1;
@@ -201,9 +207,23 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
             }
         }
     }
-    // The middle vertex lies left of the long edge when cross < 0.
-    const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
-    if (cross == 0) return 0;
+    // The edges at the first row with a span (none: nothing is drawn).
+    Edge longe, shorte;
+    longe.Init(X[T], Y[T], X[B], Y[B], top);
+    if (top < j1)
+        shorte.Init(X[T], Y[T], X[M], Y[M], top);
+    else
+        shorte.Init(X[M], Y[M], X[B], Y[B], top);
+    for (;;) {
+        const int64_t xl = mid_left ? shorte.q : longe.q, xr = mid_left ? longe.q : shorte.q;
+        if ((xl > 0 ? xl : 0) < (xr < k.width ? xr : k.width)) break;
+        if (++top == bottom) return 0;
+        longe.Step();
+        if (top == j1)
+            shorte.Init(X[M], Y[M], X[B], Y[B], top);
+        else
+            shorte.Step();
+    }
 
     Tri t;
     t.k = &k;
@@ -313,20 +333,13 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     if (!rows && t.fixed && !persp) rows = k.effect_rows;
     if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
-    const bool mid_left = cross < 0;
     int written = 0;
-    Edge longe;
-    longe.Init(X[T], Y[T], X[B], Y[B], top);
     for (int part = 0; part < 2; ++part) {
         int64_t ja = part == 0 ? j0 : j1, jb = part == 0 ? j1 : j2;
         if (ja < top) ja = top;
         if (jb > bottom) jb = bottom;
         if (ja >= jb) continue;
-        Edge shorte;
-        if (part == 0)
-            shorte.Init(X[T], Y[T], X[M], Y[M], ja);
-        else
-            shorte.Init(X[M], Y[M], X[B], Y[B], ja);
+        if (ja != top) shorte.Init(X[M], Y[M], X[B], Y[B], ja);
         written += mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
     }
     return written;
