@@ -138,17 +138,33 @@ inline int32_t Step(double d, double scale) {
     return (int32_t)s;
 }
 
-// A triangle of checked vertices snapped to X, Y, with the state's depth,
-// texture, shading and fog choices known at compile time; the pixels
-// written (counted or not by the rows of the commonest kind when Counted is
-// false: the caller takes no count).
-template <bool Z, bool Tex, bool Shade, bool Fog, bool Counted>
-inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_raster_vertex* a,
-                                                      const br_raster_vertex* b, const br_raster_vertex* c,
-                                                      const int64_t (&X)[3], const int64_t (&Y)[3]) {
-    const br_raster_vertex* v[3] = {a, b, c};
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return 0;
+// What a triangle's drawing in any band needs of its snapped vertices:
+// X, Y in the vertices' order, T, M, B the top, middle and bottom ones.
+struct Shape {
+    int64_t X[3], Y[3];
+    int T, M, B;
+    int64_t area;
+    int64_t j0, j1, j2;    // first rows at or below the top, middle and bottom vertex
+    int64_t xmin, xmax;    // the leftmost and rightmost vertex
+    int64_t cfirst, cend;  // the columns from the leftmost vertex to before the rightmost
+    int64_t ext;           // width and height in pixels, for the drift of the fixed planes
+    float zmin, zmax;      // the nearest and farthest depths of the vertices
+    bool mid_left;         // the middle vertex lies left of the long edge
+};
+
+// First row whose centre is at or below y (or column at or right of x):
+// ceil((y - 128) / 256).
+inline int64_t FirstRow(int64_t y) { return -((128 - y) >> 8); }
+
+// The shape of a triangle of checked vertices snapped to X, Y; false when
+// it has no row and column centres inside the target (nothing is drawn).
+template <bool Z>
+inline __attribute__((always_inline)) bool MakeShape(const Common& k, const br_raster_vertex* a,
+                                                     const br_raster_vertex* b, const br_raster_vertex* c,
+                                                     const int64_t (&X)[3], const int64_t (&Y)[3], Shape* out) {
+    Shape& sh = *out;
+    sh.area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (sh.area == 0) return false;
     // Order top, middle, bottom (by y, then x).
     int o[3] = {0, 1, 2};
     auto above = [&](int i, int j) { return Y[i] < Y[j] || (Y[i] == Y[j] && X[i] < X[j]); };
@@ -168,64 +184,101 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
         o[1] = t;
     }
     const int T = o[0], M = o[1], B = o[2];
-    // First row whose centre is at or below y (or column at or right of
-    // x): ceil((y - 128) / 256).
-    auto first_row = [](int64_t y) { return -((128 - y) >> 8); };
-    const int64_t j0 = first_row(Y[T]), j1 = first_row(Y[M]), j2 = first_row(Y[B]);
-    const Band& band = tBand;
-    int64_t top = j0 < band.row0 ? band.row0 : j0, bottom = j2 > k.height ? k.height : j2;
-    if (bottom > band.row1) bottom = band.row1;
-    if (top >= bottom) return 0;
+    sh.T = T;
+    sh.M = M;
+    sh.B = B;
+    sh.j0 = FirstRow(Y[T]);
+    sh.j1 = FirstRow(Y[M]);
+    sh.j2 = FirstRow(Y[B]);
+    if ((sh.j0 > 0 ? sh.j0 : 0) >= (sh.j2 < k.height ? sh.j2 : k.height)) return false;
     int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
     xmin = X[2] < xmin ? X[2] : xmin;
     xmax = X[2] > xmax ? X[2] : xmax;
-    // Width and height in pixels, for the drift of the fixed planes.
-    const int64_t ext = (xmax - xmin + Y[B] - Y[T]) / 256;
-    // The nearest and farthest depths of the vertices.
-    const float zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
-    const float zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
-    // The middle vertex lies left of the long edge when cross < 0.
+    sh.xmin = xmin;
+    sh.xmax = xmax;
+    sh.ext = (xmax - xmin + Y[B] - Y[T]) / 256;
+    sh.zmin = !Z ? 0.0f : a->z < b->z ? (a->z < c->z ? a->z : c->z) : (b->z < c->z ? b->z : c->z);
+    sh.zmax = !Z ? 0.0f : a->z > b->z ? (a->z > c->z ? a->z : c->z) : (b->z > c->z ? b->z : c->z);
     const int64_t cross = (X[M] - X[T]) * (Y[B] - Y[T]) - (X[B] - X[T]) * (Y[M] - Y[T]);
-    if (cross == 0) return 0;
-    const bool mid_left = cross < 0;
+    if (cross == 0) return false;
+    sh.mid_left = cross < 0;
     // No column centre from the leftmost vertex to the rightmost: no span.
-    const int64_t cfirst = first_row(xmin), cend = first_row(xmax);
-    if ((cfirst > 0 ? cfirst : 0) >= (cend < k.width ? cend : k.width)) return 0;
+    sh.cfirst = FirstRow(xmin);
+    sh.cend = FirstRow(xmax);
+    if ((sh.cfirst > 0 ? sh.cfirst : 0) >= (sh.cend < k.width ? sh.cend : k.width)) return false;
+    for (int i = 0; i < 3; ++i) {
+        sh.X[i] = X[i];
+        sh.Y[i] = Y[i];
+    }
+    return true;
+}
+
+// The rows of this thread's band a shaped triangle may write: top ..
+// bottom - 1, kept to the target, past the rows of depth tiles that hide
+// it and past the rows with no span; the edges at top. False: none.
+template <bool Z>
+inline __attribute__((always_inline)) bool BandRows(const Common& k, const Shape& sh, int64_t* top_out,
+                                                    int64_t* bottom_out, Edge* long_out, Edge* short_out) {
+    const int64_t(&X)[3] = sh.X;
+    const int64_t(&Y)[3] = sh.Y;
+    const int T = sh.T, M = sh.M, B = sh.B;
+    const Band& band = tBand;
+    int64_t top = sh.j0 < band.row0 ? band.row0 : sh.j0, bottom = sh.j2 > k.height ? k.height : sh.j2;
+    if (bottom > band.row1) bottom = band.row1;
+    if (top >= bottom) return false;
     if constexpr (Z) {
         br_raster_depth_tiles* tiles = k.tiles && band.tiles ? band.tiles : k.tiles;
         if (tiles && DepthTilesAwake(*tiles)) {
             // Every pixel's depth is at or beyond the nearest vertex's, less
             // the rounding of the planes (under one step).
-            const int64_t cl = cfirst < 0 ? 0 : cfirst, cr = cend > k.width ? k.width - 1 : cend - 1;
-            if (zmin >= 1.0f && ext < 16384) {
-                const uint32_t lower = zmin >= 65536.0f ? 65535u : (uint32_t)zmin - 1;
+            const int64_t cl = sh.cfirst < 0 ? 0 : sh.cfirst, cr = sh.cend > k.width ? k.width - 1 : sh.cend - 1;
+            if (sh.zmin >= 1.0f && sh.ext < 16384) {
+                const uint32_t lower = sh.zmin >= 65536.0f ? 65535u : (uint32_t)sh.zmin - 1;
                 // Rows of tiles hidden at the top and bottom are not drawn.
                 int rt = (int)top, rb = (int)bottom - 1;
-                if (DepthHiddenTrim(*tiles, (int)cl, (int)cr, &rt, &rb, lower)) return 0;
+                if (DepthHiddenTrim(*tiles, (int)cl, (int)cr, &rt, &rb, lower)) return false;
                 top = rt;
                 bottom = rb + 1;
             }
         }
     }
-    // The edges at the first row with a span (none: nothing is drawn).
-    Edge longe, shorte;
+    // The edges at the first row with a span.
+    Edge& longe = *long_out;
+    Edge& shorte = *short_out;
     longe.Init(X[T], Y[T], X[B], Y[B], top);
-    if (top < j1)
+    if (top < sh.j1)
         shorte.Init(X[T], Y[T], X[M], Y[M], top);
     else
         shorte.Init(X[M], Y[M], X[B], Y[B], top);
     for (;;) {
-        const int64_t xl = mid_left ? shorte.q : longe.q, xr = mid_left ? longe.q : shorte.q;
+        const int64_t xl = sh.mid_left ? shorte.q : longe.q, xr = sh.mid_left ? longe.q : shorte.q;
         if ((xl > 0 ? xl : 0) < (xr < k.width ? xr : k.width)) break;
-        if (++top == bottom) return 0;
+        if (++top == bottom) return false;
         longe.Step();
-        if (top == j1)
+        if (top == sh.j1)
             shorte.Init(X[M], Y[M], X[B], Y[B], top);
         else
             shorte.Step();
     }
+    *top_out = top;
+    *bottom_out = bottom;
+    return true;
+}
 
-    Tri t;
+// The attribute planes of a shaped triangle with the state's depth,
+// texture, shading and fog choices known at compile time, and the rows
+// that draw it (the commonest kind's counted or not by Counted); false
+// when its texture coordinates are out of range (nothing is drawn).
+template <bool Z, bool Tex, bool Shade, bool Fog, bool Counted>
+inline __attribute__((always_inline)) bool MakeTri(const Common& k, const br_raster_vertex* a,
+                                                   const br_raster_vertex* b, const br_raster_vertex* c,
+                                                   const Shape& sh, Tri* out, RowsFn** rows_out) {
+    const br_raster_vertex* v[3] = {a, b, c};
+    const int64_t(&X)[3] = sh.X;
+    const int64_t(&Y)[3] = sh.Y;
+    const int64_t area = sh.area, ext = sh.ext, xmin = sh.xmin, xmax = sh.xmax;
+    const float zmin = sh.zmin, zmax = sh.zmax;
+    Tri& t = *out;
     t.k = &k;
     Frame fr;
     fr.e1x = (X[1] - X[0]) / 256.0;
@@ -246,11 +299,11 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     bool persp = false;
     if constexpr (Tex) {
         // Whole turns of the texture change nothing: move u and v near 0.
-        if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return 0;
+        if (!(std::fabs(a->u) < 1e15f && std::fabs(a->v) < 1e15f)) return false;
         const D2 turns = {(double)Floor64(a->u), (double)Floor64(a->v)};
         const D2 uv[3] = {D2{a->u, a->v} - turns, D2{b->u, b->v} - turns, D2{c->u, c->v} - turns};
         const D2 lo = Min2(Min2(uv[0], uv[1]), uv[2]), hi = Max2(Max2(uv[0], uv[1]), uv[2]);
-        if (!(lo[0] > -kTexLimit && lo[1] > -kTexLimit && hi[0] < kTexLimit && hi[1] < kTexLimit)) return 0;
+        if (!(lo[0] > -kTexLimit && lo[1] > -kTexLimit && hi[0] < kTexLimit && hi[1] < kTexLimit)) return false;
         if (k.persp && !(a->q == b->q && a->q == c->q && a->q > 0.0f)) {
             // Perspective only where it shows: the mapping differs from the
             // affine one by about (qmax / qmin - 1) / 4 of the texels spanned.
@@ -333,16 +386,43 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
     if (!rows && t.fixed && !persp) rows = k.effect_rows;
     if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
+    *rows_out = rows;
+    return true;
+}
+
+// The rows top .. bottom - 1 of a shaped triangle, from the edges at top;
+// the pixels written.
+inline int DrawRows(const Shape& sh, const Tri& t, RowsFn* rows, int64_t top, int64_t bottom, Edge& longe,
+                    Edge& shorte) {
     int written = 0;
     for (int part = 0; part < 2; ++part) {
-        int64_t ja = part == 0 ? j0 : j1, jb = part == 0 ? j1 : j2;
+        int64_t ja = part == 0 ? sh.j0 : sh.j1, jb = part == 0 ? sh.j1 : sh.j2;
         if (ja < top) ja = top;
         if (jb > bottom) jb = bottom;
         if (ja >= jb) continue;
-        if (ja != top) shorte.Init(X[M], Y[M], X[B], Y[B], ja);
-        written += mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
+        if (ja != top) shorte.Init(sh.X[sh.M], sh.Y[sh.M], sh.X[sh.B], sh.Y[sh.B], ja);
+        written += sh.mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
     }
     return written;
+}
+
+// A triangle of checked vertices snapped to X, Y; the pixels written
+// (counted or not by the rows of the commonest kind when Counted is false:
+// the caller takes no count). The planes are made only for a triangle with
+// a span in the band.
+template <bool Z, bool Tex, bool Shade, bool Fog, bool Counted>
+inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_raster_vertex* a,
+                                                      const br_raster_vertex* b, const br_raster_vertex* c,
+                                                      const int64_t (&X)[3], const int64_t (&Y)[3]) {
+    Shape sh;
+    if (!MakeShape<Z>(k, a, b, c, X, Y, &sh)) return 0;
+    int64_t top, bottom;
+    Edge longe, shorte;
+    if (!BandRows<Z>(k, sh, &top, &bottom, &longe, &shorte)) return 0;
+    Tri t;
+    RowsFn* rows;
+    if (!MakeTri<Z, Tex, Shade, Fog, Counted>(k, a, b, c, sh, &t, &rows)) return 0;
+    return DrawRows(sh, t, rows, top, bottom, longe, shorte);
 }
 
 // A triangle of vertices as they come.
