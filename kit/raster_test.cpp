@@ -1105,6 +1105,105 @@ TEST(Raster, ReadyVerticesDrawAsTheyCome) {
     EXPECT_TRUE(buf.GuardsIntact());
 }
 
+// A triangle prepared once and drawn band by band (each band with depth
+// tiles of its own) gives the pixels and depths of the same triangles drawn
+// whole from ready vertices, for the kinds the race draws and the fast
+// depth-textured one, perspective, and vertices made ready for another
+// kind; one that prepares as nothing draws nothing.
+TEST(Raster, PreparedTrianglesDrawnInBandsMatchDrawingWhole) {
+    std::vector<uint16_t> texels(64 * 64);
+    uint32_t seed = 515;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto unit = [&next]() { return (float)(next() % 10000) / 10000.0f; };
+    for (uint16_t& t : texels) t = next() % 6 == 0 ? 0 : (uint16_t)(1 + next() % 65535);
+    const uint32_t mapped = kBr_raster_texture | kBr_raster_colour_key;
+    const uint32_t kinds[] = {
+        kBr_raster_depth,
+        kBr_raster_depth | mapped,  // the fast depth-textured rows
+        kBr_raster_depth | mapped | kBr_raster_shade | kBr_raster_fog,
+        kBr_raster_depth | kBr_raster_depth_keep | mapped | kBr_raster_bilinear,
+        kBr_raster_depth | mapped | kBr_raster_perspective,
+        kBr_raster_shade | kBr_raster_fog,
+        kBr_raster_shade | kBr_raster_blend,  // a pixel drawn twice shows
+    };
+    const int W = 61, H = 47, kBand = 8;
+    std::vector<br_raster_vertex> verts;
+    for (int i = 0; i < 300; ++i) {
+        const float size = i % 17 == 0 ? 4.0e5f : i % 4 == 0 ? 70.0f : i % 4 == 1 ? 12.0f : 2.5f;
+        const float cx = -8.0f + (W + 16) * unit(), cy = -8.0f + (H + 16) * unit();
+        for (int k = 0; k < 3; ++k) {
+            br_raster_vertex v = VT(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f), 4.0f * unit() - 2.0f,
+                                    4.0f * unit() - 2.0f, 100.0f + 60000.0f * unit());
+            v.q = 0.2f + unit();
+            v.r = 255.0f * unit();
+            v.g = 255.0f * unit();
+            v.b = 255.0f * unit();
+            v.fog = unit();
+            verts.push_back(v);
+        }
+    }
+    const int n = (int)verts.size() / 3;
+    for (uint32_t kind : kinds) {
+        br_raster_state s = Flat(40, 180, 90, kind);
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 128;
+        s.texture.width = s.texture.height = 64;
+        s.texture.kind = kBr_texels_16;
+        s.fog_colour[0] = 200;
+        s.opacity = 100;
+        Buffers whole(W, H), banded(W, H), scratch(W, H);
+        br_raster_setup sw, sb, sn, other;
+        ASSERT_TRUE(BrRasterSetUp(&sw, &whole.target, &s));
+        ASSERT_TRUE(BrRasterSetUp(&sb, &banded.target, &s));
+        ASSERT_TRUE(BrRasterSetUp(&sn, &scratch.target, &s));
+        const br_raster_state flat = Flat(1, 2, 3, 0);
+        ASSERT_TRUE(BrRasterSetUp(&other, &banded.target, &flat));
+        br_raster_depth_tiles own;
+        BrRasterDepthTilesReset(&own, &banded.target);
+        BrRasterSetUpDepthTiles(&sb, &own);
+        std::vector<br_raster_ready_vertex> rw(verts.size()), rb(verts.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+            rw[i].v = rb[i].v = verts[i];
+            BrRasterReady(&sw, &rw[i]);
+            BrRasterReady(i % 7 == 3 ? &other : &sb, &rb[i]);  // some taken as they come
+        }
+        std::vector<br_raster_prepared> prepared(n);
+        int nothing = 0;
+        for (int t = 0; t < n; ++t) {
+            BrRasterTriangleReady(&sw, &rw[3 * t], &rw[3 * t + 1], &rw[3 * t + 2]);
+            if (!BrRasterTrianglePrepare(&sb, &rb[3 * t], &rb[3 * t + 1], &rb[3 * t + 2], &prepared[t])) {
+                ++nothing;
+                EXPECT_EQ(BrRasterTriangleSetUp(&sn, &verts[3 * t], &verts[3 * t + 1], &verts[3 * t + 2]), 0)
+                    << kind << " triangle " << t;
+            }
+        }
+        br_raster_depth_tiles tiles[(H + kBand - 1) / kBand];
+        for (int band = 0; band * kBand < H; ++band) {
+            BrRasterDepthTilesReset(&tiles[band], &banded.target);
+            BrRasterBandSet(band * kBand, (band + 1) * kBand, &tiles[band]);
+            for (const br_raster_prepared& p : prepared) BrRasterPreparedTriangle(&p);
+        }
+        BrRasterBandSet(0, 1 << 30, nullptr);
+        EXPECT_GT(nothing, 10) << kind;
+        EXPECT_GT(whole.CountNonZero(), W * H / 2) << kind;
+        ASSERT_TRUE(banded.GuardsIntact()) << kind;
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differ += whole.C(x, y) != banded.C(x, y) || whole.Z(x, y) != banded.Z(x, y);
+        EXPECT_EQ(differ, 0) << kind;
+    }
+    br_raster_prepared p;
+    br_raster_ready_vertex r;
+    r.v = V(1, 1);
+    EXPECT_FALSE(BrRasterTrianglePrepare(nullptr, &r, &r, &r, &p));
+    BrRasterPreparedTriangle(&p);
+    EXPECT_FALSE(BrRasterTrianglePrepare(nullptr, &r, &r, &r, nullptr));
+    BrRasterPreparedTriangle(nullptr);
+}
+
 TEST(Raster, NullsAndBadTargetsAreRefused) {
     Buffers buf(4, 4);
     br_raster_state s = Flat(255, 255, 255);

@@ -144,12 +144,11 @@ struct Shape {
     int64_t X[3], Y[3];
     int T, M, B;
     int64_t area;
-    int64_t j0, j1, j2;    // first rows at or below the top, middle and bottom vertex
-    int64_t xmin, xmax;    // the leftmost and rightmost vertex
-    int64_t cfirst, cend;  // the columns from the leftmost vertex to before the rightmost
-    int64_t ext;           // width and height in pixels, for the drift of the fixed planes
-    float zmin, zmax;      // the nearest and farthest depths of the vertices
-    bool mid_left;         // the middle vertex lies left of the long edge
+    int64_t j0, j1, j2;  // first rows at or below the top, middle and bottom vertex
+    int64_t xmin, xmax;  // the leftmost and rightmost vertex
+    int64_t ext;         // width and height in pixels, for the drift of the fixed planes
+    float zmin, zmax;    // the nearest and farthest depths of the vertices
+    bool mid_left;       // the middle vertex lies left of the long edge
 };
 
 // First row whose centre is at or below y (or column at or right of x):
@@ -203,9 +202,8 @@ inline __attribute__((always_inline)) bool MakeShape(const Common& k, const br_r
     if (cross == 0) return false;
     sh.mid_left = cross < 0;
     // No column centre from the leftmost vertex to the rightmost: no span.
-    sh.cfirst = FirstRow(xmin);
-    sh.cend = FirstRow(xmax);
-    if ((sh.cfirst > 0 ? sh.cfirst : 0) >= (sh.cend < k.width ? sh.cend : k.width)) return false;
+    const int64_t cfirst = FirstRow(xmin), cend = FirstRow(xmax);
+    if ((cfirst > 0 ? cfirst : 0) >= (cend < k.width ? cend : k.width)) return false;
     for (int i = 0; i < 3; ++i) {
         sh.X[i] = X[i];
         sh.Y[i] = Y[i];
@@ -231,7 +229,8 @@ inline __attribute__((always_inline)) bool BandRows(const Common& k, const Shape
         if (tiles && DepthTilesAwake(*tiles)) {
             // Every pixel's depth is at or beyond the nearest vertex's, less
             // the rounding of the planes (under one step).
-            const int64_t cl = sh.cfirst < 0 ? 0 : sh.cfirst, cr = sh.cend > k.width ? k.width - 1 : sh.cend - 1;
+            const int64_t cfirst = FirstRow(sh.xmin), cend = FirstRow(sh.xmax);
+            const int64_t cl = cfirst < 0 ? 0 : cfirst, cr = cend > k.width ? k.width - 1 : cend - 1;
             if (sh.zmin >= 1.0f && sh.ext < 16384) {
                 const uint32_t lower = sh.zmin >= 65536.0f ? 65535u : (uint32_t)sh.zmin - 1;
                 // Rows of tiles hidden at the top and bottom are not drawn.
@@ -446,6 +445,39 @@ void DrawReadyT(const Common& k, const br_raster_ready_vertex* a, const br_raste
     DrawSnapped<Z, Tex, Shade, Fog, false>(k, &a->v, &b->v, &c->v, X, Y);
 }
 
+// What a prepared triangle holds.
+struct Prepared {
+    Shape sh;
+    Tri t;
+    RowsFn* rows;
+    bool ok;
+};
+
+static_assert(sizeof(Prepared) <= sizeof(br_raster_prepared), "br_raster_prepared too small");
+static_assert(alignof(Prepared) <= alignof(br_raster_prepared), "br_raster_prepared alignment");
+
+// A triangle of ready vertices (taken as they come when made ready for
+// another kind) prepared for drawing in bands, uncounted.
+template <bool Z, bool Tex, bool Shade, bool Fog>
+bool PrepareT(const Common& k, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
+              const br_raster_ready_vertex* c, Prepared* p) {
+    int64_t X[3], Y[3];
+    if (a->kind == k.kind && b->kind == k.kind && c->kind == k.kind) {
+        if (!(a->ok & b->ok & c->ok)) return false;
+        const br_raster_ready_vertex* const r[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            X[i] = r[i]->x;
+            Y[i] = r[i]->y;
+        }
+    } else {
+        const br_raster_vertex* const v[3] = {&a->v, &b->v, &c->v};
+        if (!VerticesOkForT<Z, Tex, Shade, Fog>(v)) return false;
+        for (int i = 0; i < 3; ++i) Snap(v[i], &X[i], &Y[i]);
+    }
+    return MakeShape<Z>(k, &a->v, &b->v, &c->v, X, Y, &p->sh) &&
+           MakeTri<Z, Tex, Shade, Fog, false>(k, &a->v, &b->v, &c->v, p->sh, &p->t, &p->rows);
+}
+
 template <bool Z, bool Tex, bool Shade, bool Fog>
 void ReadyT(br_raster_ready_vertex* r) {
     const br_raster_vertex* const v[1] = {&r->v};
@@ -460,18 +492,22 @@ typedef int DrawFn(const Common&, const br_raster_vertex*, const br_raster_verte
 typedef void DrawReadyFn(const Common&, const br_raster_ready_vertex*, const br_raster_ready_vertex*,
                          const br_raster_ready_vertex*);
 typedef void ReadyFn(br_raster_ready_vertex*);
+typedef bool PrepareFn(const Common&, const br_raster_ready_vertex*, const br_raster_ready_vertex*,
+                       const br_raster_ready_vertex*, Prepared*);
 
 // The functions of a state's kind (Common::kind).
 struct KindFns {
     DrawFn* draw;
     DrawReadyFn* draw_ready;
     ReadyFn* ready;
+    PrepareFn* prepare;
 };
 
 template <int I>
 constexpr KindFns FnsAt() {
     constexpr bool z = (I & 8) != 0, tex = (I & 4) != 0, shade = (I & 2) != 0, fog = (I & 1) != 0;
-    return KindFns{&DrawTriangleT<z, tex, shade, fog>, &DrawReadyT<z, tex, shade, fog>, &ReadyT<z, tex, shade, fog>};
+    return KindFns{&DrawTriangleT<z, tex, shade, fog>, &DrawReadyT<z, tex, shade, fog>, &ReadyT<z, tex, shade, fog>,
+                   &PrepareT<z, tex, shade, fog>};
 }
 
 constexpr KindFns kKinds[16] = {
@@ -544,4 +580,29 @@ int BrRasterTriangle(const br_raster_target* target, const br_raster_state* s, c
     Common k;
     if (!a || !b || !c || !raster::SetUp(k, target, s, true)) return 0;
     return raster::DrawTriangle(k, a, b, c);
+}
+
+bool BrRasterTrianglePrepare(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                             const br_raster_ready_vertex* b, const br_raster_ready_vertex* c,
+                             br_raster_prepared* triangle) {
+    if (!triangle) return false;
+    raster::Prepared* p = new (triangle->storage) raster::Prepared;
+    p->ok = false;
+    if (!setup || !a || !b || !c) return false;
+    const Common* k = raster::SetUpOf(setup);
+    if (!k->ok) return false;
+    p->ok = raster::kKinds[k->kind & 15].prepare(*k, a, b, c, p);
+    return p->ok;
+}
+
+void BrRasterPreparedTriangle(const br_raster_prepared* triangle) {
+    if (!triangle) return;
+    const raster::Prepared* p = std::launder(reinterpret_cast<const raster::Prepared*>(triangle->storage));
+    if (!p->ok) return;
+    const Common& k = *p->t.k;
+    int64_t top, bottom;
+    raster::Edge longe, shorte;
+    const bool rows = k.z ? raster::BandRows<true>(k, p->sh, &top, &bottom, &longe, &shorte)
+                          : raster::BandRows<false>(k, p->sh, &top, &bottom, &longe, &shorte);
+    if (rows) raster::DrawRows(p->sh, p->t, p->rows, top, bottom, longe, shorte);
 }
