@@ -138,10 +138,10 @@ inline int32_t Step(double d, double scale) {
     return (int32_t)s;
 }
 
-// What a triangle's drawing in any band needs of its snapped vertices:
-// X, Y in the vertices' order, T, M, B the top, middle and bottom ones.
+// What a triangle's drawing in any band needs of its snapped vertices X,
+// Y (in the vertices' order): T, M, B the top, middle and bottom ones.
 struct Shape {
-    int64_t X[3], Y[3];
+    int64_t X[3], Y[3];  // kept for a prepared triangle only
     int T, M, B;
     int64_t area;
     int64_t j0, j1, j2;  // first rows at or below the top, middle and bottom vertex
@@ -155,12 +155,26 @@ struct Shape {
 // ceil((y - 128) / 256).
 inline int64_t FirstRow(int64_t y) { return -((128 - y) >> 8); }
 
+// The rows from j0 to before j2 in the target and this thread's band:
+// false when there are none.
+inline bool BandClip(const Common& k, int64_t j0, int64_t j2, int64_t* top_out, int64_t* bottom_out) {
+    const Band& band = tBand;
+    int64_t top = j0 < band.row0 ? band.row0 : j0, bottom = j2 > k.height ? k.height : j2;
+    if (bottom > band.row1) bottom = band.row1;
+    *top_out = top;
+    *bottom_out = bottom;
+    return top < bottom;
+}
+
 // The shape of a triangle of checked vertices snapped to X, Y; false when
 // it has no row and column centres inside the target (nothing is drawn).
-template <bool Z>
+// InBand: and none in this thread's band, whose rows it may be drawn in
+// are top .. bottom - 1; else the shape keeps X and Y.
+template <bool Z, bool InBand>
 inline __attribute__((always_inline)) bool MakeShape(const Common& k, const br_raster_vertex* a,
                                                      const br_raster_vertex* b, const br_raster_vertex* c,
-                                                     const int64_t (&X)[3], const int64_t (&Y)[3], Shape* out) {
+                                                     const int64_t (&X)[3], const int64_t (&Y)[3], Shape* out,
+                                                     int64_t* top, int64_t* bottom) {
     Shape& sh = *out;
     sh.area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (sh.area == 0) return false;
@@ -189,7 +203,11 @@ inline __attribute__((always_inline)) bool MakeShape(const Common& k, const br_r
     sh.j0 = FirstRow(Y[T]);
     sh.j1 = FirstRow(Y[M]);
     sh.j2 = FirstRow(Y[B]);
-    if ((sh.j0 > 0 ? sh.j0 : 0) >= (sh.j2 < k.height ? sh.j2 : k.height)) return false;
+    if constexpr (InBand) {
+        if (!BandClip(k, sh.j0, sh.j2, top, bottom)) return false;
+    } else if ((sh.j0 > 0 ? sh.j0 : 0) >= (sh.j2 < k.height ? sh.j2 : k.height)) {
+        return false;
+    }
     int64_t xmin = X[0] < X[1] ? X[0] : X[1], xmax = X[0] < X[1] ? X[1] : X[0];
     xmin = X[2] < xmin ? X[2] : xmin;
     xmax = X[2] > xmax ? X[2] : xmax;
@@ -204,26 +222,25 @@ inline __attribute__((always_inline)) bool MakeShape(const Common& k, const br_r
     // No column centre from the leftmost vertex to the rightmost: no span.
     const int64_t cfirst = FirstRow(xmin), cend = FirstRow(xmax);
     if ((cfirst > 0 ? cfirst : 0) >= (cend < k.width ? cend : k.width)) return false;
-    for (int i = 0; i < 3; ++i) {
-        sh.X[i] = X[i];
-        sh.Y[i] = Y[i];
+    if constexpr (!InBand) {
+        for (int i = 0; i < 3; ++i) {
+            sh.X[i] = X[i];
+            sh.Y[i] = Y[i];
+        }
     }
     return true;
 }
 
-// The rows of this thread's band a shaped triangle may write: top ..
-// bottom - 1, kept to the target, past the rows of depth tiles that hide
-// it and past the rows with no span; the edges at top. False: none.
+// The rows of a shaped triangle in top .. bottom - 1 (rows of the target
+// and the band) it may write: past the rows of depth tiles that hide it
+// and past the rows with no span; the edges at the new top. False: none.
 template <bool Z>
-inline __attribute__((always_inline)) bool BandRows(const Common& k, const Shape& sh, int64_t* top_out,
-                                                    int64_t* bottom_out, Edge* long_out, Edge* short_out) {
-    const int64_t(&X)[3] = sh.X;
-    const int64_t(&Y)[3] = sh.Y;
+inline __attribute__((always_inline)) bool BandRows(const Common& k, const Shape& sh, const int64_t (&X)[3],
+                                                    const int64_t (&Y)[3], int64_t* top_io, int64_t* bottom_io,
+                                                    Edge* long_out, Edge* short_out) {
     const int T = sh.T, M = sh.M, B = sh.B;
     const Band& band = tBand;
-    int64_t top = sh.j0 < band.row0 ? band.row0 : sh.j0, bottom = sh.j2 > k.height ? k.height : sh.j2;
-    if (bottom > band.row1) bottom = band.row1;
-    if (top >= bottom) return false;
+    int64_t top = *top_io, bottom = *bottom_io;
     if constexpr (Z) {
         br_raster_depth_tiles* tiles = k.tiles && band.tiles ? band.tiles : k.tiles;
         if (tiles && DepthTilesAwake(*tiles)) {
@@ -259,8 +276,8 @@ inline __attribute__((always_inline)) bool BandRows(const Common& k, const Shape
         else
             shorte.Step();
     }
-    *top_out = top;
-    *bottom_out = bottom;
+    *top_io = top;
+    *bottom_io = bottom;
     return true;
 }
 
@@ -271,10 +288,9 @@ inline __attribute__((always_inline)) bool BandRows(const Common& k, const Shape
 template <bool Z, bool Tex, bool Shade, bool Fog, bool Counted>
 inline __attribute__((always_inline)) bool MakeTri(const Common& k, const br_raster_vertex* a,
                                                    const br_raster_vertex* b, const br_raster_vertex* c,
-                                                   const Shape& sh, Tri* out, RowsFn** rows_out) {
+                                                   const Shape& sh, const int64_t (&X)[3], const int64_t (&Y)[3],
+                                                   Tri* out, RowsFn** rows_out) {
     const br_raster_vertex* v[3] = {a, b, c};
-    const int64_t(&X)[3] = sh.X;
-    const int64_t(&Y)[3] = sh.Y;
     const int64_t area = sh.area, ext = sh.ext, xmin = sh.xmin, xmax = sh.xmax;
     const float zmin = sh.zmin, zmax = sh.zmax;
     Tri& t = *out;
@@ -391,15 +407,16 @@ inline __attribute__((always_inline)) bool MakeTri(const Common& k, const br_ras
 
 // The rows top .. bottom - 1 of a shaped triangle, from the edges at top;
 // the pixels written.
-inline int DrawRows(const Shape& sh, const Tri& t, RowsFn* rows, int64_t top, int64_t bottom, Edge& longe,
-                    Edge& shorte) {
+inline __attribute__((always_inline)) int DrawRows(const Shape& sh, const int64_t (&X)[3], const int64_t (&Y)[3],
+                                                   const Tri& t, RowsFn* rows, int64_t top, int64_t bottom, Edge& longe,
+                                                   Edge& shorte) {
     int written = 0;
     for (int part = 0; part < 2; ++part) {
         int64_t ja = part == 0 ? sh.j0 : sh.j1, jb = part == 0 ? sh.j1 : sh.j2;
         if (ja < top) ja = top;
         if (jb > bottom) jb = bottom;
         if (ja >= jb) continue;
-        if (ja != top) shorte.Init(sh.X[sh.M], sh.Y[sh.M], sh.X[sh.B], sh.Y[sh.B], ja);
+        if (ja != top) shorte.Init(X[sh.M], Y[sh.M], X[sh.B], Y[sh.B], ja);
         written += sh.mid_left ? rows(t, shorte, longe, ja, jb) : rows(t, longe, shorte, ja, jb);
     }
     return written;
@@ -414,14 +431,14 @@ inline __attribute__((always_inline)) int DrawSnapped(const Common& k, const br_
                                                       const br_raster_vertex* b, const br_raster_vertex* c,
                                                       const int64_t (&X)[3], const int64_t (&Y)[3]) {
     Shape sh;
-    if (!MakeShape<Z>(k, a, b, c, X, Y, &sh)) return 0;
     int64_t top, bottom;
+    if (!MakeShape<Z, true>(k, a, b, c, X, Y, &sh, &top, &bottom)) return 0;
     Edge longe, shorte;
-    if (!BandRows<Z>(k, sh, &top, &bottom, &longe, &shorte)) return 0;
+    if (!BandRows<Z>(k, sh, X, Y, &top, &bottom, &longe, &shorte)) return 0;
     Tri t;
     RowsFn* rows;
-    if (!MakeTri<Z, Tex, Shade, Fog, Counted>(k, a, b, c, sh, &t, &rows)) return 0;
-    return DrawRows(sh, t, rows, top, bottom, longe, shorte);
+    if (!MakeTri<Z, Tex, Shade, Fog, Counted>(k, a, b, c, sh, X, Y, &t, &rows)) return 0;
+    return DrawRows(sh, X, Y, t, rows, top, bottom, longe, shorte);
 }
 
 // A triangle of vertices as they come.
@@ -474,8 +491,8 @@ bool PrepareT(const Common& k, const br_raster_ready_vertex* a, const br_raster_
         if (!VerticesOkForT<Z, Tex, Shade, Fog>(v)) return false;
         for (int i = 0; i < 3; ++i) Snap(v[i], &X[i], &Y[i]);
     }
-    return MakeShape<Z>(k, &a->v, &b->v, &c->v, X, Y, &p->sh) &&
-           MakeTri<Z, Tex, Shade, Fog, false>(k, &a->v, &b->v, &c->v, p->sh, &p->t, &p->rows);
+    return MakeShape<Z, false>(k, &a->v, &b->v, &c->v, X, Y, &p->sh, nullptr, nullptr) &&
+           MakeTri<Z, Tex, Shade, Fog, false>(k, &a->v, &b->v, &c->v, p->sh, X, Y, &p->t, &p->rows);
 }
 
 template <bool Z, bool Tex, bool Shade, bool Fog>
@@ -600,9 +617,11 @@ void BrRasterPreparedTriangle(const br_raster_prepared* triangle) {
     const raster::Prepared* p = std::launder(reinterpret_cast<const raster::Prepared*>(triangle->storage));
     if (!p->ok) return;
     const Common& k = *p->t.k;
+    const raster::Shape& sh = p->sh;
     int64_t top, bottom;
+    if (!raster::BandClip(k, sh.j0, sh.j2, &top, &bottom)) return;
     raster::Edge longe, shorte;
-    const bool rows = k.z ? raster::BandRows<true>(k, p->sh, &top, &bottom, &longe, &shorte)
-                          : raster::BandRows<false>(k, p->sh, &top, &bottom, &longe, &shorte);
-    if (rows) raster::DrawRows(p->sh, p->t, p->rows, top, bottom, longe, shorte);
+    const bool rows = k.z ? raster::BandRows<true>(k, sh, sh.X, sh.Y, &top, &bottom, &longe, &shorte)
+                          : raster::BandRows<false>(k, sh, sh.X, sh.Y, &top, &bottom, &longe, &shorte);
+    if (rows) raster::DrawRows(sh, sh.X, sh.Y, p->t, p->rows, top, bottom, longe, shorte);
 }
