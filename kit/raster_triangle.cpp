@@ -118,15 +118,36 @@ inline __attribute__((always_inline)) Plane MakePlane(const Frame& f, double a0,
     return p;
 }
 
-// Two planes at once (u and v), lane by lane the same sums as MakePlane.
+// Two planes at once, lane by lane the same sums as MakePlane.
+struct Planes2 {
+    D2 c, dx, dy;
+};
 
-inline __attribute__((always_inline)) void MakePlanes(const Frame& f, D2 a0, D2 a1, D2 a2, Plane* p0, Plane* p1) {
+inline __attribute__((always_inline)) Planes2 MakePlanes(const Frame& f, D2 a0, D2 a1, D2 a2, Plane* p0, Plane* p1) {
     const D2 d1 = a1 - a0, d2 = a2 - a0;
-    const D2 dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
-    const D2 dy = (d2 * f.e1x - d1 * f.e2x) * f.inv;
-    const D2 c = a0 + dx * f.ox + dy * f.oy;
-    *p0 = Plane{c[0], dx[0], dy[0]};
-    *p1 = Plane{c[1], dx[1], dy[1]};
+    Planes2 p;
+    p.dx = (d1 * f.e2y - d2 * f.e1y) * f.inv;
+    p.dy = (d2 * f.e1x - d1 * f.e2x) * f.inv;
+    p.c = a0 + p.dx * f.ox + p.dy * f.oy;
+    *p0 = Plane{p.c[0], p.dx[0], p.dy[0]};
+    *p1 = Plane{p.c[1], p.dx[1], p.dy[1]};
+    return p;
+}
+
+// MakeFixed of two planes at once (lane by lane the same sums): false
+// unless both fit.
+inline __attribute__((always_inline)) bool MakeFixed2(const Planes2& p, int rx, int ry, double scale, double limit,
+                                                      FixedPlane* o0, FixedPlane* o1) {
+    const D2 v = (p.c + p.dx * (double)rx + p.dy * (double)ry) * scale, dx = p.dx * scale, dy = p.dy * scale;
+    const D2 lim = {limit, limit}, big = {2147483647.0, 2147483647.0};
+    // |x| below the bound (false for a NaN).
+    auto within = [](D2 x, D2 bound) { return (x < bound) & (x > -bound); };
+    const auto fit = within(v, lim) & within(dx, big) & within(dy, big);
+    if (!(fit[0] & fit[1])) return false;
+    const D2 half = {0.5, 0.5}, vr = v + half, dxr = dx + half, dyr = dy + half;
+    *o0 = FixedPlane{Floor64(vr[0]), Floor64(dxr[0]), Floor64(dyr[0])};
+    *o1 = FixedPlane{Floor64(vr[1]), Floor64(dxr[1]), Floor64(dyr[1])};
+    return true;
 }
 
 inline D2 Min2(D2 a, D2 b) { return a < b ? a : b; }
@@ -304,13 +325,20 @@ inline __attribute__((always_inline)) bool MakeTri(const Common& k, const br_ras
     fr.ox = 0.5 - X[0] / 256.0;
     fr.oy = 0.5 - Y[0] / 256.0;
     if constexpr (Z) t.z = MakePlane(fr, a->z, b->z, c->z);
+    // Red and green together, and blue and fog when there is fog.
+    Planes2 rg{}, bf{};
     if constexpr (Shade) {
         const double s = Tex ? 256.0 / 255.0 : 1.0;
-        t.r = MakePlane(fr, a->r * s, b->r * s, c->r * s);
-        t.g = MakePlane(fr, a->g * s, b->g * s, c->g * s);
-        t.b = MakePlane(fr, a->b * s, b->b * s, c->b * s);
+        rg = MakePlanes(fr, D2{a->r, a->g} * s, D2{b->r, b->g} * s, D2{c->r, c->g} * s, &t.r, &t.g);
+        if constexpr (Fog) {
+            const D2 sf = {s, 256.0};
+            bf = MakePlanes(fr, D2{a->b, a->fog} * sf, D2{b->b, b->fog} * sf, D2{c->b, c->fog} * sf, &t.b, &t.f);
+        } else {
+            t.b = MakePlane(fr, a->b * s, b->b * s, c->b * s);
+        }
+    } else if constexpr (Fog) {
+        t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
     }
-    if constexpr (Fog) t.f = MakePlane(fr, a->fog * 256.0, b->fog * 256.0, c->fog * 256.0);
     bool persp = false;
     if constexpr (Tex) {
         // Whole turns of the texture change nothing: move u and v near 0.
@@ -353,11 +381,14 @@ inline __attribute__((always_inline)) bool MakeTri(const Common& k, const br_ras
         bool ok = true;
         if (Z) ok = ok && MakeFixed(t.z, t.rx, t.ry, 32768.0, 70368744177664.0, &t.fz);
         if constexpr (Shade) {
-            ok = ok && MakeFixed(t.r, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fr);
-            ok = ok && MakeFixed(t.g, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fg);
-            ok = ok && MakeFixed(t.b, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb);
+            ok = ok && MakeFixed2(rg, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fr, &t.fg);
+            if constexpr (Fog)
+                ok = ok && MakeFixed2(bf, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb, &t.ff);
+            else
+                ok = ok && MakeFixed(t.b, t.rx, t.ry, 65536.0, 1099511627776.0, &t.fb);
+        } else if constexpr (Fog) {
+            ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
         }
-        if (Fog) ok = ok && MakeFixed(t.f, t.rx, t.ry, 65536.0, 1099511627776.0, &t.ff);
         if (ok && Tex) {
             const double ur = t.u.At(t.rx, t.ry), vr = t.v.At(t.rx, t.ry);
             ok = std::fabs(ur) < kTexLimit && std::fabs(vr) < kTexLimit;
