@@ -128,6 +128,7 @@ struct br_raster_prepared {
 bool BrRasterTrianglePrepare(const br_raster_setup* setup, const br_raster_ready_vertex* a,
                              const br_raster_ready_vertex* b, const br_raster_ready_vertex* c,
                              br_raster_prepared* triangle);
+// Draws a prepared triangle in this thread's band (its set-up still there).
 void BrRasterPreparedTriangle(const br_raster_prepared* triangle);
 
 // Bounds of a depth buffer over tiles of 8 x 8 pixels, for skipping hidden
