@@ -115,6 +115,22 @@ void BrRasterReady(const br_raster_setup* setup, br_raster_ready_vertex* vertex)
 void BrRasterTriangleReady(const br_raster_setup* setup, const br_raster_ready_vertex* a,
                            const br_raster_ready_vertex* b, const br_raster_ready_vertex* c);
 
+// A triangle of ready vertices set up once for drawing in several bands of
+// rows: what does not depend on the band (its planes and its span kind) is
+// made by BrRasterTrianglePrepare, and BrRasterPreparedTriangle draws it in
+// this thread's band (see BrRasterBandSet) with the pixels
+// BrRasterTriangleReady gives there. It holds a pointer into the set-up.
+struct br_raster_prepared {
+    alignas(16) unsigned char storage[544];
+};
+// Prepares the triangle; false when it draws nothing in any band (then
+// drawing it draws nothing).
+bool BrRasterTrianglePrepare(const br_raster_setup* setup, const br_raster_ready_vertex* a,
+                             const br_raster_ready_vertex* b, const br_raster_ready_vertex* c,
+                             br_raster_prepared* triangle);
+// Draws a prepared triangle in this thread's band (its set-up still there).
+void BrRasterPreparedTriangle(const br_raster_prepared* triangle);
+
 // Bounds of a depth buffer over tiles of 8 x 8 pixels, for skipping hidden
 // triangles: each tile's bound is the farthest depth it holds, read when a
 // triangle first needs it. The rasteriser's depth-tested drawing only ever

@@ -155,6 +155,102 @@ TEST(Raster, SharedEdgesNeitherGapNorOverlap) {
     EXPECT_GT(covered, 150);
 }
 
+// Tiny, thin and sliver triangles, many covering no pixel centre: each
+// writes exactly the pixels whose centres lie inside it or on its top or
+// left edge (worked out here from the vertices alone), and drawn in bands
+// of a few rows it gives the pixels and depths of drawing it whole.
+TEST(Raster, SmallAndThinTrianglesCoverExactlyTheirCentres) {
+    const int W = 23, H = 19;
+    uint32_t seed = 99;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    // Positions in 1/256 pixel, exact in a float (no rounding in the snap).
+    auto at = [&next](int lo, int span) { return lo * 256 + (int)(next() % (uint32_t)(span * 256)); };
+    struct Shape {
+        int w, h;  // extent in pixels
+    };
+    const Shape shapes[] = {{1, 1}, {2, 2}, {30, 1}, {1, 25}, {6, 6}, {12, 3}};
+    br_raster_state flat = Flat(255, 255, 255, 0), shaded = Flat(0, 0, 0, kBr_raster_depth | kBr_raster_shade);
+    int triangles = 0, empty = 0, covered = 0, differ = 0;
+    for (int i = 0; i < 2500; ++i) {
+        const Shape& sh = shapes[i % 6];
+        int64_t X[3], Y[3];
+        const int x0 = at(-3, W + 6), y0 = at(-3, H + 6);
+        for (int k = 0; k < 3; ++k) {
+            X[k] = k == 0 ? x0 : x0 + at(0, sh.w) - sh.w * 128;
+            Y[k] = k == 0 ? y0 : y0 + at(0, sh.h) - sh.h * 128;
+        }
+        if (i % 10 == 9) {
+            // A needle: the third vertex just beside the line of the other two.
+            X[2] = (X[0] + X[1]) / 2 + (int)(next() % 96) - 48;
+            Y[2] = (Y[0] + Y[1]) / 2 + (int)(next() % 96) - 48;
+        }
+        br_raster_vertex v[3];
+        for (int k = 0; k < 3; ++k) {
+            v[k] = V(X[k] / 256.0f, Y[k] / 256.0f, 100.0f + 7000.0f * (float)(next() % 8));
+            v[k].r = (float)(next() % 256);
+        }
+        // The reference: centres with top <= y < bottom and left <= x < right
+        // on the row, the two edges crossing the row found exactly.
+        auto inside = [&](int64_t xc, int64_t yc) {
+            int64_t n[2], d[2];
+            int edges = 0;
+            for (int e = 0; e < 3; ++e) {
+                int64_t xa = X[e], ya = Y[e], xb = X[(e + 1) % 3], yb = Y[(e + 1) % 3];
+                if (ya > yb) {
+                    std::swap(xa, xb);
+                    std::swap(ya, yb);
+                }
+                if (!(ya <= yc && yc < yb)) continue;
+                if (edges == 2) return false;
+                d[edges] = yb - ya;  // x on the row: n / d
+                n[edges++] = xa * (yb - ya) + (yc - ya) * (xb - xa);
+            }
+            if (edges != 2) return false;
+            const int l = n[0] * d[1] <= n[1] * d[0] ? 0 : 1, r = 1 - l;
+            return xc * d[l] >= n[l] && xc * d[r] < n[r];
+        };
+        Buffers whole(W, H), banded(W, H);
+        const int n = BrRasterTriangle(&whole.target, &flat, &v[0], &v[1], &v[2]);
+        int expected = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool in = inside(256 * x + 128, 256 * y + 128);
+                expected += in;
+                differ += in != (whole.C(x, y) == kWhite);
+            }
+        EXPECT_EQ(n, expected) << "triangle " << i;
+        ++triangles;
+        empty += expected == 0;
+        covered += expected;
+        // Whole and in bands of 3 rows, through ready vertices.
+        br_raster_setup s, b;
+        ASSERT_TRUE(BrRasterSetUp(&s, &whole.target, &shaded));
+        ASSERT_TRUE(BrRasterSetUp(&b, &banded.target, &shaded));
+        br_raster_ready_vertex r[3];
+        for (int k = 0; k < 3; ++k) {
+            r[k].v = v[k];
+            BrRasterReady(&b, &r[k]);
+        }
+        BrRasterTriangleSetUp(&s, &v[0], &v[1], &v[2]);
+        for (int row = 0; row < H; row += 3) {
+            BrRasterBandSet(row, row + 3, nullptr);
+            BrRasterTriangleReady(&b, &r[0], &r[1], &r[2]);
+        }
+        BrRasterBandSet(0, 1 << 30, nullptr);
+        ASSERT_TRUE(banded.GuardsIntact());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differ += whole.C(x, y) != banded.C(x, y) || whole.Z(x, y) != banded.Z(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+    // Both kinds are there: triangles that cover no centre and ones that do.
+    EXPECT_GT(empty, triangles / 5);
+    EXPECT_GT(triangles - empty, triangles / 5);
+    EXPECT_GT(covered, 1000);
+}
+
 TEST(Raster, BlendedSharedEdgeIsWrittenOnce) {
     Buffers buf(16, 16);
     for (int y = 0; y < 16; ++y)
@@ -1012,6 +1108,105 @@ TEST(Raster, ReadyVerticesDrawAsTheyCome) {
               }),
               0);
     EXPECT_TRUE(buf.GuardsIntact());
+}
+
+// A triangle prepared once and drawn band by band (each band with depth
+// tiles of its own) gives the pixels and depths of the same triangles drawn
+// whole from ready vertices, for the kinds the race draws and the fast
+// depth-textured one, perspective, and vertices made ready for another
+// kind; one that prepares as nothing draws nothing.
+TEST(Raster, PreparedTrianglesDrawnInBandsMatchDrawingWhole) {
+    std::vector<uint16_t> texels(64 * 64);
+    uint32_t seed = 515;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto unit = [&next]() { return (float)(next() % 10000) / 10000.0f; };
+    for (uint16_t& t : texels) t = next() % 6 == 0 ? 0 : (uint16_t)(1 + next() % 65535);
+    const uint32_t mapped = kBr_raster_texture | kBr_raster_colour_key;
+    const uint32_t kinds[] = {
+        kBr_raster_depth,
+        kBr_raster_depth | mapped,  // the fast depth-textured rows
+        kBr_raster_depth | mapped | kBr_raster_shade | kBr_raster_fog,
+        kBr_raster_depth | kBr_raster_depth_keep | mapped | kBr_raster_bilinear,
+        kBr_raster_depth | mapped | kBr_raster_perspective,
+        kBr_raster_shade | kBr_raster_fog,
+        kBr_raster_shade | kBr_raster_blend,  // a pixel drawn twice shows
+    };
+    const int W = 61, H = 47, kBand = 8;
+    std::vector<br_raster_vertex> verts;
+    for (int i = 0; i < 300; ++i) {
+        const float size = i % 17 == 0 ? 4.0e5f : i % 4 == 0 ? 70.0f : i % 4 == 1 ? 12.0f : 2.5f;
+        const float cx = -8.0f + (W + 16) * unit(), cy = -8.0f + (H + 16) * unit();
+        for (int k = 0; k < 3; ++k) {
+            br_raster_vertex v = VT(cx + size * (unit() - 0.5f), cy + size * (unit() - 0.5f), 4.0f * unit() - 2.0f,
+                                    4.0f * unit() - 2.0f, 100.0f + 60000.0f * unit());
+            v.q = 0.2f + unit();
+            v.r = 255.0f * unit();
+            v.g = 255.0f * unit();
+            v.b = 255.0f * unit();
+            v.fog = unit();
+            verts.push_back(v);
+        }
+    }
+    const int n = (int)verts.size() / 3;
+    for (uint32_t kind : kinds) {
+        br_raster_state s = Flat(40, 180, 90, kind);
+        s.texture.pixels = reinterpret_cast<const uint8_t*>(texels.data());
+        s.texture.stride = 128;
+        s.texture.width = s.texture.height = 64;
+        s.texture.kind = kBr_texels_16;
+        s.fog_colour[0] = 200;
+        s.opacity = 100;
+        Buffers whole(W, H), banded(W, H), scratch(W, H);
+        br_raster_setup sw, sb, sn, other;
+        ASSERT_TRUE(BrRasterSetUp(&sw, &whole.target, &s));
+        ASSERT_TRUE(BrRasterSetUp(&sb, &banded.target, &s));
+        ASSERT_TRUE(BrRasterSetUp(&sn, &scratch.target, &s));
+        const br_raster_state flat = Flat(1, 2, 3, 0);
+        ASSERT_TRUE(BrRasterSetUp(&other, &banded.target, &flat));
+        br_raster_depth_tiles own;
+        BrRasterDepthTilesReset(&own, &banded.target);
+        BrRasterSetUpDepthTiles(&sb, &own);
+        std::vector<br_raster_ready_vertex> rw(verts.size()), rb(verts.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+            rw[i].v = rb[i].v = verts[i];
+            BrRasterReady(&sw, &rw[i]);
+            BrRasterReady(i % 7 == 3 ? &other : &sb, &rb[i]);  // some taken as they come
+        }
+        std::vector<br_raster_prepared> prepared(n);
+        int nothing = 0;
+        for (int t = 0; t < n; ++t) {
+            BrRasterTriangleReady(&sw, &rw[3 * t], &rw[3 * t + 1], &rw[3 * t + 2]);
+            if (!BrRasterTrianglePrepare(&sb, &rb[3 * t], &rb[3 * t + 1], &rb[3 * t + 2], &prepared[t])) {
+                ++nothing;
+                EXPECT_EQ(BrRasterTriangleSetUp(&sn, &verts[3 * t], &verts[3 * t + 1], &verts[3 * t + 2]), 0)
+                    << kind << " triangle " << t;
+            }
+        }
+        br_raster_depth_tiles tiles[(H + kBand - 1) / kBand];
+        for (int band = 0; band * kBand < H; ++band) {
+            BrRasterDepthTilesReset(&tiles[band], &banded.target);
+            BrRasterBandSet(band * kBand, (band + 1) * kBand, &tiles[band]);
+            for (const br_raster_prepared& p : prepared) BrRasterPreparedTriangle(&p);
+        }
+        BrRasterBandSet(0, 1 << 30, nullptr);
+        EXPECT_GT(nothing, 10) << kind;
+        EXPECT_GT(whole.CountNonZero(), W * H / 2) << kind;
+        ASSERT_TRUE(banded.GuardsIntact()) << kind;
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differ += whole.C(x, y) != banded.C(x, y) || whole.Z(x, y) != banded.Z(x, y);
+        EXPECT_EQ(differ, 0) << kind;
+    }
+    br_raster_prepared p;
+    br_raster_ready_vertex r;
+    r.v = V(1, 1);
+    EXPECT_FALSE(BrRasterTrianglePrepare(nullptr, &r, &r, &r, &p));
+    BrRasterPreparedTriangle(&p);
+    EXPECT_FALSE(BrRasterTrianglePrepare(nullptr, &r, &r, &r, nullptr));
+    BrRasterPreparedTriangle(nullptr);
 }
 
 TEST(Raster, NullsAndBadTargetsAreRefused) {
