@@ -84,7 +84,7 @@ void BrSceneBehind(br_boolean on);
 void BrRenderFlush(void);
 // The drawing threads beside the caller's: 0 draws as the tree is walked; a
 // negative count takes the default (one fewer than the processors the
-// process may run on, at most 7; none on two or fewer). The count in use.
+// process may run on, at most 15; none on two or fewer). The count in use.
 void BrRenderThreadsSet(int count);
 int BrRenderThreads(void);
 

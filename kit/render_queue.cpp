@@ -29,10 +29,10 @@ namespace render_queue {
 namespace {
 
 const int kMax_bands = 32;
-const int kMax_threads = 7;
+const int kMax_threads = 15;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
-const uint32_t kBatch_faces = 4096;
+const uint32_t kBatch_faces = 1024;
 const int kRing = 16;
 // A scene of fewer faces than this is drawn by the caller alone.
 const uint32_t kThreaded_faces = 64;
@@ -68,7 +68,7 @@ class Arena {
     }
 
   private:
-    static const size_t kBlock = 256 * 1024;
+    static const size_t kBlock = 64 * 1024;
     std::vector<std::unique_ptr<unsigned char[]>> blocks_, big_;
     size_t block_ = 0, used_ = 0;
 };

@@ -1310,7 +1310,7 @@ TEST(RenderThreads, CrowdsDrawTheSamePixelsOnAnyNumberOfThreads) {
         int drawn = 0;
         for (size_t i = 0; i < at_once.size(); i += 2) drawn += at_once[i] != 0x3333;
         EXPECT_GT(drawn, 160 * 120 / 2) << seed;
-        for (int threads : {1, 3, 7}) {
+        for (int threads : {1, 3, 7, 15}) {
             BrRenderThreadsSet(threads);
             EXPECT_EQ(BrRenderThreads(), threads);
             EXPECT_TRUE(crowd.Draw() == at_once) << "seed " << seed << ", " << threads << " threads";
@@ -1370,7 +1370,7 @@ TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
         };
         BrRenderThreadsSet(0);
         const std::vector<uint16_t> at_once = frame();
-        for (int threads : {1, 3, 7}) {
+        for (int threads : {1, 3, 7, 15}) {
             BrRenderThreadsSet(threads);
             EXPECT_TRUE(frame() == at_once) << "seed " << seed << ", " << threads << " threads";
         }
