@@ -373,8 +373,9 @@ void RenderHUDActors() {
         screen->base_x = screen->base_y = 0;
         // The head-up scene lies over the world: the world's depths would
         // hide it wherever the view is close (an in-car view, low ground).
+        // (Cleared once the world was drawn: what was written since.)
         if (gDepth_buffer != nullptr) {
-            BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
+            BrPixelmapRefill(gDepth_buffer, 0xFFFFFFFFu);
         }
         // (A scene that draws nothing would only leave the cleared depths
         // unknown to the next clear.)
@@ -518,6 +519,11 @@ void RenderFrame() {
     }
     ProcessTintedPolys();
     RenderTintedPolys();
+    // The world's depths are done with: cleared for the head-up scene and
+    // the next frame, by the drawing threads after the world's drawing.
+    if (gDepth_buffer != nullptr) {
+        BrPixelmapRefill(gDepth_buffer, 0xFFFFFFFFu);
+    }
     DrawHeadupSteps(now);
     DrawMapAndStatus(now);
     if (gNet_mode != 0) {
