@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
         } else {
             BrSceneRender(root, camera, colour, depth);
         }
+        BrRenderFlush();  // the frame is drawn once its pixels are there
         double t1 = Now();
         if (frame > 0) render_ms.push_back(t1 - t0);
     }
