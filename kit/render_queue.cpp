@@ -28,7 +28,7 @@ namespace render_queue {
 
 namespace {
 
-const int kMax_bands = 32;
+const int kMax_bands = 64;
 const int kMax_threads = 15;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
@@ -84,7 +84,7 @@ struct Entry {
     void* work;
     const Tri* tris;  // made
     uint32_t count;
-    uint32_t bands;  // the bands any of its triangles may touch
+    uint64_t bands;  // the bands any of its triangles may touch
 };
 
 // Bytes lo .. hi - 1 of memory.
@@ -219,7 +219,7 @@ void Make(Batch& batch, Entry& entry) {
     sink.band_rows = batch.band_rows;
     entry.make(entry.work, sink);
     Tri* tris = nullptr;
-    uint32_t bands = 0;
+    uint64_t bands = 0;
     if (!tMaking.empty()) {
         tris = static_cast<Tri*>(arena.Take(sizeof(Tri) * tMaking.size()));
         std::copy(tMaking.begin(), tMaking.end(), tris);
@@ -231,7 +231,7 @@ void Make(Batch& batch, Entry& entry) {
 }
 
 // Draws the batch's triangles in rows row0 .. row1 - 1 (bit: the band's).
-void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint32_t bit) {
+void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint64_t bit) {
     const br_raster_target& target = batch.target;
     BrRasterBandSet(row0, row1, &tiles);
     // Whether the group's reach is hidden in the band is asked at its first
@@ -386,7 +386,7 @@ class Pool {
                 const int row0 = b * batch.band_rows;
                 const int row1 =
                     row0 + batch.band_rows < batch.target.height ? row0 + batch.band_rows : batch.target.height;
-                DrawBand(batch, tTiles, row0, row1, 1u << b);
+                DrawBand(batch, tTiles, row0, row1, 1ull << b);
             }
             band_done_[slot][b].store(number + 1, std::memory_order_release);
         }
@@ -503,16 +503,16 @@ void Ended() {
 
 // The bands of band_rows rows of a target of height rows a triangle's rows
 // may fall in.
-uint32_t BandsOf(float y0, float y1, float y2, int height, int band_rows) {
+uint64_t BandsOf(float y0, float y1, float y2, int height, int band_rows) {
     const float lo = std::fmin(y0, std::fmin(y1, y2)), hi = std::fmax(y0, std::fmax(y1, y2));
-    if (!(lo > -1048576.0f && hi < 1048576.0f)) return 0xFFFFFFFFu;
+    if (!(lo > -1048576.0f && hi < 1048576.0f)) return ~0ull;
     int r0 = (int)std::floor(lo) - 1, r1 = (int)std::ceil(hi) + 1;
     if (r1 < 0 || r0 >= height) return 0;
     r0 = r0 < 0 ? 0 : r0;
     r1 = r1 >= height ? height - 1 : r1;
     const int b0 = r0 / band_rows, b1 = r1 / band_rows;
-    const uint32_t upto = b1 >= 31 ? 0xFFFFFFFFu : (2u << b1) - 1;
-    return upto & ~((1u << b0) - 1);
+    const uint64_t upto = b1 >= 63 ? ~0ull : (2ull << b1) - 1;
+    return upto & ~((1ull << b0) - 1);
 }
 
 }  // namespace
@@ -527,7 +527,7 @@ const br_raster_setup* Sink::SetUp(const br_raster_setup& setup) {
 
 void Sink::Triangle(const br_raster_setup* setup, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
                     const br_raster_ready_vertex* c) {
-    const uint32_t bands = BandsOf(a->v.y, b->v.y, c->v.y, height, band_rows);
+    const uint64_t bands = BandsOf(a->v.y, b->v.y, c->v.y, height, band_rows);
     if (bands) tris->push_back(Tri{setup, {a, b, c}, bands});
 }
 
@@ -670,7 +670,7 @@ void Flush() {
     if (q.launched == 0 && batch.faces < kThreaded_faces) {
         // Too few to share.
         for (Entry& entry : batch.entries) Make(batch, entry);
-        DrawBand(batch, q.whole, 0, batch.target.height, 0xFFFFFFFFu);
+        DrawBand(batch, q.whole, 0, batch.target.height, ~0ull);
         batch.Clear();
         batch.Take(q.target);
         ++q.serial;

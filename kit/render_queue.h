@@ -3,10 +3,13 @@
 // that makes its triangles, and the threads make the triangles and draw
 // them in bands of rows, each band taking every triangle in the order
 // queued (the pixels of drawing the groups one by one). Full batches are
-// made and drawn while the next is queued; what is queued is drawn before
-// anything else can see or change what it reads or writes: the scene's
-// end, a kit call on a pixelmap's pixels, a model's update, a kit block
-// freed, a hook into the caller, BrRenderFlush.
+// made and drawn while the next is queued, scenes after scenes, each
+// waiting only for the batches before it that share its memory; a scene's
+// end leaves its drawing queued. What is queued is drawn before anything
+// else can see or change what it reads or writes: a kit call on a
+// pixelmap's pixels (copies and fills of 16-bit pixels are queued after it
+// instead), an update of a model queued drawing reads, a kit block freed,
+// a hook into the caller, BrRenderFlush.
 #ifndef KIT_RENDER_QUEUE_H
 #define KIT_RENDER_QUEUE_H
 
@@ -21,7 +24,7 @@ namespace render_queue {
 struct Tri {
     const br_raster_setup* setup;
     const br_raster_ready_vertex* v[3];
-    uint32_t bands;  // bit b: may touch a row of band b
+    uint64_t bands;  // bit b: may touch a row of band b
 };
 
 class Arena;
