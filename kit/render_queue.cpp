@@ -85,6 +85,10 @@ struct Entry {
     const Tri* tris;  // made
     uint32_t count;
     uint64_t bands;  // the bands any of its triangles may touch
+    // A batch before that writes what its texture reads (slot -1: none),
+    // waited for where it is drawn.
+    int dep_slot;
+    uint64_t dep_number;
 };
 
 // Bytes lo .. hi - 1 of memory.
@@ -175,6 +179,8 @@ struct Batch {
 
 struct Queue {
     br_raster_target target{};  // the last scene's
+    int read_slot = -1;         // the writer of the next group's texture (Reads)
+    uint64_t read_number = 0;
     Batch ring[kRing];
     uint32_t launched = 0;  // batches handed to the threads since the queue started
     uint64_t serial = 0;    // the batch being queued (counts every batch opened)
@@ -230,6 +236,8 @@ void Make(Batch& batch, Entry& entry) {
     entry.bands = bands;
 }
 
+bool BatchDone(int slot, uint64_t number);
+
 // Draws the batch's triangles in rows row0 .. row1 - 1 (bit: the band's).
 void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int row1, uint64_t bit) {
     const br_raster_target& target = batch.target;
@@ -245,6 +253,10 @@ void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int ro
             group = &entry;
         }
         if (!(entry.bands & bit) || hidden) continue;
+        if (entry.dep_slot >= 0 && !BatchDone(entry.dep_slot, entry.dep_number)) {
+            Backoff backoff;
+            while (!BatchDone(entry.dep_slot, entry.dep_number)) backoff.Wait();
+        }
         if (!asked) {
             asked = true;
             if (group->reach) {
@@ -444,12 +456,16 @@ Pool& ThePool() {
     return pool;
 }
 
+bool BatchDone(int slot, uint64_t number) { return ThePool().Done(slot, number); }
+
 bool SameTarget(const br_raster_target& a, const br_raster_target& b) {
     return a.colour == b.colour && a.colour_stride == b.colour_stride && a.depth == b.depth &&
            a.depth_stride == b.depth_stride && a.width == b.width && a.height == b.height && a.format == b.format;
 }
 
-// Whether what one batch writes meets what the other reads or writes.
+// Whether batch a must wait for the earlier b: what a writes meets what b
+// reads or writes, or a copy reads what b writes. (A drawing's groups wait
+// for the writers of their textures themselves.)
 bool Conflict(const Batch& a, const Batch& b) {
     for (const Range& w : a.writes) {
         if (w.lo == w.hi) continue;
@@ -458,6 +474,7 @@ bool Conflict(const Batch& a, const Batch& b) {
         for (const Range& r : b.reads)
             if (Overlap(w, r)) return true;
     }
+    if (!a.copying) return false;
     for (const Range& w : b.writes) {
         if (w.lo == w.hi) continue;
         for (const Range& r : a.reads)
@@ -634,9 +651,21 @@ bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
 }
 
 void Reads(const void* first, int stride, int row_bytes, int rows) {
-    std::vector<Range>& reads = gQueue.Current().reads;
+    Queue& q = gQueue;
+    std::vector<Range>& reads = q.Current().reads;
     const Range r = RowsRange(first, stride, row_bytes, rows);
     if (r.lo == r.hi) return;
+    // The last batch still being drawn that writes it.
+    for (uint32_t back = 1; back < kRing && back <= q.launched; ++back) {
+        const int slot = (int)((q.launched - back) % kRing);
+        const Batch& earlier = q.ring[slot];
+        if (ThePool().Done(slot, earlier.number)) continue;
+        if (Overlap(r, earlier.writes[0]) || Overlap(r, earlier.writes[1])) {
+            q.read_slot = slot;
+            q.read_number = earlier.number;
+            break;
+        }
+    }
     for (const Range& seen : reads)
         if (seen.lo == r.lo && seen.hi == r.hi) return;
     reads.push_back(r);
@@ -688,7 +717,9 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
     Batch& batch = q.Current();
     // (A part opening a batch starts the group's tiles again: the same pixels.)
     part = part && !batch.entries.empty();
-    batch.entries.push_back(Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0});
+    batch.entries.push_back(
+        Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0, q.read_slot, q.read_number});
+    q.read_slot = -1;
     batch.faces += faces;
     if (batch.faces >= kBatch_faces) Launch();
 }

@@ -63,7 +63,8 @@ bool Start(const br_raster_target& target);
 bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows);
 // The same for a fill of rows of 16-bit pixels with value.
 bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value);
-// The batch being queued reads these rows (a texture).
+// The next group queued reads these rows (a texture): it is drawn after
+// what the queue writes there before it.
 void Reads(const void* first, int stride, int row_bytes, int rows);
 // The scene's groups are all queued: a batch of enough faces goes to the
 // threads; the rest waits for the next scene on the target or whatever

@@ -1379,6 +1379,38 @@ TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
     }
 }
 
+// A group whose texture a queued copy writes is drawn after the copy,
+// however long the drawing the copy waits for takes.
+TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterTheCopyIntoIt) {
+    Crowd screen(5, 64, 48);
+    World view(true, 32, 32);
+    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 64, 48, nullptr, 0);
+    br_material* shown = view.Mat(BR_COLOUR_RGB(255, 255, 255));
+    shown->colour_map = map;
+    BrMaterialUpdate(shown, BR_MATU_ALL);
+    view.Quad(-16, -16, 16, 16, -2.0f, shown);
+    auto frame = [&]() {
+        BrPixelmapFill(map, 0x0841);
+        screen.Clear(0x3333);
+        view.Clear(0);
+        screen.Scene();
+        BrPixelmapCopy(map, screen.colour);
+        view.Render();
+        std::vector<uint16_t> out;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) out.push_back(view.P(x, y));
+        return out;
+    };
+    BrRenderThreadsSet(0);
+    const std::vector<uint16_t> at_once = frame();
+    for (int threads : {3, 7, 15}) {
+        BrRenderThreadsSet(threads);
+        for (int round = 0; round < 4; ++round) EXPECT_TRUE(frame() == at_once) << threads << " threads";
+    }
+    BrRenderThreadsSet(-1);
+    BrPixelmapFree(map);
+}
+
 void ReadingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
                  int on_screen) {
     // The hook reads the target's pixels straight from memory.
