@@ -295,6 +295,7 @@ class Pool {
         left_[slot].store((int)count, std::memory_order_relaxed);
         batch_of_[slot].store(number, std::memory_order_relaxed);
         groups_[slot].store(groups, std::memory_order_relaxed);
+        used_[slot] = true;
         tasks_[slot].store(first << 20 | count, std::memory_order_release);
         available_.store(first + count, std::memory_order_seq_cst);
         Wake(false);
@@ -303,9 +304,13 @@ class Pool {
     // Whether batch number of ring slot slot is made and drawn.
     bool Done(int slot, uint64_t number) const { return done_[slot].load(std::memory_order_acquire) > number; }
     // Takes tasks until ring slot slot is made and drawn.
+    // (Until its batch is noted done: a slot taken again before that note
+    // would have it overwrite the next batch's.)
     void WaitSlot(int slot) {
+        if (!used_[slot]) return;
+        const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
         Backoff backoff;
-        while (left_[slot].load(std::memory_order_acquire) > 0) {
+        while (!Done(slot, number)) {
             if (!Take()) backoff.Wait();
         }
     }
@@ -447,6 +452,7 @@ class Pool {
     std::atomic<int> left_[kRing] = {};
     // By slot: the number of its last batch drawn, plus one; the same by band.
     std::atomic<uint64_t> done_[kRing] = {};
+    bool used_[kRing] = {};  // the slot has held a batch (the caller's)
     std::atomic<uint64_t> band_done_[kRing][kMax_bands] = {};
     uint64_t batches_ = 0;  // batches launched
 };
