@@ -1411,6 +1411,34 @@ TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterTheCopyIntoIt) {
     BrPixelmapFree(map);
 }
 
+// A small model changed straight in its prepared vertices between two
+// trees of a scene (as the smoke recolours its puffs) is drawn as it was
+// each time: its vertices go with the queued work.
+TEST(RenderThreads, ASmallModelRecolouredBetweenTwoTreesIsDrawnInEachColour) {
+    for (int threads : {0, 3}) {
+        BrRenderThreadsSet(threads);
+        World w(true, 16, 16);
+        br_actor* puff =
+            w.Quad(-8, -8, 0, 8, -2.0f, w.Mat(BR_COLOUR_RGB(255, 255, 255), BR_MATF_ALWAYS_VISIBLE | BR_MATF_PRELIT));
+        br_prepared_model* prep = puff->model->prepared;
+        ASSERT_NE(prep, nullptr);
+        auto colour = [&](br_uint32 rgb) {
+            for (br_uint32 v = 0; v < prep->nvertices; ++v) prep->vertices[v].colour = rgb;
+        };
+        BrSceneBegin(w.root, w.camera, w.colour, w.depth);
+        colour(0xFF0000);
+        BrSceneRenderTree(puff);
+        colour(0x0000FF);
+        puff->t.type = BR_TRANSFORM_TRANSLATION;
+        BrVector3Set(&puff->t.t.translate.t, 8, 0, 0);
+        BrSceneRenderTree(puff);
+        BrSceneEnd();
+        EXPECT_EQ(w.P(4, 8), kRed) << threads << " threads";
+        EXPECT_EQ(w.P(12, 8), kBlue) << threads << " threads";
+    }
+    BrRenderThreadsSet(-1);
+}
+
 void ReadingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
                  int on_screen) {
     // The hook reads the target's pixels straight from memory.
