@@ -490,17 +490,28 @@ bool Conflict(const Batch& a, const Batch& b) {
 }
 
 // The batches still being drawn that the current one must wait for.
-void FindDeps(Batch& batch) {
-    Queue& q = gQueue;
-    batch.ndeps = 0;
+// Calls visit(slot, batch) for each batch launched and not yet drawn, the
+// last first, until it returns false.
+template <typename Visit>
+void EachBeingDrawn(Visit visit) {
+    const Queue& q = gQueue;
     for (uint32_t back = 1; back < kRing && back <= q.launched; ++back) {
         const int slot = (int)((q.launched - back) % kRing);
         const Batch& earlier = q.ring[slot];
-        if (ThePool().Done(slot, earlier.number) || !Conflict(batch, earlier)) continue;
-        const bool banded = !batch.copying && !earlier.copying && SameTarget(batch.target, earlier.target);
-        // (A copy's bands are not the drawing's: it waits for all of what it meets.)
-        batch.deps[batch.ndeps++] = Dep{slot, earlier.number, banded};
+        if (!ThePool().Done(slot, earlier.number) && !visit(slot, earlier)) return;
     }
+}
+
+void FindDeps(Batch& batch) {
+    batch.ndeps = 0;
+    EachBeingDrawn([&](int slot, const Batch& earlier) {
+        if (Conflict(batch, earlier)) {
+            // (A copy's bands are not the drawing's: it waits for all of what it meets.)
+            const bool banded = !batch.copying && !earlier.copying && SameTarget(batch.target, earlier.target);
+            batch.deps[batch.ndeps++] = Dep{slot, earlier.number, banded};
+        }
+        return true;
+    });
 }
 
 // Hands the current batch to the threads and opens the next (once the
@@ -662,16 +673,12 @@ void Reads(const void* first, int stride, int row_bytes, int rows) {
     const Range r = RowsRange(first, stride, row_bytes, rows);
     if (r.lo == r.hi) return;
     // The last batch still being drawn that writes it.
-    for (uint32_t back = 1; back < kRing && back <= q.launched; ++back) {
-        const int slot = (int)((q.launched - back) % kRing);
-        const Batch& earlier = q.ring[slot];
-        if (ThePool().Done(slot, earlier.number)) continue;
-        if (Overlap(r, earlier.writes[0]) || Overlap(r, earlier.writes[1])) {
-            q.read_slot = slot;
-            q.read_number = earlier.number;
-            break;
-        }
-    }
+    EachBeingDrawn([&](int slot, const Batch& earlier) {
+        if (!Overlap(r, earlier.writes[0]) && !Overlap(r, earlier.writes[1])) return true;
+        q.read_slot = slot;
+        q.read_number = earlier.number;
+        return false;
+    });
     for (const Range& seen : reads)
         if (seen.lo == r.lo && seen.hi == r.hi) return;
     reads.push_back(r);
