@@ -75,6 +75,12 @@ class Arena {
 
 namespace {
 
+// A batch launched before: its ring slot and number.
+struct Waited {
+    int slot;
+    uint64_t number;
+};
+
 struct Entry {
     bool part;  // more faces of the entry before
     bool reach;
@@ -85,10 +91,10 @@ struct Entry {
     const Tri* tris;  // made
     uint32_t count;
     uint64_t bands;  // the bands any of its triangles may touch
-    // A batch before that writes what its texture reads (slot -1: none),
-    // waited for where it is drawn.
-    int dep_slot;
-    uint64_t dep_number;
+    // The batches before still being drawn that write what its texture
+    // reads, waited for where it is drawn.
+    const Waited* waits;
+    int nwaits;
 };
 
 // Bytes lo .. hi - 1 of memory.
@@ -178,9 +184,8 @@ struct Batch {
 };
 
 struct Queue {
-    br_raster_target target{};  // the last scene's
-    int read_slot = -1;         // the writer of the next group's texture (Reads)
-    uint64_t read_number = 0;
+    br_raster_target target{};    // the last scene's
+    std::vector<Waited> writers;  // of the next group's texture (Reads)
     Batch ring[kRing];
     uint32_t launched = 0;  // batches handed to the threads since the queue started
     uint64_t serial = 0;    // the batch being queued (counts every batch opened)
@@ -253,9 +258,9 @@ void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int ro
             group = &entry;
         }
         if (!(entry.bands & bit) || hidden) continue;
-        if (entry.dep_slot >= 0 && !BatchDone(entry.dep_slot, entry.dep_number)) {
+        for (int w = 0; w < entry.nwaits; ++w) {
             Backoff backoff;
-            while (!BatchDone(entry.dep_slot, entry.dep_number)) backoff.Wait();
+            while (!BatchDone(entry.waits[w].slot, entry.waits[w].number)) backoff.Wait();
         }
         if (!asked) {
             asked = true;
@@ -672,12 +677,12 @@ void Reads(const void* first, int stride, int row_bytes, int rows) {
     std::vector<Range>& reads = q.Current().reads;
     const Range r = RowsRange(first, stride, row_bytes, rows);
     if (r.lo == r.hi) return;
-    // The last batch still being drawn that writes it.
+    // Every batch still being drawn that writes it: writers of parts of it
+    // (the fills of its squares, say) need not wait for each other.
     EachBeingDrawn([&](int slot, const Batch& earlier) {
-        if (!Overlap(r, earlier.writes[0]) && !Overlap(r, earlier.writes[1])) return true;
-        q.read_slot = slot;
-        q.read_number = earlier.number;
-        return false;
+        if (Overlap(r, earlier.writes[0]) || Overlap(r, earlier.writes[1]))
+            q.writers.push_back(Waited{slot, earlier.number});
+        return true;
     });
     for (const Range& seen : reads)
         if (seen.lo == r.lo && seen.hi == r.hi) return;
@@ -730,9 +735,14 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
     Batch& batch = q.Current();
     // (A part opening a batch starts the group's tiles again: the same pixels.)
     part = part && !batch.entries.empty();
+    Waited* waits = nullptr;
+    if (!q.writers.empty()) {
+        waits = static_cast<Waited*>(batch.room.Take(sizeof(Waited) * q.writers.size()));
+        std::copy(q.writers.begin(), q.writers.end(), waits);
+    }
     batch.entries.push_back(
-        Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0, q.read_slot, q.read_number});
-    q.read_slot = -1;
+        Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0, waits, (int)q.writers.size()});
+    q.writers.clear();
     batch.faces += faces;
     if (batch.faces >= kBatch_faces) Launch();
 }

@@ -1411,6 +1411,41 @@ TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterTheCopyIntoIt) {
     BrPixelmapFree(map);
 }
 
+// A group whose texture several queued writes make in parts (a copy into
+// its top rows behind slow drawing, then fills of its bottom rows that
+// wait for nothing, in squares as the billboard draws) is drawn after
+// all of them.
+TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterEveryWriteIntoIt) {
+    Crowd screen(6, 64, 48);
+    World view(true, 32, 32);
+    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 64, 48, nullptr, 0);
+    br_material* shown = view.Mat(BR_COLOUR_RGB(255, 255, 255));
+    shown->colour_map = map;
+    BrMaterialUpdate(shown, BR_MATU_ALL);
+    view.Quad(-16, -16, 16, 16, -2.0f, shown);
+    auto frame = [&]() {
+        BrPixelmapFill(map, 0x0841);
+        screen.Clear(0x3333);
+        view.Clear(0);
+        screen.Scene();
+        BrPixelmapRectangleCopy(map, 0, 0, screen.colour, 0, 0, 64, 24);
+        for (int x = 0; x < 16; x += 4) BrPixelmapRectangleFill(map, x, 36, 3, 3, 0xF800);
+        view.Render();
+        std::vector<uint16_t> out;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) out.push_back(view.P(x, y));
+        return out;
+    };
+    BrRenderThreadsSet(0);
+    const std::vector<uint16_t> at_once = frame();
+    for (int threads : {3, 7, 15}) {
+        BrRenderThreadsSet(threads);
+        for (int round = 0; round < 4; ++round) EXPECT_TRUE(frame() == at_once) << threads << " threads";
+    }
+    BrRenderThreadsSet(-1);
+    BrPixelmapFree(map);
+}
+
 // A small model changed straight in its prepared vertices between two
 // trees of a scene (as the smoke recolours its puffs) is drawn as it was
 // each time: its vertices go with the queued work.
