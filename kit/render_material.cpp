@@ -10,6 +10,7 @@
 #include "kit/kit_memory.h"
 #include "kit/render.h"
 #include "kit/render_internal.h"
+#include "kit/render_queue.h"
 
 namespace {
 
@@ -128,8 +129,17 @@ const uint8_t* PixelAt(const br_pixelmap* pm, int x, int y, int bytes) {
            (std::ptrdiff_t)(pm->base_x + x) * bytes;
 }
 
+// Waits for queued copies into pm before its pixels are read here.
+void SettleWrites(const br_pixelmap* pm) {
+    const int bytes = PixelBytes(pm->type);
+    if (gKit_render_queued &&
+        render_queue::Writes(PixelAt(pm, 0, 0, bytes), pm->row_bytes, pm->width * bytes, pm->height))
+        KitRenderSettle();
+}
+
 void BuildPalette(const br_pixelmap* pal, int format, uint16_t lut[256]) {
     int bytes = pal && pal->pixels && pal->type != BR_PMT_INDEX_8 ? PixelBytes(pal->type) : 0;
+    if (bytes && pal->width != 0 && pal->height != 0) SettleWrites(pal);
     if (!bytes || pal->width == 0 || pal->height == 0) {
         for (int i = 0; i < 256; ++i) lut[i] = BrRasterPixel(i, i, i, format);
         return;
@@ -239,6 +249,7 @@ bool ResolveTexture(br_pixelmap* pm, int format, uint32_t serial, TextureScratch
         texels = scratch->pixels.data();
     }
     if (!current) {
+        SettleWrites(pm);
         for (int y = 0; y < pm->height; ++y) {
             const uint8_t* row = PixelAt(pm, 0, y, bytes);
             for (int x = 0; x < pm->width; ++x) {

@@ -700,6 +700,16 @@ void End() {
     }
 }
 
+bool Writes(const void* first, int stride, int row_bytes, int rows) {
+    const Range r = RowsRange(first, stride, row_bytes, rows);
+    bool writes = false;
+    EachBeingDrawn([&](int, const Batch& earlier) {
+        writes = Overlap(r, earlier.writes[0]) || Overlap(r, earlier.writes[1]);
+        return !writes;
+    });
+    return writes;
+}
+
 bool Open() { return gQueue.open; }
 
 uint64_t BatchSerial() { return gQueue.serial; }

@@ -66,6 +66,8 @@ bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value);
 // The next group queued reads these rows (a texture): it is drawn after
 // what the queue writes there before it.
 void Reads(const void* first, int stride, int row_bytes, int rows);
+// Whether a batch still being drawn writes any of these rows.
+bool Writes(const void* first, int stride, int row_bytes, int rows);
 // The scene's groups are all queued: a batch of enough faces goes to the
 // threads; the rest waits for the next scene on the target or whatever
 // draws the queue.

@@ -1446,6 +1446,52 @@ TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterEveryWriteIntoIt) {
     BrPixelmapFree(map);
 }
 
+// What the renderer converts as a scene is queued, a map of 32-bit pixels
+// or the palette of an 8-bit map, is converted once a queued copy into it
+// is made.
+TEST(RenderThreads, AMapOrPaletteConvertedForDrawingHasTheQueuedCopyIntoIt) {
+    Crowd screen(7, 64, 48);
+    World view(true, 16, 16);
+    br_pixelmap* map32 = BrPixelmapAllocate(BR_PMT_RGBX_888, 8, 8, nullptr, 0);
+    br_pixelmap* map8 = BrPixelmapAllocate(BR_PMT_INDEX_8, 8, 8, nullptr, 0);
+    map8->map = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    BrPixelmapFill(map8, 5);
+    br_pixelmap* red32 = BrPixelmapAllocate(BR_PMT_RGBX_888, 8, 8, nullptr, 0);
+    br_pixelmap* red_palette = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    BrPixelmapFill(red32, 0xFF0000);
+    BrPixelmapFill(red_palette, 0xFF0000);
+    struct {
+        br_pixelmap *shown, *copied, *red;
+    } cases[] = {{map32, map32, red32}, {map8, map8->map, red_palette}};
+    for (const auto& c : cases) {
+        br_material* m = view.Mat(BR_COLOUR_RGB(255, 255, 255));
+        m->colour_map = c.shown;
+        BrMaterialUpdate(m, BR_MATU_ALL);
+        br_actor* quad = view.Quad(-8, -8, 8, 8, -2.0f, m);
+        for (int threads : {0, 3, 7, 15}) {
+            BrRenderThreadsSet(threads);
+            for (int round = 0; round < 4; ++round) {
+                BrPixelmapFill(c.copied, 0x00FF00);
+                BrMapUpdate(c.shown, BR_MAPU_ALL);
+                view.Clear(0);
+                screen.Scene();
+                BrPixelmapCopy(c.copied, c.red);
+                BrMapUpdate(c.shown, BR_MAPU_ALL);
+                view.Render();
+                EXPECT_EQ(view.Count(kRed), 16 * 16) << (int)c.shown->type << ", " << threads << " threads";
+            }
+        }
+        BrActorRemove(quad);
+        BrActorFree(quad);
+    }
+    BrRenderThreadsSet(-1);
+    BrPixelmapFree(red_palette);
+    BrPixelmapFree(red32);
+    BrPixelmapFree(map8->map);
+    BrPixelmapFree(map8);
+    BrPixelmapFree(map32);
+}
+
 // A small model changed straight in its prepared vertices between two
 // trees of a scene (as the smoke recolours its puffs) is drawn as it was
 // each time: its vertices go with the queued work.
