@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "kit/kit.h"
@@ -1379,8 +1380,11 @@ TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
     }
 }
 
-// A group whose texture a queued copy writes is drawn after the copy,
-// however long the drawing the copy waits for takes.
+// A group whose texture queued writes make is drawn after all of them,
+// however long the drawing they wait for takes: a copy of the whole map,
+// or a copy into its top rows behind that drawing and then fills of
+// squares in its bottom rows (as the billboard draws) that wait for
+// nothing.
 TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterTheCopyIntoIt) {
     Crowd screen(5, 64, 48);
     World view(true, 32, 32);
@@ -1389,58 +1393,32 @@ TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterTheCopyIntoIt) {
     shown->colour_map = map;
     BrMaterialUpdate(shown, BR_MATU_ALL);
     view.Quad(-16, -16, 16, 16, -2.0f, shown);
-    auto frame = [&]() {
-        BrPixelmapFill(map, 0x0841);
-        screen.Clear(0x3333);
-        view.Clear(0);
-        screen.Scene();
-        BrPixelmapCopy(map, screen.colour);
-        view.Render();
-        std::vector<uint16_t> out;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) out.push_back(view.P(x, y));
-        return out;
+    const std::function<void()> writes[] = {
+        [&] { BrPixelmapCopy(map, screen.colour); },
+        [&] {
+            BrPixelmapRectangleCopy(map, 0, 0, screen.colour, 0, 0, 64, 24);
+            for (int x = 0; x < 16; x += 4) BrPixelmapRectangleFill(map, x, 36, 3, 3, 0xF800);
+        },
     };
-    BrRenderThreadsSet(0);
-    const std::vector<uint16_t> at_once = frame();
-    for (int threads : {3, 7, 15}) {
-        BrRenderThreadsSet(threads);
-        for (int round = 0; round < 4; ++round) EXPECT_TRUE(frame() == at_once) << threads << " threads";
-    }
-    BrRenderThreadsSet(-1);
-    BrPixelmapFree(map);
-}
-
-// A group whose texture several queued writes make in parts (a copy into
-// its top rows behind slow drawing, then fills of its bottom rows that
-// wait for nothing, in squares as the billboard draws) is drawn after
-// all of them.
-TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterEveryWriteIntoIt) {
-    Crowd screen(6, 64, 48);
-    World view(true, 32, 32);
-    br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 64, 48, nullptr, 0);
-    br_material* shown = view.Mat(BR_COLOUR_RGB(255, 255, 255));
-    shown->colour_map = map;
-    BrMaterialUpdate(shown, BR_MATU_ALL);
-    view.Quad(-16, -16, 16, 16, -2.0f, shown);
-    auto frame = [&]() {
-        BrPixelmapFill(map, 0x0841);
-        screen.Clear(0x3333);
-        view.Clear(0);
-        screen.Scene();
-        BrPixelmapRectangleCopy(map, 0, 0, screen.colour, 0, 0, 64, 24);
-        for (int x = 0; x < 16; x += 4) BrPixelmapRectangleFill(map, x, 36, 3, 3, 0xF800);
-        view.Render();
-        std::vector<uint16_t> out;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) out.push_back(view.P(x, y));
-        return out;
-    };
-    BrRenderThreadsSet(0);
-    const std::vector<uint16_t> at_once = frame();
-    for (int threads : {3, 7, 15}) {
-        BrRenderThreadsSet(threads);
-        for (int round = 0; round < 4; ++round) EXPECT_TRUE(frame() == at_once) << threads << " threads";
+    for (const auto& write : writes) {
+        auto frame = [&]() {
+            BrPixelmapFill(map, 0x0841);
+            screen.Clear(0x3333);
+            view.Clear(0);
+            screen.Scene();
+            write();
+            view.Render();
+            std::vector<uint16_t> out;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) out.push_back(view.P(x, y));
+            return out;
+        };
+        BrRenderThreadsSet(0);
+        const std::vector<uint16_t> at_once = frame();
+        for (int threads : {3, 7, 15}) {
+            BrRenderThreadsSet(threads);
+            for (int round = 0; round < 4; ++round) EXPECT_TRUE(frame() == at_once) << threads << " threads";
+        }
     }
     BrRenderThreadsSet(-1);
     BrPixelmapFree(map);
