@@ -139,11 +139,11 @@ void SettleWrites(const br_pixelmap* pm) {
 
 void BuildPalette(const br_pixelmap* pal, int format, uint16_t lut[256]) {
     int bytes = pal && pal->pixels && pal->type != BR_PMT_INDEX_8 ? PixelBytes(pal->type) : 0;
-    if (bytes && pal->width != 0 && pal->height != 0) SettleWrites(pal);
     if (!bytes || pal->width == 0 || pal->height == 0) {
         for (int i = 0; i < 256; ++i) lut[i] = BrRasterPixel(i, i, i, format);
         return;
     }
+    SettleWrites(pal);
     int n = pal->width * pal->height;
     for (int i = 0; i < 256; ++i) {
         lut[i] = 0;

@@ -474,6 +474,9 @@ bool SameTarget(const br_raster_target& a, const br_raster_target& b) {
            a.depth_stride == b.depth_stride && a.width == b.width && a.height == b.height && a.format == b.format;
 }
 
+// Whether batch b's drawing (or copy) writes any of r.
+bool WritesTo(const Batch& b, const Range& r) { return Overlap(r, b.writes[0]) || Overlap(r, b.writes[1]); }
+
 // Whether batch a must wait for the earlier b: what a writes meets what b
 // reads or writes, or a copy reads what b writes. (A drawing's groups wait
 // for the writers of their textures themselves.)
@@ -680,8 +683,7 @@ void Reads(const void* first, int stride, int row_bytes, int rows) {
     // Every batch still being drawn that writes it: writers of parts of it
     // (the fills of its squares, say) need not wait for each other.
     EachBeingDrawn([&](int slot, const Batch& earlier) {
-        if (Overlap(r, earlier.writes[0]) || Overlap(r, earlier.writes[1]))
-            q.writers.push_back(Waited{slot, earlier.number});
+        if (WritesTo(earlier, r)) q.writers.push_back(Waited{slot, earlier.number});
         return true;
     });
     for (const Range& seen : reads)
@@ -704,7 +706,7 @@ bool Writes(const void* first, int stride, int row_bytes, int rows) {
     const Range r = RowsRange(first, stride, row_bytes, rows);
     bool writes = false;
     EachBeingDrawn([&](int, const Batch& earlier) {
-        writes = Overlap(r, earlier.writes[0]) || Overlap(r, earlier.writes[1]);
+        writes = WritesTo(earlier, r);
         return !writes;
     });
     return writes;

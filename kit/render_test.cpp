@@ -73,6 +73,13 @@ struct World {
         materials.push_back(Material(c, flags));
         return materials.back();
     }
+    // A white material showing map.
+    br_material* MapMat(br_pixelmap* map) {
+        br_material* m = Mat(BR_COLOUR_RGB(255, 255, 255));
+        m->colour_map = map;
+        BrMaterialUpdate(m, BR_MATU_ALL);
+        return m;
+    }
     // A quad from (x0, y0) to (x1, y1) at depth z, facing +z.
     br_model* QuadModel(float x0, float y0, float x1, float y1, float z) {
         br_model* m = BrModelAllocate("quad", 4, 2);
@@ -1330,10 +1337,7 @@ TEST(RenderThreads, AFrameOfScenesOnSeveralTargetsDrawsAsEachAtOnce) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         Crowd view(seed), screen(seed + 10, 48, 40);
         br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 48, 40, nullptr, 0);
-        br_material* shown = view.Mat(BR_COLOUR_RGB(255, 255, 255));
-        shown->colour_map = map;
-        BrMaterialUpdate(shown, BR_MATU_ALL);
-        view.Quad(-6, -4, 6, 4, -5.0f, shown, view.trees[1]);
+        view.Quad(-6, -4, 6, 4, -5.0f, view.MapMat(map), view.trees[1]);
         br_actor* shadow = view.Quad(-3, -3, 3, 3, -4.0f, view.Mat(BR_COLOUR_RGB(90, 200, 40)));
         br_actor* plane = BrActorAdd(view.root, BrActorAllocate(BR_ACTOR_CLIP_PLANE, nullptr));
         auto frame = [&]() {
@@ -1389,10 +1393,7 @@ TEST(RenderThreads, AGroupShowingAMapIsDrawnAfterTheCopyIntoIt) {
     Crowd screen(5, 64, 48);
     World view(true, 32, 32);
     br_pixelmap* map = BrPixelmapAllocate(BR_PMT_RGB_565, 64, 48, nullptr, 0);
-    br_material* shown = view.Mat(BR_COLOUR_RGB(255, 255, 255));
-    shown->colour_map = map;
-    BrMaterialUpdate(shown, BR_MATU_ALL);
-    view.Quad(-16, -16, 16, 16, -2.0f, shown);
+    view.Quad(-16, -16, 16, 16, -2.0f, view.MapMat(map));
     const std::function<void()> writes[] = {
         [&] { BrPixelmapCopy(map, screen.colour); },
         [&] {
@@ -1442,10 +1443,7 @@ TEST(RenderThreads, AMapOrPaletteConvertedForDrawingHasTheQueuedCopyIntoIt) {
         br_pixelmap *shown, *copied, *red;
     } cases[] = {{map32, map32, red32}, {map8, map8->map, red_palette}};
     for (const auto& c : cases) {
-        br_material* m = view.Mat(BR_COLOUR_RGB(255, 255, 255));
-        m->colour_map = c.shown;
-        BrMaterialUpdate(m, BR_MATU_ALL);
-        br_actor* quad = view.Quad(-8, -8, 8, 8, -2.0f, m);
+        br_actor* quad = view.Quad(-8, -8, 8, 8, -2.0f, view.MapMat(c.shown));
         for (int threads : {0, 3, 7, 15}) {
             BrRenderThreadsSet(threads);
             for (int round = 0; round < 4; ++round) {
