@@ -882,8 +882,9 @@ void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* 
     Reach reach;
     const bool reached = style != BR_RSTYLE_POINTS && style != BR_RSTYLE_EDGES && sc.target.depth &&
                          ModelReach(sc, model->bounds, ctx->model_to_view, &reach);
-    // Queued drawing reads a model as it is drawn, but for a small one
-    // (copied) the model is marked: changing or freeing it draws the queue first.
+    // Queued drawing reads a model as it is drawn: a small one is copied
+    // into the queued work, a larger one marked (changing or freeing it
+    // draws the queue first).
     const bool copy = prep->nvertices <= kCopied_vertices && prep->nfaces <= kCopied_vertices;
     if (render_queue::Open() && !copy) prep->queued = gKit_render_queue;
     for (br_uint32 g = 0; g < prep->ngroups; ++g) {
