@@ -289,7 +289,7 @@ void LogCarHit(tCar_spec* attacker, tCar_spec* victim) {
     int bangness = static_cast<int>(std::sqrt(300000.0f * damage));
     bangness = bangness > 100 ? 100 : bangness;
     int grudginess = bangness / 10;
-    DebugPrintf("Frame %0.6d: %s hit %s, damage %f, bangness %d, gBig_bang %d, grudginess %d",
+    DebugPrintf("Frame %.6d: %s hit %s, damage %f, bangness %d, gBig_bang %d, grudginess %d",
                 static_cast<int>(gOpponent_frame_count), attacker->driver_name, victim->driver_name,
                 static_cast<double>(damage), bangness, gBig_bang, grudginess);
     if (bangness <= 4) {

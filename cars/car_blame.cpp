@@ -204,7 +204,10 @@ void SettlePair(tPair pair, float multiplier, bool from_memory, bool head_on, bo
 
 // A body's owner record is read as far as its driver kind before its type
 // is known: both records begin with the vehicle head.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(tCar_spec, driver) == offsetof(tNon_car_spec, driver), "shared record head");
+#pragma GCC diagnostic pop
 
 tBody_record BodyRecord(const tCollision_object* body) {
     tBody_record record = {nullptr, nullptr};

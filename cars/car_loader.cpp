@@ -23,9 +23,9 @@
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
-#include "world/world.h"
 #include "world/funks.h"
 #include "world/grooves.h"
+#include "world/world.h"
 
 const char* const gZorevu_unit_names[kZorevu_unit_count] = {
     "engine",   "transmission", "driver",   "steering", "lf_brake", "rf_brake",

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "cars/car_frame.h"
 #include "cars/cars.h"
+#include "cars/non_car_objects.h"
 #include "commands/commands.h"
 #include "game/camera.h"
-#include "cars/car_frame.h"
-#include "cars/non_car_objects.h"
 #include "game/general_params.h"
 #include "game/picking.h"
 #include "game/races.h"

@@ -179,7 +179,7 @@ TEST_F(DrivingKeysTest, PowerUpsFlyingAndTheRaceHoldShapeTheWord) {
         gNet_mode = (c.state & kHeld) ? 2 : 0;
         gRace_hold_until = (c.state & kHeld) ? GameClockMs() + 5000 : 0;
         gRace_over_time = (c.state & kOver) ? 3000 : 0;
-        gKey_mapping[kAction_left] = (c.state & kAxis) ? kKey_first_axis_extreme : kCode_left;
+        gKey_mapping[kAction_left] = (c.state & kAxis) ? int{kKey_first_axis_extreme} : int{kCode_left};
         gKey_mapping[kAction_right] = (c.state & kAxis) ? kKey_first_axis_extreme + 1 : kCode_right;
         BrVector3Set(&body.velocity, 0.0f, 0.0f, -2.0f);
         ASSERT_TRUE(HoldOnlyKeys(kKeys_used, c.held));

@@ -52,9 +52,7 @@ const tOpponent* CarAt(int position) {
     return gOpponents != nullptr && car >= 0 && car < gNumber_of_opponents ? &gOpponents[car] : nullptr;
 }
 
-void SetText(tFrontend_menu* menu, int item, const char* text) {
-    std::snprintf(menu->items[item].text, sizeof menu->items[item].text, "%s", text);
-}
+void SetText(tFrontend_menu* menu, int item, const char* text) { FRONTEND_SetItemText(menu, item, text); }
 
 void RefreshTexts(tFrontend_menu* menu) {
     const tOpponent* car = CarAt(gCar_menu.cursor);
@@ -178,7 +176,7 @@ int ChangeCar_DoFrame(tFrontend_menu* menu) {
     int held = gCar_menu.mouse_down && gFrontend_mouse_in_use;
     int pressed = FRONTEND_ChoosePressedFrom(buttons);
     if ((pressed || held) && chosen >= 0 && chosen < menu->item_count) {
-        return FRONTEND_ChooseAndEnter(menu, chosen) ? kMenu_leave : gFrontend.exit_code != 0;
+        return FRONTEND_ChooseAndEnter(menu, chosen) ? int{kMenu_leave} : gFrontend.exit_code != 0;
     }
     ServiceGameInMenus();
     return gFrontend.exit_code != 0;

@@ -159,7 +159,7 @@ void ShowMarker(tFrontend_menu* menu, int shown_row, int visible) {
     br_model* model = gFrontend.buttons[kMarker].model;
     float top = static_cast<float>(marker.y + kMarker_row_step * shown_row);
     model->vertices[0].p.v[1] = model->vertices[1].p.v[1] = -top;
-    model->vertices[2].p.v[1] = model->vertices[3].p.v[1] = -(top + kMarker_height);
+    model->vertices[2].p.v[1] = model->vertices[3].p.v[1] = -(top + static_cast<float>(kMarker_height));
     BrModelUpdate(model, BR_MODU_VERTEX_POSITIONS);
 }
 
@@ -258,7 +258,7 @@ void ShowRow(tFrontend_menu* menu, int row) {
 
 const char* FRONTEND_KeyName(int code) {
     // Codes outside the table show as no key.
-    if (!gKey_names_loaded || code < kUnassigned || code >= kKey_name_count + kUnassigned) {
+    if (!gKey_names_loaded || code < kUnassigned || code >= int{kKey_name_count} + int{kUnassigned}) {
         return "";
     }
     return gKey_names[code - kUnassigned];

@@ -84,9 +84,7 @@ void FitButton(tFrontend_menu* menu, int item) {
     BrModelUpdate(model, BR_MODU_VERTEX_POSITIONS);
 }
 
-void SetText(tFrontend_menu* menu, int item, const char* text) {
-    std::snprintf(menu->items[item].text, sizeof menu->items[item].text, "%s", text);
-}
+void SetText(tFrontend_menu* menu, int item, const char* text) { FRONTEND_SetItemText(menu, item, text); }
 
 void ShowCredits(tFrontend_menu* menu) { SetText(menu, kMain_credits, FormatWithThousands(gCredits)); }
 

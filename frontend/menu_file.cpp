@@ -208,6 +208,14 @@ const char* FRONTEND_ItemText(const tFrontend_menu* menu, int item) {
     return it.kind >= 0 && it.kind <= kItem_string_last ? "" : it.text;
 }
 
+void FRONTEND_SetItemText(tFrontend_menu* menu, int item, const char* text) {
+    char* dest = menu->items[item].text;
+    std::size_t length = std::strlen(text);
+    length = length < kFrontend_item_text_capacity - 1 ? length : kFrontend_item_text_capacity - 1;
+    std::memcpy(dest, text, length);
+    dest[length] = '\0';
+}
+
 void FRONTEND_SizeMenuItems(tFrontend_menu* menu) {
     for (int i = 0; i < menu->item_count; i++) {
         tFrontend_item& item = menu->items[i];

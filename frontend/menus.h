@@ -137,5 +137,7 @@ void FRONTEND_LoadMenuFile(tFrontend_menu* menu);
 void FRONTEND_LoadMenuFileOnce(tFrontend_menu* menu);
 // Width and height of every item that is not of fixed size from its text.
 void FRONTEND_SizeMenuItems(tFrontend_menu* menu);
+// Sets an item's text, cut to its capacity.
+void FRONTEND_SetItemText(tFrontend_menu* menu, int item, const char* text);
 
 #endif

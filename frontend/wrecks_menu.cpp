@@ -113,9 +113,7 @@ int TurnRequest(int degrees) {
     return 1;
 }
 
-void SetText(tFrontend_menu* menu, int item, const char* text) {
-    std::snprintf(menu->items[item].text, sizeof menu->items[item].text, "%s", text);
-}
+void SetText(tFrontend_menu* menu, int item, const char* text) { FRONTEND_SetItemText(menu, item, text); }
 
 void MakeScene() {
     gWrecks.root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
@@ -432,7 +430,7 @@ int Wrecks_DoFrame(tFrontend_menu* menu) {
     PlaceWrecks();
     int chosen = gFrontend.selected;
     if (FRONTEND_ChoosePressedFrom(buttons) && chosen >= 0 && chosen < menu->item_count) {
-        return FRONTEND_ChooseAndEnter(menu, chosen) ? kMenu_leave : gFrontend.exit_code != 0;
+        return FRONTEND_ChooseAndEnter(menu, chosen) ? int{kMenu_leave} : gFrontend.exit_code != 0;
     }
     ServiceGameInMenus();
     return gFrontend.exit_code != 0;

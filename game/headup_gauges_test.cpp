@@ -128,7 +128,7 @@ TEST_F(GaugeTest, TheNeedleRunsFromTheStartAngleAndHoldsAtTheEndAboveFullScale) 
     } cases[] = {
         {0.0f, kCentre - kLength, kCentre},
         {100.5f, kCentre, kCentre - kLength},
-        {kFull_scale * 3.0f, kCentre + kLength, kCentre},
+        {static_cast<float>(kFull_scale) * 3.0f, kCentre + kLength, kCentre},
     };
     for (const auto& c : cases) {
         BrPixelmapFill(gBack_screen, 0);

@@ -1,7 +1,7 @@
 // The host's start-up: picks the backend and loads the environment's script.
 #include "host/host.h"
-#include "host/host_backend.h"
 #include "host/host_audio_internal.h"
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Presented frames: the last one kept, shown (sdl), captured as PNG.
-#include "host/host_backend.h"
 #include "host/host_audio_internal.h"
+#include "host/host_backend.h"
 #include "host/host_internal.h"
 
 #include <csetjmp>

@@ -452,4 +452,13 @@ int MaterialIsTranslucent(br_material* material) {
     return 0;
 }
 
-void BlendTableName(int percent, char* dest) { std::snprintf(dest, 16, "BLEND%d.TAB", 100 - percent); }
+void BlendTableName(int percent, char* dest) {
+    // The name fits 16 bytes for any percentage the game uses; a wider one
+    // is cut as snprintf would cut it.
+    char name[32];
+    std::snprintf(name, sizeof name, "BLEND%d.TAB", 100 - percent);
+    std::size_t length = std::strlen(name);
+    length = length < 15 ? length : 15;
+    std::memcpy(dest, name, length);
+    dest[length] = '\0';
+}

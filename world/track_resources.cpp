@@ -53,8 +53,8 @@ void LoadModelFile(const char* path) {
         case kStorage_full: FatalError(70);
         case kStorage_duplicate: BrModelFree(models[i]); break;
         default:
-            models[i]->flags =
-                (br_uint16)((models[i]->flags | kModel_keeps_geometry) & ~(BR_MODF_DONT_WELD | kModel_flag_200));
+            models[i]->flags = (br_uint16)((models[i]->flags | kModel_keeps_geometry) &
+                                           ~(int{BR_MODF_DONT_WELD} | int{kModel_flag_200}));
             BrModelAdd(models[i]);
             gModels_added++;
             break;

@@ -99,7 +99,9 @@ TEST_F(CrushBitsTest, OnlyAPushAcrossTheHingeCreasesAndOpensAFlap) {
         std::vector<float> before = Snapshot(car);
         br_vector3 d = crush::Add(crush::Scale(m, c.k), crush::Scale(axis, std::sqrt(1.0f - c.k * c.k)));
         StartFlapSwing(car, door, &d, 0.02f, f->vertex_c, 3);
-        if (!c.creases) EXPECT_EQ(Snapshot(car), before) << c.k;
+        if (!c.creases) {
+            EXPECT_EQ(Snapshot(car), before) << c.k;
+        }
         EXPECT_EQ(f->bend != 0.0f, c.creases) << c.k;
         EXPECT_EQ(gFlap_event_count, c.creases ? 1 : 0) << c.k;
         UpdateSwingingFlaps();

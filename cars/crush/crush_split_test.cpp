@@ -164,7 +164,9 @@ TEST_F(CrushSplitTest, SnappingToTheGrid) {
     for (const auto& c : cases) {
         float v = c.value;
         ASSERT_EQ(SnapToGrid(&v, 0.02f, c.low, c.high), c.on) << c.value << " " << c.low << " " << c.high;
-        if (c.on) EXPECT_NEAR(v, c.snapped, 1e-6f) << c.value;
+        if (c.on) {
+            EXPECT_NEAR(v, c.snapped, 1e-6f) << c.value;
+        }
     }
 }
 
