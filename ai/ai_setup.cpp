@@ -2,24 +2,24 @@
 // the race's opponent cars, the track file's pedestrian section (read and
 // dropped until the pedestrians come) and its path sections.
 #include "ai/ai.h"
+#include "race/opponent_list.h"
+#include "race/race_events.h"
 #include "ai/opponent_paths.h"
 #include "ai/opponent_records.h"
-#include "game/opponents.h"
-#include "game/race_cars.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 
 void LoadAIGameStuff() {
-    DebugLogProgress(0, "BEFORE LoadOpponents()");
-    LoadOpponents();
-    DebugLogProgress(0, "AFTER LoadOpponents(), BEFORE LoadPanGameDroneInfo()");
+    DebugLogProgress(0, "BEFORE gRace_events.load_opponents()");
+    gRace_events.load_opponents();
+    DebugLogProgress(0, "AFTER gRace_events.load_opponents(), BEFORE LoadPanGameDroneInfo()");
     LoadPanGameDroneInfo();
     DebugLogProgress(0, "AFTER LoadPanGameDroneInfo()");
 }
 
 // The race's cars; no cop takes part in a race.
 void LoadAIRaceStuff(tRace_info* race_info) {
-    LoadOpponentsCars(race_info);
+    gRace_events.load_opponents_cars(race_info);
     gNum_cop_start_points = 0;
     LoadPerRaceDroneStuff();
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "ai/opponents_internal.h"
+#include "race/opponent_list.h"
 #include "cars/car.h"
 #include "commands/commands.h"
-#include "game/game_progress.h"
-#include "game/opponents.h"
+#include "race/game_progress.h"
 #include "platform/errors.h"
 #include "platform/random.h"
 #include "world/world.h"

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "ai/ai.h"
 #include "ai/opponents_internal.h"
 #include "ai/physics_set.h"
 #include "cars/car.h"
-#include "game/game_progress.h"
-#include "game/general_params.h"
-#include "game/opponents.h"
-#include "game/race_setup.h"
-#include "game/races.h"
+#include "race/game_progress.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/data_files.h"

@@ -8,7 +8,7 @@
 #include "ai/ai.h"
 #include "cars/car.h"
 #include "cars/car_damage.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/opponents.h"
 #include "game/race_setup.h"
 #include "game/races.h"

@@ -1,12 +1,12 @@
 // The physics set of the race's cars.
 #include "ai/physics_set.h"
 
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
-#include "game/game_main.h"
-#include "game/races.h"
 #include "network/network.h"
 #include "physics/prax.h"
 #include "replay/replay.h"

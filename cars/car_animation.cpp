@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "cars/car_dynamics.h"
+#include "race/race_events.h"
+#include "race/race_state.h"
 #include "cars/car_frame.h"
-#include "game/frame_render.h"
-#include "game/game_progress.h"
-#include "game/headup.h"
-#include "game/race_setup.h"
+#include "race/game_progress.h"
 #include "physics/physics_services.h"
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
@@ -36,8 +35,8 @@ void ClearWatch(tRoll_over_watch* w) {
 }
 
 void PayRollOver(tCar_spec* car, uint32_t t) {
-    ShowBigHeadupMessage(18);
-    AwardCredits(RollOverAward(gSkill_level));
+    gRace_events.show_big_headup_message(18);
+    gRace_events.award_credits(RollOverAward(gSkill_level));
     ClearWatch(&car->roll_over);
     car->roll_over.last_award = t;
 }
@@ -48,7 +47,7 @@ void MarkOffScreenCars() {
         if (car == nullptr || (car->driver != eDriver_local_human && car->driver != eDriver_net_human)) {
             continue;
         }
-        car->off_screen = car != gSelf_car_spec && PointIsOutOfSight(&car->pos, 0.0f) ? 1 : 0;
+        car->off_screen = car != gSelf_car_spec && gRace_events.point_is_out_of_sight(&car->pos, 0.0f) ? 1 : 0;
     }
     if (gViewed_car != nullptr && gViewed_car->driver != eDriver_oppo) {
         gViewed_car->off_screen = 0;

@@ -4,14 +4,14 @@
 #include <cstddef>
 
 #include "ai/ai.h"
+#include "race/general_tables.h"
+#include "race/race_events.h"
 #include "cars/car.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics.h"
-#include "game/game_progress.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/whole_numbers.h"
+#include "race/game_progress.h"
+#include "platform/whole_numbers.h"
 #include "network/network.h"
 #include "physics/non_car_spec.h"
 #include "physics/prax.h"
@@ -131,10 +131,10 @@ void SettlePair(tPair pair, float multiplier, bool from_memory, bool head_on, bo
         if (victim->knocked_out && !victim->knocked_out_at_frame_start) {
             victim->knocked_out_at_frame_start = 1;
             if (single) {
-                ShowBigHeadupMessage(20);
+                gRace_events.show_big_headup_message(20);
                 float v = Toughness(victim) * Toughness(victim);
-                AwardCredits(100 * WholeNumber((v * gWasted_credit_factors[skill] + 50.0f) * 0.01f));
-                AwardTime(gWasted_time_awards[skill]);
+                gRace_events.award_credits(100 * WholeNumber((v * gWasted_credit_factors[skill] + 50.0f) * 0.01f));
+                gRace_events.award_time(gWasted_time_awards[skill]);
             } else {
                 tNet_player* player = NetPlayerFromCar(aggressor);
                 tNet_player* victim_player = NetPlayerFromCar(victim);
@@ -170,16 +170,16 @@ void SettlePair(tPair pair, float multiplier, bool from_memory, bool head_on, bo
             if (credits >= 2000) {
                 credits = 2000;
             }
-            AwardCredits(credits);
+            gRace_events.award_credits(credits);
             seconds = 5 * WholeNumber((gHit_time_factors[skill] * (float)zorevu_dealt + 2.5f) * 0.2f);
             if (seconds > 90) {
                 seconds = 90;
             }
-            AwardTime(seconds);
+            gRace_events.award_time(seconds);
             if (with_car) {
                 message = head_on ? 19 : (multiplier > 2.0f ? 3 : (multiplier > 1.0f ? 2 : -1));
                 if (message >= 0) {
-                    ShowBigHeadupMessage(message);
+                    gRace_events.show_big_headup_message(message);
                 }
             }
         } else {

@@ -4,22 +4,15 @@
 #include <cstring>
 
 #include "cars/car_file_reader.h"
+#include "platform/draw_2d.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "cars/car_loader.h"
-#include "game/camera.h"
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
-#include "game/game_main.h"
-#include "game/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
-#include "game/options.h"
-#include "game/race_loop.h"
-#include "game/race_map.h"
-#include "game/races.h"
-#include "game/saved_games.h"
+#include "race/game_progress.h"
 #include "kit/kit.h"
 #include "kit/maths.h"
 #include "network/network.h"
@@ -174,7 +167,7 @@ void ReadCockpitBlock(const tCar_reader* car_file, const tCar_reader* resolution
     ReadHeadupLayout(&headup_reader, 1, car);
     PackedFile_Close(headups);
     PackedFile_ResumeArchiveMode();
-    ApplyRenderScreenSize();
+    gRace_events.apply_render_screen_size();
     SetUpMirrorView();
     Skip(car_file);
 }

@@ -4,15 +4,15 @@
 
 #include <cstring>
 
+#include "race/general_tables.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "ai/ai.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics_internal.h"
 #include "cars/crush.h"
-#include "game/game_main.h"
-#include "game/game_progress.h"
-#include "game/general_params.h"
-#include "game/races.h"
-#include "game/whole_numbers.h"
+#include "race/game_progress.h"
+#include "platform/whole_numbers.h"
 #include "network/network.h"
 #include "physics/collision_pass.h"
 #include "physics/non_car_spec.h"

@@ -4,14 +4,12 @@
 
 #include <cmath>
 
+#include "race/race_events.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
-#include "game/frame_render.h"
-#include "game/game_flow.h"
-#include "game/headup.h"
-#include "game/race_loop.h"
-#include "game/races.h"
-#include "game/whole_numbers.h"
+#include "platform/whole_numbers.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "network/network.h"
@@ -108,7 +106,7 @@ void ShakeForImpact(int direction, float d) {
         c = draw(5.0f * d, 20.0f * d);
         break;
     }
-    AddScreenShake(a, b, c);
+    gRace_events.add_screen_shake(a, b, c);
 }
 
 void PlayWastedSound(tCar_spec* car) {
@@ -246,17 +244,17 @@ void KnockOutCar(tCar_spec* car) {
     }
     bool single = gNet_mode == eNet_mode_none;
     if (single && car == gSelf_car_spec) {
-        DeclareRaceOver(6);
+        gRace_events.declare_race_over(6);
     }
     car->knocked_out = 1;
-    QueueKnockOutNotice(car->index);
+    gRace_events.queue_knock_out_notice(car->index);
     if (single && gRace_info.opponent_count > 0 && CountRemainingOpponents() == 0) {
-        int kind = gRace_info.race != nullptr ? gRace_info.race->kind : 0;
+        int kind = RaceKind();
         if (kind == 0) {
-            ShowHeadupMessage(4, 0, 5000, -4, GetGameText(10));
-            DeclareRaceOver(2);
+            gRace_events.show_headup_message(4, 0, 5000, -4, GetGameText(10));
+            gRace_events.declare_race_over(2);
         } else if (kind == 1) {
-            DeclareRaceOver(2);
+            gRace_events.declare_race_over(2);
         }
     }
     StartCarOilSpill(car);
@@ -460,7 +458,7 @@ void TiltZorevudWheels() {
                 }
                 continue;
             }
-            if (PointIsOutOfSight(&car->pos, 32.0f * 32.0f)) {
+            if (gRace_events.point_is_out_of_sight(&car->pos, 32.0f * 32.0f)) {
                 break;
             }
             TiltWheel(car, w, level);
@@ -471,4 +469,19 @@ void TiltZorevudWheels() {
             }
         }
     }
+}
+
+int CountRemainingOpponents() {
+    int count = 0;
+    for (int i = 0; i < gRace_info.opponent_count && i < kMax_listed_opponents; i++) {
+        tCar_spec* car = gRace_info.opponents[i].car;
+        if (car == nullptr || car->knocked_out) {
+            continue;
+        }
+        if (RaceKind() == 1 && !car->is_target) {
+            continue;
+        }
+        count++;
+    }
+    return count;
 }

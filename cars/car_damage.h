@@ -102,4 +102,7 @@ void RememberCarStateAtFrameStart(tCar_spec* car);
 // Tilts the wheels of damaged wheel units (each frame).
 void TiltZorevudWheels();
 
+// The race's opponents not knocked out (in a race of kind 1, the targets).
+int CountRemainingOpponents();
+
 #endif

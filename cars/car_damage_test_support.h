@@ -13,7 +13,7 @@
 #include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/general_params.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"

@@ -4,10 +4,10 @@
 #include <cfloat>
 
 #include "cars/car_dynamics.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "cars/car_frame.h"
 #include "cars/car_loader.h"
-#include "game/game_main.h"
-#include "game/render_detail.h"
 #include "platform/actor_utilities.h"
 #include "platform/screen_modes.h"
 #include "replay/replay.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
-#include "game/general_params.h"
-#include "game/race_setup.h"
-#include "game/races.h"
+#include "race/general_tables.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "physics/physics_services.h"
 #include "world/effects.h"
 #include "world/oil_spills.h"

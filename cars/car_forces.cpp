@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "cars/car_dynamics_internal.h"
-#include "game/races.h"
+#include "race/race_info.h"
 #include "physics/collision.h"
 #include "physics/physics_services.h"
 #include "platform/keyboard.h"

@@ -10,7 +10,7 @@
 
 #include "cars/car_dynamics_test_support.h"
 #include "game/game_main.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/headup.h"
 #include "game/render_detail.h"
 #include "physics/collision.h"

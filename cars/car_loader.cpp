@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "race/general_tables.h"
+#include "race/race_state.h"
 #include "cars/car_file_reader.h"
 #include "cars/car_materials.h"
 #include "cars/cars.h"
-#include "game/camera.h"
-#include "game/game_flow.h"
-#include "game/game_main.h"
-#include "game/general_params.h"
 #include "kit/kit.h"
 #include "kit/maths.h"
 #include "network/network.h"

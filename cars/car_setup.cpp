@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/general_tables.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
 #include "cars/car_frame.h"
 #include "cars/cars.h"
 #include "cars/non_car_objects.h"
 #include "commands/commands.h"
-#include "game/camera.h"
-#include "game/general_params.h"
-#include "game/picking.h"
-#include "game/races.h"
 #include "kit/kit.h"
 #include "kit/maths.h"
 #include "network/network.h"
@@ -217,7 +216,7 @@ void PlaceCarAtGridSlot(tRace_info* race_info, int entry, int g) {
         BrVector3Accumulate(&position, &turned);
     }
     float above, below;
-    if (FindGroundFace(&position, kGround_search_range, &above, &below)) {
+    if (gRace_events.find_ground_face(&position, kGround_search_range, &above, &below)) {
         position.v[1] = above < 30000.0f ? above : below > -30000.0f ? below : 0.0f;
     }
     PlaceCarActor(actor, &position, yaw);
@@ -333,5 +332,5 @@ void InitialiseAllCars(tRace_info* race_info) {
         }
     }
     gResetting_race = nullptr;
-    ResetCameraDirection();
+    gRace_events.reset_camera_direction();
 }

@@ -4,22 +4,15 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "cars/car_frame.h"
 #include "commands/commands.h"
-#include "game/camera.h"
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
-#include "game/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
-#include "game/options.h"
-#include "game/race_loop.h"
-#include "game/race_map.h"
-#include "game/races.h"
-#include "game/saved_games.h"
+#include "race/game_progress.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "world/track.h"
@@ -298,7 +291,7 @@ void CycleSteeringScheme() {
     if (gSteering_scheme < 0 || gSteering_schemes[gSteering_scheme].routine == nullptr) {
         gSteering_scheme = 0;
     }
-    ShowHeadupMessage(4, 0, 500, -4, gSteering_schemes[gSteering_scheme].name);
+    gRace_events.show_headup_message(4, 0, 500, -4, gSteering_schemes[gSteering_scheme].name);
 }
 
 void ResetRecoveryPositions(tCar_spec* car) {

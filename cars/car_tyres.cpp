@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
-#include "game/races.h"
+#include "race/race_info.h"
 #include "world/track.h"
 
 using namespace car_dynamics;

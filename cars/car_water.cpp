@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cars/car_dynamics_internal.h"
+#include "race/race_events.h"
 #include "cars/car_frame.h"
-#include "game/camera.h"
 #include "physics/collision.h"
 #include "replay/replay.h"
 
@@ -27,7 +27,7 @@ float PlaneSide(const br_vector3& p, const br_vector3& n, float level) { return 
 
 void Submerge() {
     gPlayer_submerged = 1;
-    RequestCameraReset();
+    gRace_events.request_camera_reset();
 }
 
 }  // namespace

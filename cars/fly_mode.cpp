@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
+#include "race/race_events.h"
 #include "cars/car_frame.h"
-#include "game/headup.h"
 #include "platform/keyboard.h"
 
 using namespace car_dynamics;
@@ -132,5 +132,5 @@ void FlyViewedCar(tCar_spec* car, uint32_t frame_time) {
 
 void ToggleOpponentsNeutral() {
     gOpponents_in_neutral = !gOpponents_in_neutral;
-    ShowHeadupMessage(4, 0, 3000, -4, gOpponents_in_neutral ? "Opponents in neutral" : "Back in gear");
+    gRace_events.show_headup_message(4, 0, 3000, -4, gOpponents_in_neutral ? "Opponents in neutral" : "Back in gear");
 }

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/actor_utilities.h"
+#include "race/race_state.h"
 #include "cars/car_dynamics_internal.h"
 #include "cars/car_setup.h"
-#include "game/game_flow.h"
-#include "game/game_main.h"
 #include "physics/collision.h"
 #include "platform/random.h"
 #include "platform/utility.h"

@@ -120,9 +120,5 @@ extern int gCockpit_setting;
 extern int gHeadup_view_mode;
 extern int gHeadup_view_changing;
 void DoHeadupViewChange();
-// Turns the actor about its own axis (0 x, 1 y, 2 z) so that it faces the
-// camera placed by camera_to_world.
-struct br_actor;
-void TurnActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis);
 
 #endif

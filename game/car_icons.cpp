@@ -6,7 +6,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/headup_models.h"
 #include "game/race_map.h"
 #include "kit/kit.h"

@@ -4,7 +4,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/overlay_test_support.h"
 #include "kit/kit.h"
 #include "kit/registry.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/car_icons.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"

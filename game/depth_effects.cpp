@@ -28,7 +28,6 @@ tDepth_effect gDepth_effect = {kDepth_effect_none, 3, 3, 0, 0, 0, nullptr};
 tDepth_effect gTrack_depth_effect = {kDepth_effect_none, 3, 3, 0, 0, 0, nullptr};
 tDepth_effect gParked_depth_effect = {kDepth_effect_none, 3, 3, 0, 0, 0, nullptr};
 br_pixelmap* gParked_sky_picture = nullptr;
-br_pixelmap* gDepth_shade_tables[kDepth_shade_table_count];
 int gDepth_shade_bits[kDepth_shade_table_count];
 br_material* gSky_material = nullptr;
 br_model* gSky_model = nullptr;

@@ -6,13 +6,13 @@
 #include "kit/actor.h"
 #include "kit/material.h"
 #include "kit/pixelmap.h"
+#include "race/race_state.h"
 
 enum {
     kDepth_effect_none = -1,
     kDepth_effect_darkness = 0,
     kDepth_effect_fog = 1,
     kDepth_effect_coloured_fog = 2,
-    kDepth_shade_table_count = 4,
     kSky_column_count = 22,
     kSky_vertex_count = 88,
     kSky_face_count = 126,
@@ -36,7 +36,6 @@ extern tDepth_effect gParked_depth_effect;
 // The sky picture parked while the sky texture is off.
 extern br_pixelmap* gParked_sky_picture;
 // DEPTHCUE.TAB, FOG.TAB, ACIDFOG.TAB, BLUEGIT.TAB and their shade-bit counts.
-extern br_pixelmap* gDepth_shade_tables[kDepth_shade_table_count];
 extern int gDepth_shade_bits[kDepth_shade_table_count];
 extern br_material* gSky_material;
 extern br_model* gSky_model;

@@ -1,6 +1,7 @@
 // Frame rendering: one frame of the race view drawn into the back screen.
 #include "game/frame_render.h"
-#include "game/whole_numbers.h"
+#include "platform/actor_utilities.h"
+#include "platform/whole_numbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,7 +66,6 @@ br_actor* gHUD_actors[kHUD_actor_capacity];
 int gHUD_actor_count = 0;
 int gPoly_text_immediate = 1;
 
-br_actor* gDepth_bias_roots[kDepth_bias_root_count];
 br_actor* gPick_camera = nullptr;
 
 namespace {

@@ -10,17 +10,15 @@
 #include "kit/maths.h"
 #include "kit/pixelmap.h"
 #include "platform/shared_records.h"
+#include "race/race_state.h"
 
 enum {
     kScreen_shake_count = 5,
     kShake_cosine_count = 65,
     kScreen_camera_capacity = 6,
     kScreen_camera_map_size = 64,
-    kHUD_actor_capacity = 128,
-    kDepth_bias_root_count = 5
+    kHUD_actor_capacity = 128
 };
-// The depth-bias roots: smash pieces, shadows, oil spills, skid marks.
-enum { kBias_root_smash = 1, kBias_root_shadows = 2, kBias_root_oil = 3, kBias_root_skids = 4 };
 
 struct tScreen_shake {
     float x_amplitude;
@@ -63,7 +61,6 @@ extern br_actor* gHUD_actors[kHUD_actor_capacity];
 extern int gHUD_actor_count;
 extern int gPoly_text_immediate;
 
-extern br_actor* gDepth_bias_roots[kDepth_bias_root_count];
 extern br_actor* gPick_camera;
 
 // Draws and presents one frame of the race view.

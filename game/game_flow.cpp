@@ -33,24 +33,15 @@
 #include "world/powerups/tinted_polys.h"
 #include "world/world.h"
 
-int gGame_state = eGame_intro;
-int gRace_outcome = -1;
-int gRace_over_time = 0;
 int gRace_exit_request = 0;
 int gRaces_need_loading = 1;
 int gFirst_menu_visit = 1;
-int gPlayer_upgrade_level[kUpgrade_category_count];
-int gPlayer_upgrade_ceiling[kUpgrade_category_count];
 uint32_t gCheckpoint_warning_time = 0;
 int gLast_wrong_checkpoint = -1;
 uint32_t gLast_checkpoint_time = 0;
 int gRace_paused = 0;
 int gTimer_frozen = 0;
 int gPrepared_net_mode = 0;
-int gCheckpoint = 0;
-int gCheckpoint_count = 0;
-int gLap = 0;
-int gTotal_laps = 0;
 
 namespace {
 
@@ -80,7 +71,6 @@ void SetGameState(int state) {
     gGame_state = state;
 }
 
-int RaceKind() { return gRace_info.race != nullptr ? gRace_info.race->kind : 0; }
 
 int CheckpointsCount() {
     int kind = RaceKind();
@@ -156,8 +146,6 @@ void FillTheRaceInfo() {
 }
 
 }  // namespace
-
-int SkillIndex() { return gSkill_level < 0 || gSkill_level > 2 ? 1 : gSkill_level; }
 
 int GeneralColumn() {
     if (gNet_mode != 0 && gNet_current_game != nullptr && gNet_current_game->type >= 0 &&
@@ -399,21 +387,6 @@ void WarnWrongCheckpoint(int checkpoint_index) {
     PlayRaceFlowSound(8013);
     gCheckpoint_warning_time = now;
     gLast_wrong_checkpoint = checkpoint_index;
-}
-
-int CountRemainingOpponents() {
-    int count = 0;
-    for (int i = 0; i < gRace_info.opponent_count && i < kMax_listed_opponents; i++) {
-        tCar_spec* car = gRace_info.opponents[i].car;
-        if (car == nullptr || car->knocked_out) {
-            continue;
-        }
-        if (RaceKind() == 1 && !car->is_target) {
-            continue;
-        }
-        count++;
-    }
-    return count;
 }
 
 void BuyUpgrade(int category, char* message, size_t size) {

@@ -9,7 +9,7 @@
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/headup.h"
@@ -20,40 +20,21 @@
 #include "game/race_map.h"
 #include "game/races.h"
 #include "game/saved_games.h"
+#include "race/race_state.h"
 
 struct tNet_player;
 
-enum tGame_state {
-    eGame_intro = 0,
-    eGame_after_intro = 1,
-    eGame_main_menus = 2,
-    eGame_intro_again = 3,
-    eGame_start_race = 4,
-    eGame_race = 5,
-    eGame_quit = 6
-};
 enum tRace_result { eRace_abandoned = 0, eRace_left = 1, eRace_lost = 2, eRace_won = 3 };
-enum { kUpgrade_armour = 0, kUpgrade_power = 1, kUpgrade_offensive = 2 };
 
-extern int gGame_state;
-extern int gRace_outcome;       // -1 while the race runs
-extern int gRace_over_time;     // the end-of-race countdown, ms; 0 when none
 extern int gRace_exit_request;  // 1 makes the race loop return 1
 extern int gRaces_need_loading;
 extern int gFirst_menu_visit;
-extern int gPlayer_upgrade_level[kUpgrade_category_count];
-extern int gPlayer_upgrade_ceiling[kUpgrade_category_count];
 extern uint32_t gCheckpoint_warning_time;
 extern int gLast_wrong_checkpoint;
 extern uint32_t gLast_checkpoint_time;
 extern int gRace_paused;
 extern int gTimer_frozen;
 extern int gPrepared_net_mode;  // the network mode the game was prepared for
-// The per-race counts: the player's checkpoint and lap, and the race's.
-extern int gCheckpoint;
-extern int gCheckpoint_count;
-extern int gLap;
-extern int gTotal_laps;
 
 // Runs until gGame_state is 6.
 void DoGame();
@@ -72,7 +53,6 @@ int RaceOverSound(int outcome);
 void PassCheckpoint();
 void WarnWrongCheckpoint(int checkpoint_index);
 void ShowCheckpointMessage(int with_sound);
-int CountRemainingOpponents();
 void BuyArmour();
 void BuyPower();
 void BuyOffensive();
@@ -91,9 +71,8 @@ int PickNextRace(int current_race, int random_choice);
 void RepairPlayerCarCommand();
 void PassAllCheckpoints();
 
-// The skill level as an index of the general tables (0..2), and the
-// column of the game being played (3 + the network game type).
-int SkillIndex();
+// The column of the game being played: the skill index, or 3 + the
+// network game type.
 int GeneralColumn();
 
 // The kind-4 head-up message of the race flow: text, ms.

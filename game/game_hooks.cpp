@@ -9,15 +9,22 @@
 #include "cars/cars.h"
 #include "game/car_icons.h"
 #include "game/depth_effects.h"
+#include "game/opponents.h"
+#include "game/race_loop.h"
+#include "game/race_cars.h"
+#include "game/game_flow.h"
+#include "game/camera.h"
 #include "game/frame_render.h"
 #include "game/game_main.h"
 #include "game/headup.h"
 #include "game/options.h"
+#include "game/picking.h"
 #include "game/races.h"
 #include "game/render_detail.h"
 #include "network/network.h"
 #include "physics/physics_services.h"
 #include "platform/game_hooks.h"
+#include "race/race_events.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/smash_specs.h"
@@ -115,6 +122,33 @@ void InstallGameHooks() {
         [](tSonk_outlet* outlet, int sound_id) { return (int)StartSound(outlet, sound_id); },
         [](int id) -> void* { return SonkGetSoundHeader(id); },
         [](int id) { SonkLoadSample(id); },
+    };
+    gRace_events = tRace_events{
+        ShowHeadupMessage,
+        ShowBigHeadupMessage,
+        AwardCredits,
+        SpendCredits,
+        AwardTime,
+
+        DeclareRaceOver,
+        QueueKnockOutNotice,
+        LoadOpponents,
+        LoadOpponentsCars,
+
+        UpdateCamera,
+        ResetCameraDirection,
+        RequestCameraReset,
+        AddScreenShake,
+        AddScreenCamera,
+        ApplyRenderScreenSize,
+        PointIsOutOfSight,
+        UpdateSkyModel,
+        RestoreDepthEffectSettings,
+        SetAccessoryRendering,
+        RestoreTrackMaterials,
+        [](const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below) {
+            return FindGroundFace(point, range, above, below);
+        },
     };
     gPhysics_services = tPhysics_services{
         ColumnCounts,         ColumnOf,

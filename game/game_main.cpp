@@ -38,13 +38,9 @@
 
 int gStartup_archive_open = 0;
 
-br_actor* gRoot_actor = nullptr;
-br_actor* gEffects_actor = nullptr;
 br_actor* gSelf = nullptr;
 br_actor* gSelf_children[kSelf_child_count];
 br_actor* gCamera_list[kCamera_count];
-br_matrix34 gCamera_to_world;
-br_material* gDefault_track_material = nullptr;
 int gFull_screen_tints[2] = {-1, -1};
 
 tStorage_space gOur_car_storage_space;
@@ -229,47 +225,8 @@ void SetDefaultPlayerName() { std::snprintf(gPlayer_name, sizeof(gPlayer_name), 
     PDShutdownSystem();
 }
 
-// Reads one line of at most size - 1 characters (the rest of a longer line
-// is dropped); 0 at the end of the file.
-int ReadWholeLine(FILE* file, char* line, size_t size) {
-    size_t used = 0;
-    int c = std::fgetc(file);
-    if (c == EOF) {
-        return 0;
-    }
-    while (c != EOF && c != '\n') {
-        if (used + 1 < size) {
-            line[used++] = static_cast<char>(c);
-        }
-        c = std::fgetc(file);
-    }
-    line[used] = '\0';
-    return 1;
-}
 
 }  // namespace
-
-void ReadInstallPaths() {
-    char path[kPath_capacity];
-    JoinPath(path, gApplication_path, "PATHS.TXT");
-    if (!FileExists(path)) {
-        gFull_install = 1;
-        return;
-    }
-    gFull_install = 0;
-    FILE* file = HostFopen(path, "rt");
-    if (file == nullptr) {
-        return;
-    }
-    char line[kText_capacity] = "";
-    int lines_read = 0;
-    while (lines_read < 3 && ReadWholeLine(file, line, sizeof(line))) {
-        lines_read++;
-    }
-    std::fclose(file);
-    CutAtLineEnd(line);
-    gFull_install = lines_read == 3 && std::strcmp(line, "Full") == 0;
-}
 
 void CreateRootActors() {
     gSelf = NewActorUnder(gRoot_actor, BR_ACTOR_NONE, 6);

@@ -5,7 +5,7 @@
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/headup.h"
@@ -30,6 +30,7 @@
 #include "platform/shade_tables.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "race/race_state.h"
 
 struct br_actor;
 struct br_material;
@@ -53,9 +54,6 @@ extern int gQuit_flic;
 void AttachGameLights();
 void CreateRootActors();
 void CreateCameras();
-// Reads the data folder's PATHS.TXT: a third line of exactly "Full", or no
-// file at all, makes the installation full.
-void ReadInstallPaths();
 
 // gRace_in_progress, gApplication_path and gBRender_running:
 // platform/shared_records.h.
@@ -63,15 +61,10 @@ void ReadInstallPaths();
 extern int gStartup_archive_open;
 
 // The scene's roots, the player's car root and the cameras.
-extern br_actor* gRoot_actor;
-extern br_actor* gNon_track_actor;
-extern br_actor* gEffects_actor;
 enum { kSelf_child_count = 4, kCamera_count = 2 };
 extern br_actor* gSelf;
 extern br_actor* gSelf_children[kSelf_child_count];
 extern br_actor* gCamera_list[kCamera_count];
-extern br_matrix34 gCamera_to_world;
-extern br_material* gDefault_track_material;
 // The two full-screen tinted overlays that pausing a race hides.
 extern int gFull_screen_tints[2];
 

@@ -9,7 +9,7 @@
 #include "cars/car.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/options.h"
 #include "game/overlay_test_support.h"

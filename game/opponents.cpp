@@ -7,15 +7,12 @@
 #include "ai/ai.h"
 #include "game/game_data_files.h"
 #include "game/game_main.h"
-#include "game/text_fields.h"
+#include "platform/text_fields.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
-
-tOpponent* gOpponents = nullptr;
-int gNumber_of_opponents = 0;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/general_params.h"
 

@@ -6,7 +6,7 @@
 
 #include "cars/car_loader.h"
 #include "game/game_main.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/opponents.h"
 #include "game/races.h"
 #include "network/network.h"

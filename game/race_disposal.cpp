@@ -161,16 +161,6 @@ void DisposeCar(tCar_spec* car, int owner_index) {
     }
 }
 
-void DisposePhysicsObject(tCollision_object* body) {
-    if (body == nullptr) {
-        return;
-    }
-    PRAXRemoveActiveObject(body);
-    PRAXFreeShapeList(body->shapes);
-    body->shapes = nullptr;
-    MemFree(body);
-}
-
 void ResetAfterNetworkGame() {
     if (gNet_mode != 0) {
         NetLeaveGame(gNet_current_game);

@@ -15,7 +15,6 @@ void DisposeRace();
 void DisposeRaceCars(tRace_info* race_info);
 // Nothing for a missing car or one not loaded.
 void DisposeCar(tCar_spec* car, int owner_index);
-void DisposePhysicsObject(tCollision_object* body);
 void ResetAfterNetworkGame();
 void DisposeCurrentTrack();
 int RoundTextureSizeForRenderer(int size);

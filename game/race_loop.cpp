@@ -19,7 +19,7 @@
 #include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/general_params.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
@@ -250,7 +250,6 @@ void WaitMinimumFramePeriod() {
     }
 }
 
-int RaceKind() { return gRace_info.race != nullptr ? gRace_info.race->kind : 0; }
 
 void BeginBonus(uint32_t now) {
     gRace_over_time = (gRace_time_left + 300) * kBonus_tick_ms;

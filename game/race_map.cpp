@@ -17,7 +17,7 @@
 #include "game/options.h"
 #include "game/races.h"
 #include "game/status_panel.h"
-#include "game/text_fields.h"
+#include "platform/text_fields.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/actor_utilities.h"

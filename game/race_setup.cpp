@@ -34,7 +34,6 @@
 #include "world/world.h"
 
 int gRace_start_upgrade_level[kUpgrade_category_count];
-int gCountdown = 0;
 int gRace_time_left = 0;
 int gGeneral_headup_slots[kGeneral_headup_slot_count];
 tRace_headup_slots gRace_headup_slots;

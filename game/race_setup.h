@@ -5,7 +5,7 @@
 #include "game/camera.h"
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/headup.h"
@@ -16,10 +16,10 @@
 #include "game/race_map.h"
 #include "game/races.h"
 #include "game/saved_games.h"
+#include "race/race_state.h"
 
 // The upgrade levels the race starts with.
 extern int gRace_start_upgrade_level[kUpgrade_category_count];
-extern int gCountdown;
 extern int gRace_time_left;  // ms
 // Handles of the head-up slots the race loop writes into.
 enum { kGeneral_headup_slot_count = 22, kFirst_general_headup_kind = 16 };

@@ -8,9 +8,9 @@
 
 #include "game/game_data_files.h"
 #include "game/game_main.h"
-#include "game/game_progress.h"
-#include "game/text_fields.h"
-#include "game/whole_numbers.h"
+#include "race/game_progress.h"
+#include "platform/text_fields.h"
+#include "platform/whole_numbers.h"
 #include "network/network.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -18,13 +18,6 @@
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 
-tRace_record* gRaces = nullptr;
-int gRace_count = 0;
-tRace_group* gRace_groups = nullptr;
-int gRace_group_count = 0;
-tRace_record* gCurrent_race_record = nullptr;
-int gStart_race = 0;
-tRace_info gRace_info;
 
 namespace {
 

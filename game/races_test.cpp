@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/opponents.h"

@@ -202,9 +202,6 @@ int GetRoadTexturingLevel() { return gRoad_texturing_level; }
 void SetRoadTexturingLevel(int level) { gRoad_texturing_level = level; }
 int GetWallTexturingLevel() { return gWall_texturing_level; }
 void SetWallTexturingLevel(int level) { gWall_texturing_level = level; }
-int GetCarSimplificationLevel() { return gCar_simplification_level; }
-void SetCarSimplificationLevel(int level) { gCar_simplification_level = level; }
-int GetAccessoryRendering() { return gAccessory_rendering; }
 
 void SetAccessoryRendering(int on) {
     int style = on ? BR_RSTYLE_FACES : BR_RSTYLE_NONE;
@@ -311,30 +308,3 @@ void ApplyToModelFaceMaterials(br_model* model, br_material* (*fn)(br_model* mod
     }
 }
 
-void ApplyToActorMaterials(br_actor* actor, void (*fn)(br_material* material)) {
-    if (actor == nullptr) {
-        return;
-    }
-    if (actor->material != nullptr) {
-        fn(actor->material);
-    }
-    if (actor->type == BR_ACTOR_MODEL && actor->model != nullptr) {
-        br_model* model = actor->model;
-        if (model->faces != nullptr) {
-            for (int i = 0; i < model->nfaces; i++) {
-                if (model->faces[i].material != nullptr) {
-                    fn(model->faces[i].material);
-                }
-            }
-        } else if (model->prepared != nullptr) {
-            for (br_uint32 g = 0; g < model->prepared->ngroups; g++) {
-                if (model->prepared->groups[g].material != nullptr) {
-                    fn(model->prepared->groups[g].material);
-                }
-            }
-        }
-    }
-    for (br_actor* child = actor->children; child != nullptr; child = child->next) {
-        ApplyToActorMaterials(child, fn);
-    }
-}

@@ -3,6 +3,8 @@
 #ifndef GAME_RENDER_DETAIL_H
 #define GAME_RENDER_DETAIL_H
 
+#include "race/race_options.h"
+
 struct br_material;
 struct br_model;
 struct br_actor;
@@ -22,11 +24,8 @@ void SetRoadTexturingLevel(int level);
 // 0 untextured walls, 1 without perspective correction, 2 full.
 int GetWallTexturingLevel();
 void SetWallTexturingLevel(int level);
-int GetAccessoryRendering();
 // Every track actor named with '&' shown (render style 4) or hidden (1).
 void SetAccessoryRendering(int on);
-int GetCarSimplificationLevel();
-void SetCarSimplificationLevel(int level);
 
 // A texture with transparent pixels: the kit's flag bit 0 or a texel 0.
 int TextureIsSeeThrough(const br_pixelmap* map);
@@ -40,7 +39,5 @@ br_material* GetWallVariantMaterial(br_model* model, int face);
 void RestoreTrackMaterials(br_actor* track);
 // Calls fn on each face's material; a returned material replaces the face's.
 void ApplyToModelFaceMaterials(br_model* model, br_material* (*fn)(br_model* model, int face));
-// Calls fn on every material of an actor tree.
-void ApplyToActorMaterials(br_actor* actor, void (*fn)(br_material* material));
 
 #endif

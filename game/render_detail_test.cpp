@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cars/car_dynamics.h"
+#include "platform/actor_utilities.h"
 #include "game/camera.h"
 #include "game/headup.h"
 #include "game/headup_models.h"

@@ -9,7 +9,7 @@
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/opponents.h"
-#include "game/text_fields.h"
+#include "platform/text_fields.h"
 #include "network/network.h"
 #include "platform/byte_reader.h"
 #include "platform/memory.h"

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/races.h"
 
 enum { kSaved_game_size = 808, kSaved_game_magic = 0x12345678, kSaved_date_capacity = 32, kSaved_time_capacity = 34 };

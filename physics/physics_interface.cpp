@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/memory.h"
 #include "platform/errors.h"
 
 alignas(16) uint8_t gPhysics_workspace[kPhysics_workspace_size];
@@ -68,3 +69,13 @@ void ReportPhysicsError(int number, const char* /*text*/) {
 void PRAXRaceStartHook() {}
 
 void ResetPlayerPhysicsTree() {}
+
+void DisposePhysicsObject(tCollision_object* body) {
+    if (body == nullptr) {
+        return;
+    }
+    PRAXRemoveActiveObject(body);
+    PRAXFreeShapeList(body->shapes);
+    body->shapes = nullptr;
+    MemFree(body);
+}

@@ -99,4 +99,7 @@ void PRAXRaceStartHook();
 // The in-race command that would reset a body tree the library never holds: does nothing.
 void ResetPlayerPhysicsTree();
 
+// Takes a body out of the active list and frees it with its shapes.
+void DisposePhysicsObject(tCollision_object* body);
+
 #endif

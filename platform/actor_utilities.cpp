@@ -462,3 +462,31 @@ void BlendTableName(int percent, char* dest) {
     std::memcpy(dest, name, length);
     dest[length] = '\0';
 }
+
+void ApplyToActorMaterials(br_actor* actor, void (*fn)(br_material* material)) {
+    if (actor == nullptr) {
+        return;
+    }
+    if (actor->material != nullptr) {
+        fn(actor->material);
+    }
+    if (actor->type == BR_ACTOR_MODEL && actor->model != nullptr) {
+        br_model* model = actor->model;
+        if (model->faces != nullptr) {
+            for (int i = 0; i < model->nfaces; i++) {
+                if (model->faces[i].material != nullptr) {
+                    fn(model->faces[i].material);
+                }
+            }
+        } else if (model->prepared != nullptr) {
+            for (br_uint32 g = 0; g < model->prepared->ngroups; g++) {
+                if (model->prepared->groups[g].material != nullptr) {
+                    fn(model->prepared->groups[g].material);
+                }
+            }
+        }
+    }
+    for (br_actor* child = actor->children; child != nullptr; child = child->next) {
+        ApplyToActorMaterials(child, fn);
+    }
+}

@@ -60,4 +60,7 @@ int MaterialIsTranslucent(br_material* material);
 // "BLEND%d.TAB" of 100 - percent; dest holds 16 bytes.
 void BlendTableName(int percent, char* dest);
 
+// Calls fn on every material of an actor tree.
+void ApplyToActorMaterials(br_actor* actor, void (*fn)(br_material* material));
+
 #endif

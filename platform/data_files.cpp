@@ -181,6 +181,24 @@ void ReadInts(tFile_handle file, int* const* out, int count) {
     }
 }
 
+// Reads one line of at most size - 1 characters (the rest of a longer line
+// is dropped); 0 at the end of the file.
+int ReadWholeLine(FILE* file, char* line, size_t size) {
+    size_t used = 0;
+    int c = std::fgetc(file);
+    if (c == EOF) {
+        return 0;
+    }
+    while (c != EOF && c != '\n') {
+        if (used + 1 < size) {
+            line[used++] = static_cast<char>(c);
+        }
+        c = std::fgetc(file);
+    }
+    line[used] = '\0';
+    return 1;
+}
+
 }  // namespace
 
 tFile_handle WRfopen(const char* path, const char* mode) {
@@ -417,4 +435,26 @@ int DecimalDigitsToBits(int n) {
         n /= 10;
     }
     return (int)pattern;
+}
+
+void ReadInstallPaths() {
+    char path[kPath_capacity];
+    JoinPath(path, gApplication_path, "PATHS.TXT");
+    if (!FileExists(path)) {
+        gFull_install = 1;
+        return;
+    }
+    gFull_install = 0;
+    FILE* file = HostFopen(path, "rt");
+    if (file == nullptr) {
+        return;
+    }
+    char line[kText_capacity] = "";
+    int lines_read = 0;
+    while (lines_read < 3 && ReadWholeLine(file, line, sizeof(line))) {
+        lines_read++;
+    }
+    std::fclose(file);
+    CutAtLineEnd(line);
+    gFull_install = lines_read == 3 && std::strcmp(line, "Full") == 0;
 }

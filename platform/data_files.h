@@ -20,6 +20,9 @@ extern int gAllow_open_to_fail;
 extern int gInstall_source_state;
 // A full installation never falls back to the installation source.
 extern int gFull_install;
+// Reads the data folder's PATHS.TXT: a third line of exactly "Full", or no
+// file at all, makes the installation full.
+void ReadInstallPaths();
 // When ServiceGameWhileLoading last serviced sound and network (ms).
 extern uint32_t gLast_loading_service;
 

@@ -1,13 +1,14 @@
 // The race's 3D sound: the camera as the listener, the engines as sources
 // whose pitch and loudness follow the revs, and the five ambient slots the
 // track's continuous sounds play on.
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
 #include "ai/opponent_records.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "cars/car.h"
-#include "game/game_main.h"
-#include "game/options.h"
 #include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"

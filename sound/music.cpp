@@ -1,7 +1,7 @@
 // CD music: tracks chosen from the music lists, followed by others as they
 // end; the music volume works as a switch at 128.
-#include "game/options.h"
 #include "platform/data_files.h"
+#include "race/race_options.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
 #include "sound/sound.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "cars/car_file_reader.h"
-#include "game/game_main.h"
-#include "game/options.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "kit/actor.h"
 #include "kit/registry.h"
 #include "physics/non_car_spec.h"

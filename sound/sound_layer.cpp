@@ -1,10 +1,12 @@
 // The game's sound layer: start-up, the seven outlets, the volume settings
 // and the wrappers of the library's calls.
 #include "sound/sound.h"
+#include <initializer_list>
 
-#include "game/game_main.h"
-#include "game/headup.h"
-#include "game/options.h"
+
+#include "platform/data_files.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "platform/errors.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "cars/car.h"
-#include "game/frame_render.h"
-#include "game/game_main.h"
+#include "race/race_events.h"
+#include "race/race_state.h"
 #include "kit/registry.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
@@ -148,7 +148,7 @@ void ProcessExplosions() {
         } else {
             where = V(0.0f, 0.0f, 0.0f);
         }
-        if (!gAction_replay_playing && PointIsOutOfSight(&where, 0.0f)) {
+        if (!gAction_replay_playing && gRace_events.point_is_out_of_sight(&where, 0.0f)) {
             TakeOutOfScene(e->sprite);
             continue;
         }

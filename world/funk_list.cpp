@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "game/game_main.h"
 #include "kit/actor.h"
+#include "platform/shared_records.h"
+#include "race/race_state.h"
 #include "kit/material.h"
 #include "kit/model.h"
 #include "kit/registry.h"

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/race_events.h"
+#include "race/race_state.h"
 #include "cars/car.h"
-#include "game/frame_render.h"
-#include "game/game_flow.h"
-#include "game/game_main.h"
 #include "kit/actor.h"
 #include "kit/material.h"
 #include "kit/model.h"
@@ -211,7 +210,7 @@ void ShowCameraPicture(tFunk_spec* funk) {
             BrMatrix34LookUp(&chosen->t.t.mat, &look, &up, &position);
         }
     }
-    AddScreenCamera(chosen, funk->material);
+    gRace_events.add_screen_camera(chosen, funk->material);
 }
 
 void ShowMirrorPicture(tFunk_spec* funk) {
@@ -219,7 +218,7 @@ void ShowMirrorPicture(tFunk_spec* funk) {
         return;
     }
     BrMatrix34Mul(&funk->mirror_camera->t.t.mat, &gCamera_to_world, &funk->reflection);
-    AddScreenCamera(funk->mirror_camera, funk->material);
+    gRace_events.add_screen_camera(funk->mirror_camera, funk->material);
 }
 
 void Animate(tFunk_spec* funk, uint32_t t) {

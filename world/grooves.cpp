@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/camera.h"
-#include "game/frame_render.h"
-#include "game/game_main.h"
+#include "race/race_events.h"
+#include "race/race_state.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "kit/registry.h"
@@ -342,7 +341,7 @@ void MoveGroove(tGroove_spec* g, uint32_t t, int touched) {
     br_vector3 position;
     ActorPositionInWorld(&position, g->actor);
     float sight = g->timing == kGroove_constant ? kConstant_groove_sight : gGroove_sight_distance;
-    if (PointIsOutOfSight(&position, sight * sight)) {
+    if (gRace_events.point_is_out_of_sight(&position, sight * sight)) {
         return;
     }
     br_matrix34* m = &g->actor->t.t.mat;
@@ -455,4 +454,53 @@ void ResetGrooves() {
     gGrooves = nullptr;
     gGroove_count = 0;
     gGroove_proxy_actor = nullptr;
+}
+
+void TurnActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis) {
+    if (actor == nullptr || axis < 0 || axis > 2) {
+        return;
+    }
+    br_matrix34* m = &actor->t.t.mat;
+    br_vector3 camera = {{camera_to_world->m[3][0], camera_to_world->m[3][1], camera_to_world->m[3][2]}};
+    if (actor->parent != nullptr && gRoot_actor != nullptr) {
+        br_matrix34 to_root, from_root;
+        BrActorToActorMatrix34(&to_root, actor->parent, gRoot_actor);
+        if (BrMatrix34Inverse(&from_root, &to_root) != 0.0f) {
+            br_vector3 world = camera;
+            BrMatrix34ApplyP(&camera, &world, &from_root);
+        }
+    }
+    br_vector3 a = {{m->m[axis][0], m->m[axis][1], m->m[axis][2]}};
+    br_vector3 to_camera = {{camera.v[0] - m->m[3][0], camera.v[1] - m->m[3][1], camera.v[2] - m->m[3][2]}};
+    float length = BrVector3Length(&a);
+    if (!(length > 2.3841858e-7f)) {
+        return;
+    }
+    BrVector3InvScale(&a, &a, length);
+    // The facing axis is z (y for a z-axis turn); the third completes a
+    // right-handed frame.
+    int facing = axis == 2 ? 1 : 2;
+    int other = 3 - axis - facing;
+    br_vector3 side;
+    if (axis == 1) {
+        BrVector3Cross(&side, &a, &to_camera);
+    } else {
+        BrVector3Cross(&side, &to_camera, &a);
+    }
+    float side_length = BrVector3Length(&side);
+    if (!(side_length > 2.3841858e-7f)) {
+        return;
+    }
+    BrVector3InvScale(&side, &side, side_length);
+    br_vector3 face;
+    if (axis == 1) {
+        BrVector3Cross(&face, &side, &a);
+    } else {
+        BrVector3Cross(&face, &a, &side);
+    }
+    for (int i = 0; i < 3; i++) {
+        m->m[axis][i] = a.v[i];
+        m->m[other][i] = side.v[i];
+        m->m[facing][i] = face.v[i];
+    }
 }

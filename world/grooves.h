@@ -87,4 +87,8 @@ void MoveGroove(tGroove_spec* groove, uint32_t t, int touched);
 // Tests and start-up: the array emptied, the proxy forgotten.
 void ResetGrooves();
 
+// Turns the actor about its own axis (0 x, 1 y, 2 z) so that it faces the
+// camera placed by camera_to_world.
+void TurnActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis);
+
 #endif

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/race_state.h"
 #include "cars/car.h"
-#include "game/frame_render.h"
 #include "kit/registry.h"
 #include "network/network.h"
 #include "physics/collision.h"

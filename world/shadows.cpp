@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "cars/cars.h"
-#include "game/game_main.h"
-#include "game/options.h"
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "physics/collision.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "cars/car.h"
-#include "game/frame_render.h"
-#include "game/races.h"
 #include "kit/registry.h"
 #include "physics/collision_internal.h"
 #include "platform/actor_utilities.h"

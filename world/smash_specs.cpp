@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_main.h"
-#include "game/render_detail.h"
-#include "game/text_fields.h"
-#include "game/whole_numbers.h"
+#include "platform/actor_utilities.h"
+#include "platform/shared_records.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
+#include "platform/text_fields.h"
+#include "platform/whole_numbers.h"
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "kit/material.h"

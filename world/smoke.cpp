@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "cars/car.h"
-#include "game/game_main.h"
-#include "game/options.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "kit/render.h"

@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "cars/car.h"
-#include "game/camera.h"
-#include "game/game_main.h"
-#include "game/options.h"
+#include "platform/actor_utilities.h"
+#include "race/race_events.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "kit/registry.h"
 #include "physics/prax.h"
 #include "platform/errors.h"
@@ -425,7 +426,7 @@ void KillCarSmokeColumns(tCar_spec* car) {
     ReleaseCarSparks(car);
     if (gViewed_car == car && car != gSelf_car_spec) {
         gViewed_car = gSelf_car_spec;
-        UpdateCamera(gSelf_car_spec, 200);
+        gRace_events.update_camera(gSelf_car_spec, 200);
     }
 }
 

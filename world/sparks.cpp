@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/race_state.h"
 #include "cars/car.h"
-#include "game/depth_effects.h"
 #include "kit/raster.h"
 #include "kit/render.h"
 #include "physics/prax.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/options.h"
+#include "race/race_options.h"
 #include "kit/registry.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"

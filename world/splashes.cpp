@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "cars/car.h"
-#include "game/game_main.h"
+#include "platform/actor_utilities.h"
+#include "race/race_state.h"
 #include "kit/registry.h"
 #include "physics/prax.h"
 #include "platform/data_files.h"

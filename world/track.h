@@ -11,6 +11,7 @@
 
 #include "kit/maths.h"
 #include "platform/packed_file.h"
+#include "race/race_info.h"
 
 struct br_actor;
 struct br_material;
@@ -21,13 +22,6 @@ struct tRace_info;
 struct tSpecial_volume;
 
 enum {
-    kMax_checkpoints = 10,
-    kMax_checkpoint_quads = 4,
-    // Entries 0..9 come from the track file; entry 10 holds fixed values
-    // (the built-in default special volume's surface).
-    kMaterial_modifier_file_count = 10,
-    kFixed_material_modifier = 10,
-    kMaterial_modifier_count = 11,
     kMax_non_car_types = 40,
     kReserved_non_car_specs = 40,
     kNon_car_number_count = 100,
@@ -38,31 +32,6 @@ enum {
 
 enum { kDepth_cue_dark = 0, kDepth_cue_fog = 1, kDepth_cue_colour = 2 };
 
-struct tCheckpoint {
-    int checkpoint_values[3];
-    int quad_count;                              // 1..4
-    br_vector3 quads[kMax_checkpoint_quads][4];  // corners p0..p3
-    br_vector3 normals[kMax_checkpoint_quads];   // (p1 - p0) x (p2 - p0)
-    br_vector3 centre;                           // of every corner
-    br_vector2 map_position;                     // the race view's
-};
-
-struct tMaterial_modifiers {
-    float contact_friction;
-    float tyre_grip;
-    float downforce_factor;
-    float bump_factor;
-    int tyre_sound;  // sound id, -1 none
-    int impact_sound;
-    int scrape_sound;
-    float spark_factor;
-    int dust_index;
-    br_material* skid_material;  // or null
-};
-
-// The material-modifier entry of a surface material: a name beginning with
-// a digit d selects entry d, anything else (or no material) entry 0.
-int MaterialModifierIndex(const br_material* material);
 
 // One cell of the column grid.
 struct tTrack_column {

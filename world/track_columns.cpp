@@ -6,9 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/actor_utilities.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "ai/ai.h"
-#include "game/game_main.h"
-#include "game/options.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "kit/registry.h"

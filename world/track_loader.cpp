@@ -1,26 +1,18 @@
 // The track file and track loading.
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
 #include "ai/ai.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_events.h"
+#include "physics/physics_interface.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "cars/non_car_objects.h"
-#include "game/camera.h"
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
-#include "game/game_main.h"
-#include "game/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
-#include "game/options.h"
-#include "game/race_disposal.h"
-#include "game/race_loop.h"
-#include "game/race_map.h"
-#include "game/races.h"
-#include "game/render_detail.h"
-#include "game/saved_games.h"
+#include "race/game_progress.h"
 #include "kit/actor.h"
 #include "kit/datafile.h"
 #include "kit/kit_memory.h"
@@ -282,7 +274,7 @@ void ReadSky(tFile_handle file, tTrack_spec* spec) {
     float height = ReadLineFloat(file);
     int horizon = ReadLineInt(file);
     SetSkyAngles(repetitions, height, horizon, spec->sky_texture != nullptr ? spec->sky_texture->height : 0);
-    UpdateSkyModel();
+    gRace_events.update_sky_model();
 }
 
 void ReadDepthCue(tFile_handle file, tTrack_spec* spec) {
@@ -290,7 +282,7 @@ void ReadDepthCue(tFile_handle file, tTrack_spec* spec) {
     spec->depth_cue_mode = ReadLineKeyword(file, kModes, 3);
     ReadLineTwoInts(file, &spec->depth_cue_start, &spec->depth_cue_end);
     ReadLineThreeInts(file, &spec->depth_cue_colour[0], &spec->depth_cue_colour[1], &spec->depth_cue_colour[2]);
-    RestoreDepthEffectSettings();
+    gRace_events.restore_depth_effect_settings();
 }
 
 br_pixelmap* FindPixelmapLine(tFile_handle file) {
@@ -487,14 +479,6 @@ void FreeAccessories() {
 
 }  // namespace
 
-int MaterialModifierIndex(const br_material* material) {
-    if (material == nullptr || material->identifier == nullptr) {
-        return 0;
-    }
-    char c = material->identifier[0];
-    return c >= '0' && c <= '9' ? c - '0' : 0;
-}
-
 void SetSkyAngles(int repetitions, float height_degrees, int horizon_row, int sky_height) {
     // No repetitions read as one.
     int n = repetitions < 1 ? 1 : repetitions;
@@ -603,7 +587,7 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     Log("JUST EXTRACTED COLUMNS AND LOADED IN PEDS");
     gTrack_actor = track;
     if (!gAccessory_rendering && gNet_mode == 0) {
-        SetAccessoryRendering(0);
+        gRace_events.set_accessory_rendering(0);
     }
     if (gRoot_actor != nullptr) {
         BrActorAdd(gRoot_actor, track);
@@ -655,7 +639,7 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
 void DisposeTrack(tTrack_spec* spec) {
     DisposeSmashables();
     FreeAccessories();
-    RestoreTrackMaterials(gTrack_actor);
+    gRace_events.restore_track_materials(gTrack_actor);
     DisposeColumns(spec);
     DisposeFunks(-2);
     EmptyStorageSpace(&gTrack_storage_space);

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "ai/ai.h"
+#include "race/race_info.h"
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
-#include "game/races.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/random.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "ai/opponent_records.h"
+#include "race/race_events.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
-#include "game/headup.h"
 #include "physics/prax.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
@@ -163,7 +163,7 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
         }
     }
     if (RebuildCarCrushShape(car) && car == gSelf_car_spec) {
-        ShowHeadupMessage(4, 0, 1000, -4, GetGameText(6));
+        gRace_events.show_headup_message(4, 0, 1000, -4, GetGameText(6));
     }
     return total;
 }

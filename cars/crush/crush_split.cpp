@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "cars/car_contacts.h"
+#include "race/race_events.h"
 #include "cars/car_damage.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
 #include "cars/non_car_objects.h"
-#include "game/headup.h"
 #include "physics/collision.h"
 #include "physics/collision_pass.h"
 #include "physics/prax.h"
@@ -1054,10 +1054,10 @@ void RejoinSplitCar(tCar_spec* car) {
     br_vector3 still = V3(0.0f, 0.0f, 0.0f);
     StartSoundAtPoint(gEffects_outlet, kRejoin_sound, &car->pos, &still, 1, 255, 65536, 65536);
     if (car == gSelf_car_spec) {
-        SpendCredits(kRejoin_cost);
+        gRace_events.spend_credits(kRejoin_cost);
         char text[64];
         std::snprintf(text, sizeof(text), "%s %d", "REPAIR COST", kRejoin_cost);
-        ShowHeadupMessage(4, 0, 1500, -4, text);
+        gRace_events.show_headup_message(4, 0, 1500, -4, text);
     }
 }
 

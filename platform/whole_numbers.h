@@ -1,6 +1,6 @@
 // Whole numbers from values read out of data files.
-#ifndef GAME_WHOLE_NUMBERS_H
-#define GAME_WHOLE_NUMBERS_H
+#ifndef PLATFORM_WHOLE_NUMBERS_H
+#define PLATFORM_WHOLE_NUMBERS_H
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 // Copying texts into fixed fields of records.
-#ifndef GAME_TEXT_FIELDS_H
-#define GAME_TEXT_FIELDS_H
+#ifndef PLATFORM_TEXT_FIELDS_H
+#define PLATFORM_TEXT_FIELDS_H
 
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The game's progress: the player, credits, skill level, the current race,
 // the cars owned and the upgrade levels. Saved games copy it field by field.
-#ifndef GAME_GAME_PROGRESS_H
-#define GAME_GAME_PROGRESS_H
+#ifndef RACE_GAME_PROGRESS_H
+#define RACE_GAME_PROGRESS_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The game's progress record.
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 
 const char kDefault_player_name[] = "RIR ARUZAV";
 

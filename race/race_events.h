@@ -1,0 +1,61 @@
+// What the simulation asks of the game flow and the race view above it:
+// head-up messages, awards, the end of the race, the camera and the view.
+// The game installs the table at start-up (InstallGameHooks); until then
+// every entry does nothing and returns 0 (a head-up message -1).
+#ifndef RACE_RACE_EVENTS_H
+#define RACE_RACE_EVENTS_H
+
+#include <cstdint>
+
+#include "kit/maths.h"
+
+struct br_actor;
+struct br_material;
+struct tCar_spec;
+struct tRace_info;
+
+struct tRace_events {
+    // ---- head-up messages and awards
+    // A head-up message; its slot, or -1.
+    int (*show_headup_message)(int kind, int flash_rate, int duration, int font, const char* text);
+    // The big centred image n of the head-up.
+    void (*show_big_headup_message)(int n);
+    void (*award_credits)(int amount);
+    // Takes up to amount from the player's credits; what was taken.
+    int (*spend_credits)(int amount);
+    void (*award_time)(int seconds);
+
+    // ---- the race flow
+    // Starts the end of the race; returns the countdown length.
+    int (*declare_race_over)(int outcome);
+    // Queues the knock-out notice of an opponent of the race.
+    void (*queue_knock_out_notice)(int opponent_index);
+    // The opponent list, and the cars of a race's opponents.
+    void (*load_opponents)();
+    void (*load_opponents_cars)(tRace_info* race_info);
+
+    // ---- the camera and the race view
+    void (*update_camera)(tCar_spec* car, uint32_t frame_time);
+    void (*reset_camera_direction)();
+    void (*request_camera_reset)();
+    // Starts a screen shake; its start time.
+    uint32_t (*add_screen_shake)(double x_amplitude, double y_amplitude, double ms_per_radian);
+    // A camera whose view is drawn on a material; its index, or -1.
+    int (*add_screen_camera)(br_actor* camera, br_material* material);
+    void (*apply_render_screen_size)();
+    // Non-zero when no view of the race can see the point (within the
+    // squared distance, 0 for each camera's far distance).
+    int (*point_is_out_of_sight)(const br_vector3* point, float limit_squared);
+    void (*update_sky_model)();
+    void (*restore_depth_effect_settings)();
+    void (*set_accessory_rendering)(int on);
+    void (*restore_track_materials)(br_actor* track);
+    // The ground faces above and below a point within range: their heights
+    // (30000 / -30000 when none); non-zero when one was found.
+    int (*find_ground_face)(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below);
+};
+
+// The installed table.
+extern tRace_events gRace_events;
+
+#endif
