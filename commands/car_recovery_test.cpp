@@ -20,7 +20,7 @@
 #include "commands/held_keys_internal.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/general_params.h"
 #include "game/races.h"
 #include "host/host.h"

@@ -9,7 +9,7 @@
 #include "commands/commands.h"
 #include "commands/held_keys_internal.h"
 #include "game/game_flow.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/general_params.h"
 #include "game/headup.h"
 #include "platform/game_clock.h"

@@ -11,7 +11,7 @@
 #include "commands/held_keys_internal.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/headup.h"

@@ -8,7 +8,7 @@
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/headup.h"

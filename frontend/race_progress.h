@@ -3,7 +3,7 @@
 #ifndef FRONTEND_RACE_PROGRESS_H
 #define FRONTEND_RACE_PROGRESS_H
 
-#include "game/game_progress.h"
+#include "race/game_progress.h"
 
 // One group of the career: its races (first .. first + count - 1) and the
 // final race that closes it. A race whose flag's lowest bit is set is a
