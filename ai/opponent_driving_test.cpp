@@ -12,6 +12,8 @@
 #include "game/races.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
+#include "platform/shared_records.h"
+#include "race/race_state.h"
 #include "world/track.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/options.h"
 #include "kit/kit.h"
 #include "physics/prax.h"
+#include "race/race_state.h"
 #include "world/track.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/random.h"
+#include "race/race_state.h"
 #include "world/world.h"
 
 class OpponentGraphTest : public ::testing::Test {

@@ -31,6 +31,7 @@
 #include "platform/data_files.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"

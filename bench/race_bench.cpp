@@ -33,6 +33,7 @@
 #include "host/host.h"
 #include "kit/pixelmap.h"
 #include "platform/demo_race_drivers.h"
+#include "platform/draw_2d.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
 

@@ -21,6 +21,7 @@
 #include "physics/prax.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "race/race_state.h"
 #include "world/track.h"
 
 class DrivingTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cars/car_dynamics_test_support.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "cars/crush.h"
 #include "game/game_flow.h"
 #include "physics/prax.h"
+#include "platform/actor_utilities.h"
+#include "race/race_state.h"
 
 namespace {
 

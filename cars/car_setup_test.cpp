@@ -9,6 +9,7 @@
 #include "game/races.h"
 #include "network/network.h"
 #include "physics/prax.h"
+#include "platform/actor_utilities.h"
 #include "platform/memory.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "game/general_params.h"
 #include "game/opponents.h"
 #include "physics/prax.h"
+#include "platform/shared_records.h"
 
 namespace {
 

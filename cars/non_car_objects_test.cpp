@@ -14,6 +14,7 @@
 #include "game/game_main.h"
 #include "network/network.h"
 #include "physics/collision.h"
+#include "platform/actor_utilities.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 

@@ -3,6 +3,7 @@
 #include "commands/car_recovery.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "cars/car.h"
 #include "cars/car_damage.h"
@@ -13,7 +14,6 @@
 #include "commands/held_keys_internal.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
-#include "race/game_progress.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/headup.h"
@@ -28,6 +28,8 @@
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
+#include "race/game_progress.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 

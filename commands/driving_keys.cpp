@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
+#include "race/race_state.h"
 #include "sound/sound.h"
 #include "world/track.h"
 #include "world/track_columns.h"

@@ -17,9 +17,13 @@
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
+#include "game/race_loop.h"
 #include "host/host.h"
+#include "kit/pixelmap.h"
 #include "platform/program_test_support.h"
 #include "platform/win32_main.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
 
 namespace {
 

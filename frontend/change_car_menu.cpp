@@ -8,6 +8,8 @@
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
 #include "sound/sound.h"
 
 namespace {

@@ -11,7 +11,11 @@
 #include "frontend/menu_hooks.h"
 #include "game/game_data_files.h"
 #include "game/game_main.h"
+#include "game/general_params.h"
 #include "host/host.h"
+#include "kit/model.h"
+#include "kit/pixelmap.h"
+#include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/joystick_config.h"
 #include "platform/joysticks.h"
@@ -21,6 +25,7 @@
 #include "platform/pd_services.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/race_options.h"
 #include "sound/sound.h"
 
 namespace {

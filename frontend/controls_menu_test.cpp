@@ -9,6 +9,7 @@
 #include "frontend/menu_hooks.h"
 #include "game/general_params.h"
 #include "platform/joystick_config.h"
+#include "race/race_options.h"
 
 namespace {
 

@@ -31,9 +31,13 @@
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/poly_fonts.h"
+#include "platform/shared_records.h"
 #include "platform/timers.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
 
 // One presented menu frame.
 struct tMenu_frame {

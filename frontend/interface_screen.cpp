@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_pointer.h"
 #include "platform/pd_services.h"
+#include "race/race_state.h"
 #include "sound/sound.h"
 
 int gTyping_field = -1;

@@ -10,6 +10,8 @@
 #include "frontend/race_progress.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "game/saved_games.h"
+#include "kit/pixelmap.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"

@@ -23,6 +23,9 @@
 #include "platform/poly_fonts.h"
 #include "platform/shade_tables.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
 #include "sound/sound.h"
 
 int gMain_race_group = 0;

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/interface_strings.h"
 #include "platform/poly_fonts.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace {

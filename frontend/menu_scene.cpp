@@ -19,6 +19,7 @@
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/poly_fonts.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 const int kFrontend_model_list_room[kFrontend_model_list_count] = {12, 12, 6};

@@ -6,8 +6,11 @@
 #include "frontend/menu_hooks.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "game/options.h"
 #include "network/network.h"
 #include "platform/joysticks.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "sound/sound.h"
 
 namespace {

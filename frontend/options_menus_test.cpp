@@ -8,6 +8,7 @@
 #include "game/game_flow.h"
 #include "game/options.h"
 #include "network/network.h"
+#include "race/race_state.h"
 
 namespace {
 

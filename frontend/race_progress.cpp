@@ -7,11 +7,14 @@
 #include "frontend/interface_screen.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "game/saved_games.h"
 #include "host/host.h"
 #include "network/network.h"
 #include "platform/cutscenes.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "sound/sound.h"
 
 int gFinal_race_due = 0;

@@ -5,6 +5,8 @@
 #include "frontend/frontend_test_support.h"
 #include "game/game_flow.h"
 #include "network/network.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/menu_hooks.h"
+#include "race/game_progress.h"
 
 namespace {
 

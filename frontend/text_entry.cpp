@@ -11,6 +11,7 @@
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
+#include "race/game_progress.h"
 
 namespace {
 

@@ -14,9 +14,12 @@
 #include "kit/actor.h"
 #include "kit/pixelmap.h"
 #include "kit/render.h"
+#include "platform/draw_2d.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
 #include "sound/sound.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "frontend/menu_hooks.h"
 #include "kit/actor.h"
 #include "kit/model.h"
+#include "race/game_progress.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "cars/car_dynamics.h"
 #include "commands/commands.h"
 #include "game/camera_clearance.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/general_params.h"
@@ -28,6 +29,7 @@
 #include "platform/mouse_pointer.h"
 #include "platform/packed_file.h"
 #include "platform/shared_records.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/track.h"
 #include "world/track_columns.h"
@@ -733,4 +735,3 @@ void ViewCar(tCar_spec* car) {
     ResetCameraDirection();
     UpdateCamera(car, 200);
 }
-

@@ -18,6 +18,7 @@
 #include "physics/physics_interface.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/track.h"
 #include "world/track_columns.h"

@@ -7,6 +7,7 @@
 #include "cars/car.h"
 #include "commands/commands.h"
 #include "game/camera_clearance.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/game_test_support.h"
@@ -21,6 +22,8 @@
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/track.h"
 

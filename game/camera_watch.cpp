@@ -14,6 +14,7 @@
 #include "network/network.h"
 #include "platform/game_clock.h"
 #include "platform/utility.h"
+#include "race/race_state.h"
 
 int gWatch_others = 0;
 int gWatch_index = -1;

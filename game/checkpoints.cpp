@@ -9,6 +9,7 @@
 #include "network/network.h"
 #include "physics/collision.h"
 #include "platform/game_clock.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "game/car_icons.h"
-#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
@@ -17,6 +16,8 @@
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/shared_records.h"
+#include "race/game_progress.h"
 #include "world/smash_specs.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "game/game_main.h"
 #include "platform/data_files.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 void DataFilePath(char* dest, const char* name) { JoinPath(dest, gApplication_path, name); }

@@ -10,8 +10,12 @@
 #include "frontend/frontend.h"
 #include "frontend/interface_screen.h"
 #include "game/game_main.h"
+#include "game/headup.h"
 #include "game/race_disposal.h"
+#include "game/race_loop.h"
 #include "game/race_setup.h"
+#include "game/races.h"
+#include "game/saved_games.h"
 #include "network/network.h"
 #include "platform/cutscenes.h"
 #include "platform/draw_2d.h"
@@ -28,6 +32,11 @@
 #include "platform/shade_tables.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/powerups/tinted_polys.h"
@@ -70,7 +79,6 @@ void SetGameState(int state) {
     }
     gGame_state = state;
 }
-
 
 int CheckpointsCount() {
     int kind = RaceKind();

@@ -6,23 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/camera.h"
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
-#include "race/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
-#include "game/options.h"
-#include "game/race_loop.h"
-#include "game/race_map.h"
-#include "game/races.h"
-#include "game/saved_games.h"
-#include "race/race_state.h"
-
 struct tNet_player;
+struct tRace_info;
 
 enum tRace_result { eRace_abandoned = 0, eRace_left = 1, eRace_lost = 2, eRace_won = 3 };
 

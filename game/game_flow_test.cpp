@@ -14,8 +14,13 @@
 #include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "network/network.h"
+#include "platform/game_clock.h"
 #include "platform/random.h"
 #include "platform/utility.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 
 namespace {
 

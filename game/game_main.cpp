@@ -11,24 +11,40 @@
 #include "commands/commands.h"
 #include "frontend/frontend.h"
 #include "frontend/interface_screen.h"
+#include "game/depth_effects.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
+#include "game/game_texts.h"
+#include "game/general_params.h"
+#include "game/headup.h"
+#include "game/headup_models.h"
+#include "game/options.h"
+#include "game/race_map.h"
 #include "game/race_setup.h"
+#include "game/races.h"
+#include "game/saved_games.h"
 #include "host/host.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
 #include "platform/data_files.h"
+#include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/game_filesystem.h"
 #include "platform/memory.h"
+#include "platform/mouse_pointer.h"
 #include "platform/packed_file.h"
+#include "platform/palettes.h"
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
 #include "platform/random.h"
+#include "platform/screen_modes.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/general_tables.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
@@ -224,7 +240,6 @@ void SetDefaultPlayerName() { std::snprintf(gPlayer_name, sizeof(gPlayer_name), 
     DebugPrintf("shutdown PDShutdownSystem()");
     PDShutdownSystem();
 }
-
 
 }  // namespace
 

@@ -2,35 +2,8 @@
 #ifndef GAME_GAME_MAIN_H
 #define GAME_GAME_MAIN_H
 
-#include "game/camera.h"
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
-#include "race/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
-#include "game/options.h"
-#include "game/race_loop.h"
-#include "game/race_map.h"
-#include "game/races.h"
-#include "game/saved_games.h"
 #include "kit/maths.h"
-#include "platform/cutscenes.h"
-#include "platform/draw_2d.h"
-#include "platform/flic_player.h"
-#include "platform/game_clock.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_pointer.h"
-#include "platform/palettes.h"
-#include "platform/pixelmap_fonts.h"
-#include "platform/poly_fonts.h"
-#include "platform/screen_modes.h"
-#include "platform/shade_tables.h"
-#include "platform/shared_records.h"
 #include "platform/storage.h"
-#include "race/race_state.h"
 
 struct br_actor;
 struct br_material;

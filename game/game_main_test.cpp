@@ -10,7 +10,10 @@
 #include "platform/data_files.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
+#include "race/general_tables.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "host/test_folder.h"
 #include "platform/data_files.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"

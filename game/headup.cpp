@@ -7,13 +7,12 @@
 #include <cstring>
 
 #include "cars/car.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "race/game_progress.h"
 #include "game/headup_models.h"
 #include "game/options.h"
 #include "game/race_setup.h"
-#include "platform/text_fields.h"
 #include "kit/diag.h"
 #include "network/network.h"
 #include "platform/data_files.h"
@@ -22,7 +21,10 @@
 #include "platform/pixelmap_fonts.h"
 #include "platform/poly_fonts.h"
 #include "platform/screen_modes.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/race_state.h"
 
 tHeadup_slot gHeadup_slots[kHeadup_slot_count];
 tQueued_headup gHeadup_queue[kHeadup_queue_capacity];

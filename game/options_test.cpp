@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/general_params.h"
+#include "platform/shared_records.h"
+#include "race/game_progress.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
+#include "race/game_progress.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 
 namespace {
 

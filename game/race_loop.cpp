@@ -19,7 +19,6 @@
 #include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "race/game_progress.h"
 #include "game/general_params.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
@@ -32,6 +31,7 @@
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
+#include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/flic_player.h"
 #include "platform/game_clock.h"
@@ -45,6 +45,8 @@
 #include "platform/timers.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
@@ -249,7 +251,6 @@ void WaitMinimumFramePeriod() {
         HostSleep(static_cast<uint32_t>(period - elapsed));
     }
 }
-
 
 void BeginBonus(uint32_t now) {
     gRace_over_time = (gRace_time_left + 300) * kBonus_tick_ms;

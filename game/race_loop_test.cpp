@@ -11,7 +11,6 @@
 
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "race/game_progress.h"
 #include "game/general_params.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
@@ -23,6 +22,8 @@
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
+#include "race/game_progress.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 
 namespace {

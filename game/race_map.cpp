@@ -17,7 +17,6 @@
 #include "game/options.h"
 #include "game/races.h"
 #include "game/status_panel.h"
-#include "platform/text_fields.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/actor_utilities.h"
@@ -27,8 +26,10 @@
 #include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/text_fields.h"
 #include "platform/trig.h"
 #include "platform/utility.h"
+#include "race/race_state.h"
 
 tMap_marker gMap_markers[kMap_marker_capacity];
 int gMap_marker_count = 0;

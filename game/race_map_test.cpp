@@ -16,8 +16,10 @@
 #include "game/races.h"
 #include "kit/kit.h"
 #include "network/network.h"
+#include "platform/draw_2d.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -2,21 +2,7 @@
 #ifndef GAME_RACE_SETUP_H
 #define GAME_RACE_SETUP_H
 
-#include "game/camera.h"
-#include "game/depth_effects.h"
-#include "game/frame_render.h"
 #include "race/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
-#include "game/options.h"
-#include "game/race_loop.h"
-#include "game/race_map.h"
-#include "game/races.h"
-#include "game/saved_games.h"
-#include "race/race_state.h"
 
 // The upgrade levels the race starts with.
 extern int gRace_start_upgrade_level[kUpgrade_category_count];

@@ -9,14 +9,15 @@
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/opponents.h"
-#include "platform/text_fields.h"
 #include "network/network.h"
 #include "platform/byte_reader.h"
 #include "platform/memory.h"
 #include "platform/pd_file_replace.h"
 #include "platform/pd_services.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "platform/pixelmap_fonts.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/data_files.h"
 #include "platform/packed_file.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "game/game_main.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "sound/sonk_internal.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_test_support.h"

@@ -16,6 +16,7 @@
 #include "platform/game_clock.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
+#include "race/race_state.h"
 #include "sound/sonk_internal.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_test_support.h"

@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "physics/collision.h"
 #include "physics/prax.h"
 #include "platform/random.h"
+#include "platform/shared_records.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "game/races.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
+#include "platform/shared_records.h"
 
 using crush::V3;
 

@@ -52,6 +52,7 @@
 #include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "platform/win32_main.h"
+#include "race/race_state.h"
 #include "world/track.h"
 
 namespace fs = std::filesystem;

@@ -65,6 +65,7 @@
 #include <sstream>
 
 #include "game/game_main.h"
+#include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "tools/demobuild/demobuild.h"
 
