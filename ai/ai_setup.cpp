@@ -2,12 +2,11 @@
 // the race's opponent cars, the track file's pedestrian section (read and
 // dropped until the pedestrians come) and its path sections.
 #include "ai/ai.h"
-#include "race/opponent_list.h"
-#include "race/race_events.h"
 #include "ai/opponent_paths.h"
 #include "ai/opponent_records.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "race/race_events.h"
 
 void LoadAIGameStuff() {
     DebugLogProgress(0, "BEFORE gRace_events.load_opponents()");

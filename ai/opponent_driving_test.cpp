@@ -7,12 +7,10 @@
 #include "cars/car_dynamics.h"
 #include "cars/car_setup.h"
 #include "cars/cars_test_support.h"
-#include "game/general_params.h"
-#include "game/race_setup.h"
-#include "game/races.h"
 #include "physics/collision.h"
 #include "physics/prax.h"
 #include "platform/shared_records.h"
+#include "race/general_tables.h"
 #include "race/race_state.h"
 #include "world/track.h"
 

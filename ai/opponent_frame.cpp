@@ -4,21 +4,20 @@
 #include <cmath>
 
 #include "ai/ai.h"
-#include "race/general_tables.h"
-#include "race/opponent_list.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "ai/opponents_internal.h"
 #include "ai/physics_set.h"
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
-#include "race/game_progress.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/timers.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "world/world.h"
 
 using namespace opponents;

@@ -8,10 +8,9 @@
 #include "ai/opponents_test_support.h"
 #include "ai/physics_set.h"
 #include "cars/car_dynamics.h"
-#include "game/game_flow.h"
-#include "game/options.h"
 #include "kit/kit.h"
 #include "physics/prax.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 #include "world/track.h"
 

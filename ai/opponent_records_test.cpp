@@ -8,12 +8,11 @@
 #include "ai/ai.h"
 #include "cars/car.h"
 #include "cars/car_damage.h"
-#include "game/opponents.h"
-#include "game/race_setup.h"
-#include "game/races.h"
 #include "network/network.h"
 #include "platform/random.h"
 #include "race/game_progress.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
 #include "race/race_state.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The physics set of the race's cars.
 #include "ai/physics_set.h"
 
-#include "race/race_info.h"
-#include "race/race_state.h"
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
 #include "cars/car.h"

@@ -5,12 +5,11 @@
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
 #include "cars/car_dynamics.h"
-#include "game/game_main.h"
-#include "game/races.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "physics/physics_interface.h"
 #include "physics/prax.h"
+#include "race/race_info.h"
 #include "replay/replay.h"
 
 namespace {

@@ -23,8 +23,6 @@
 #include "cars/crush.h"
 #include "cars/crush_settings.h"
 #include "game/game_hooks.h"
-#include "game/game_main.h"
-#include "game/general_params.h"
 #include "game/race_disposal.h"
 #include "host/host.h"
 #include "kit/kit.h"
@@ -35,6 +33,7 @@
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/general_tables.h"
 
 namespace {
 

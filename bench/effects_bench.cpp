@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "cars/car.h"
-#include "game/game_main.h"
-#include "game/options.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
 #include "kit/render.h"
@@ -27,6 +25,7 @@
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 #include "world/effects.h"
 #include "world/smash_specs.h"

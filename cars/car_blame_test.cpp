@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "physics/non_car_spec.h"
 #include "platform/pd_services.h"
+#include "race/general_tables.h"
 
 namespace {
 

@@ -4,22 +4,16 @@
 #include <cstring>
 
 #include "cars/car_file_reader.h"
-#include "platform/draw_2d.h"
-#include "race/general_tables.h"
-#include "race/opponent_list.h"
-#include "race/race_events.h"
-#include "race/race_info.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "cars/car_loader.h"
-#include "race/game_progress.h"
 #include "kit/kit.h"
 #include "kit/maths.h"
 #include "network/network.h"
+#include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/packed_file.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/utility.h"
+#include "race/race_events.h"
 #include "world/world.h"
 
 namespace {

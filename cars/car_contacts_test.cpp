@@ -11,6 +11,7 @@
 #include "physics/collision_pass.h"
 #include "physics/non_car_spec.h"
 #include "physics/physics_interface.h"
+#include "race/general_tables.h"
 
 namespace {
 

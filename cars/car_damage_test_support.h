@@ -10,18 +10,17 @@
 #include "cars/car.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
-#include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_main.h"
-#include "race/game_progress.h"
-#include "game/general_params.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
-#include "game/races.h"
 #include "kit/actor.h"
 #include "network/network.h"
 #include "physics/prax.h"
 #include "platform/random.h"
+#include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 
 // A car of the test: its record, body and actor.
 struct tTest_car {

@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "cars/car_dynamics_test_support.h"
-#include "game/game_main.h"
 #include "game/headup.h"
-#include "game/render_detail.h"
 #include "physics/collision.h"
 #include "platform/game_clock.h"
 #include "platform/screen_modes.h"
 #include "race/game_progress.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 
 namespace {

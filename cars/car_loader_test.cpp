@@ -9,9 +9,9 @@
 #include "cars/car_file_reader.h"
 #include "cars/cars_test_support.h"
 #include "cars/crush.h"
-#include "game/game_flow.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
+#include "race/general_tables.h"
 #include "race/race_state.h"
 
 namespace {

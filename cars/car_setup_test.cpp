@@ -6,7 +6,6 @@
 
 #include "cars/car_setup.h"
 #include "cars/cars_test_support.h"
-#include "game/races.h"
 #include "network/network.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"

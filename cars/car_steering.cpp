@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
-#include "race/general_tables.h"
-#include "race/opponent_list.h"
-#include "race/race_events.h"
-#include "race/race_info.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "cars/car_frame.h"
 #include "commands/commands.h"
-#include "race/game_progress.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
 #include "world/track.h"
 
 using namespace car_dynamics;

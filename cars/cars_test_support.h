@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "cars/car_loader.h"
-#include "game/game_main.h"
-#include "game/general_params.h"
 #include "game/race_disposal.h"
-#include "game/races.h"
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "kit/kit_test_support.h"
@@ -31,6 +28,7 @@
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/general_tables.h"
 #include "world/track.h"
 
 class CarTest : public ::testing::Test {

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "cars/cars_test_support.h"
-#include "game/general_params.h"
-#include "game/opponents.h"
 #include "physics/prax.h"
 #include "platform/shared_records.h"
+#include "race/general_tables.h"
 
 namespace {
 

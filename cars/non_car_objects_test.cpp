@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cars/car_dynamics_test_support.h"
-#include "game/game_main.h"
 #include "network/network.h"
 #include "physics/collision.h"
 #include "platform/actor_utilities.h"

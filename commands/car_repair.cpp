@@ -9,11 +9,9 @@
 #include "commands/commands.h"
 #include "commands/held_keys_internal.h"
 #include "game/game_flow.h"
-#include "game/general_params.h"
-#include "game/headup.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
-#include "race/game_progress.h"
+#include "race/general_tables.h"
 #include "race/race_state.h"
 #include "world/effects.h"
 

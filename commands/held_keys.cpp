@@ -11,18 +11,18 @@
 #include "commands/held_keys_internal.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "race/game_progress.h"
-#include "game/game_texts.h"
-#include "game/general_params.h"
 #include "game/headup.h"
-#include "game/options.h"
 #include "game/race_map.h"
-#include "game/races.h"
 #include "network/network.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/screen_modes.h"
+#include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 
 using namespace held_keys;
 

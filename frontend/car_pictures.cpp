@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "frontend/frontend_internal.h"
-#include "game/opponents.h"
 #include "kit/datafile.h"
 #include "kit/pixelmap.h"
 #include "kit/registry.h"
@@ -16,6 +15,7 @@
 #include "platform/pixelmap_loading.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
+#include "race/opponent_list.h"
 
 namespace {
 

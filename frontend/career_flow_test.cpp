@@ -16,7 +16,6 @@
 #include "frontend/frontend_internal.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
-#include "game/game_main.h"
 #include "game/race_loop.h"
 #include "host/host.h"
 #include "kit/pixelmap.h"

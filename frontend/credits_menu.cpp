@@ -8,7 +8,6 @@
 
 #include "frontend/frontend_internal.h"
 #include "frontend/menu_hooks.h"
-#include "game/game_main.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/pd_services.h"

@@ -15,7 +15,6 @@
 #include "frontend/frontend.h"
 #include "frontend/frontend_internal.h"
 #include "frontend/interface_screen.h"
-#include "game/game_main.h"
 #include "host/host.h"
 #include "host/test_folder.h"
 #include "kit/pixelmap.h"

@@ -4,7 +4,6 @@
 
 #include "game/depth_effects.h"
 #include "game/options.h"
-#include "game/render_detail.h"
 #include "sound/sound.h"
 #include "world/shadows.h"
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frontend/frontend_internal.h"
-#include "game/game_flow.h"
 #include "platform/flic_player.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_pointer.h"

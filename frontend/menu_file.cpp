@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "frontend/frontend_internal.h"
-#include "game/game_main.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/interface_strings.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "frontend/frontend_internal.h"
-#include "game/game_main.h"
 #include "game/race_disposal.h"
 #include "kit/actor.h"
 #include "kit/datafile.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cars/car.h"
-#include "game/races.h"
+#include "race/race_info.h"
 
 int CompareGridPositions(const tRace_opponent* a, const tRace_opponent* b) { return a->grid_order - b->grid_order; }
 

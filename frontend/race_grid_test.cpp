@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cars/car.h"
-#include "game/races.h"
+#include "race/race_info.h"
 
 namespace {
 

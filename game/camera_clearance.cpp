@@ -10,8 +10,6 @@
 #include "cars/car.h"
 #include "cars/car_frame.h"
 #include "game/camera.h"
-#include "game/game_main.h"
-#include "game/race_setup.h"
 #include "kit/actor.h"
 #include "physics/collision.h"
 #include "physics/non_car_spec.h"

@@ -5,10 +5,10 @@
 #include "cars/cars.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
-#include "game/races.h"
 #include "network/network.h"
 #include "physics/collision.h"
 #include "platform/game_clock.h"
+#include "race/race_info.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
 

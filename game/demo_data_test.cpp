@@ -13,11 +13,14 @@
 #include "game/race_map.h"
 #include "game/races.h"
 #include "kit/kit.h"
+#include "platform/keyboard.h"
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/shared_records.h"
 #include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
 #include "world/smash_specs.h"
 
 namespace {

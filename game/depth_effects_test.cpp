@@ -9,7 +9,6 @@
 
 #include "game/depth_effects.h"
 #include "game/game_test_support.h"
-#include "game/general_params.h"
 #include "game/options.h"
 #include "game/race_view_test_support.h"
 #include "kit/kit.h"

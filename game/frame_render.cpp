@@ -2,19 +2,19 @@
 #include "game/frame_render.h"
 #include "platform/actor_utilities.h"
 #include "platform/whole_numbers.h"
+#include "race/race_options.h"
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "ai/ai.h"
 #include "cars/car_dynamics.h"
 #include "commands/commands.h"
 #include "game/camera.h"
 #include "game/depth_effects.h"
-#include "game/game_main.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
-#include "game/options.h"
 #include "game/race_map.h"
 #include "kit/diag.h"
 #include "kit/kit_memory.h"

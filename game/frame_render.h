@@ -10,7 +10,6 @@
 #include "kit/maths.h"
 #include "kit/pixelmap.h"
 #include "platform/shared_records.h"
-#include "race/race_state.h"
 
 enum {
     kScreen_shake_count = 5,

@@ -1,7 +1,6 @@
 // Opening the game's own files of the data directory.
 #include "game/game_data_files.h"
 
-#include "game/game_main.h"
 #include "platform/data_files.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"

@@ -10,7 +10,6 @@
 
 #include "cars/cars.h"
 #include "game/game_flow.h"
-#include "game/game_main.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "network/network.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/game_data_files.h"
-#include "game/game_main.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"

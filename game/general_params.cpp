@@ -9,18 +9,18 @@
 
 #include "cars/crush_settings.h"
 #include "game/game_data_files.h"
-#include "game/game_main.h"
-#include "game/options.h"
-#include "platform/whole_numbers.h"
 #include "kit/registry.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 #include "platform/pd_input.h"
 #include "platform/utility.h"
+#include "platform/whole_numbers.h"
 #include "platform/win32_main.h"
+#include "race/general_tables.h"
+#include "race/race_options.h"
 #include "world/smash_specs.h"
 #include "world/special_volume.h"
-
 
 namespace {
 

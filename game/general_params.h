@@ -16,9 +16,6 @@
 #ifndef GAME_GENERAL_PARAMS_H
 #define GAME_GENERAL_PARAMS_H
 
-#include "race/general_tables.h"
-
-
 // gKey_mapping (platform/keyboard.h) is filled by LoadKeyMapping.
 
 // Opens GENERAL.TXT (fatal error 8 when missing) and reads it up to the

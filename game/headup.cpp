@@ -9,9 +9,7 @@
 #include "cars/car.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_main.h"
 #include "game/headup_models.h"
-#include "game/options.h"
 #include "game/race_setup.h"
 #include "kit/diag.h"
 #include "network/network.h"
@@ -24,6 +22,7 @@
 #include "platform/text_fields.h"
 #include "platform/utility.h"
 #include "race/game_progress.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 
 tHeadup_slot gHeadup_slots[kHeadup_slot_count];

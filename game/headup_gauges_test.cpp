@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "cars/car.h"
-#include "game/frame_render.h"
-#include "game/headup.h"
 #include "game/headup_models.h"
-#include "game/options.h"
 #include "kit/kit.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
+#include "platform/shared_records.h"
+#include "race/race_options.h"
 
 namespace {
 

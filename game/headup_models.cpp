@@ -8,10 +8,7 @@
 
 #include "cars/car.h"
 #include "game/frame_render.h"
-#include "game/game_main.h"
-#include "game/headup.h"
 #include "game/headup_images.h"
-#include "game/options.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/data_files.h"
@@ -22,6 +19,8 @@
 #include "platform/pixelmap_loading.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 
 br_model* gLine_model = nullptr;

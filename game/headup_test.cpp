@@ -7,11 +7,8 @@
 #include <string>
 
 #include "cars/car.h"
-#include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "race/game_progress.h"
 #include "game/game_test_support.h"
-#include "game/options.h"
 #include "game/overlay_test_support.h"
 #include "game/race_setup.h"
 #include "host/host.h"
@@ -21,6 +18,9 @@
 #include "platform/pixelmap_fonts.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 
 namespace {
 

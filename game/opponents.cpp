@@ -6,13 +6,13 @@
 
 #include "ai/ai.h"
 #include "game/game_data_files.h"
-#include "game/game_main.h"
-#include "platform/text_fields.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/opponent_list.h"
 
 namespace {
 

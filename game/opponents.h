@@ -8,9 +8,6 @@
 #ifndef GAME_OPPONENTS_H
 #define GAME_OPPONENTS_H
 
-#include "race/opponent_list.h"
-
-
 // Reads OPPONENT.TXT: fatal error 54 when missing, 55 when the count and
 // the records disagree. A car file name holding a path separator or ".."
 // is refused.

@@ -7,17 +7,14 @@
 
 #include "frontend/frontend.h"
 #include "game/game_data_files.h"
-#include "game/game_main.h"
-#include "race/game_progress.h"
-#include "game/general_params.h"
-#include "platform/text_fields.h"
-#include "platform/whole_numbers.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/pd_file_replace.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
+#include "platform/whole_numbers.h"
+#include "race/game_progress.h"
 #include "replay/replay.h"
-
 
 float GetYon() { return gYon; }
 void SetYon(float yon) { gYon = yon < 5.0f ? 5.0f : yon; }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "game/game_test_support.h"
-#include "game/general_params.h"
 #include "platform/shared_records.h"
 #include "race/game_progress.h"
 

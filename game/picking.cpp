@@ -4,15 +4,11 @@
 #include <cmath>
 
 #include "cars/car_dynamics.h"
-#include "game/camera.h"
 #include "game/frame_render.h"
-#include "game/game_main.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/race_map.h"
 #include "platform/actor_utilities.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
+#include "race/race_state.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"

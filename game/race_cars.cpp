@@ -6,11 +6,11 @@
 
 #include "cars/car_loader.h"
 #include "game/game_main.h"
-#include "race/game_progress.h"
-#include "game/opponents.h"
-#include "game/races.h"
 #include "network/network.h"
 #include "platform/memory.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
 
 int gRace_target_count = 0;
 

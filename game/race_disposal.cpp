@@ -9,7 +9,6 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
-#include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/races.h"
 #include "kit/kit.h"

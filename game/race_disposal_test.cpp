@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "cars/cars.h"
-#include "game/game_flow.h"
 #include "game/race_disposal.h"
 #include "kit/kit.h"
 #include "physics/physics_interface.h"

@@ -11,10 +11,8 @@
 
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "game/general_params.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
-#include "game/races.h"
 #include "host/host.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
@@ -23,6 +21,8 @@
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/race_info.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
 

@@ -11,11 +11,8 @@
 #include "cars/car.h"
 #include "commands/commands.h"
 #include "game/camera.h"
-#include "game/game_flow.h"
-#include "game/game_main.h"
 #include "game/headup.h"
 #include "game/options.h"
-#include "game/races.h"
 #include "game/status_panel.h"
 #include "kit/kit.h"
 #include "network/network.h"
@@ -29,6 +26,7 @@
 #include "platform/text_fields.h"
 #include "platform/trig.h"
 #include "platform/utility.h"
+#include "race/race_info.h"
 #include "race/race_state.h"
 
 tMap_marker gMap_markers[kMap_marker_capacity];

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "cars/car.h"
-#include "game/game_flow.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
-#include "game/options.h"
-#include "game/races.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/draw_2d.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/game_main.h"
 #include "game/headup.h"
 #include "game/race_loop.h"
 #include "game/race_map.h"

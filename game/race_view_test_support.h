@@ -11,7 +11,6 @@
 
 #include "game/depth_effects.h"
 #include "game/frame_render.h"
-#include "game/game_main.h"
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "platform/draw_2d.h"

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "race/game_progress.h"
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/opponents.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
 
 namespace {
 

@@ -8,18 +8,14 @@
 #include <initializer_list>
 
 #include "cars/car_dynamics.h"
-#include "game/camera.h"
 #include "game/game_main.h"
-#include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/options.h"
-#include "game/race_map.h"
 #include "kit/actor.h"
 #include "kit/registry.h"
 #include "platform/memory.h"
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "race/race_options.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -307,4 +303,3 @@ void ApplyToModelFaceMaterials(br_model* model, br_material* (*fn)(br_model* mod
         BrModelUpdate(model, BR_MODU_ALL);
     }
 }
-

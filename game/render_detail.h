@@ -3,8 +3,6 @@
 #ifndef GAME_RENDER_DETAIL_H
 #define GAME_RENDER_DETAIL_H
 
-#include "race/race_options.h"
-
 struct br_material;
 struct br_model;
 struct br_actor;

@@ -6,9 +6,6 @@
 #include <string>
 
 #include "game/game_data_files.h"
-#include "game/game_flow.h"
-#include "game/game_main.h"
-#include "game/opponents.h"
 #include "network/network.h"
 #include "platform/byte_reader.h"
 #include "platform/memory.h"
@@ -17,6 +14,8 @@
 #include "platform/text_fields.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
 #include "race/race_state.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "race/game_progress.h"
-#include "game/races.h"
+#include "race/race_info.h"
 
 enum { kSaved_game_size = 808, kSaved_game_magic = 0x12345678, kSaved_date_capacity = 32, kSaved_time_capacity = 34 };
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "game/game_test_support.h"
-#include "game/opponents.h"
 #include "network/network.h"
+#include "race/opponent_list.h"
 
 namespace {
 

@@ -11,10 +11,7 @@
 #include "cars/car_damage.h"
 #include "game/car_icons.h"
 #include "game/headup.h"
-#include "game/headup_models.h"
-#include "game/opponents.h"
 #include "game/race_map.h"
-#include "game/races.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/draw_2d.h"
@@ -26,6 +23,8 @@
 #include "platform/random.h"
 #include "platform/screen_modes.h"
 #include "platform/utility.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
 
 tCar_spec* gStatus_opponent = nullptr;
 int gStatus_panel_on = 0;

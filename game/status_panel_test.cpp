@@ -8,12 +8,8 @@
 #include "game/car_icons.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
-#include "game/opponents.h"
-#include "game/options.h"
 #include "game/overlay_test_support.h"
 #include "game/race_map.h"
-#include "game/race_setup.h"
-#include "game/races.h"
 #include "host/host.h"
 #include "kit/kit.h"
 #include "network/network.h"
@@ -21,6 +17,9 @@
 #include "platform/pixelmap_fonts.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
+#include "race/opponent_list.h"
 
 namespace {
 

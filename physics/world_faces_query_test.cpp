@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "game/races.h"
 #include "kit/kit.h"
 #include "physics/collision.h"
 #include "physics/physics_interface.h"

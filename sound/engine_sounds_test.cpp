@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "cars/car.h"
-#include "game/game_main.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "race/race_options.h"

@@ -6,8 +6,6 @@
 #include <functional>
 #include <set>
 
-#include "game/game_main.h"
-#include "game/options.h"
 #include "kit/actor.h"
 #include "kit/kit.h"
 #include "kit/model.h"
@@ -16,6 +14,7 @@
 #include "platform/game_clock.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 #include "sound/sonk_internal.h"
 #include "sound/sound_internal.h"

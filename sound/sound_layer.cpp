@@ -1,15 +1,13 @@
 // The game's sound layer: start-up, the seven outlets, the volume settings
 // and the wrappers of the library's calls.
-#include "sound/sound.h"
 #include <initializer_list>
-
+#include "sound/sound.h"
 
 #include "platform/data_files.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "platform/errors.h"
 #include "platform/pd_services.h"
 #include "platform/utility.h"
+#include "race/race_options.h"
 #include "replay/replay.h"
 #include "sound/sound_internal.h"
 

@@ -1,9 +1,9 @@
 // The game's sound layer: outlets, wrappers, the sound key and the music.
 #include <set>
 
-#include "game/options.h"
 #include "host/host_audio.h"
 #include "platform/random.h"
+#include "race/race_options.h"
 #include "sound/sonk_internal.h"
 #include "sound/sound_test_support.h"
 

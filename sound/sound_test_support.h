@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
 #include "host/audio_test_support.h"
 #include "host/host.h"
 #include "host/host_internal.h"

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "game/game_test_support.h"
-#include "game/races.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
 #include "sound/sound.h"

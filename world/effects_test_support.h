@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "cars/car.h"
-#include "game/depth_effects.h"
-#include "game/game_main.h"
-#include "game/options.h"
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "physics/prax.h"
+#include "platform/actor_utilities.h"
 #include "platform/platform_test_support.h"
 #include "platform/random.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/sparks.h"

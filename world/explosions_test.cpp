@@ -1,3 +1,4 @@
+#include "platform/actor_utilities.h"
 #include "platform/game_clock.h"
 #include "world/effects_test_support.h"
 #include "world/smash_specs.h"

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "game/frame_render.h"
-#include "game/game_main.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "platform/actor_utilities.h"
 #include "platform/game_clock.h"
+#include "race/race_state.h"
 #include "world/world_test_support.h"
 
 namespace {

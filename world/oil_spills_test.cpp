@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cars/car.h"
-#include "game/frame_render.h"
 #include "kit/registry.h"
 #include "platform/game_clock.h"
+#include "race/race_state.h"
 #include "world/effects.h"
 #include "world/skid_marks.h"
 #include "world/track.h"

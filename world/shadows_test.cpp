@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "cars/car.h"
-#include "game/options.h"
 #include "game/race_view_test_support.h"
+#include "race/race_options.h"
 #include "world/oil_spills.h"
 #include "world/track.h"
 #include "world/world.h"

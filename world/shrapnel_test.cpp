@@ -1,3 +1,4 @@
+#include "platform/actor_utilities.h"
 #include "world/effects_test_support.h"
 
 namespace {

@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "cars/car.h"
-#include "game/frame_render.h"
-#include "game/races.h"
 #include "kit/registry.h"
+#include "race/race_state.h"
 #include "world/world.h"
 #include "world/world_test_support.h"
 

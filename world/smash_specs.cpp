@@ -4,21 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/actor_utilities.h"
-#include "platform/shared_records.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
-#include "platform/text_fields.h"
-#include "platform/whole_numbers.h"
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "kit/material.h"
 #include "kit/registry.h"
+#include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
+#include "platform/whole_numbers.h"
 #include "platform/win32_main.h"
 
 tSmashable_spec gBuilt_in_smash_specs[kBuilt_in_smash_spec_count];

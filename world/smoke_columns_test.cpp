@@ -1,3 +1,5 @@
+#include "platform/actor_utilities.h"
+#include "race/race_options.h"
 #include "world/effects_test_support.h"
 
 namespace {

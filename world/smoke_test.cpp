@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "game/game_test_support.h"
+#include "platform/actor_utilities.h"
 #include "platform/data_files.h"
+#include "race/race_options.h"
 #include "world/effects_test_support.h"
 #include "world/track.h"
 #include "world/world_test_support.h"

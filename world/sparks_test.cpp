@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/actor_utilities.h"
 #include "world/effects_test_support.h"
 
 namespace {

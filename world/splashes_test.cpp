@@ -1,6 +1,8 @@
 #include <filesystem>
 
 #include "game/game_test_support.h"
+#include "platform/actor_utilities.h"
+#include "race/race_state.h"
 #include "world/effects_test_support.h"
 #include "world/world_test_support.h"
 

@@ -1,24 +1,17 @@
 // The track file and track loading.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ai/ai.h"
-#include "race/general_tables.h"
-#include "race/opponent_list.h"
-#include "race/race_events.h"
-#include "physics/physics_interface.h"
-#include "race/race_info.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "cars/non_car_objects.h"
-#include "race/game_progress.h"
 #include "kit/actor.h"
 #include "kit/datafile.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "network/network.h"
 #include "physics/non_car_spec.h"
+#include "physics/physics_interface.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -31,6 +24,10 @@
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "sound/sound.h"
 #include "world/effects.h"
 #include "world/funks.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/game_test_support.h"
-#include "game/races.h"
 #include "kit/actor.h"
 #include "kit/kit.h"
 #include "kit/kit_memory.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kit/kit_memory.h"
+#include "platform/actor_utilities.h"
 #include "platform/game_clock.h"
 #include "world/effects_test_support.h"
 #include "world/smash_specs.h"

@@ -11,7 +11,6 @@
 #include "cars/car_contacts.h"
 #include "cars/crush/crush_test_support.h"
 #include "cars/non_car_objects.h"
-#include "game/race_setup.h"
 #include "kit/kit.h"
 #include "physics/collision_pass.h"
 #include "physics/prax.h"

@@ -15,8 +15,6 @@
 #include "cars/crush/crush_internal.h"
 #include "cars/crush/crush_test_support.h"
 #include "cars/crush_settings.h"
-#include "game/general_params.h"
-#include "game/races.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/random.h"

@@ -13,10 +13,10 @@
 #include "cars/cars_test_support.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
-#include "game/races.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/shared_records.h"
+#include "race/general_tables.h"
 
 using crush::V3;
 

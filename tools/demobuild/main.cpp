@@ -64,7 +64,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/game_main.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "tools/demobuild/demobuild.h"
