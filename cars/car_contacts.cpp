@@ -27,7 +27,7 @@
 #include "world/world.h"
 
 using namespace car_dynamics;
-using collision::LengthSquared;
+using vector_ops::LengthSquared;
 
 float gBounce_factor = 0.0f;
 tContact_sound_slot gCrash_sound_slot = {0, 0};
@@ -58,12 +58,12 @@ const br_matrix34& BodyMatrix(const tCollision_object* body) { return body->acto
 
 // A point relative to a body's centre of mass (its frame) into the world.
 br_vector3 WorldPoint(const tCollision_object* body, const br_vector3& relative) {
-    return ApplyPoint(Add(body->centre_of_mass, relative), BodyMatrix(body));
+    return PointFromFrame(Add(body->centre_of_mass, relative), BodyMatrix(body));
 }
 
 // The body's velocity at a point relative to its centre (world).
 br_vector3 PointVelocity(const tCollision_object* body, const br_vector3& relative) {
-    return Add(body->velocity, ToWorld(Cross(body->angular_velocity, relative), BodyMatrix(body)));
+    return Add(body->velocity, VectorFromFrame(Cross(body->angular_velocity, relative), BodyMatrix(body)));
 }
 
 // A smashable face: a material name of the smash form (twelve characters,
@@ -140,7 +140,7 @@ int SmashOnContacts(tContact* contacts, float* impulses, int count) {
         tCollision_object* a = c->body_a;
         tCollision_object* b = OtherBody(c);
         float result = -1.0f;
-        br_vector3 impulse = Scale(ToWorld(c->normal_a, BodyMatrix(a)), impulses[i]);
+        br_vector3 impulse = Scale(VectorFromFrame(c->normal_a, BodyMatrix(a)), impulses[i]);
         br_vector3 point = WorldPoint(a, c->point_a);
         br_vector3 velocity = PointVelocity(a, c->point_a);
         if (b == nullptr && IsSmashableFace(c->face)) {
@@ -241,7 +241,7 @@ void PlayScrapeSound(const br_vector3& point, float contact_speed, int material)
         if (volume > 30) {
             int id = 5010 + RandomIntInRange(0, 2);
             int pitch = RandomIntInRange(49152, 81920);
-            br_vector3 still = V(0.0f, 0.0f, 0.0f);
+            br_vector3 still = V3(0.0f, 0.0f, 0.0f);
             slot->tag = StartSoundAtPoint(gEffects_outlet, id, &point, &still, 1, volume, pitch, 65536);
             slot->volume = volume;
         }
@@ -271,7 +271,7 @@ void GroupWithWorld(tContact_group* g, tBody_record ra) {
     br_vector3 point = WorldPoint(a, g->point_a);
     br_vector3 velocity = PointVelocity(a, g->point_a);
     float speed = Length(velocity);
-    br_vector3 impulse = ToWorld(g->impulse_a, BodyMatrix(a));
+    br_vector3 impulse = VectorFromFrame(g->impulse_a, BodyMatrix(a));
     int material;
     float spark_factor = GroupMaterialSpark(face, &material);
     if (ra.car != nullptr || (ra.object != nullptr && (ra.object->spec_flags & kNon_car_sparky))) {
@@ -303,7 +303,7 @@ void GroupWithCarRecord(tContact_group* g, tBody_record ra, tBody_record rb) {
     if (LengthSquared(a->velocity) > kMoving_squared || LengthSquared(b->velocity) > kMoving_squared) {
         br_vector3 point = WorldPoint(a, g->point_a);
         br_vector3 velocity = Scale(Add(a->velocity, b->velocity), 0.5f);
-        br_vector3 impulse = ToWorld(g->impulse_a, BodyMatrix(a));
+        br_vector3 impulse = VectorFromFrame(g->impulse_a, BodyMatrix(a));
         CreateSparksFromCarContact(&point, &velocity, &impulse, ra.car, rb.car);
         PlayCrashSound(&impulse, &point, 0);
     }
@@ -314,7 +314,7 @@ void Bounce(tContact_group* g, tBody_record ra) {
     if (!(a->mass > 0.0f)) {
         return;
     }
-    br_vector3 impulse = ToWorld(g->impulse_a, BodyMatrix(a));
+    br_vector3 impulse = VectorFromFrame(g->impulse_a, BodyMatrix(a));
     br_vector3 gain = Scale(impulse, kPhysics_per_world * gBounce_factor / a->mass * 0.2f);
     float size = LengthSquared(gain);
     if (size > 500.0f) {
@@ -326,8 +326,8 @@ void Bounce(tContact_group* g, tBody_record ra) {
         if (ra.car != nullptr && ra.car == gSelf_car_spec) {
             StartSound(gEffects_outlet, kBounce_sound);
         } else {
-            br_vector3 still = V(0.0f, 0.0f, 0.0f);
-            br_vector3 at = ApplyPoint(a->centre_of_mass, BodyMatrix(a));
+            br_vector3 still = V3(0.0f, 0.0f, 0.0f);
+            br_vector3 at = PointFromFrame(a->centre_of_mass, BodyMatrix(a));
             StartSoundAtPoint(gEffects_outlet, kBounce_sound, &at, &still, 1, 255, 65536, 65536);
         }
     }
@@ -539,6 +539,6 @@ void PlayCrashSound(const br_vector3* impulse, const br_vector3* point, int mate
     slot->volume = volume;
     int id = 5000 + RandomIntInRange(0, 4);
     int pitch = RandomIntInRange(49152, 81920);
-    br_vector3 still = V(0.0f, 0.0f, 0.0f);
+    br_vector3 still = V3(0.0f, 0.0f, 0.0f);
     slot->tag = StartSoundAtPoint(gEffects_outlet, id, point, &still, 1, volume, pitch, 65536);
 }

@@ -1,13 +1,11 @@
-// What the car dynamics files share: unit factors, small vector helpers and
-// the force model's state of one step.
+// What the car dynamics files share: unit factors, the vector helpers they
+// use and the force model's state of one step.
 #ifndef CARS_CAR_DYNAMICS_INTERNAL_H
 #define CARS_CAR_DYNAMICS_INTERNAL_H
 
-#include <cmath>
-
 #include "cars/car_dynamics.h"
-#include "physics/collision_internal.h"
 #include "physics/prax.h"
+#include "platform/vectors.h"
 #include "world/special_volume.h"
 
 namespace car_dynamics {
@@ -15,19 +13,17 @@ namespace car_dynamics {
 const float kPhysics_per_world = 6.9f;
 const float kWorld_per_physics = 0.14492753f;
 const float kGravity = 10.0f;
-using collision::Add;
-using collision::Cross;
-using collision::Dot;
-using collision::kTiny_length;
-using collision::Scale;
-using collision::Sub;
-using collision::UnitOr;
-using collision::V;
-inline float Length(const br_vector3& a) { return std::sqrt(collision::LengthSquared(a)); }
-// World vector into a frame, and back; a point into the world.
-inline br_vector3 ToFrame(const br_vector3& world, const br_matrix34& m) { return collision::TApplyV(world, m); }
-inline br_vector3 ToWorld(const br_vector3& local, const br_matrix34& m) { return collision::ApplyV(local, m); }
-inline br_vector3 ApplyPoint(const br_vector3& p, const br_matrix34& m) { return collision::ApplyP(p, m); }
+using vector_ops::Add;
+using vector_ops::Cross;
+using vector_ops::Dot;
+using vector_ops::Length;
+using vector_ops::PointFromFrame;
+using vector_ops::Scale;
+using vector_ops::Sub;
+using vector_ops::UnitOr;
+using vector_ops::V3;
+using vector_ops::VectorFromFrame;
+using vector_ops::VectorToFrame;
 inline float Clamp(float x, float low, float high) { return x < low ? low : (x > high ? high : x); }
 
 inline bool IsHuman(const tCar_spec* car) {

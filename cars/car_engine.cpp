@@ -21,7 +21,7 @@ const float kRevs_per_torque = 5000.0f;
 // Forward speed along the car's facing (physics units per second).
 float ForwardSpeed(const tCar_spec* car) {
     const br_matrix34& m = *BodyActorMatrix(car->body);
-    return -Dot(car->body->velocity, V(m.m[2][0], m.m[2][1], m.m[2][2])) * kPhysics_per_world;
+    return -Dot(car->body->velocity, V3(m.m[2][0], m.m[2][1], m.m[2][2])) * kPhysics_per_world;
 }
 
 void SwapPedals(tCar_spec* car) {
@@ -66,7 +66,7 @@ void StepWheelless(tCar_spec* car, float s) {
 
 void CalcEngineAndBrakes(tCar_spec* car, float s) {
     tCar_mechanics* mech = &car->mechanics;
-    float f = -ToFrame(car->body->velocity, *BodyActorMatrix(car->body)).v[2] * kPhysics_per_world;
+    float f = -VectorToFrame(car->body->velocity, *BodyActorMatrix(car->body)).v[2] * kPhysics_per_world;
     car->drive_torque = 0.0f;
     if (car->revs == 0.0f) {
         car->gear = 0;
@@ -216,7 +216,7 @@ void StepCarDynamics(tCar_spec* car, float s) {
     br_matrix34* m = BodyActorMatrix(body);
     // The force model moves nothing but velocities: the translation comes
     // back exactly as it was, so that scaling it to and fro adds no drift.
-    br_vector3 translation = V(m->m[3][0], m->m[3][1], m->m[3][2]);
+    br_vector3 translation = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
     for (int a = 0; a < 3; a++) {
         m->m[3][a] *= kPhysics_per_world;
     }
@@ -232,7 +232,7 @@ void StepCarDynamics(tCar_spec* car, float s) {
     for (int a = 0; a < 3; a++) {
         m->m[3][a] = translation.v[a];
     }
-    car->pos = ApplyPoint(body->centre_of_mass, body->matrix);
+    car->pos = PointFromFrame(body->centre_of_mass, body->matrix);
     if (car->driver > eDriver_oppo - 1 && car->split_state == 0) {
         for (int wheel = 0; wheel < 4; wheel++) {
             int index = car->wheel_material[wheel];

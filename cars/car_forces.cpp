@@ -90,7 +90,7 @@ void CastWheelRays(tForce_step* step, const br_vector3 starts[4], const br_vecto
                 br_scalar t = 100.0f;
                 if (LineShapeIntersect(&s_local, &e_local, shape, &point, &t, &normal) > 0 && t < hits[i].t) {
                     hits[i].t = t;
-                    hits[i].normal = ToWorld(Scale(normal, -1.0f), *om);
+                    hits[i].normal = VectorFromFrame(Scale(normal, -1.0f), *om);
                     hits[i].face = nullptr;
                     hits[i].body = other;
                 }
@@ -141,9 +141,9 @@ void PushStandingBody(tForce_step* step, tCollision_object* other, const br_vect
     if (other->flags & kBody_infinite_inertia) {
         return;
     }
-    br_vector3 centre = ApplyPoint(other->centre_of_mass, *BodyActorMatrix(other));
+    br_vector3 centre = PointFromFrame(other->centre_of_mass, *BodyActorMatrix(other));
     br_vector3 arm = Sub(Scale(wheel_world, kWorld_per_physics), centre);
-    br_vector3 turn = ToFrame(Cross(arm, Scale(down, impulse)), *BodyActorMatrix(other));
+    br_vector3 turn = VectorToFrame(Cross(arm, Scale(down, impulse)), *BodyActorMatrix(other));
     for (int a = 0; a < 3; a++) {
         if (other->inertia.v[a] > 0.0f) {
             other->angular_velocity.v[a] += turn.v[a] / other->inertia.v[a];
@@ -185,7 +185,7 @@ void SelfCentre(tForce_step* step, const tWheel_hit hits[4]) {
 void AddDownforce(tForce_step* step, int on_ground, const tWheel_hit hits[4]) {
     tCar_spec* car = step->car;
     const tCar_mechanics* mech = &car->mechanics;
-    br_vector3 up = ToFrame(V(0.0f, 1.0f, 0.0f), *step->m);
+    br_vector3 up = VectorToFrame(V3(0.0f, 1.0f, 0.0f), *step->m);
     float f = car->hug_surface ? 1.0f : Dot(up, step->n);
     f *= Modifiers(car->wheel_material[0])->downforce_factor;
     if (!(f > 0.0f) || !(mech->downforce_speed > 0.0f)) {
@@ -201,9 +201,9 @@ void AddDownforce(tForce_step* step, int on_ground, const tWheel_hit hits[4]) {
     if (on_ground == 4 && car->suspension_length[2] >= mech->rest_b && car->suspension_length[3] >= mech->rest_b &&
         gTrack_actor != nullptr) {
         // A wheelbase down from the front axle's centre (world units).
-        br_vector3 start = Scale(ApplyPoint(V(0.0f, w[2].v[1], front_z), *step->m), kWorld_per_physics);
+        br_vector3 start = Scale(PointFromFrame(V3(0.0f, w[2].v[1], front_z), *step->m), kWorld_per_physics);
         br_vector3 down =
-            Scale(V(step->m->m[1][0], step->m->m[1][1], step->m->m[1][2]), -(rear_z - front_z) * kWorld_per_physics);
+            Scale(V3(step->m->m[1][0], step->m->m[1][1], step->m->m[1][2]), -(rear_z - front_z) * kWorld_per_physics);
         br_vector3 normal;
         br_scalar t = 100.0f;
         br_material* material = nullptr;
@@ -278,15 +278,15 @@ void CalcCarForces(tCar_spec* car, float s) {
     step.s = s;
     const br_matrix34& m = *step.m;
     br_vector3 v_world = Scale(body->velocity, kPhysics_per_world);
-    step.v_body = ToFrame(v_world, m);
+    step.v_body = VectorToFrame(v_world, m);
     step.omega = body->angular_velocity;
-    br_vector3 down = Scale(V(m.m[1][0], m.m[1][1], m.m[1][2]), -1.0f);
+    br_vector3 down = Scale(V3(m.m[1][0], m.m[1][1], m.m[1][2]), -1.0f);
 
     // Rays in world units from the wheels' mounting points.
     float L = (mech->rest_a > mech->rest_b ? mech->rest_a : mech->rest_b) + 0.5f;
     br_vector3 wheel_world[4], starts[4];
     for (int i = 0; i < 4; i++) {
-        wheel_world[i] = ApplyPoint(mech->wheel_positions[i], m);
+        wheel_world[i] = PointFromFrame(mech->wheel_positions[i], m);
         starts[i] = Scale(wheel_world[i], kWorld_per_physics);
     }
     br_vector3 ray = Scale(down, L * kWorld_per_physics);
@@ -307,7 +307,7 @@ void CalcCarForces(tCar_spec* car, float s) {
             car->wheel_material[i] = body->volume->material_index;
         }
         car->wheel_ground_normal[i] = hit.normal;
-        br_vector3 n_car = ToFrame(hit.normal, m);
+        br_vector3 n_car = VectorToFrame(hit.normal, m);
         const tMaterial_modifiers* mod = Modifiers(car->wheel_material[i]);
         if (hit.t < 2.0f && mod->bump_factor != 0.0f) {
             br_vector3 p = Add(starts[i], Scale(hit.normal, d * kWorld_per_physics));
@@ -363,14 +363,14 @@ void CalcCarForces(tCar_spec* car, float s) {
     if (!hug) {
         float g = VolumeGravity(car, body) * gGravity_multiplier * kGravity;
         BrVector3Set(&body->gravity_step, 0.0f, -g * s * kWorld_per_physics, 0.0f);
-        step.force = Add(step.force, Scale(ToFrame(V(0.0f, 1.0f, 0.0f), m), -mass * g));
+        step.force = Add(step.force, Scale(VectorToFrame(V3(0.0f, 1.0f, 0.0f), m), -mass * g));
     } else {
         step.force = Add(step.force, Scale(UnitOr(car->ground_normal_sum), -kGravity * mass));
     }
 
     step.n = UnitOr(car->ground_normal_sum);
     if (on_ground == 0) {
-        step.n = V(0.0f, 1.0f, 0.0f);
+        step.n = V3(0.0f, 1.0f, 0.0f);
     }
     if (IsHuman(car)) {
         SelfCentre(&step, hits);
@@ -384,7 +384,7 @@ void CalcCarForces(tCar_spec* car, float s) {
     }
     car->wheels_on_ground = on_ground;
 
-    br_vector3 world_force = ToWorld(step.force, m);
+    br_vector3 world_force = VectorFromFrame(step.force, m);
     br_vector3 gain = Scale(world_force, s / (mass * kPhysics_per_world));
     BrVector3Accumulate(&body->velocity, &gain);
     br_vector3 impulse = Scale(step.torque, s);

@@ -226,14 +226,14 @@ void UpdateCarsAfterPhysics(uint32_t end_ms, uint32_t) {
             continue;
         }
         const br_matrix34& m = car->car_master_actor->t.t.mat;
-        car->pos = ApplyPoint(body->centre_of_mass, m);
+        car->pos = PointFromFrame(body->centre_of_mass, m);
         float previous = car->speed;
-        br_vector3 flat = V(body->velocity.v[0], 0.0f, body->velocity.v[2]);
+        br_vector3 flat = V3(body->velocity.v[0], 0.0f, body->velocity.v[2]);
         car->speed = Length(flat) * 0.001f;
         if (previous < 0.0001f && car->speed > 0.0001f) {
             car->speed = 0.0001f;
         }
-        br_vector3 facing = V(-m.m[2][0], -m.m[2][1], -m.m[2][2]);
+        br_vector3 facing = V3(-m.m[2][0], -m.m[2][1], -m.m[2][2]);
         if (car->speed > 0.0001f) {
             car->direction = UnitOr(body->velocity);
         } else {

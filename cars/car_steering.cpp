@@ -45,7 +45,7 @@ float BodyZVelocity(const tCar_spec* car) {
     if (car->body == nullptr || car->body->actor == nullptr) {
         return 0.0f;
     }
-    return ToFrame(car->body->velocity, *BodyActorMatrix(car->body)).v[2];
+    return VectorToFrame(car->body->velocity, *BodyActorMatrix(car->body)).v[2];
 }
 
 void ClampCurvature(tCar_spec* car) {
@@ -174,7 +174,7 @@ void RecordSafePosition(tCar_spec* car) {
     }
     br_matrix34* ring = car->recovery_positions;
     for (int i = 0; i < kRecovery_position_count; i++) {
-        br_vector3 d = Sub(V(m.m[3][0], m.m[3][1], m.m[3][2]), V(ring[i].m[3][0], ring[i].m[3][1], ring[i].m[3][2]));
+        br_vector3 d = Sub(V3(m.m[3][0], m.m[3][1], m.m[3][2]), V3(ring[i].m[3][0], ring[i].m[3][1], ring[i].m[3][2]));
         if (Dot(d, d) < 8.401596f) {
             return;
         }
@@ -204,7 +204,7 @@ void Righting(tCar_spec* car) {
         return;
     }
     const br_matrix34& m = *BodyActorMatrix(body);
-    br_vector3 turn = ToFrame(UnitOr(V(-m.m[1][2], 0.0f, m.m[1][0])), m);
+    br_vector3 turn = VectorToFrame(UnitOr(V3(-m.m[1][2], 0.0f, m.m[1][0])), m);
     BrVector3Accumulate(&body->angular_velocity, &turn);
     body->at_rest = 0;
 }

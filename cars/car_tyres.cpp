@@ -41,8 +41,8 @@ void StartWheelSkid(tForce_step* step, int wheel) {
     }
     car->skid_point_set |= 1u << wheel;
     const br_vector3& w = car->mechanics.wheel_positions[wheel];
-    br_vector3 p = V(w.v[0] + (w.v[0] < 0.0f ? 0.1725f : -0.1725f), w.v[1] - car->suspension_length[wheel], w.v[2]);
-    br_vector3 world = Scale(ApplyPoint(p, *step->m), kWorld_per_physics);
+    br_vector3 p = V3(w.v[0] + (w.v[0] < 0.0f ? 0.1725f : -0.1725f), w.v[1] - car->suspension_length[wheel], w.v[2]);
+    br_vector3 world = Scale(PointFromFrame(p, *step->m), kWorld_per_physics);
     float distance = Dot(face->normal, world) - face->d;
     car->skid_points[wheel] = Sub(world, Scale(face->normal, distance));
 }
@@ -111,8 +111,8 @@ float ApplyTyreForces(tForce_step* step) {
     // The contact plane's frame.
     br_vector3 vt = Sub(step->v_body, Scale(n, Dot(step->v_body, n)));
     float dir = vt.v[2] < 0.0f ? 1.0f : -1.0f;
-    br_vector3 right = UnitOr(V(n.v[1], -n.v[0], 0.0f));
-    br_vector3 ahead = UnitOr(V(0.0f, n.v[2], -n.v[1]));
+    br_vector3 right = UnitOr(V3(n.v[1], -n.v[0], 0.0f));
+    br_vector3 ahead = UnitOr(V3(0.0f, n.v[2], -n.v[1]));
     float speed = Length(vt);
 
     // Yaw and lateral demands, split over the axles by the lever rule.
@@ -174,7 +174,7 @@ float ApplyTyreForces(tForce_step* step) {
 
     // Rear limits: the free grip while the car is steered into a drift.
     br_vector3 rl =
-        V(w[0].v[0] - car->cmpos.v[0], w[0].v[1] - car->suspension_length[0] - car->cmpos.v[1], w[0].v[2] - centre_z);
+        V3(w[0].v[0] - car->cmpos.v[0], w[0].v[1] - car->suspension_length[0] - car->cmpos.v[1], w[0].v[2] - centre_z);
     float side_velocity = Dot(Add(step->v_body, Cross(step->omega, rl)), right);
     float G = mech->rear_grip;
     if (IsHuman(car) && dir > 0.0f) {
@@ -263,8 +263,8 @@ float ApplyTyreForces(tForce_step* step) {
     float amounts[4] = {amounts_r[0], amounts_r[1], amounts_f[0], amounts_f[1]};
     for (int i = 0; i < 4; i++) {
         br_vector3 f = Scale(i < 2 ? rear_dir : front_dir, amounts[i]);
-        br_vector3 at = V(w[i].v[0] - car->cmpos.v[0], w[i].v[1] - car->suspension_length[i] - car->cmpos.v[1],
-                          w[i].v[2] - centre_z);
+        br_vector3 at = V3(w[i].v[0] - car->cmpos.v[0], w[i].v[1] - car->suspension_length[i] - car->cmpos.v[1],
+                           w[i].v[2] - centre_z);
         step->force = Add(step->force, f);
         step->torque = Add(step->torque, Cross(at, f));
     }

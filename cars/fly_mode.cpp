@@ -21,10 +21,10 @@ br_angle AngleOf(float radians) { return (br_angle)(int32_t)std::lround(radians 
 
 // The car upright, keeping its heading.
 void SetUpright(br_matrix34* m) {
-    br_vector3 back = V(m->m[2][0], 0.0f, m->m[2][2]);
+    br_vector3 back = V3(m->m[2][0], 0.0f, m->m[2][2]);
     back = UnitOr(back);
     if (Dot(back, back) < 0.5f) {
-        back = V(0.0f, 0.0f, 1.0f);
+        back = V3(0.0f, 0.0f, 1.0f);
     }
     m->m[0][0] = back.v[2];
     m->m[0][1] = 0.0f;
@@ -39,9 +39,9 @@ void SetUpright(br_matrix34* m) {
 
 // Holds the car about kHover_height above the track below it.
 void HoldAboveTrack(br_matrix34* m, float t) {
-    br_vector3 from = V(m->m[3][0], m->m[3][1], m->m[3][2]);
+    br_vector3 from = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
     for (int i = 0; i < 20; i++) {
-        br_vector3 to = V(from.v[0], from.v[1] - kHover_height, from.v[2]);
+        br_vector3 to = V3(from.v[0], from.v[1] - kHover_height, from.v[2]);
         br_vector3 normal, point;
         float f = 100.0f;
         LineTrackIntersect(&from, &to, &normal, &f, &point);
@@ -104,7 +104,7 @@ void FlyViewedCar(tCar_spec* car, uint32_t frame_time) {
         BrMatrix34PreRotateX(m, AngleOf(spin.v[0]));
     }
     if (spin.v[1] != 0.0f) {
-        br_vector3 at = V(m->m[3][0], m->m[3][1], m->m[3][2]);
+        br_vector3 at = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
         m->m[3][0] = m->m[3][1] = m->m[3][2] = 0.0f;
         BrMatrix34PreRotateY(m, AngleOf(spin.v[1]));
         m->m[3][0] = at.v[0];
@@ -115,7 +115,7 @@ void FlyViewedCar(tCar_spec* car, uint32_t frame_time) {
         BrMatrix34PreRotateZ(m, AngleOf(spin.v[2]));
     }
 
-    br_vector3 velocity = Scale(V(m->m[axis][0], m->m[axis][1], m->m[axis][2]), -s);
+    br_vector3 velocity = Scale(V3(m->m[axis][0], m->m[axis][1], m->m[axis][2]), -s);
     body->velocity = velocity;
     for (int a = 0; a < 3; a++) {
         m->m[3][a] += velocity.v[a] * T;
@@ -124,8 +124,8 @@ void FlyViewedCar(tCar_spec* car, uint32_t frame_time) {
         SetUpright(m);
         HoldAboveTrack(m, T);
     }
-    car->direction = V(-m->m[2][0], -m->m[2][1], -m->m[2][2]);
-    car->pos = ApplyPoint(body->centre_of_mass, *m);
+    car->direction = V3(-m->m[2][0], -m->m[2][1], -m->m[2][2]);
+    car->pos = PointFromFrame(body->centre_of_mass, *m);
     body->matrix = *m;
     PRAXUpdateObjectTree(body);
 }

@@ -59,7 +59,7 @@ void FallAndDrag(tNon_car_spec* record, tCollision_object* body, float s) {
         g = s * 10.0f * body->volume->gravity_multiplier * kWorld_per_physics;
         k *= body->volume->viscosity_multiplier;
     }
-    body->gravity_step = V(0.0f, -g, 0.0f);
+    body->gravity_step = V3(0.0f, -g, 0.0f);
     body->velocity.v[1] -= g;
     if (body->mass > 0.0f) {
         br_vector3 loss = Scale(body->velocity, Length(body->velocity) * kPhysics_per_world * k / body->mass);
@@ -79,7 +79,7 @@ void MoveTriggered(tNon_car_spec* record, tCollision_object* body) {
         return;
     }
     const br_matrix34& m = body->actor->t.t.mat;
-    float v = Dot(ToFrame(body->velocity, m), joint->axis_3);
+    float v = Dot(VectorToFrame(body->velocity, m), joint->axis_3);
     float dv = v;
     uint32_t& word = record->spec_flags;
     uint32_t state = word & kNon_car_trigger_state;
@@ -127,7 +127,7 @@ void MoveTriggered(tNon_car_spec* record, tCollision_object* body) {
     }
     word =
         (word & ~(uint32_t)(kNon_car_trigger_state | kNon_car_push_counter)) | (state & 0xff) | ((counter & 0xff) << 8);
-    body->velocity = Scale(Add(body->velocity, Scale(ToWorld(joint->axis_3, m), push)), damping);
+    body->velocity = Scale(Add(body->velocity, Scale(VectorFromFrame(joint->axis_3, m), push)), damping);
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ void StepNonCarDynamics(tNon_car_spec* record, float s) {
     }
     UpdateCarSpecVol(body);
     StepNonCar(record, record->step_time_override > 0 ? (float)record->step_time_override * 0.001f : s);
-    record->pos = Scale(ApplyPoint(body->centre_of_mass, record->car_master_actor->t.t.mat), kWorld_per_physics);
+    record->pos = Scale(PointFromFrame(body->centre_of_mass, record->car_master_actor->t.t.mat), kWorld_per_physics);
 }
 
 void SpinBodyFromImpulse(tCollision_object* body, const br_vector3* impulse, float a, float b) {
@@ -187,7 +187,7 @@ void SpinBodyFromImpulse(tCollision_object* body, const br_vector3* impulse, flo
     br_vector3 axis;
     CrossOrPerpendicular(&axis, &face->normal, impulse);
     axis = UnitOr(axis);
-    axis = ToFrame(axis, body->actor->t.t.mat);
+    axis = VectorToFrame(axis, body->actor->t.t.mat);
     if (Dot(body->angular_velocity, axis) > 1.5f) {
         return;
     }

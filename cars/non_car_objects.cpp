@@ -119,7 +119,7 @@ void SetUpBody(tNon_car_spec* slot, br_actor* actor) {
         body->spin_callback = BreakObjectFree;
     }
     if (body->world_joint != nullptr) {
-        body->joint_point = ApplyPoint(body->world_joint->body_point, m);
+        body->joint_point = PointFromFrame(body->world_joint->body_point, m);
     }
     body->inertia = Scale(slot->inertia_per_mass, body->mass);
     slot->head_value = -1.0f;

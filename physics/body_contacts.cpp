@@ -25,8 +25,8 @@ void PlacePoints(const tCollision_shape* shape, tShape_points* points, const br_
     BuildShapePoints(shape, points);
     for (int i = 0; i < points->count; i++) {
         if (forward) {
-            points->start[i] = ApplyP(points->local[i], m0);
-            points->end[i] = ApplyP(points->local[i], m1);
+            points->start[i] = PointFromFrame(points->local[i], m0);
+            points->end[i] = PointFromFrame(points->local[i], m1);
         } else {
             WorldToLocalPoint(&points->start[i], &points->local[i], &m0);
             WorldToLocalPoint(&points->end[i], &points->local[i], &m1);
@@ -64,11 +64,11 @@ bool EdgeOpen(const tShape_points& points, int k) {
 
 // n in world axes, blended between a body's two placements.
 br_vector3 BlendToWorld(const br_vector3& n, const tCollision_object* body, br_scalar t) {
-    return Blend(ApplyV(n, body->matrix), ApplyV(n, *BodyActorMatrix((tCollision_object*)body)), t);
+    return Blend(VectorFromFrame(n, body->matrix), VectorFromFrame(n, *BodyActorMatrix((tCollision_object*)body)), t);
 }
 
 br_vector3 BlendFromWorld(const br_vector3& n, const tCollision_object* body, br_scalar t) {
-    return Blend(TApplyV(n, body->matrix), TApplyV(n, *BodyActorMatrix((tCollision_object*)body)), t);
+    return Blend(VectorToFrame(n, body->matrix), VectorToFrame(n, *BodyActorMatrix((tCollision_object*)body)), t);
 }
 
 br_vector3 BoundsCentre(const br_bounds3& box) { return Scale(Add(box.min, box.max), 0.5f); }
@@ -98,7 +98,7 @@ int AddShapePointContacts(tCollision_object* x, tCollision_object* y, const tCol
             br_vector3 world;
             if ((code & kTouch_at_end) != 0) {
                 sort_value = 1.05f;
-                world = Neg(ApplyV(normal, *BodyActorMatrix(y)));
+                world = Neg(VectorFromFrame(normal, *BodyActorMatrix(y)));
             } else {
                 sort_value = t;
                 world = Neg(UnitOr(BlendToWorld(normal, y, t)));
@@ -182,10 +182,10 @@ int AddPushApartContacts(tCollision_object* x, tCollision_object* y, const tColl
             continue;
         }
         const br_vector3 edge_point = AddScaled(x_in_y->local[i], Sub(x_in_y->local[j], x_in_y->local[i]), t);
-        br_vector3 out_in_x = TApplyV(ApplyV(out, y->matrix), x->matrix);
+        br_vector3 out_in_x = VectorToFrame(VectorFromFrame(out, y->matrix), x->matrix);
         br_scalar closing = Dot(PointVelocity(y, point), out) - Dot(PointVelocity(x, edge_point), out_in_x);
         if (closing > 0.0f) {
-            br_vector3 world = ApplyV(out, y->matrix);
+            br_vector3 world = VectorFromFrame(out, y->matrix);
             n = AddBodyContact(slice, &edge_point, 0.0f, &point, &world, n, x, y, kContact_body_edge, 0.0f);
         }
     }
@@ -202,13 +202,13 @@ int AddShapeShapeContacts(tCollision_object* a, tCollision_object* b, const tCol
     }
     if (((a->flags | b->flags) & kBody_was_penetrating) != 0) {
         int before = n;
-        br_vector3 centre_a = ApplyP(BoundsCentre(a->bounds), a->matrix);
+        br_vector3 centre_a = PointFromFrame(BoundsCentre(a->bounds), a->matrix);
         br_vector3 centre_a_in_b;
         WorldToLocalPoint(&centre_a_in_b, &centre_a, &b->matrix);
         br_vector3 d = UnitOr(Sub(centre_a_in_b, BoundsCentre(b->bounds)));
         bool found = false;
         n = AddPushApartContacts(a, b, shape_b, a_in_b, d, slice, n, &found);
-        br_vector3 d_in_a = TApplyV(ApplyV(Neg(d), b->matrix), a->matrix);
+        br_vector3 d_in_a = VectorToFrame(VectorFromFrame(Neg(d), b->matrix), a->matrix);
         n = AddPushApartContacts(b, a, shape_a, b_in_a, d_in_a, slice, n, &found);
         if (found) {
             a->flags |= kBody_penetrating;
@@ -315,8 +315,8 @@ int AddBodyContact(tContact* slice, const br_vector3* point_a, br_scalar sort_va
     c->aux = aux;
     c->point_a = Sub(*point_a, a->centre_of_mass);
     c->point_b = Sub(*point_b, b->centre_of_mass);
-    c->normal_a = TApplyV(*world_normal, a->matrix);
-    c->normal_b = TApplyV(*world_normal, b->matrix);
+    c->normal_a = VectorToFrame(*world_normal, a->matrix);
+    c->normal_b = VectorToFrame(*world_normal, b->matrix);
     c->kind = kind;
     return n;
 }

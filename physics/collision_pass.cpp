@@ -219,7 +219,7 @@ void PRAXTrialPosition(tCollision_object* body) {
     body->pass_mass = body->mass;
     body->group_next = body;
     body->pass_at_rest = body->at_rest;
-    body->body_velocity = TApplyV(body->velocity, body->matrix);
+    body->body_velocity = VectorToFrame(body->velocity, body->matrix);
     body->pass_velocity = body->velocity;
     body->pass_angular_velocity = body->angular_velocity;
     if (body->parent != nullptr) {
@@ -357,14 +357,14 @@ int PRAXCommitPass(tCollision_object* chain) {
             }
             found = SlowEnough(body);
             if (found) {
-                body->velocity = V(0.0f, 0.0f, 0.0f);
-                body->angular_velocity = V(0.0f, 0.0f, 0.0f);
-                body->step_angular_velocity = V(0.0f, 0.0f, 0.0f);
+                body->velocity = V3(0.0f, 0.0f, 0.0f);
+                body->angular_velocity = V3(0.0f, 0.0f, 0.0f);
+                body->step_angular_velocity = V3(0.0f, 0.0f, 0.0f);
             }
         }
         body->matrix = *BodyActorMatrix(body);
         body->contact_bits = found ? 1 : 0;
-        body->world_centre = ApplyP(body->centre_of_mass, body->matrix);
+        body->world_centre = PointFromFrame(body->centre_of_mass, body->matrix);
         int children = body->first_child != nullptr ? PRAXCommitPass(body->first_child) : 1;
         if (body->contact_bits == 1) {
             body->contact_bits = (uint8_t)(1 + 2 * children);

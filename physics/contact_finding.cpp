@@ -66,7 +66,7 @@ void Splice(tCollision_object* a, tCollision_object* b) {
 }
 
 br_vector3 CarryVector(const br_vector3& v, const br_matrix34& from, const br_matrix34& to) {
-    return TApplyV(ApplyV(v, from), to);
+    return VectorToFrame(VectorFromFrame(v, from), to);
 }
 
 tCollision_object* RigidAncestor(tCollision_object* body) {
@@ -352,7 +352,7 @@ int AddJointContacts(tCollision_object* body, tContact* buffer, int count, int c
             if (count >= capacity) {
                 return count;
             }
-            br_vector3 carried = ApplyV(entry->direction, trial);
+            br_vector3 carried = VectorFromFrame(entry->direction, trial);
             br_scalar t = Dot(carried, entry->axis);
             if (!(t < 0.001f)) {
                 break;
@@ -362,7 +362,7 @@ int AddJointContacts(tCollision_object* body, tContact* buffer, int count, int c
             if (!found) {
                 break;
             }
-            WriteAxisContact(&buffer[count++], body, nullptr, t, TApplyV(n, trial), n);
+            WriteAxisContact(&buffer[count++], body, nullptr, t, VectorToFrame(n, trial), n);
             break;
         }
         case kJoint_limit_breakable:
@@ -393,7 +393,7 @@ int AddJointContacts(tCollision_object* body, tContact* buffer, int count, int c
             if (count >= capacity) {
                 return count;
             }
-            br_vector3 axis = ApplyV(world->axis_3, body->matrix);
+            br_vector3 axis = VectorFromFrame(world->axis_3, body->matrix);
             br_scalar a = Dot(body->joint_point, axis);
             br_scalar b = a + entry->limit;
             br_scalar t = Dot(Row(trial, 3), axis);

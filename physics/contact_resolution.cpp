@@ -25,16 +25,16 @@ br_scalar Reduce(br_scalar v, br_scalar time) {
 // The rotation response of a body to a unit impulse along direction at point.
 br_vector3 RotationResponse(const tCollision_object* body, const br_vector3& point, const br_vector3& direction) {
     if (body->flags & kBody_infinite_inertia) {
-        return V(0.0f, 0.0f, 0.0f);
+        return V3(0.0f, 0.0f, 0.0f);
     }
     br_vector3 torque = Cross(point, direction);
-    return V(torque.v[0] / body->inertia.v[0], torque.v[1] / body->inertia.v[1], torque.v[2] / body->inertia.v[2]);
+    return V3(torque.v[0] / body->inertia.v[0], torque.v[1] / body->inertia.v[1], torque.v[2] / body->inertia.v[2]);
 }
 
 void ApplyLinear(tCollision_object* body, const br_vector3& impulse, const br_vector3& response, br_scalar j) {
     body->angular_velocity = AddScaled(body->angular_velocity, response, j);
     br_vector3 change = Scale(impulse, 1.0f / body->mass);
-    body->velocity = Add(body->velocity, ApplyV(change, *BodyActorMatrix(body)));
+    body->velocity = Add(body->velocity, VectorFromFrame(change, *BodyActorMatrix(body)));
     body->body_velocity = Add(body->body_velocity, change);
 }
 
@@ -73,7 +73,7 @@ bool BreakLinks(tCollision_object* body, tContact* contacts, const br_scalar* im
                 if (world->entries[e].kind != kJoint_limit_breakable) {
                     continue;
                 }
-                br_vector3 torque = V(0.0f, 0.0f, 0.0f);
+                br_vector3 torque = V3(0.0f, 0.0f, 0.0f);
                 for (int i = 0; i < count; i++) {
                     const tContact* c = &contacts[i];
                     if (c->body_a == b) {
@@ -187,7 +187,7 @@ int SetContactTargets(br_scalar* targets, const tContact* const* rows, int conta
             br_vector3 d = Sub(end, start);
             target = -25.0f * Dot(c->normal_b, d);
             if (c->kind == kContact_body_point) {
-                br_vector3 turned = TApplyV(ApplyV(c->normal_b, b->matrix), *BodyActorMatrix(b));
+                br_vector3 turned = VectorToFrame(VectorFromFrame(c->normal_b, b->matrix), *BodyActorMatrix(b));
                 br_scalar other = -25.0f * Dot(turned, d);
                 if (other > target) {
                     target = other;
@@ -330,15 +330,15 @@ void ResolveCollectedPair(tContact* pair, tPhysics_callbacks* table) {
         b->pass_mark_1 |= 2;
         const br_matrix34& ta = *BodyActorMatrix(a);
         const br_matrix34& tb = *BodyActorMatrix(b);
-        br_vector3 vb_world = ApplyV(PointVelocity(b, pair->point_b), tb);
-        br_vector3 relative = Sub(PointVelocity(a, pair->point_a), TApplyV(vb_world, ta));
-        br_vector3 normal = TApplyV(ApplyV(pair->normal_a, a->matrix), ta);
+        br_vector3 vb_world = VectorFromFrame(PointVelocity(b, pair->point_b), tb);
+        br_vector3 relative = Sub(PointVelocity(a, pair->point_a), VectorToFrame(vb_world, ta));
+        br_vector3 normal = VectorToFrame(VectorFromFrame(pair->normal_a, a->matrix), ta);
         br_vector3 sliding = AddScaled(relative, normal, -Dot(relative, normal));
         br_scalar s = std::sqrt(LengthSquared(sliding));
         br_scalar limit = 0.35f * impulse * (1.0f + b->object_friction_adjust) * (1.0f + a->object_friction_adjust);
         if (s >= 0.001f) {
             br_vector3 t = Scale(sliding, -1.0f / s);
-            br_vector3 tb_dir = TApplyV(ApplyV(t, ta), tb);
+            br_vector3 tb_dir = VectorToFrame(VectorFromFrame(t, ta), tb);
             br_vector3 ra = RotationResponse(a, pair->point_a, t);
             br_vector3 rb = RotationResponse(b, pair->point_b, tb_dir);
             br_scalar k = Dot(Cross(ra, pair->point_a), t) + Dot(Cross(rb, pair->point_b), tb_dir) + 1.0f / a->mass +
@@ -381,7 +381,7 @@ void ResolveCollectedPair(tContact* pair, tPhysics_callbacks* table) {
     br_scalar spin = Dot(a->angular_velocity, n);
     if (std::fabs(spin) < 0.1f && Dot(ra, a->angular_velocity) < 0.0f && LengthSquared(a->velocity) < 0.001f) {
         a->angular_velocity = AddScaled(a->angular_velocity, n, -spin);
-        ra = V(0.0f, 0.0f, 0.0f);
+        ra = V3(0.0f, 0.0f, 0.0f);
         sliding = a->body_velocity;
         s = std::sqrt(LengthSquared(sliding));
         if (s < 0.001f) {
@@ -408,11 +408,11 @@ void ApplyJointFriction(tCollision_object* body) {
     if (joint != nullptr && joint->friction != 0.0f && other != nullptr) {
         br_vector3 axes[3], impulse;
         for (int i = 0; i < 3; i++) {
-            br_vector3 unit = V(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f);
-            axes[i] = TApplyV(ApplyV(unit, body->matrix), other->matrix);
+            br_vector3 unit = V3(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f);
+            axes[i] = VectorToFrame(VectorFromFrame(unit, body->matrix), other->matrix);
             br_scalar r = Dot(other->angular_velocity, axes[i]) - body->angular_velocity.v[i];
-            br_vector3 scaled = V(axes[i].v[0] / other->inertia.v[0], axes[i].v[1] / other->inertia.v[1],
-                                  axes[i].v[2] / other->inertia.v[2]);
+            br_vector3 scaled = V3(axes[i].v[0] / other->inertia.v[0], axes[i].v[1] / other->inertia.v[1],
+                                   axes[i].v[2] / other->inertia.v[2]);
             impulse.v[i] = r / (Dot(axes[i], scaled) + 1.0f / body->inertia.v[i]);
         }
         br_scalar most = joint->friction * 0.04f;
@@ -430,8 +430,8 @@ void ApplyJointFriction(tCollision_object* body) {
     const tPhysics_joint* world = body->world_joint;
     if (world != nullptr && world->friction != 0.0f) {
         br_vector3 momentum =
-            V(body->angular_velocity.v[0] * body->inertia.v[0], body->angular_velocity.v[1] * body->inertia.v[1],
-              body->angular_velocity.v[2] * body->inertia.v[2]);
+            V3(body->angular_velocity.v[0] * body->inertia.v[0], body->angular_velocity.v[1] * body->inertia.v[1],
+               body->angular_velocity.v[2] * body->inertia.v[2]);
         br_scalar most = world->friction * 0.04f;
         br_scalar length2 = LengthSquared(momentum);
         if (length2 > most * most) {
@@ -527,7 +527,7 @@ void DampJointOverturn(const tContact* const* rows, const br_scalar* solutions, 
             if (LengthSquared(parent->angular_velocity) > LengthSquared(parent->step_angular_velocity) &&
                 parent->joint != nullptr) {
                 br_vector3 u = UnitOr(Sub(parent->joint->body_point, child->joint->parent_point));
-                br_vector3 v = V(0.0f, 0.0f, 0.0f);
+                br_vector3 v = V3(0.0f, 0.0f, 0.0f);
                 br_scalar along = 0.0f, weighted = 0.0f;
                 for (int r = 0; r < 3; r++) {
                     br_vector3 impulse = Scale(rows[j + r]->normal_b, solutions[j + r]);

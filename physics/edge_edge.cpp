@@ -73,11 +73,11 @@ int EndEdgeEdgeTouch(const br_vector3* p0, const br_vector3* e, const br_vector3
             record->time = 1.1f;
         }
         WorldToLocalPoint(&record->point_a, &moving_point, &body_a->matrix);
-        record->normal_a = TApplyV(n, body_a->matrix);
+        record->normal_a = VectorToFrame(n, body_a->matrix);
         record->normal_b = n;
     } else {
-        record->normal_b = ApplyV(n, body_b->matrix);
-        br_vector3 world = ApplyP(moving_point, body_b->matrix);
+        record->normal_b = VectorFromFrame(n, body_b->matrix);
+        br_vector3 world = PointFromFrame(moving_point, body_b->matrix);
         WorldToLocalPoint(&record->point_a, &world, &body_a->matrix);
     }
     return 1;
@@ -156,12 +156,13 @@ int SweptEdgeEdgeHit(const br_vector3* p0, const br_vector3* e, const br_vector3
     br_vector3 moving_point = AddScaled(*a0, *b0, s);
     record->point_b = AddScaled(*p0, *e, r);
     if (body_b == nullptr) {
-        record->normal_a = TApplyV(n, body_a->matrix);
+        record->normal_a = VectorToFrame(n, body_a->matrix);
         record->normal_b = n;
         WorldToLocalPoint(&record->point_a, &moving_point, &body_a->matrix);
     } else {
-        record->normal_b = UnitOr(Blend(ApplyV(n, body_b->matrix), ApplyV(n, *BodyActorMatrix(body_b)), t));
-        br_vector3 world = ApplyP(moving_point, body_b->matrix);
+        record->normal_b =
+            UnitOr(Blend(VectorFromFrame(n, body_b->matrix), VectorFromFrame(n, *BodyActorMatrix(body_b)), t));
+        br_vector3 world = PointFromFrame(moving_point, body_b->matrix);
         WorldToLocalPoint(&record->point_a, &world, &body_a->matrix);
     }
     return 1;

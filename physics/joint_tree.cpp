@@ -85,8 +85,8 @@ void FillRow(tCollision_object* body, tCollision_object* attachment, tContact* r
         }
     }
     row->normal_a = *direction;
-    br_vector3 world = ApplyV(*direction, *BodyActorMatrix(body));
-    row->normal_b = attachment != nullptr ? TApplyV(world, *BodyActorMatrix(attachment)) : world;
+    br_vector3 world = VectorFromFrame(*direction, *BodyActorMatrix(body));
+    row->normal_b = attachment != nullptr ? VectorToFrame(world, *BodyActorMatrix(attachment)) : world;
 }
 
 void ShiftBy(br_matrix34* m, const br_vector3& d) {
@@ -97,8 +97,8 @@ void ShiftBy(br_matrix34* m, const br_vector3& d) {
 
 // Shifts the body's actor so that its joint point meets the attachment's.
 void MeetJoint(tCollision_object* body) {
-    br_vector3 on_body = ApplyP(body->joint->body_point, *BodyActorMatrix(body));
-    br_vector3 on_parent = ApplyP(body->joint->parent_point, *BodyActorMatrix(body->attachment));
+    br_vector3 on_body = PointFromFrame(body->joint->body_point, *BodyActorMatrix(body));
+    br_vector3 on_parent = PointFromFrame(body->joint->parent_point, *BodyActorMatrix(body->attachment));
     ShiftBy(BodyActorMatrix(body), Sub(on_parent, on_body));
 }
 
@@ -111,7 +111,8 @@ const br_matrix34& StartPlacement(const tCollision_object* body) {
 void TurnAboutHinge(tCollision_object* body, br_scalar time) {
     tCollision_object* attachment = body->attachment;
     const tPhysics_joint* joint = body->joint;
-    br_vector3 other = TApplyV(ApplyV(attachment->angular_velocity, StartPlacement(attachment)), StartPlacement(body));
+    br_vector3 other =
+        VectorToFrame(VectorFromFrame(attachment->angular_velocity, StartPlacement(attachment)), StartPlacement(body));
     br_scalar rate = Dot(body->angular_velocity, joint->axis_3) - Dot(other, joint->axis_3);
     body->step_angular_velocity = body->angular_velocity;
     br_matrix34 relative = MulRigidInverse(StartPlacement(body), StartPlacement(attachment));
@@ -206,7 +207,7 @@ void PRAXApplyRowImpulse(const tContact* row, br_scalar impulse) {
         }
         br_vector3 change = Scale(responses[k].linear, impulse);
         body->body_velocity = Add(body->body_velocity, change);
-        body->velocity = Add(body->velocity, ApplyV(change, body->matrix));
+        body->velocity = Add(body->velocity, VectorFromFrame(change, body->matrix));
     }
 }
 
@@ -292,8 +293,8 @@ void PRAXMoveJointedTree(tCollision_object* body, br_scalar time) {
     if (world_jointed != nullptr && world_jointed->attachment != nullptr) {
         PRAXFixWorldJoint(world_jointed, time);
         for (tCollision_object* b = world_jointed; b->attachment != nullptr && b->joint != nullptr; b = b->attachment) {
-            br_vector3 on_body = ApplyP(b->joint->body_point, *BodyActorMatrix(b));
-            br_vector3 on_parent = ApplyP(b->joint->parent_point, *BodyActorMatrix(b->attachment));
+            br_vector3 on_body = PointFromFrame(b->joint->body_point, *BodyActorMatrix(b));
+            br_vector3 on_parent = PointFromFrame(b->joint->parent_point, *BodyActorMatrix(b->attachment));
             ShiftBy(BodyActorMatrix(b->attachment), Sub(on_body, on_parent));
         }
     }
@@ -306,10 +307,10 @@ void PRAXMoveJointedBody(tCollision_object* body, tCollision_object** world_join
         tCollision_object* attachment = body->attachment;
         const br_matrix34& parent = *BodyActorMatrix(attachment);
         BrMatrix34Mul(BodyActorMatrix(body), &body->joint_frame, &parent);
-        br_vector3 world_rate = ApplyV(attachment->angular_velocity, parent);
-        body->angular_velocity = TApplyV(world_rate, *BodyActorMatrix(body));
-        br_vector3 centre = ApplyP(body->centre_of_mass, *BodyActorMatrix(body));
-        br_vector3 parent_centre = ApplyP(attachment->centre_of_mass, parent);
+        br_vector3 world_rate = VectorFromFrame(attachment->angular_velocity, parent);
+        body->angular_velocity = VectorToFrame(world_rate, *BodyActorMatrix(body));
+        br_vector3 centre = PointFromFrame(body->centre_of_mass, *BodyActorMatrix(body));
+        br_vector3 parent_centre = PointFromFrame(attachment->centre_of_mass, parent);
         body->velocity = Add(attachment->velocity, Cross(world_rate, Sub(centre, parent_centre)));
     } else if (!jointed || Rigid(body)) {
         if (body->world_joint == nullptr) {
@@ -343,9 +344,9 @@ void PRAXMoveJointedBody(tCollision_object* body, tCollision_object** world_join
 void PRAXFixWorldJoint(tCollision_object* body, br_scalar time) {
     const tPhysics_joint* joint = body->world_joint;
     br_matrix34* actor = BodyActorMatrix(body);
-    br_vector3 point = ApplyP(joint->body_point, *actor);
+    br_vector3 point = PointFromFrame(joint->body_point, *actor);
     if (joint->type == kJoint_translation) {
-        br_vector3 line = ApplyV(joint->axis_3, body->matrix);
+        br_vector3 line = VectorFromFrame(joint->axis_3, body->matrix);
         br_scalar along = Dot(Sub(point, body->joint_point), line);
         br_vector3 on_line = AddScaled(body->joint_point, line, along);
         ShiftBy(actor, Sub(on_line, point));
@@ -365,10 +366,10 @@ void PRAXUpdateRigidChildren(tCollision_object* chain, const br_matrix34* ancest
         }
         for (tCollision_object* child = body->first_child; child != nullptr; child = child->next) {
             if (!Rigid(child) && child->joint != nullptr && Rigid(body)) {
-                br_vector3 world = ApplyP(child->joint->parent_point, body->matrix);
+                br_vector3 world = PointFromFrame(child->joint->parent_point, body->matrix);
                 br_matrix34 inverse;
                 BrMatrix34LPInverse(&inverse, ancestor);
-                child->joint->parent_point = ApplyP(world, inverse);
+                child->joint->parent_point = PointFromFrame(world, inverse);
             }
         }
         PRAXUpdateRigidChildren(body->first_child, passed);

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "physics/collision.h"
-#include "physics/collision_internal.h"
 #include "physics/collision_pass.h"
 #include "physics/collision_test_support.h"
 #include "physics/physics_services.h"
+#include "platform/vectors.h"
 
 namespace {
 
-using collision::ApplyP;
-using collision::Sub;
+using vector_ops::PointFromFrame;
+using vector_ops::Sub;
 
 const br_bounds3 kPlank = Box(-0.5f, -1.0f, -0.05f, 0.5f, 1.0f, 0.05f);
 
@@ -112,14 +112,15 @@ TEST_F(JointTreeTest, AHingedDoorSwingsAndStopsAtItsLimit) {
     door->joint = hinge;
     // Open by 30 degrees, closing at 1.5 radians a second.
     BrMatrix34RotateY(&door->matrix, BR_ANGLE_DEG(30));
-    br_vector3 hinge_at = ApplyP(hinge->body_point, door->matrix);
+    br_vector3 hinge_at = PointFromFrame(hinge->body_point, door->matrix);
     for (int a = 0; a < 3; a++) {
         door->matrix.m[3][a] -= hinge_at.v[a];
     }
     door.trial() = door->matrix;
     door->angular_velocity = Vec(0, -1.5f, 0);
-    br_vector3 lever = Sub(ApplyP(door->centre_of_mass, door->matrix), ApplyP(hinge->body_point, door->matrix));
-    door->velocity = collision::Cross(Vec(0, -1.5f, 0), lever);
+    br_vector3 lever =
+        Sub(PointFromFrame(door->centre_of_mass, door->matrix), PointFromFrame(hinge->body_point, door->matrix));
+    door->velocity = vector_ops::Cross(Vec(0, -1.5f, 0), lever);
     PRAXAddChild(frame.get(), door.get());
     ASSERT_EQ(PRAXAddMovingObject(frame.get(), nullptr, nullptr, nullptr), 0);
     EXPECT_NEAR(DoorAngle(door.get()), 0.5236f, 1e-3f);
@@ -138,8 +139,8 @@ TEST_F(JointTreeTest, AHingedDoorSwingsAndStopsAtItsLimit) {
     EXPECT_LT(angle, 0.08f);
     // Stopped, and still on its hinge.
     EXPECT_LT(std::fabs(door->angular_velocity.v[1] - frame->angular_velocity.v[1]), 0.1f);
-    br_vector3 on_door = ApplyP(hinge->body_point, door->matrix);
-    br_vector3 on_frame = ApplyP(hinge->parent_point, frame->matrix);
+    br_vector3 on_door = PointFromFrame(hinge->body_point, door->matrix);
+    br_vector3 on_frame = PointFromFrame(hinge->parent_point, frame->matrix);
     for (int a = 0; a < 3; a++) {
         EXPECT_NEAR(on_door.v[a], on_frame.v[a], 1e-3f);
     }
@@ -187,8 +188,8 @@ TEST_F(JointTreeTest, ATreeWithMoreRowsThanThePointersHoldGetsNoJointImpulses) {
     for (auto& child : children) {
         EXPECT_FLOAT_EQ(child->get()->velocity.v[2], 1.0f);
         // Still held at its joint point.
-        br_vector3 on_child = ApplyP(child->get()->joint->body_point, child->trial());
-        br_vector3 on_root = ApplyP(child->get()->joint->parent_point, root.trial());
+        br_vector3 on_child = PointFromFrame(child->get()->joint->body_point, child->trial());
+        br_vector3 on_root = PointFromFrame(child->get()->joint->parent_point, root.trial());
         EXPECT_NEAR(on_child.v[1], on_root.v[1], 1e-5f);
     }
 }
@@ -279,7 +280,7 @@ TEST_F(JointTreeTest, ABodyOnAWorldBallJointSwingsAboutItsAnchor) {
     bob->joint_point = Vec(0, 2.0f, 0);
     // Hanging 30 degrees out to the side.
     BrMatrix34RotateZ(&bob->matrix, BR_ANGLE_DEG(30));
-    br_vector3 top = ApplyP(ball->body_point, bob->matrix);
+    br_vector3 top = PointFromFrame(ball->body_point, bob->matrix);
     for (int a = 0; a < 3; a++) {
         bob->matrix.m[3][a] += bob->joint_point.v[a] - top.v[a];
     }
@@ -291,7 +292,7 @@ TEST_F(JointTreeTest, ABodyOnAWorldBallJointSwingsAboutItsAnchor) {
     for (int i = 0; i < 30; i++) {
         Steps(1);
         lowest = std::min(lowest, bob->matrix.m[3][1]);
-        br_vector3 anchor = ApplyP(ball->body_point, bob->matrix);
+        br_vector3 anchor = PointFromFrame(ball->body_point, bob->matrix);
         ASSERT_NEAR(anchor.v[0], 0.0f, 1e-4f);
         ASSERT_NEAR(anchor.v[1], 2.0f, 1e-4f);
     }

@@ -243,7 +243,7 @@ int RowResponses(const tContact* row, tRow_response out[2]) {
             for (int a = 0; a < 3; a++) {
                 r.angular.v[a] = sign * normal.v[a] / body->inertia.v[a];
             }
-            r.linear = V(0.0f, 0.0f, 0.0f);
+            r.linear = V3(0.0f, 0.0f, 0.0f);
             continue;
         }
         br_vector3 torque = Cross(*points[k], normal);

@@ -21,7 +21,7 @@ inline tCollision_object* RowBodyB(const tContact* row) {
 inline br_vector3 CarryPoint(const br_vector3& p, const br_matrix34& from, const br_matrix34& to) {
     br_matrix34 inverse;
     BrMatrix34LPInverse(&inverse, &to);
-    return ApplyP(ApplyP(p, from), inverse);
+    return PointFromFrame(PointFromFrame(p, from), inverse);
 }
 
 inline void GrowBox(br_bounds3* box, br_scalar amount) {

@@ -11,7 +11,7 @@ namespace {
 
 const tConvex_hull& HullOf(const tCollision_shape* shape) { return ((const tCollision_shape_polyhedron*)shape)->hull; }
 
-br_vector3 PlaneNormal(const br_vector4& plane) { return V(plane.v[0], plane.v[1], plane.v[2]); }
+br_vector3 PlaneNormal(const br_vector4& plane) { return V3(plane.v[0], plane.v[1], plane.v[2]); }
 
 br_scalar PlaneValue(const br_vector4& plane, const br_vector3& p) { return Dot(PlaneNormal(plane), p) + plane.v[3]; }
 
@@ -72,7 +72,7 @@ int LineBoxIntersect(const br_vector3* s, const br_vector3* e, const br_bounds3*
 }
 
 void BoxCodeNormal(int code, br_vector3* normal) {
-    *normal = V(0.0f, 0.0f, 0.0f);
+    *normal = V3(0.0f, 0.0f, 0.0f);
     normal->v[(code - 1) % 4] = code >= 5 ? 1.0f : -1.0f;
 }
 
@@ -102,7 +102,7 @@ int LineBoxTouch(const br_vector3* s, const br_vector3* e, const br_bounds3* box
         return 0;
     }
     *t = 1.0f;
-    br_vector3 n = V(0.0f, 0.0f, 0.0f);
+    br_vector3 n = V3(0.0f, 0.0f, 0.0f);
     for (int axis = 0; axis < 3; axis++) {
         if (point->v[axis] == box->max.v[axis]) {
             n.v[axis] = -1.0f;
@@ -211,14 +211,14 @@ int LinePolyhedronTouch(const br_vector3* s, const br_vector3* e, const tConvex_
                         br_vector3* normal, br_scalar* t) {
     int code = LinePolyhedronIntersect(s, e, hull->face_count, hull->faces, point, 0.0f, t);
     if (code == -1) {
-        *normal = V(1.0f, 0.0f, 0.0f);
+        *normal = V3(1.0f, 0.0f, 0.0f);
         return code;
     }
     if (code > 0) {
         *normal = PlaneNormal(hull->faces[code - 1]);
         return code;
     }
-    br_vector3 sum = V(0.0f, 0.0f, 0.0f);
+    br_vector3 sum = V3(0.0f, 0.0f, 0.0f);
     int behind = 0;
     for (int i = 0; i < hull->face_count; i++) {
         br_scalar a = PlaneValue(hull->faces[i], *e);
@@ -436,7 +436,7 @@ void SweptSphereBoxHit(br_scalar radius, const br_bounds3* box, const br_vector3
                 hit.v[w] <= box->max.v[w]) {
                 *point = hit;
                 *t = f;
-                *normal = V(0.0f, 0.0f, 0.0f);
+                *normal = V3(0.0f, 0.0f, 0.0f);
                 normal->v[axis] = side == 0 ? 1.0f : -1.0f;
                 return;
             }

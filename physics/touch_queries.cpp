@@ -30,7 +30,7 @@ int ShapeEdgesTouchShape(tCollision_object* a, tCollision_object* b, const tColl
         BuildShapePoints(&box_only, &points);
     }
     for (int i = 0; i < points.count; i++) {
-        br_vector3 world = ApplyP(points.local[i], a->matrix);
+        br_vector3 world = PointFromFrame(points.local[i], a->matrix);
         WorldToLocalPoint(&points.start[i], &world, &b->matrix);
     }
     br_bounds3 grown = shape_b->box;
@@ -97,11 +97,11 @@ int CollideBodyWithOthers(tCollision_object* body, tCollision_object* list, br_v
     int n = FindBodyWorldContacts(body, contacts, 0);
     gStatic_probe = 0;
     if (n > 0) {
-        br_vector3 sum = V(0.0f, 0.0f, 0.0f);
+        br_vector3 sum = V3(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < n; i++) {
             sum = Add(sum, contacts[i].normal_a);
         }
-        *direction = ApplyV(UnitOr(sum), body->matrix);
+        *direction = VectorFromFrame(UnitOr(sum), body->matrix);
         return 0;
     }
     for (tCollision_object* other = list; other != nullptr; other = other->next) {

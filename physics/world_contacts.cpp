@@ -88,7 +88,7 @@ tContact* TakeSortedPlace(tContact* slice, int* n, br_scalar sort_value) {
 }  // namespace collision
 
 void WorldToLocalPoint(br_vector3* out, const br_vector3* point, const br_matrix34* matrix) {
-    *out = TApplyV(Sub(*point, Row(*matrix, 3)), *matrix);
+    *out = VectorToFrame(Sub(*point, Row(*matrix, 3)), *matrix);
 }
 
 int BoxesOverlap(const br_bounds3* a, const br_bounds3* b) {
@@ -166,7 +166,7 @@ int CullShapeFaces(tCollision_object* body, tCollision_shape* shape, const br_ma
             moved.max.v[axis] > shape->box.max.v[axis] ? moved.max.v[axis] : shape->box.max.v[axis];
     }
     const br_bounds3& box = shape->work_box;
-    br_vector3 corner = ApplyP(box.min, end);
+    br_vector3 corner = PointFromFrame(box.min, end);
     br_vector3 edges[3];
     for (int axis = 0; axis < 3; axis++) {
         edges[axis] = Scale(Row(end, axis), box.max.v[axis] - box.min.v[axis]);
@@ -220,8 +220,8 @@ int AddSphereEdgeContacts(tCollision_object* body, const tCollision_shape_sphere
         SweptSphereEdgeHit(&face->vertices[k], &face->vertices[(k + 1) % 3], &points->start[0], &points->end[0], sphere,
                            &point, &m, &t, 0, 0);
         if (t <= 1.0f) {
-            br_vector3 m0 = TApplyV(m, body->matrix);
-            br_vector3 m1 = TApplyV(m, end);
+            br_vector3 m0 = VectorToFrame(m, body->matrix);
+            br_vector3 m1 = VectorToFrame(m, end);
             br_vector3 w = UnitOr(Blend(m0, m1, t));
             br_vector3 contact = AddScaled(sphere->centre, w, sphere->radius);
             br_vector3 normal = Neg(m0);
@@ -233,7 +233,7 @@ int AddSphereEdgeContacts(tCollision_object* body, const tCollision_shape_sphere
 
 int AddEdgePenetrationContacts(tCollision_object* body, tContact* slice, int n, tShape_points* points, int* reported) {
     const br_matrix34& end = *BodyActorMatrix(body);
-    br_vector3 centre = ApplyP(body->centre_of_mass, body->matrix);
+    br_vector3 centre = PointFromFrame(body->centre_of_mass, body->matrix);
     tCollision_face* faces = BodyFaces(body);
     int count = BodyFaceCount(body);
     for (int e = 0; e < points->edge_count; e++) {
@@ -276,10 +276,10 @@ int AddEdgePenetrationContacts(tCollision_object* body, tContact* slice, int n, 
         *reported = 1;
         br_vector3 body_point;
         WorldToLocalPoint(&body_point, &h, &body->matrix);
-        br_vector3 moved = ApplyP(body_point, end);
+        br_vector3 moved = PointFromFrame(body_point, end);
         // A contact while the point moves on into the face (against the normal).
         if (Dot(Sub(moved, h), normal) < 0.0f) {
-            br_vector3 local_normal = TApplyV(normal, body->matrix);
+            br_vector3 local_normal = VectorToFrame(normal, body->matrix);
             n = AddWorldContact(slice, &body_point, 0.0f, &local_normal, n, body, kContact_point_face, face, nullptr);
         }
     }
@@ -301,7 +301,7 @@ int AddPointSweepContacts(tCollision_object* body, tContact* slice, int n, const
         if (face != nullptr) {
             br_vector3 body_point;
             WorldToLocalPoint(&body_point, &points->start[i], &body->matrix);
-            br_vector3 local_normal = TApplyV(normal, body->matrix);
+            br_vector3 local_normal = VectorToFrame(normal, body->matrix);
             n = AddWorldContact(slice, &body_point, t, &local_normal, n, body, kContact_point_face, face, nullptr);
         }
     }
@@ -396,7 +396,7 @@ int AddWorldEdgeContacts(tCollision_object* body, const tCollision_shape* shape,
 int AddFaceEdgeContacts(tCollision_object* body, tCollision_shape* shape, tContact* slice, int n,
                         const tShape_points* points) {
     const br_matrix34& end = *BodyActorMatrix(body);
-    br_vector3 shift = TApplyV(Row(end, 3), end);
+    br_vector3 shift = VectorToFrame(Row(end, 3), end);
     shape->work_box.min = Add(shape->work_box.min, shift);
     shape->work_box.max = Add(shape->work_box.max, shift);
     ForOuterEdges(body, [&](tCollision_face* face, int k) {
@@ -421,11 +421,11 @@ int FindBodyWorldContacts(tCollision_object* body, tContact* buffer, int count) 
         }
         BuildShapePoints(shape, &points);
         for (int i = 0; i < points.count; i++) {
-            points.start[i] = ApplyP(points.local[i], body->matrix);
-            points.end[i] = gStatic_probe ? points.start[i] : ApplyP(points.local[i], end);
+            points.start[i] = PointFromFrame(points.local[i], body->matrix);
+            points.end[i] = gStatic_probe ? points.start[i] : PointFromFrame(points.local[i], end);
         }
         if (gStatic_probe) {
-            br_vector3 centre = ApplyP(body->centre_of_mass, body->matrix);
+            br_vector3 centre = PointFromFrame(body->centre_of_mass, body->matrix);
             for (int i = 0; i < points.count; i++) {
                 points.start[i] = centre;
             }
@@ -448,8 +448,8 @@ int FindBodyWorldContacts(tCollision_object* body, tContact* buffer, int count) 
                 }
             }
             if (best <= 1.0f) {
-                br_vector3 contact = AddScaled(sphere->centre, TApplyV(best_normal, end), -sphere->radius);
-                br_vector3 normal = TApplyV(best_normal, body->matrix);
+                br_vector3 contact = AddScaled(sphere->centre, VectorToFrame(best_normal, end), -sphere->radius);
+                br_vector3 normal = VectorToFrame(best_normal, body->matrix);
                 n = AddWorldContact(slice, &contact, best, &normal, n, body, kContact_sphere_face, best_face, nullptr);
             }
             n = AddSphereEdgeContacts(body, sphere, slice, n, &points);

@@ -74,7 +74,7 @@ bool FaceMeetsQuery(const tFace_query* query, const br_vector3 corners[3], const
     br_vector3 a[kClip_room], b[kClip_room];
     const br_vector3 translation = Row(*query->matrix, 3);
     for (int k = 0; k < 3; k++) {
-        a[k] = TApplyV(Sub(corners[k], translation), *query->matrix);
+        a[k] = VectorToFrame(Sub(corners[k], translation), *query->matrix);
     }
     int count = 3;
     for (int axis = 0; axis < 3; axis++) {
@@ -96,9 +96,9 @@ void WriteFace(tCollision_face* out, br_actor* actor, br_material* material, con
     out->material = material;
     if (matrix != nullptr) {
         for (int k = 0; k < 3; k++) {
-            out->vertices[k] = ApplyP(corners[k], *matrix);
+            out->vertices[k] = PointFromFrame(corners[k], *matrix);
         }
-        out->normal = ApplyV(normal, *matrix);
+        out->normal = VectorFromFrame(normal, *matrix);
         out->d = Dot(out->normal, out->vertices[0]);
     } else {
         for (int k = 0; k < 3; k++) {
@@ -191,7 +191,7 @@ void HeedMarkedMaterialFaces() { gMarked_material_skip = 0; }
 
 void TransformBoundingBox(br_bounds3* out, const br_bounds3* box, const br_matrix34* matrix) {
     br_bounds3 result;
-    result.min = ApplyP(box->min, *matrix);
+    result.min = PointFromFrame(box->min, *matrix);
     result.max = result.min;
     for (int j = 0; j < 3; j++) {
         br_scalar extent = box->max.v[j] - box->min.v[j];
@@ -209,7 +209,7 @@ void TransformBoundingBox(br_bounds3* out, const br_bounds3* box, const br_matri
 
 void TransformFacesToBox(tFace_query* query) {
     br_vector3 centre = Scale(Add(query->box.min, query->box.max), 0.5f);
-    query->centre = ApplyP(centre, *query->matrix);
+    query->centre = PointFromFrame(centre, *query->matrix);
     query->radius = std::sqrt(LengthSquared(Sub(query->box.max, query->box.min))) * 0.5f;
     TransformBoundingBox(&query->world_box, &query->box, query->matrix);
 }
@@ -312,7 +312,7 @@ int CollectActorFacesInBox(const tFace_query* query, br_actor* actor, br_model* 
         local.matrix = &local_matrix;
         local.box = query->box;
         local.radius = query->radius;
-        local.centre = ApplyP(query->centre, inverse);
+        local.centre = PointFromFrame(query->centre, inverse);
         TransformBoundingBox(&local.world_box, &local.box, local.matrix);
         if (matrix != nullptr) {
             BrMatrix34Mul(&accumulated, &placement, matrix);
@@ -471,7 +471,7 @@ tCollision_face* NearestLineFaceHitUnmarked(const br_vector3* start, const br_ve
 
 tCollision_face* FindNearestFaceWithRetry(const br_vector3* point, tCollision_face* faces, int count, br_scalar raise,
                                           br_vector3* out_point) {
-    const br_vector3 down = V(0.0f, -1.0f, 0.0f);
+    const br_vector3 down = V3(0.0f, -1.0f, 0.0f);
     br_vector3 normal;
     br_scalar t;
     tCollision_face* face = NearestLineFaceHitUnmarked(point, &down, &normal, &t, out_point, faces, count);
@@ -536,8 +536,8 @@ int PickActorTreeFaces(br_actor* actor, const br_vector3* start, const br_vector
         if (BrMatrix34Inverse(&inverse, &placement) == 0.0f) {
             return 0;
         }
-        local_start = ApplyP(*start, inverse);
-        local_vector = ApplyV(*vector, inverse);
+        local_start = PointFromFrame(*start, inverse);
+        local_vector = VectorFromFrame(*vector, inverse);
         start = &local_start;
         vector = &local_vector;
     }

@@ -62,6 +62,58 @@ inline br_vector3 Cross(const br_vector3& a, const br_vector3& b) {
 }
 inline br_scalar LengthSquared(const br_vector3& a) { return Dot(a, a); }
 inline br_scalar Length(const br_vector3& a) { return std::sqrt(Dot(a, a)); }
+// a + s b
+inline br_vector3 AddScaled(const br_vector3& a, const br_vector3& b, br_scalar s) {
+    return V3(a.v[0] + b.v[0] * s, a.v[1] + b.v[1] * s, a.v[2] + b.v[2] * s);
+}
+inline br_vector3 Neg(const br_vector3& a) { return V3(-a.v[0], -a.v[1], -a.v[2]); }
+// The unit vector along a, or (1, 0, 0) when a is not longer than 2^-22.
+inline br_vector3 UnitOr(const br_vector3& a) {
+    const br_scalar tiny_length = 2.3841858e-7f;
+    br_scalar length = std::sqrt(LengthSquared(a));
+    if (!(length > tiny_length)) {
+        return V3(1.0f, 0.0f, 0.0f);
+    }
+    br_scalar inverse = 1.0f / length;
+    return Scale(a, inverse);
+}
+// (1 - t) a + t b
+inline br_vector3 Blend(const br_vector3& a, const br_vector3& b, br_scalar t) {
+    br_scalar u = 1.0f - t;
+    return V3(a.v[0] * u + b.v[0] * t, a.v[1] * u + b.v[1] * t, a.v[2] * u + b.v[2] * t);
+}
+
+// Points and vectors between a matrix's frame and the frame it is placed
+// in: "from" applies the matrix, "to" its rigid inverse.
+inline br_vector3 PointFromFrame(const br_vector3& p, const br_matrix34& m) {
+    br_vector3 out;
+    BrMatrix34ApplyP(&out, &p, &m);
+    return out;
+}
+inline br_vector3 PointToFrame(const br_vector3& p, const br_matrix34& m) {
+    br_vector3 d = Sub(p, V3(m.m[3][0], m.m[3][1], m.m[3][2]));
+    br_vector3 out;
+    BrMatrix34TApplyV(&out, &d, &m);
+    return out;
+}
+inline br_vector3 VectorFromFrame(const br_vector3& v, const br_matrix34& m) {
+    br_vector3 out;
+    BrMatrix34ApplyV(&out, &v, &m);
+    return out;
+}
+inline br_vector3 VectorToFrame(const br_vector3& v, const br_matrix34& m) {
+    br_vector3 out;
+    BrMatrix34TApplyV(&out, &v, &m);
+    return out;
+}
+inline br_vector3 Row(const br_matrix34& m, int row) { return V3(m.m[row][0], m.m[row][1], m.m[row][2]); }
+// a times the rigid inverse of b.
+inline br_matrix34 MulRigidInverse(const br_matrix34& a, const br_matrix34& b) {
+    br_matrix34 inverse, out;
+    BrMatrix34LPInverse(&inverse, &b);
+    BrMatrix34Mul(&out, &a, &inverse);
+    return out;
+}
 
 }  // namespace vector_ops
 

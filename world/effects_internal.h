@@ -1,9 +1,7 @@
-// What the effect modules of the track world share: small vector helpers
-// and the unit conversions.
+// What the effect modules of the track world share: the unit conversions,
+// taking an actor out of the scene and the sprite models.
 #ifndef WORLD_EFFECTS_INTERNAL_H
 #define WORLD_EFFECTS_INTERNAL_H
-
-#include <cmath>
 
 #include "kit/actor.h"
 #include "kit/maths.h"
@@ -17,29 +15,6 @@ const float kPhysics_per_world = 6.9f;
 const float kWorld_per_physics = 0.14492753f;
 
 using namespace vector_ops;
-inline br_vector3 V(float x, float y, float z) { return V3(x, y, z); }
-// A point into a matrix's frame and back.
-inline br_vector3 ToFrame(const br_vector3& p, const br_matrix34& m) {
-    br_vector3 d = Sub(p, V(m.m[3][0], m.m[3][1], m.m[3][2]));
-    br_vector3 out;
-    BrMatrix34TApplyV(&out, &d, &m);
-    return out;
-}
-inline br_vector3 FromFrame(const br_vector3& p, const br_matrix34& m) {
-    br_vector3 out;
-    BrMatrix34ApplyP(&out, &p, &m);
-    return out;
-}
-inline br_vector3 VectorToFrame(const br_vector3& v, const br_matrix34& m) {
-    br_vector3 out;
-    BrMatrix34TApplyV(&out, &v, &m);
-    return out;
-}
-inline br_vector3 VectorFromFrame(const br_vector3& v, const br_matrix34& m) {
-    br_vector3 out;
-    BrMatrix34ApplyV(&out, &v, &m);
-    return out;
-}
 
 inline void TakeOutOfScene(br_actor* actor) {
     if (actor != nullptr && actor->parent != nullptr) {

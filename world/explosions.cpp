@@ -84,7 +84,7 @@ void SpawnDebris(const tDebris_list* specs, br_actor* actor, const br_bounds3* b
     if (specs == nullptr || actor == nullptr || gExplosions[0].sprite == nullptr) {
         return;
     }
-    br_vector3 corner = bounds != nullptr ? bounds->max : V(0.0f, 0.0f, 0.0f);
+    br_vector3 corner = bounds != nullptr ? bounds->max : V3(0.0f, 0.0f, 0.0f);
     int32_t now = (int32_t)GameClockMs();
     for (int s = 0; s < specs->count; s++) {
         const tDebris_spec* spec = &specs->specs[s];
@@ -146,7 +146,7 @@ void ProcessExplosions() {
         if (e->attached_actor != nullptr) {
             ActorPositionInWorld(&where, e->attached_actor);
         } else {
-            where = V(0.0f, 0.0f, 0.0f);
+            where = V3(0.0f, 0.0f, 0.0f);
         }
         if (!gAction_replay_playing && gRace_events.point_is_out_of_sight(&where, 0.0f)) {
             TakeOutOfScene(e->sprite);

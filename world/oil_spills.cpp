@@ -10,7 +10,6 @@
 #include "kit/registry.h"
 #include "network/network.h"
 #include "physics/collision.h"
-#include "physics/collision_internal.h"
 #include "physics/physics_interface.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
@@ -25,10 +24,11 @@
 #include "world/skid_marks.h"
 #include "world/world.h"
 
-using collision::Dot;
-using collision::Scale;
-using collision::Sub;
-using collision::V;
+using vector_ops::Dot;
+using vector_ops::PointFromFrame;
+using vector_ops::Scale;
+using vector_ops::Sub;
+using vector_ops::V3;
 
 tOil_spill gOil_spills[kOil_spill_count];
 br_material* gOil_material;
@@ -62,7 +62,7 @@ void SetPoolSize(tOil_spill* spill, float size) {
     br_model* model = spill->actor->model;
     static const float kCorners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     for (int i = 0; i < 4; i++) {
-        model->vertices[i].p = V(kCorners[i][0] * size, 0.0f, kCorners[i][1] * size);
+        model->vertices[i].p = V3(kCorners[i][0] * size, 0.0f, kCorners[i][1] * size);
     }
     BrModelUpdate(model, BR_MODU_VERTEX_POSITIONS);
 }
@@ -119,7 +119,7 @@ bool StandingStill(const tCar_spec* car) {
 
 br_vector3 SourcePosition(const tOil_spill* spill) {
     const br_matrix34& m = spill->source->t.t.mat;
-    return V(m.m[3][0], m.m[3][1], m.m[3][2]);
+    return V3(m.m[3][0], m.m[3][1], m.m[3][2]);
 }
 
 // Lays the pool on the ground under its source: false when there is no
@@ -127,15 +127,15 @@ br_vector3 SourcePosition(const tOil_spill* spill) {
 bool PlacePool(tOil_spill* spill) {
     br_vector3 position = SourcePosition(spill);
     float lowest = spill->source_model != nullptr ? spill->source_model->bounds.min.v[1] : 0.0f;
-    br_vector3 start = V(position.v[0], position.v[1] + kProbe_raise, position.v[2]);
-    br_vector3 down = V(0.0f, -kProbe_length, 0.0f);
+    br_vector3 start = V3(position.v[0], position.v[1] + kProbe_raise, position.v[2]);
+    br_vector3 down = V3(0.0f, -kProbe_length, 0.0f);
     br_matrix34 identity;
     BrMatrix34Identity(&identity);
     tFace_query query{};
     query.matrix = &identity;
     float reach = spill->source_model != nullptr ? spill->source_model->radius : 0.5f;
-    query.box.min = V(position.v[0] - reach, position.v[1] + lowest - 1.0f, position.v[2] - reach);
-    query.box.max = V(position.v[0] + reach, start.v[1], position.v[2] + reach);
+    query.box.min = V3(position.v[0] - reach, position.v[1] + lowest - 1.0f, position.v[2] - reach);
+    query.box.max = V3(position.v[0] + reach, start.v[1], position.v[2] + reach);
     tCollision_face faces[kPlacing_faces];
     int count = FindFacesInBox(&query, faces, kPlacing_faces, nullptr);
     br_vector3 n, point;
@@ -157,7 +157,7 @@ bool PlacePool(tOil_spill* spill) {
         return false;
     }
     br_matrix34* m = &spill->actor->t.t.mat;
-    const br_vector3 rows[3] = {V(n.v[1], -n.v[0], 0.0f), n, V(0.0f, -n.v[2], n.v[1])};
+    const br_vector3 rows[3] = {V3(n.v[1], -n.v[0], 0.0f), n, V3(0.0f, -n.v[2], n.v[1])};
     BrMatrix34Identity(m);
     for (int r = 0; r < 3; r++) {
         for (int c = 0; c < 3; c++) {
@@ -209,7 +209,7 @@ void ProcessOneSpill(int n, uint32_t now) {
             ShowPool(n, now);
         }
     } else if (spill->stop_time == 0 || now < spill->stop_time) {
-        br_vector3 moved = spill->car != nullptr ? Sub(spill->car->pos, spill->origin) : V(0.0f, 0.0f, 0.0f);
+        br_vector3 moved = spill->car != nullptr ? Sub(spill->car->pos, spill->origin) : V3(0.0f, 0.0f, 0.0f);
         if (spill->car != nullptr && Dot(moved, moved) > kDriven_off_squared) {
             spill->stop_time = now;
         } else {
@@ -231,7 +231,7 @@ void ProcessOneSpill(int n, uint32_t now) {
 
 bool WheelOnSpill(const br_vector3& world, const tOil_spill* spill) {
     const br_matrix34& m = spill->actor->t.t.mat;
-    br_vector3 d = Sub(world, V(m.m[3][0], m.m[3][1], m.m[3][2]));
+    br_vector3 d = Sub(world, V3(m.m[3][0], m.m[3][1], m.m[3][2]));
     float limit = kOn_pool_share * spill->current_size * spill->current_size;
     return d.v[0] * d.v[0] < limit && d.v[2] * d.v[2] < limit && std::fabs(d.v[1]) < kOn_pool_height;
 }
@@ -353,7 +353,7 @@ void CalcCarOilGrip(tCar_spec* car, float grips[4]) {
                 continue;
             }
             for (int i = 0; i < 4; i++) {
-                br_vector3 world = collision::ApplyP(Scale(car->mechanics.wheel_positions[i], kWorld_per_physics), m);
+                br_vector3 world = PointFromFrame(Scale(car->mechanics.wheel_positions[i], kWorld_per_physics), m);
                 if (!WheelOnSpill(world, spill)) {
                     continue;
                 }
@@ -408,7 +408,7 @@ void SetOilSpillFromReplay(int n, const br_matrix34* matrix, float full_size, fl
     }
     tOil_spill* spill = &gOil_spills[n];
     spill->actor->t.t.mat = *matrix;
-    spill->ground_position = V(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]);
+    spill->ground_position = V3(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]);
     spill->full_size = full_size;
     spill->growth_rate = growth_rate;
     spill->start_time = start_time;

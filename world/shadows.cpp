@@ -14,17 +14,22 @@
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "physics/collision.h"
-#include "physics/collision_internal.h"
 #include "physics/physics_interface.h"
 #include "platform/errors.h"
 #include "platform/shared_records.h"
+#include "platform/vectors.h"
 #include "world/oil_spills.h"
 #include "world/world.h"
 
-using collision::Cross;
-using collision::Dot;
-using collision::Sub;
-using collision::V;
+using vector_ops::Cross;
+using vector_ops::Dot;
+using vector_ops::Neg;
+using vector_ops::PointFromFrame;
+using vector_ops::Scale;
+using vector_ops::Sub;
+using vector_ops::V3;
+using vector_ops::VectorFromFrame;
+using vector_ops::VectorToFrame;
 
 int gTranslucent_shadows = 1;
 // Row r keeps 1 - r / 10 of the colour.
@@ -48,16 +53,16 @@ struct tShadow_plane {
 
 // The box's corners: bit 0 x, bit 1 y, bit 2 z (set: the maximum).
 br_vector3 Corner(const br_bounds3& box, int i) {
-    return V(i & 1 ? box.max.v[0] : box.min.v[0], i & 2 ? box.max.v[1] : box.min.v[1],
-             i & 4 ? box.max.v[2] : box.min.v[2]);
+    return V3(i & 1 ? box.max.v[0] : box.min.v[0], i & 2 ? box.max.v[1] : box.min.v[1],
+              i & 4 ? box.max.v[2] : box.min.v[2]);
 }
 
 // The planes through the silhouette edges of the box (car frame m) and the
 // light; at most six.
 int SilhouettePlanes(const br_bounds3& box, const br_matrix34& m, tShadow_plane planes[kShadow_clip_planes]) {
-    br_vector3 light = collision::TApplyV(kLight, m);
-    br_vector3 centre = V(0.5f * (box.min.v[0] + box.max.v[0]), 0.5f * (box.min.v[1] + box.max.v[1]),
-                          0.5f * (box.min.v[2] + box.max.v[2]));
+    br_vector3 light = VectorToFrame(kLight, m);
+    br_vector3 centre = V3(0.5f * (box.min.v[0] + box.max.v[0]), 0.5f * (box.min.v[1] + box.max.v[1]),
+                           0.5f * (box.min.v[2] + box.max.v[2]));
     int count = 0;
     for (int axis = 0; axis < 3 && count < kShadow_clip_planes; axis++) {
         const int b = (axis + 1) % 3, c = (axis + 2) % 3;
@@ -77,12 +82,12 @@ int SilhouettePlanes(const br_bounds3& box, const br_matrix34& m, tShadow_plane 
                 continue;
             }
             if (Dot(n, Sub(centre, start)) < 0.0f) {
-                n = collision::Neg(n);
+                n = Neg(n);
             }
             float length = std::sqrt(Dot(n, n));
-            n = length < 2.3841858e-7f ? V(1.0f, 0.0f, 0.0f) : collision::Scale(n, 1.0f / length);
-            br_vector3 world_n = collision::ApplyV(n, m);
-            br_vector3 world_start = collision::ApplyP(start, m);
+            n = length < 2.3841858e-7f ? V3(1.0f, 0.0f, 0.0f) : Scale(n, 1.0f / length);
+            br_vector3 world_n = VectorFromFrame(n, m);
+            br_vector3 world_start = PointFromFrame(start, m);
             planes[count].normal = world_n;
             planes[count].d = -Dot(world_n, world_start);
             count++;
@@ -163,7 +168,7 @@ void DrawCarShadow(tCar_spec* car, br_pixelmap* colour, br_pixelmap* depth, br_a
     const br_bounds3 box = CarBoxModel(car)->bounds;
     tShadow_plane planes[kShadow_clip_planes];
     int plane_count = SilhouettePlanes(box, m, planes);
-    const br_vector3 position = V(m.m[3][0], m.m[3][1], m.m[3][2]);
+    const br_vector3 position = V3(m.m[3][0], m.m[3][1], m.m[3][2]);
     const float box_height = box.max.v[1] - box.min.v[1];
 
     // The ground faces: the body's cached ones, or those under the box.
@@ -171,15 +176,15 @@ void DrawCarShadow(tCar_spec* car, br_pixelmap* colour, br_pixelmap* depth, br_a
     tCollision_face* faces = nullptr;
     int count = 0;
     bool probe = gAction_replay_playing || car->wheels_on_ground < 3 || (count = GetCarCachedFaces(car, &faces)) == 0;
-    br_vector3 probe_start = V(position.v[0], position.v[1] + box.max.v[1], position.v[2]);
-    br_vector3 probe_vector = V(0.0f, -(box_height + kBox_drop), 0.0f);
+    br_vector3 probe_start = V3(position.v[0], position.v[1] + box.max.v[1], position.v[2]);
+    br_vector3 probe_vector = V3(0.0f, -(box_height + kBox_drop), 0.0f);
     if (probe) {
         tFace_query query{};
         br_matrix34 identity;
         BrMatrix34Identity(&identity);
         query.matrix = &identity;
         for (int i = 0; i < 8; i++) {
-            br_vector3 p = collision::ApplyP(Corner(box, i), m);
+            br_vector3 p = PointFromFrame(Corner(box, i), m);
             for (int k = 0; k < 3; k++) {
                 query.box.min.v[k] = i == 0 || p.v[k] < query.box.min.v[k] ? p.v[k] : query.box.min.v[k];
                 query.box.max.v[k] = i == 0 || p.v[k] > query.box.max.v[k] ? p.v[k] : query.box.max.v[k];
@@ -292,7 +297,7 @@ void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera,
         return;
     }
     const int last_category = gShadow_level >= 3 ? 4 : gShadow_level == 2 ? 3 : 0;
-    const br_vector3 eye = V(camera_to_world->m[3][0], camera_to_world->m[3][1], camera_to_world->m[3][2]);
+    const br_vector3 eye = V3(camera_to_world->m[3][0], camera_to_world->m[3][1], camera_to_world->m[3][2]);
     for (int category = 0; category <= last_category; category++) {
         int cars = category == 0 ? 1 : GetCarCount(category);
         for (int i = 0; i < cars; i++) {
@@ -301,7 +306,7 @@ void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera,
                 continue;
             }
             const br_matrix34& m = car->car_master_actor->t.t.mat;
-            br_vector3 to_car = Sub(V(m.m[3][0], m.m[3][1], m.m[3][2]), eye);
+            br_vector3 to_car = Sub(V3(m.m[3][0], m.m[3][1], m.m[3][2]), eye);
             if (!gAction_replay_playing && Dot(to_car, to_car) > kShadow_range_squared) {
                 continue;
             }

@@ -66,9 +66,9 @@ void InitShrapnel() {
         float z = RandomFloatInRange(-1.0f, 1.0f);
         float y = RandomFloatInRange(-1.0f, 1.0f);
         float x = RandomFloatInRange(-1.0f, 1.0f);
-        br_vector3 axis = V(x, y, z);
+        br_vector3 axis = V3(x, y, z);
         float length = Length(axis);
-        s->spin_axis = length < 2.3841858e-07f ? V(1.0f, 0.0f, 0.0f) : Scale(axis, 1.0f / length);
+        s->spin_axis = length < 2.3841858e-07f ? V3(1.0f, 0.0f, 0.0f) : Scale(axis, 1.0f / length);
     }
     gShrapnel_mask = 0;
     gNext_shrapnel = 0;
@@ -135,7 +135,7 @@ void CreateShrapnel(const br_vector3* point, const br_vector3* velocity, const b
     if (velocity->v[1] < 0.0f) {
         lift -= velocity->v[1];
     }
-    const br_vector3 up = V(0.0f, 1.0f, 0.0f);
+    const br_vector3 up = V3(0.0f, 1.0f, 0.0f);
     br_vector3 b = Add(*velocity, Scale(Sub(up, Scale(*normal, Dot(up, *normal))), lift));
     int count = 12 * (int)(strength / 10.0f);
     count = count > 20 || count < 0 ? 20 : count;
@@ -152,7 +152,7 @@ void CreateShrapnel(const br_vector3* point, const br_vector3* velocity, const b
         float low = 0.3f - b.v[1];
         float y = low < spread ? RandomFloatInRange(low, spread) : low;
         float x = RandomFloatInRange(-spread, spread);
-        br_vector3 r = V(x, y, z);
+        br_vector3 r = V3(x, y, z);
         s->velocity = Add(b, Sub(r, Scale(*normal, Dot(r, *normal))));
         s->pending_time = gPhysics_time_left;
         s->age = 0;
@@ -196,13 +196,13 @@ void MoveShrapnel(uint32_t frame_time) {
                 step = dt;
                 s->age += (int32_t)frame_time;
             }
-            br_vector3 t = Add(V(m->m[3][0], m->m[3][1], m->m[3][2]), Scale(s->velocity, step / 1000.0f));
+            br_vector3 t = Add(V3(m->m[3][0], m->m[3][1], m->m[3][2]), Scale(s->velocity, step / 1000.0f));
             s->velocity.v[1] -= dt * 10.0f / 6900.0f;
             m->m[3][0] = t.v[0];
             m->m[3][1] = t.v[1];
             m->m[3][2] = t.v[2];
         }
-        br_vector3 t = V(m->m[3][0], m->m[3][1], m->m[3][2]);
+        br_vector3 t = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
         BrMatrix34Rotate(m, (br_angle)(uint32_t)(s->age * 182), &s->spin_axis);
         BrMatrix34PreShearX(m, s->shear_y, s->shear_z);
         m->m[3][0] = t.v[0];

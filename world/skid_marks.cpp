@@ -10,22 +10,23 @@
 #include "race/race_state.h"
 #include "cars/car.h"
 #include "kit/registry.h"
-#include "physics/collision_internal.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "platform/vectors.h"
 #include "replay/replay.h"
 #include "world/world.h"
 
-using collision::Add;
-using collision::Cross;
-using collision::Dot;
-using collision::Scale;
-using collision::Sub;
-using collision::UnitOr;
-using collision::V;
+using vector_ops::Add;
+using vector_ops::Cross;
+using vector_ops::Dot;
+using vector_ops::PointFromFrame;
+using vector_ops::Scale;
+using vector_ops::Sub;
+using vector_ops::UnitOr;
+using vector_ops::V3;
 
 tSkidmark gSkidmarks[kSkidmark_count];
 uint16_t gNext_skidmark;
@@ -85,7 +86,7 @@ br_model* NewStripModel() {
     br_model* model = BrModelAllocate("SKIDMARK", 4, 2);
     static const float kCorners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     for (int i = 0; i < 4; i++) {
-        model->vertices[i].p = V(kCorners[i][0], 0.0f, kCorners[i][1]);
+        model->vertices[i].p = V3(kCorners[i][0], 0.0f, kCorners[i][1]);
         model->vertices[i].map.v[0] = kCorners[i][0] + 0.5f;
         model->vertices[i].map.v[1] = kCorners[i][1] + 0.5f;
     }
@@ -168,8 +169,8 @@ bool MayStretch(const tSkidmark* mark, const br_vector3& start, const br_vector3
 br_vector3 WheelContactPoint(const tCar_spec* car, int wheel) {
     const br_vector3& w = car->mechanics.wheel_positions[wheel];
     br_vector3 p =
-        V(w.v[0] + (w.v[0] < 0.0f ? kWheel_inset : -kWheel_inset), w.v[1] - car->suspension_length[wheel], w.v[2]);
-    return collision::ApplyP(Scale(p, kWorld_per_physics), car->car_master_actor->t.t.mat);
+        V3(w.v[0] + (w.v[0] < 0.0f ? kWheel_inset : -kWheel_inset), w.v[1] - car->suspension_length[wheel], w.v[2]);
+    return PointFromFrame(Scale(p, kWorld_per_physics), car->car_master_actor->t.t.mat);
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ void InitSkids() {
         }
         mark.actor->render_style = BR_RSTYLE_NONE;
         mark.actor->t.type = BR_TRANSFORM_MATRIX34;
-        mark.normal = V(0.0f, 1.0f, 0.0f);
+        mark.normal = V3(0.0f, 1.0f, 0.0f);
     }
     gNext_skidmark = 0;
 }
@@ -312,7 +313,7 @@ void SetSkidmarkFromReplay(int n, const br_matrix34* matrix, br_material* materi
     }
     tSkidmark* mark = &gSkidmarks[n];
     mark->actor->t.t.mat = *matrix;
-    mark->position = V(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]);
+    mark->position = V3(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]);
     mark->actor->material = material;
     mark->actor->render_style = BR_RSTYLE_DEFAULT;
 }

@@ -71,7 +71,7 @@ bool Within(const br_vector3& p, const tCar_spec* car, float range) {
         return false;
     }
     const br_matrix34& m = car->car_master_actor->t.t.mat;
-    br_vector3 d = Sub(p, V(m.m[3][0], m.m[3][1], m.m[3][2]));
+    br_vector3 d = Sub(p, V3(m.m[3][0], m.m[3][1], m.m[3][2]));
     return Dot(d, d) <= range * range;
 }
 
@@ -288,7 +288,7 @@ void EmitWheelDust(tCar_spec* car, int wheel, uint32_t frame_time) {
     if (t > 0.0f) {
         p = Add(p, Scale(v, t * kWorld_per_physics));
     }
-    br_vector3 world_point = FromFrame(p, m);
+    br_vector3 world_point = PointFromFrame(p, m);
     br_vector3 world_velocity = VectorFromFrame(v, m);
     if (gDust_colour_count <= 0) {
         return;
@@ -319,7 +319,7 @@ void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_m
             continue;
         }
         float strength = column->life >= 4000 ? 0.5f : (float)column->life / 8000.0f;
-        AddEntry(ToFrame(column->position, *camera_to_world), 0.07f, RandomFloatInRange(0.5f, 0.99f), strength,
+        AddEntry(PointToFrame(column->position, *camera_to_world), 0.07f, RandomFloatInRange(0.5f, 0.99f), strength,
                  gSmoke_colours[7]);
     }
     float dt = (float)frame_time;
@@ -364,7 +364,7 @@ void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_m
         }
         float r = 1.0f + 2.0f * (p->size - 0.05f);
         bool shrinking = (p->kind & 16) != 0;
-        AddEntry(ToFrame(p->position, *camera_to_world), shrinking ? p->size / r : p->size, shrinking ? 1.0f : r,
+        AddEntry(PointToFrame(p->position, *camera_to_world), shrinking ? p->size / r : p->size, shrinking ? 1.0f : r,
                  p->strength, gSmoke_colours[p->kind & 15]);
         if (gAction_replay_playing) {
             continue;

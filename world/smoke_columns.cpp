@@ -87,7 +87,7 @@ bool UpdateColumnPosition(tSmoke_column* c) {
             return false;
         }
         const br_matrix34& mm = model_actor->t.t.mat;
-        local = Add(prepared->vertices[c->vertex].p, V(mm.m[3][0], mm.m[3][1], mm.m[3][2]));
+        local = Add(prepared->vertices[c->vertex].p, V3(mm.m[3][0], mm.m[3][1], mm.m[3][2]));
         if (m.m[1][1] > 0.1f) {
             c->above_ground = 1;
         } else if (m.m[1][1] < -0.1f) {
@@ -100,7 +100,7 @@ bool UpdateColumnPosition(tSmoke_column* c) {
         }
         local = model->vertices[c->vertex].p;
     }
-    c->position = FromFrame(local, m);
+    c->position = PointFromFrame(local, m);
     c->position.v[1] -= 0.03f;
     return true;
 }
@@ -112,7 +112,7 @@ void AnimateFlames(int n, uint32_t frame_time) {
     }
     // The root faces the camera about y and stands at the column.
     const br_matrix34& cam = gCamera->t.t.mat;
-    br_vector3 to_camera = Sub(V(cam.m[3][0], cam.m[3][1], cam.m[3][2]), c->position);
+    br_vector3 to_camera = Sub(V3(cam.m[3][0], cam.m[3][1], cam.m[3][2]), c->position);
     float angle = std::atan2(to_camera.v[0], to_camera.v[2]);
     BrMatrix34RotateY(&c->flame_root->t.t.mat, BrRadianToAngle(angle));
     c->flame_root->t.t.mat.m[3][0] = c->position.v[0];
@@ -177,11 +177,11 @@ void EmitColumnPuff(tSmoke_column* c) {
     }
     float x = RandomFloatInRange(-0.03f, 0.03f);
     float z = RandomFloatInRange(-0.03f, 0.03f);
-    br_vector3 p = Add(c->position, V(x, Burning(c) ? 0.05f : 0.0f, z));
-    br_vector3 v = V(0.0f, kColumn_rise, 0.0f);
+    br_vector3 p = Add(c->position, V3(x, Burning(c) ? 0.05f : 0.0f, z));
+    br_vector3 v = V3(0.0f, kColumn_rise, 0.0f);
     if (c->body != nullptr) {
         const br_matrix34& m = c->body->actor != nullptr ? c->body->actor->t.t.mat : c->body->matrix;
-        br_vector3 offset = ToFrame(p, m);
+        br_vector3 offset = PointToFrame(p, m);
         br_vector3 spin = VectorFromFrame(Cross(c->body->angular_velocity, offset), m);
         v = Add(Add(spin, Scale(c->body->velocity, kPhysics_per_world)), v);
     }

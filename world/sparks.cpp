@@ -49,7 +49,7 @@ br_vector3 RandomScatter() {
     float z = RandomFloatInRange(-1.0f, 1.0f);
     float y = RandomFloatInRange(-0.2f, 1.0f);
     float x = RandomFloatInRange(-1.0f, 1.0f);
-    return V(x, y, z);
+    return V3(x, y, z);
 }
 
 // The 16-bit pixel of each palette index for a target format.
@@ -152,7 +152,7 @@ void CreateSparksFromWorldContact(const br_vector3* point, br_vector3* velocity,
     if (HasFrame(car)) {
         const br_matrix34& m = CarMatrix(car);
         br_vector3 normal = VectorToFrame(u, m);
-        br_vector3 local = Add(ToFrame(*point, m), Scale(normal, 0.01f));
+        br_vector3 local = Add(PointToFrame(*point, m), Scale(normal, 0.01f));
         int attached = 3 + (int)(strength / 10.0f);
         if (attached > kMax_attached_sparks) {
             attached = kMax_attached_sparks;
@@ -187,7 +187,7 @@ void CreateSparksFromCarContact(const br_vector3* point, br_vector3* velocity, c
     const br_matrix34& m = CarMatrix(attach);
     br_vector3 t = Sub(*velocity, Scale(*impulse, Dot(*velocity, *impulse) / (n * n)));
     br_vector3 local_t = VectorToFrame(t, m);
-    br_vector3 local_point = ToFrame(*point, m);
+    br_vector3 local_point = PointToFrame(*point, m);
     br_vector3 i_local = VectorToFrame(*impulse, m);
     int count = 3 + (int)(n / 10.0f);
     if (count > kMax_car_contact_sparks) {
@@ -211,7 +211,7 @@ void SetSparkFromReplay(int id, const br_vector3* position, const br_vector3* ta
     }
     tSpark* s = &gSparks[n];
     gSpark_mask |= 1u << n;
-    s->position = HasFrame(s->car) ? ToFrame(*position, CarMatrix(s->car)) : *position;
+    s->position = HasFrame(s->car) ? PointToFrame(*position, CarMatrix(s->car)) : *position;
     s->tail = *tail;
     s->kind = (uint8_t)(id >> 8);
 }
@@ -249,6 +249,8 @@ void SetShadedLineProjection(const br_camera* camera, const br_pixelmap* colour)
     gProjection.set = true;
 }
 
+// Stepped here, not by the kit's lines: a streak's pixel is a shade of the
+// pixel already under it, which no raster state draws.
 int DrawShadedLine3D(const br_vector3* first, const br_vector3* second, br_pixelmap* colour, br_pixelmap* depth,
                      const br_pixelmap* shade_table, float intensity) {
     if (!gProjection.set || colour == nullptr || colour->pixels == nullptr || !(intensity >= 0.001f) ||
@@ -414,7 +416,7 @@ void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_
         }
         br_vector3 position;
         if (gAction_replay_playing) {
-            position = s->car != nullptr ? FromFrame(s->position, CarMatrix(s->car)) : s->position;
+            position = s->car != nullptr ? PointFromFrame(s->position, CarMatrix(s->car)) : s->position;
         } else {
             bool last = s->life < 1;
             if (last) {
@@ -445,20 +447,20 @@ void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_
                 s->tail = tail;
             } else {
                 const br_matrix34& m = CarMatrix(s->car);
-                s->velocity = Sub(s->velocity, Scale(VectorToFrame(V(0.0f, 1.0f, 0.0f), m), g));
+                s->velocity = Sub(s->velocity, Scale(VectorToFrame(V3(0.0f, 1.0f, 0.0f), m), g));
                 s->tail = VectorFromFrame(tail, m);
-                position = FromFrame(s->position, m);
+                position = PointFromFrame(s->position, m);
             }
             AddPipedSpark(n + 256 * s->kind, &position, &s->tail);
             float z = RandomFloatInRange(-0.1f, 0.1f);
             float y = RandomFloatInRange(-0.1f, 0.1f);
             float x = RandomFloatInRange(-0.1f, 0.1f);
-            s->velocity = Add(s->velocity, V(x, y, z));
+            s->velocity = Add(s->velocity, V3(x, y, z));
             float drag = 1.0f - Length(s->velocity) * dt / 1400.0f;
             s->velocity = Scale(s->velocity, drag < 0.1f ? 0.1f : drag);
         }
-        br_vector3 head = ToFrame(position, *camera_to_world);
-        br_vector3 end = ToFrame(Add(position, s->tail), *camera_to_world);
+        br_vector3 head = PointToFrame(position, *camera_to_world);
+        br_vector3 end = PointToFrame(Add(position, s->tail), *camera_to_world);
         DrawShadedLine3D(&end, &head, colour, depth, s->kind == 0 ? ordinary : bright);
     }
 }

@@ -52,7 +52,7 @@ void CreateSplash(tCollision_object* body, const br_matrix34* matrix, const br_v
     if (s->actor == nullptr) {
         return;
     }
-    br_vector3 world = FromFrame(point, *matrix);
+    br_vector3 world = PointFromFrame(point, *matrix);
     br_vector3 local_velocity = VectorToFrame(*velocity, *matrix);
     br_vector3 spin = Cross(*angular_velocity, point);
     spin = Sub(spin, Scale(local_normal, Dot(spin, local_normal)));
@@ -88,7 +88,7 @@ void CreateSplash(tCollision_object* body, const br_matrix34* matrix, const br_v
         drop->car = car;
         drop->position = point;
         BrVector3SetZero(&drop->surface_normal);
-        drop->velocity = Add(Add(Scale(g, -0.1f * kWorld_per_physics), V(0.0f, rise, 0.0f)), outwards);
+        drop->velocity = Add(Add(Scale(g, -0.1f * kWorld_per_physics), V3(0.0f, rise, 0.0f)), outwards);
     }
     gNext_splash = n == kSplash_count - 1 ? 0 : n + 1;
 }
@@ -181,14 +181,14 @@ void SplashBody(tCollision_object* body, const br_vector3* velocity, const br_ve
     }
     // The plane in the body frame: normal . p = offset.
     br_vector3 n = VectorToFrame(*plane_normal, *matrix);
-    br_vector3 origin = V(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]);
+    br_vector3 origin = V3(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]);
     float offset = plane_offset - Dot(*plane_normal, origin);
     br_vector3 corners[8];
     float distance[8];
     float low = 1e30f, high = -1e30f;
     for (int c = 0; c < 8; c++) {
-        corners[c] = V((c & 1) ? box->max.v[0] : box->min.v[0], (c & 2) ? box->max.v[1] : box->min.v[1],
-                       (c & 4) ? box->max.v[2] : box->min.v[2]);
+        corners[c] = V3((c & 1) ? box->max.v[0] : box->min.v[0], (c & 2) ? box->max.v[1] : box->min.v[1],
+                        (c & 4) ? box->max.v[2] : box->min.v[2]);
         distance[c] = Dot(n, corners[c]) - offset;
         low = distance[c] < low ? distance[c] : low;
         high = distance[c] > high ? distance[c] : high;
@@ -205,7 +205,7 @@ void SplashBody(tCollision_object* body, const br_vector3* velocity, const br_ve
     }
     motion = Scale(motion, 1.0f / length);
     br_vector3 across = Cross(n, motion);
-    br_vector3 lead = V(0.0f, 0.0f, 0.0f), left = lead, right = lead;
+    br_vector3 lead = V3(0.0f, 0.0f, 0.0f), left = lead, right = lead;
     float best_lead = -1e30f, best_left = 1e30f, best_right = -1e30f;
     for (int a = 0; a < 8; a++) {
         for (int bit = 1; bit < 8; bit <<= 1) {
