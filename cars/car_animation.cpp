@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "cars/car_dynamics.h"
-#include "race/race_events.h"
-#include "race/race_state.h"
 #include "cars/car_frame.h"
-#include "race/game_progress.h"
 #include "physics/physics_services.h"
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/utility.h"
+#include "race/game_progress.h"
+#include "race/race_events.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/anim_slots.h"
 #include "world/oil_spills.h"
@@ -133,9 +133,7 @@ void SetWheelAnimations(tCar_spec* car, uint32_t frame_time) {
 
 }  // namespace
 
-int RollOverAward(int skill_level) {
-    return kRoll_over_credits[skill_level < 0 ? 0 : (skill_level > 2 ? 2 : skill_level)];
-}
+int RollOverAward(int skill_level) { return kRoll_over_credits[SkillIndexOf(skill_level)]; }
 
 int WatchRollOver(tCar_spec* car, uint32_t t) {
     tCollision_object* body = car->body;

@@ -4,18 +4,19 @@
 #include <cstddef>
 
 #include "ai/ai.h"
-#include "race/general_tables.h"
-#include "race/race_events.h"
 #include "cars/car.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics.h"
-#include "race/game_progress.h"
-#include "platform/whole_numbers.h"
 #include "network/network.h"
 #include "physics/non_car_spec.h"
 #include "physics/prax.h"
 #include "platform/pd_services.h"
+#include "platform/whole_numbers.h"
+#include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/race_events.h"
+#include "race/race_state.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ const uint32_t kAggressor_memory_ms = 749;
 const uint32_t kCulprit_memory_ms = 4999;
 
 bool IsHuman(const tCar_spec* car) { return car->driver > eDriver_oppo; }
-
-int SkillIndex() { return gSkill_level < 0 || gSkill_level > 2 ? 1 : gSkill_level; }
 
 // 0.7 / crush_term: how hard the car is to hurt.
 float Toughness(const tCar_spec* car) { return car->crush_term > 0.0f ? 0.7f / car->crush_term : 0.0f; }

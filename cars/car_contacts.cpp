@@ -4,21 +4,21 @@
 
 #include <cstring>
 
-#include "race/general_tables.h"
-#include "race/race_info.h"
-#include "race/race_state.h"
 #include "ai/ai.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics_internal.h"
 #include "cars/crush.h"
-#include "race/game_progress.h"
-#include "platform/whole_numbers.h"
 #include "network/network.h"
 #include "physics/collision_pass.h"
 #include "physics/non_car_spec.h"
 #include "platform/joystick_config.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
+#include "platform/whole_numbers.h"
+#include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
@@ -386,7 +386,7 @@ int SettingsColumn() {
             return column;
         }
     }
-    return gSkill_level >= 0 && gSkill_level < kSkill_level_count ? gSkill_level : 1;
+    return SkillIndex();
 }
 
 float LevelFactor(const float* table, int level) {

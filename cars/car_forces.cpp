@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "cars/car_dynamics_internal.h"
-#include "race/race_info.h"
 #include "physics/collision.h"
 #include "physics/physics_services.h"
 #include "platform/keyboard.h"
+#include "race/race_info.h"
 #include "world/track.h"
 
 using namespace car_dynamics;
@@ -109,10 +109,6 @@ float BumpAt(const br_vector3& p) {
     return sum - 400 > 0 ? (float)(sum - 400) : 0.0f;
 }
 
-const tMaterial_modifiers* Modifiers(int index) {
-    return &gRace_info.material_modifiers[index >= 0 && index < kMaterial_modifier_count ? index : 0];
-}
-
 // The gravity factor of the body's special volume (1 outside one).
 float VolumeGravity(const tCar_spec* car, const tCollision_object* body) {
     if (body->volume == nullptr) {
@@ -187,7 +183,7 @@ void AddDownforce(tForce_step* step, int on_ground, const tWheel_hit hits[4]) {
     const tCar_mechanics* mech = &car->mechanics;
     br_vector3 up = VectorToFrame(V3(0.0f, 1.0f, 0.0f), *step->m);
     float f = car->hug_surface ? 1.0f : Dot(up, step->n);
-    f *= Modifiers(car->wheel_material[0])->downforce_factor;
+    f *= MaterialModifiers(car->wheel_material[0])->downforce_factor;
     if (!(f > 0.0f) || !(mech->downforce_speed > 0.0f)) {
         return;
     }
@@ -308,7 +304,7 @@ void CalcCarForces(tCar_spec* car, float s) {
         }
         car->wheel_ground_normal[i] = hit.normal;
         br_vector3 n_car = VectorToFrame(hit.normal, m);
-        const tMaterial_modifiers* mod = Modifiers(car->wheel_material[i]);
+        const tMaterial_modifiers* mod = MaterialModifiers(car->wheel_material[i]);
         if (hit.t < 2.0f && mod->bump_factor != 0.0f) {
             br_vector3 p = Add(starts[i], Scale(hit.normal, d * kWorld_per_physics));
             d += BumpAt(p) * mod->bump_factor * 2.3584906e-05f * n_car.v[1];

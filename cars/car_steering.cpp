@@ -167,8 +167,7 @@ void RecordSafePosition(tCar_spec* car) {
     }
     for (int i = 0; i < 4; i++) {
         int index = car->wheel_material[i];
-        if (gRace_info.material_modifiers[index >= 0 && index < kMaterial_modifier_count ? index : 0].tyre_grip <
-            0.1f) {
+        if (MaterialModifiers(index)->tyre_grip < 0.1f) {
             return;
         }
     }

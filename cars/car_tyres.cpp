@@ -17,7 +17,7 @@ const float kMin_demand = 0.0001f;
 
 float TyreGrip(const tCar_spec* car, int wheel) {
     int index = car->wheel_material[wheel];
-    return gRace_info.material_modifiers[index >= 0 && index < kMaterial_modifier_count ? index : 0].tyre_grip;
+    return MaterialModifiers(index)->tyre_grip;
 }
 
 float SignOf(float x) { return x < 0.0f ? -1.0f : 1.0f; }

@@ -35,9 +35,10 @@ extern int gTotal_laps;
 extern int gPlayer_upgrade_level[kUpgrade_category_count];
 extern int gPlayer_upgrade_ceiling[kUpgrade_category_count];
 
-// The skill level as an index of the general tables (0..2); a level out of
-// range reads as 1.
-inline int SkillIndex() { return gSkill_level < 0 || gSkill_level > 2 ? 1 : gSkill_level; }
+// A skill level as an index of the general tables (0..2); a level out of
+// range reads as 1. SkillIndex is the current game's.
+inline int SkillIndexOf(int skill_level) { return skill_level < 0 || skill_level > 2 ? 1 : skill_level; }
+inline int SkillIndex() { return SkillIndexOf(gSkill_level); }
 
 // The scene's roots.
 extern br_actor* gRoot_actor;

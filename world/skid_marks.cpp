@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "race/race_info.h"
-#include "race/race_state.h"
 #include "cars/car.h"
 #include "kit/registry.h"
 #include "platform/actor_utilities.h"
@@ -16,6 +14,8 @@
 #include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/vectors.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/world.h"
 
@@ -262,8 +262,7 @@ void DoCarWheelSkid(tCar_spec* car, int wheel) {
     }
     const uint32_t bit = 1u << wheel;
     int index = car->wheel_material[wheel];
-    br_material* material =
-        gRace_info.material_modifiers[index >= 0 && index < kMaterial_modifier_count ? index : 0].skid_material;
+    br_material* material = MaterialModifiers(index)->skid_material;
     bool skidding = (car->skid_point_set & bit) != 0;
     br_vector3 point = car->skid_points[wheel];
     const br_vector3& normal = car->wheel_ground_normal[wheel];

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "cars/car.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "kit/render.h"
@@ -15,6 +13,8 @@
 #include "platform/errors.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/random.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"
@@ -294,8 +294,7 @@ void EmitWheelDust(tCar_spec* car, int wheel, uint32_t frame_time) {
         return;
     }
     int index = car->wheel_material[wheel];
-    index = index >= 0 && index < kMaterial_modifier_count ? index : 0;
-    int k = gRace_info.material_modifiers[index].dust_index + gDust_colour_shift - 2;
+    int k = MaterialModifiers(index)->dust_index + gDust_colour_shift - 2;
     while (k >= gDust_colour_count) {
         k -= gDust_colour_count;
     }
