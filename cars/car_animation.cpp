@@ -13,6 +13,7 @@
 #include "race/game_progress.h"
 #include "race/race_events.h"
 #include "race/race_state.h"
+#include "race/race_view.h"
 #include "replay/replay.h"
 #include "world/anim_slots.h"
 #include "world/oil_spills.h"
@@ -47,7 +48,7 @@ void MarkOffScreenCars() {
         if (car == nullptr || (car->driver != eDriver_local_human && car->driver != eDriver_net_human)) {
             continue;
         }
-        car->off_screen = car != gSelf_car_spec && gRace_events.point_is_out_of_sight(&car->pos, 0.0f) ? 1 : 0;
+        car->off_screen = car != gSelf_car_spec && PointIsOutOfSight(&car->pos, 0.0f) ? 1 : 0;
     }
     if (gViewed_car != nullptr && gViewed_car->driver != eDriver_oppo) {
         gViewed_car->off_screen = 0;

@@ -4,18 +4,19 @@
 
 #include <cmath>
 
-#include "race/race_events.h"
-#include "race/race_info.h"
-#include "race/race_state.h"
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
-#include "platform/whole_numbers.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "network/network.h"
 #include "physics/prax.h"
 #include "platform/random.h"
 #include "platform/utility.h"
+#include "platform/whole_numbers.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
+#include "race/race_view.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
@@ -458,7 +459,7 @@ void TiltZorevudWheels() {
                 }
                 continue;
             }
-            if (gRace_events.point_is_out_of_sight(&car->pos, 32.0f * 32.0f)) {
+            if (PointIsOutOfSight(&car->pos, 32.0f * 32.0f)) {
                 break;
             }
             TiltWheel(car, w, level);

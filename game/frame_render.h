@@ -10,24 +10,15 @@
 #include "kit/maths.h"
 #include "kit/pixelmap.h"
 #include "platform/shared_records.h"
+#include "race/race_view.h"
 
-enum {
-    kScreen_shake_count = 5,
-    kShake_cosine_count = 65,
-    kScreen_camera_capacity = 6,
-    kScreen_camera_map_size = 64,
-    kHUD_actor_capacity = 128
-};
+enum { kScreen_shake_count = 5, kShake_cosine_count = 65, kScreen_camera_map_size = 64, kHUD_actor_capacity = 128 };
 
 struct tScreen_shake {
     float x_amplitude;
     float y_amplitude;
     float ms_per_radian;
     uint32_t start_time;  // game clock; 0 = free
-};
-struct tScreen_camera {
-    br_actor* camera;
-    br_material* material;
 };
 
 // Detaches every temporary actor that has a parent and empties the list;
@@ -46,11 +37,7 @@ extern int gView_offset_x;
 extern int gView_offset_y;
 
 // ---- mirror and extra views
-extern int gMirror_on;
 extern int gRendering_mirror;
-extern br_matrix34 gMirror_camera_to_world;
-extern tScreen_camera gScreen_cameras[kScreen_camera_capacity];
-extern int gScreen_camera_count;
 // The view flags the frame reads: the cockpit and mirror settings.
 extern int gCockpit_on;
 extern int gMirror_setting;
@@ -93,9 +80,6 @@ void SetViewOffset(int x, int y);
 void ClearViewOffset();
 // Sums the shake table into the view offsets at now (freeing old entries).
 void ComputeScreenShake(uint32_t now);
-// 1 when no camera of the frame reaches the point (squared limit; 0 =
-// each camera's yon squared), else 0.
-int PointIsOutOfSight(const br_vector3* point, float limit_squared);
 void CreatePickCamera();
 
 // Tests: frees the render buffers and forgets the frame's lists.

@@ -140,7 +140,6 @@ void InstallGameHooks() {
         AddScreenShake,
         AddScreenCamera,
         ApplyRenderScreenSize,
-        PointIsOutOfSight,
         UpdateSkyModel,
         RestoreDepthEffectSettings,
         SetAccessoryRendering,

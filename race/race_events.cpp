@@ -20,7 +20,6 @@ tRace_events gRace_events = {
     [](double, double, double) { return uint32_t{0}; },
     [](br_actor*, br_material*) { return -1; },
     []() {},
-    [](const br_vector3*, float) { return 0; },
     []() {},
     []() {},
     [](int) {},

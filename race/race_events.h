@@ -43,9 +43,6 @@ struct tRace_events {
     // A camera whose view is drawn on a material; its index, or -1.
     int (*add_screen_camera)(br_actor* camera, br_material* material);
     void (*apply_render_screen_size)();
-    // Non-zero when no view of the race can see the point (within the
-    // squared distance, 0 for each camera's far distance).
-    int (*point_is_out_of_sight)(const br_vector3* point, float limit_squared);
     void (*update_sky_model)();
     void (*restore_depth_effect_settings)();
     void (*set_accessory_rendering)(int on);

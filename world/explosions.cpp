@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "cars/car.h"
-#include "race/race_events.h"
-#include "race/race_state.h"
 #include "kit/registry.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
+#include "race/race_state.h"
+#include "race/race_view.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"
@@ -148,7 +148,7 @@ void ProcessExplosions() {
         } else {
             where = V3(0.0f, 0.0f, 0.0f);
         }
-        if (!gAction_replay_playing && gRace_events.point_is_out_of_sight(&where, 0.0f)) {
+        if (!gAction_replay_playing && PointIsOutOfSight(&where, 0.0f)) {
             TakeOutOfScene(e->sprite);
             continue;
         }

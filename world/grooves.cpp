@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "race/race_events.h"
-#include "race/race_state.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "kit/registry.h"
@@ -16,6 +14,8 @@
 #include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "platform/storage.h"
+#include "race/race_state.h"
+#include "race/race_view.h"
 #include "replay/replay.h"
 #include "world/track.h"
 #include "world/world_lists.h"
@@ -341,7 +341,7 @@ void MoveGroove(tGroove_spec* g, uint32_t t, int touched) {
     br_vector3 position;
     ActorPositionInWorld(&position, g->actor);
     float sight = g->timing == kGroove_constant ? kConstant_groove_sight : gGroove_sight_distance;
-    if (gRace_events.point_is_out_of_sight(&position, sight * sight)) {
+    if (PointIsOutOfSight(&position, sight * sight)) {
         return;
     }
     br_matrix34* m = &g->actor->t.t.mat;
