@@ -8,6 +8,7 @@
 #include "cars/crush_settings.h"
 #include "game/game_test_support.h"
 #include "game/options.h"
+#include "platform/platform_test_support.h"
 #include "world/smash_specs.h"
 #include "world/special_volume.h"
 

@@ -8,6 +8,7 @@
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/opponents.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

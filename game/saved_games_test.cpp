@@ -10,6 +10,7 @@
 #include "game/game_test_support.h"
 #include "game/opponents.h"
 #include "network/network.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

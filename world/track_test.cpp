@@ -17,6 +17,7 @@
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "physics/non_car_spec.h"
+#include "platform/platform_test_support.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"

@@ -19,6 +19,7 @@
 #include "game/races.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
+#include "platform/platform_test_support.h"
 #include "platform/random.h"
 #include "platform/vectors.h"
 
@@ -139,7 +140,7 @@ TEST_F(CrushFileTest, BadFilesAreFatalAndNamed) {
         {CrushFile().substr(0, 60), "A bad"},
     };
     for (const auto& c : cases) {
-        EXPECT_NE(FatalText([&] { Load(c.text); }).find(c.message), std::string::npos) << c.text;
+        EXPECT_NE(FatalMessage([&] { Load(c.text); }).find(c.message), std::string::npos) << c.text;
     }
 }
 
