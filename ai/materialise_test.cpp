@@ -41,8 +41,7 @@ class MaterialiseTest : public OpponentGraphTest {
     void SetUp() override {
         OpponentGraphTest::SetUp();
         GiveCarABody(1.0f);
-        player_actor_ = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        player_.car_master_actor = player_actor_;
+        player_.At(0.0f, 0.0f, 0.0f);
         saved_track_ = gTrack_actor;
     }
     void TearDown() override {
@@ -51,7 +50,6 @@ class MaterialiseTest : public OpponentGraphTest {
             BrActorFree(track_);
             BrModelFree(model_);
         }
-        BrActorFree(player_actor_);
         gOpponent_physics_changed = 0;
         OpponentGraphTest::TearDown();
     }
@@ -78,7 +76,6 @@ class MaterialiseTest : public OpponentGraphTest {
         track_->model = model_;
         gTrack_actor = track_;
     }
-    br_actor* player_actor_ = nullptr;
     br_actor* track_ = nullptr;
     br_model* model_ = nullptr;
     br_actor* saved_track_ = nullptr;
@@ -107,15 +104,15 @@ TEST_F(MaterialiseTest, TheCarIsSetOneMetreAboveTheRightSurface) {
             BrModelFree(model_);
         }
         MakeFloors(units);
-        BrMatrix34Identity(&actor_->t.t.mat);
+        BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
         PutCarAt(&car_, V3(2.0f, c.car / kMetres_per_unit, 3.0f));
         Spec()->flags &= ~kOpponent_materialised;
         EXPECT_EQ(MassageOpponentPosition(Spec(), 5.0f), 1);
         EXPECT_NEAR(CarPlace(&car_).v[1] * kMetres_per_unit, c.expected, 0.01f);
         EXPECT_NE(Spec()->flags & kOpponent_materialised, 0u);
-        EXPECT_EQ(actor_->render_style, BR_RSTYLE_DEFAULT);
+        EXPECT_EQ(car_.car_master_actor->render_style, BR_RSTYLE_DEFAULT);
         // It is given the speed along its heading (-z here).
-        EXPECT_NEAR(body_.velocity.v[2], -5.0f, 1e-4f);
+        EXPECT_NEAR(car_.body->velocity.v[2], -5.0f, 1e-4f);
     }
 }
 
@@ -143,12 +140,12 @@ TEST_F(MaterialiseTest, RelocatingWalksTheRouteBeyondTheNearDistanceOrStopsAtThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gNear_player_distance = c.near;
-        BrMatrix34Identity(&actor_->t.t.mat);  // facing -z, along the line
+        BrMatrix34Identity(&car_.car_master_actor->t.t.mat);  // facing -z, along the line
         PutCarAt(&car_, V3(0.0f, 0.0f, -1.0f));
         Spec()->flags |= kOpponent_materialised;
         RelocateOpponentAlongRoute(Spec());
         EXPECT_EQ(Spec()->flags & kOpponent_materialised, 0u);
-        EXPECT_EQ(actor_->render_style, BR_RSTYLE_NONE);
+        EXPECT_EQ(car_.car_master_actor->render_style, BR_RSTYLE_NONE);
         EXPECT_NEAR(CarPlace(&car_).v[2], c.z, 1e-4f);
         EXPECT_EQ(Spec()->last_near_player_time, 0u);
     }

@@ -12,6 +12,7 @@
 #include "cars/car.h"
 #include "game/game_test_support.h"
 #include "network/network.h"
+#include "platform/platform_test_support.h"
 #include "platform/random.h"
 
 namespace {

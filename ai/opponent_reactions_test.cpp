@@ -22,18 +22,10 @@ class OpponentReactionsTest : public OpponentGraphTest {
   protected:
     void SetUp() override {
         OpponentGraphTest::SetUp();
-        for (int i = 0; i < 2; i++) {
-            actors_[i] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-            bodies_[i] = tCollision_object{};
-            bodies_[i].mass = 1.0f;
-            bodies_[i].actor = actors_[i];
-        }
-        car_.body = &bodies_[0];
-        car_.car_master_actor = actors_[0];
+        car_.At(0.0f, 0.0f, 0.0f).WithBody(1.0f);
         car_.mechanics.diz_curvature = 0.145f;
         car_.wheels_on_ground = 4;  // standing on its wheels: not stuck
-        player_.body = &bodies_[1];
-        player_.car_master_actor = actors_[1];
+        player_.At(0.0f, 0.0f, 0.0f).WithBody(1.0f);
         car_.car_ID = 0x200;
         gOpponent_specs[0].car_spec = &car_;
         gOpponent_specs[0].aggression = 0.5f;
@@ -53,9 +45,6 @@ class OpponentReactionsTest : public OpponentGraphTest {
     }
     void TearDown() override {
         gTrack_actor = saved_track_;
-        for (br_actor* actor : actors_) {
-            BrActorFree(actor);
-        }
         gOpponent_physics_changed = 0;
         gNum_active_cars = 0;
         OpponentGraphTest::TearDown();
@@ -64,8 +53,6 @@ class OpponentReactionsTest : public OpponentGraphTest {
         victim->impact_strength = damage;
         LogCarHit(attacker, victim);
     }
-    br_actor* actors_[2] = {};
-    tCollision_object bodies_[2];
     br_actor* saved_track_ = nullptr;
 };
 
@@ -121,7 +108,7 @@ TEST_F(OpponentReactionsTest, TheTrailFollowsAStraightDriveAndDropsItsOldestPoin
     int dropped = 0;
     for (int i = 0; i < 40; i++) {
         heading += 1.0f;  // radians: more than 30 degrees a sample
-        BrMatrix34RotateY(&actors_[1]->t.t.mat, BrRadianToAngle(heading));
+        BrMatrix34RotateY(&player_.car_master_actor->t.t.mat, BrRadianToAngle(heading));
         br_vector3 place = CarPlace(&player_);
         PutCarAt(&player_, V3(place.v[0] + 3.0f, 0.0f, place.v[2]));
         gAI_time += 600;
@@ -194,7 +181,7 @@ TEST_F(OpponentReactionsTest, FreezingKnockOutsAndTheFirstChoice) {
         gAI_time += 600;
         ChooseOpponentReaction(spec, 0);
         EXPECT_EQ(spec->objective, eObjective_frozen);
-        EXPECT_FLOAT_EQ(car_.brake_force / kCar_force_per_force, 15.0f * bodies_[0].mass);
+        EXPECT_FLOAT_EQ(car_.brake_force / kCar_force_per_force, 15.0f * car_.body->mass);
         ChooseOpponentReaction(spec, 1);
         EXPECT_EQ(spec->objective, eObjective_frozen);
         gOpponent_activity_factor = 1.0f;
@@ -271,7 +258,7 @@ TEST_F(OpponentReactionsTest, ReactionsToHitsAndSightings) {
     }
     EXPECT_EQ(pursued, 0);
     // Head-on: the player faces the opponent, which faces him.
-    BrMatrix34RotateY(&actors_[1]->t.t.mat, BrDegreeToAngle(180.0f));
+    BrMatrix34RotateY(&player_.car_master_actor->t.t.mat, BrDegreeToAngle(180.0f));
     PutCarAt(&player_, V3(0.0f, 0.0f, -15.0f));
     for (int trial = 0; trial < 200; trial++) {
         spec->objective = eObjective_none;
@@ -330,7 +317,7 @@ TEST_F(OpponentReactionsTest, ThePursuitBacksOffAfterARamGivesUpAndAimsAhead) {
     spec->pursuit.last_far_from_pursuee = gAI_time;
     spec->pursuit.last_seen = gAI_time;
     spec->pursuit.pursuit_state = ePCS_following_line_of_sight;
-    bodies_[0].velocity = bodies_[1].velocity = V3(0.0f, 0.0f, -2.0f);
+    car_.body->velocity = player_.body->velocity = V3(0.0f, 0.0f, -2.0f);
     ProcessPursueAndTwat(spec, ePOC_run);
     EXPECT_FLOAT_EQ(spec->pursuit.private_nodes[1].p.v[2], CarPlace(&player_).v[2]);
     // Out of sight with no trail point within 20: it goes to get near him.

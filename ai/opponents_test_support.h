@@ -13,6 +13,9 @@
 #include "ai/opponent_records.h"
 #include "ai/opponents_internal.h"
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/opponents.h"
+#include "game/race_setup.h"
 #include "kit/kit.h"
 #include "kit/kit_memory.h"
 #include "physics/prax.h"
@@ -33,12 +36,8 @@ class OpponentGraphTest : public ::testing::Test {
         listed_[0].strength_rating = 3;
         gOpponents = listed_;
         gNumber_of_opponents = 1;
-        player_ = tCar_spec{};
-        player_.driver = eDriver_local_human;
         player_.nearest_path_section = -1;
         gSelf_car_spec = &player_;
-        car_ = tCar_spec{};
-        car_.driver = eDriver_oppo;
         std::snprintf(car_.driver_name, sizeof(car_.driver_name), "Tester");
         spec_ = tOpponent_spec{};
         spec_.car_spec = &car_;
@@ -57,10 +56,6 @@ class OpponentGraphTest : public ::testing::Test {
     }
     void TearDown() override {
         PRAXReset();  // the opponents' physics set may hold the car's body
-        if (actor_ != nullptr) {
-            BrActorFree(actor_);
-            actor_ = nullptr;
-        }
         DisposeOpponentPaths();
         gSelf_car_spec = saved_self_;
         gOpponents = saved_opponents_;
@@ -71,12 +66,7 @@ class OpponentGraphTest : public ::testing::Test {
     tOpponent_spec* Spec() { return &gOpponent_specs[0]; }
     // The opponent's car gets an actor (its place) and a body of the mass.
     void GiveCarABody(float mass) {
-        actor_ = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        body_ = tCollision_object{};
-        body_.mass = mass;
-        body_.actor = actor_;
-        car_.body = &body_;
-        car_.car_master_actor = actor_;
+        car_.At(0.0f, 0.0f, 0.0f).WithBody(mass);
         car_.mechanics.diz_curvature = 0.145f;
         gOpponent_specs[0].car_spec = &car_;
     }
@@ -119,11 +109,9 @@ class OpponentGraphTest : public ::testing::Test {
         }
     }
     tOpponent listed_[2];
-    tCar_spec player_{};
-    tCar_spec car_{};
+    TestCar player_{eDriver_local_human};
+    TestCar car_{eDriver_oppo};
     tOpponent_spec spec_{};
-    br_actor* actor_ = nullptr;
-    tCollision_object body_{};
     tCar_spec* saved_self_ = nullptr;
     tOpponent* saved_opponents_ = nullptr;
     int saved_count_ = 0;

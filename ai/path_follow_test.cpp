@@ -33,8 +33,8 @@ class PathFollowTest : public OpponentGraphTest {
         gAI_frame_seconds = static_cast<float>(ms) * 0.001f;
         return ProcessFollowPath(Spec(), ePOC_run, 0, 0, 0);
     }
-    float Acceleration() const { return car_.drive_torque / kCar_force_per_force / body_.mass; }
-    float Brake() const { return car_.brake_force / kCar_force_per_force / body_.mass; }
+    float Acceleration() const { return car_.drive_torque / kCar_force_per_force / car_.body->mass; }
+    float Brake() const { return car_.brake_force / kCar_force_per_force / car_.body->mass; }
 };
 
 // Held still after having moved: reverse for 1.25 s + 15 x mass ms, brake
@@ -98,7 +98,7 @@ TEST_F(PathFollowTest, TheFifthStruggleOnOneSectionGivesUp) {
 // back at the end.
 TEST_F(PathFollowTest, BeyondTheRoutesEndTheCarSlowsAndAimsBack) {
     Place(0.0f, -23.0f);
-    body_.velocity = V3(0.0f, 0.0f, -1.0f);  // 6.9 m/s on, away from the end
+    car_.body->velocity = V3(0.0f, 0.0f, -1.0f);  // 6.9 m/s on, away from the end
     for (int i = 0; i < 5; i++) {
         Run();
     }
@@ -113,7 +113,7 @@ TEST_F(PathFollowTest, BeyondTheRoutesEndTheCarSlowsAndAimsBack) {
     } sides[] = {{-23.0f, false}, {-17.0f, true}};
     for (const auto& side : sides) {
         Place(0.5f, side.z);
-        body_.velocity = V3(1.0f, 0.0f, 0.0f);
+        car_.body->velocity = V3(1.0f, 0.0f, 0.0f);
         for (int i = 0; i < 20; i++) {
             Run();
         }
@@ -140,7 +140,7 @@ TEST_F(PathFollowTest, TheActivityAndTheEngineSetTheControllersLimit) {
         car_.zorevu_units[eUnit_engine].zorevu_level = c.engine;
         car_.zorevu_units[eUnit_transmission].zorevu_level = c.gearbox;
         Place(0.0f, -1.0f);
-        body_.velocity = V3(0.0f, 0.0f, 0.0f);
+        car_.body->velocity = V3(0.0f, 0.0f, 0.0f);
         ProcessFollowPath(Spec(), ePOC_start, 0, 0, 0);
         for (int i = 0; i < 10; i++) {
             Run();
@@ -158,7 +158,7 @@ TEST_F(PathFollowTest, ACheatingCarSlidesSixUnitsASecondToTheRoutesEnd) {
     gNum_opponent_specs = 1;
     EXPECT_EQ(Run(1000), 0);  // hides and steps onto the path
     EXPECT_EQ(Spec()->flags & kOpponent_materialised, 0u);
-    EXPECT_EQ(actor_->render_style, BR_RSTYLE_NONE);
+    EXPECT_EQ(car_.car_master_actor->render_style, BR_RSTYLE_NONE);
     float z = CarPlace(&car_).v[2];
     EXPECT_EQ(Run(1000), 0);
     EXPECT_NEAR(CarPlace(&car_).v[2], z - 6.0f, 1e-4f);
@@ -175,9 +175,9 @@ TEST_F(PathFollowTest, FramesOfAnyLengthKeepEverythingFinite) {
     SeedRandom(3);
     Place(0.0f, -1.0f);
     for (int i = 0; i < 2000; i++) {
-        body_.velocity = RandomIntInRange(0, 3) == 0 ? V3(0.0f, 0.0f, 0.0f)
-                                                     : V3(static_cast<float>(RandomIntInRange(-10, 10)), 0.0f,
-                                                          static_cast<float>(RandomIntInRange(-10, 10)));
+        car_.body->velocity = RandomIntInRange(0, 3) == 0 ? V3(0.0f, 0.0f, 0.0f)
+                                                          : V3(static_cast<float>(RandomIntInRange(-10, 10)), 0.0f,
+                                                               static_cast<float>(RandomIntInRange(-10, 10)));
         Place(static_cast<float>(RandomIntInRange(-40, 40)) * 0.1f,
               static_cast<float>(RandomIntInRange(-250, 50)) * 0.1f);
         if (RandomIntInRange(0, 50) == 0) {

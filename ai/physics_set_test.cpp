@@ -5,6 +5,9 @@
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
 #include "cars/car_dynamics.h"
+#include "cars/test_car_test_support.h"
+#include "game/game_main.h"
+#include "game/races.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "physics/physics_interface.h"
@@ -22,15 +25,10 @@ class PhysicsSetTest : public ::testing::Test {
         saved_self_ = gSelf_car_spec;
         saved_info_ = gRace_info;
         gRace_info.opponent_count = 0;
-        for (int i = 0; i < kCars; i++) {
-            cars_[i] = tCar_spec{};
-            bodies_[i] = tCollision_object{};
-            actors_[i] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-            bodies_[i].actor = actors_[i];
-            bodies_[i].mass = 1.0f;
-            cars_[i].body = &bodies_[i];
-            cars_[i].driver = i == 0 ? eDriver_local_human : eDriver_oppo;
+        for (TestCar& car : cars_) {
+            car.At(0.0f, 0.0f, 0.0f).WithBody(1.0f);
         }
+        cars_[0].driver = eDriver_local_human;
         gSelf_car_spec = &cars_[0];
         // The grid's first entry is the player's own car.
         for (int i = 0; i < kCars; i++) {
@@ -56,9 +54,6 @@ class PhysicsSetTest : public ::testing::Test {
         gNum_active_cars = 0;
         gRace_info = saved_info_;
         gSelf_car_spec = saved_self_;
-        for (br_actor* actor : actors_) {
-            BrActorFree(actor);
-        }
     }
     static int ActiveBodies() {
         int count = 0;
@@ -68,9 +63,7 @@ class PhysicsSetTest : public ::testing::Test {
         return count;
     }
     enum { kCars = 3 };
-    tCar_spec cars_[kCars];
-    tCollision_object bodies_[kCars];
-    br_actor* actors_[kCars];
+    TestCar cars_[kCars];  // the player's, then the opponents'
     tCar_spec* saved_self_ = nullptr;
     tRace_info saved_info_;
 };
@@ -82,7 +75,7 @@ TEST_F(PhysicsSetTest, AtRaceStartThePlayersAndTheOpponentsCarsAreMovingBodies) 
     for (int i = 0; i < kCars; i++) {
         EXPECT_EQ(gActive_car_list[i], &cars_[i]);
         EXPECT_EQ(cars_[i].physics_on, 1);
-        EXPECT_EQ(PRAXGetObjectState(&bodies_[i]), 2) << i;
+        EXPECT_EQ(PRAXGetObjectState(cars_[i].body), 2) << i;
     }
     EXPECT_EQ(ActiveBodies(), kCars);
     // A second request changes nothing and lists nobody twice.
@@ -103,7 +96,7 @@ TEST_F(PhysicsSetTest, AHiddenPlayersCarLeavesTheSetAndOtherBodiesStay) {
     EXPECT_EQ(gNum_active_cars, kCars - 1);
     EXPECT_EQ(gActive_car_list[0], &cars_[1]);
     EXPECT_EQ(cars_[0].physics_on, 0);
-    EXPECT_EQ(PRAXGetObjectState(&bodies_[0]), 0);
+    EXPECT_EQ(PRAXGetObjectState(cars_[0].body), 0);
     // A body that is not a car of the race keeps its place on the list.
     EXPECT_NE(PRAXGetObjectState(&other), 0);
     EXPECT_EQ(ActiveBodies(), kCars);
@@ -134,27 +127,16 @@ TEST_F(PhysicsSetTest, TheSetFollowsMaterialisingReplaysAndNearNetworkCars) {
     RequestOpponentPhysicsUpdate();
     EXPECT_EQ(gNum_active_cars, kCars - 1);
     EXPECT_EQ(cars_[1].physics_on, 0);
-    EXPECT_EQ(PRAXGetObjectState(&bodies_[1]), 0);
+    EXPECT_EQ(PRAXGetObjectState(cars_[1].body), 0);
     gAction_replay_playing = 1;
     RequestOpponentPhysicsUpdate();
     EXPECT_EQ(gNum_active_cars, kCars);
     EXPECT_EQ(cars_[1].physics_on, 1);
     gAction_replay_playing = 0;
 
-    tCar_spec far_car{}, near_car{};
-    tCollision_object far_body{}, near_body{};
-    br_actor* far_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-    br_actor* near_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-    far_body.actor = far_actor;
-    near_body.actor = near_actor;
-    far_body.mass = near_body.mass = 1.0f;
-    far_car.body = &far_body;
-    near_car.body = &near_body;
-    far_car.car_master_actor = far_actor;
-    near_car.car_master_actor = near_actor;
-    cars_[0].car_master_actor = actors_[0];
-    far_actor->t.t.mat.m[3][0] = 11.0f;
-    near_actor->t.t.mat.m[3][2] = 9.0f;
+    TestCar far_car(eDriver_net_human), near_car(eDriver_net_human);
+    far_car.At(11.0f, 0.0f, 0.0f).WithBody(1.0f);
+    near_car.At(0.0f, 0.0f, 9.0f).WithBody(1.0f);
     tCar_spec* saved_viewed = gViewed_car;
     gViewed_car = &cars_[0];
     gNet_mode = eNet_mode_client;
@@ -166,13 +148,11 @@ TEST_F(PhysicsSetTest, TheSetFollowsMaterialisingReplaysAndNearNetworkCars) {
     RequestOpponentPhysicsUpdate();
     EXPECT_EQ(far_car.physics_on, 0);
     EXPECT_EQ(near_car.physics_on, 1);
-    EXPECT_EQ(PRAXGetObjectState(&far_body), 0);
-    EXPECT_NE(PRAXGetObjectState(&near_body), 0);
+    EXPECT_EQ(PRAXGetObjectState(far_car.body), 0);
+    EXPECT_NE(PRAXGetObjectState(near_car.body), 0);
     gNet_players[1].car = gNet_players[2].car = nullptr;
     gViewed_car = saved_viewed;
     PRAXReset();
-    BrActorFree(far_actor);
-    BrActorFree(near_actor);
 }
 
 }  // namespace

@@ -106,9 +106,6 @@ TEST_F(DamageTest, WastingThePlayersCarEndsTheRaceLostAndTheLastOpponentsWins) {
     EXPECT_EQ(opponent->knocked_out, 1);
     EXPECT_EQ(gRace_outcome, 2);
     EXPECT_EQ(gKnock_out_count, 2);
-    gRace_info.race = nullptr;
-    gRace_info.opponent_count = 0;
-    gRace_info.opponents[0].car = nullptr;
 }
 
 TEST_F(DamageTest, TheNearestFaceOfTheBoxGivesTheDirectionTiesToZThenX) {

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "cars/car.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
+#include "cars/test_car_test_support.h"
+#include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
@@ -22,17 +26,11 @@
 #include "race/race_info.h"
 #include "race/race_state.h"
 
-// A car of the test: its record, body and actor.
-struct tTest_car {
-    tCar_spec car{};
-    tCollision_object body{};
-    br_actor* actor = nullptr;
-};
-
 class DamageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_self_ = gSelf_car_spec;
+        saved_info_ = gRace_info;
         std::memcpy(saved_rows_, gCar_general_rows, sizeof(saved_rows_));
         saved_camera_ = gCamera_to_world;
         gNet_mode = eNet_mode_none;
@@ -68,11 +66,9 @@ class DamageTest : public ::testing::Test {
         SeedRandom(1);
     }
     void TearDown() override {
-        for (tTest_car* t : made_) {
-            BrActorFree(t->actor);
-            delete t;
-        }
+        made_.clear();
         gSelf_car_spec = saved_self_;
+        gRace_info = saved_info_;
         std::memcpy(gCar_general_rows, saved_rows_, sizeof(saved_rows_));
         gCamera_to_world = saved_camera_;
         gNet_mode = eNet_mode_none;
@@ -85,24 +81,12 @@ class DamageTest : public ::testing::Test {
     // A car on a box 1 wide, 0.6 high and 2 long about its origin, its
     // centre of mass at the origin, standing still at the world's origin.
     tCar_spec* MakeCar(int driver) {
-        tTest_car* t = new tTest_car;
-        made_.push_back(t);
-        t->actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        BrMatrix34Identity(&t->actor->t.t.mat);
-        tCar_spec* car = &t->car;
-        tCollision_object* body = &t->body;
-        body->actor = t->actor;
-        body->owner = car;
-        body->owner_kind = kOwner_car_record;
-        body->mass = 1.0f;
-        BrVector3Set(&body->bounds.min, -0.5f, -0.3f, -1.0f);
-        BrVector3Set(&body->bounds.max, 0.5f, 0.3f, 1.0f);
-        car->body = body;
-        car->driver = driver;
+        made_.push_back(std::make_unique<TestCar>(driver));
+        TestCar* car = made_.back().get();
+        car->At(0.0f, 0.0f, 0.0f).WithBody(1.0f, {{{-0.5f, -0.3f, -1.0f}}, {{0.5f, 0.3f, 1.0f}}});
         car->crush_term = 0.7f;
         car->mass_multiplier = 1.0f;
         car->last_impact_direction = eImpact_none;
-        car->car_master_actor = t->actor;
         for (float& f : car->power_up_factors) {
             f = 1.0f;
         }
@@ -116,8 +100,9 @@ class DamageTest : public ::testing::Test {
     }
 
   private:
-    std::vector<tTest_car*> made_;
+    std::vector<std::unique_ptr<TestCar>> made_;
     tCar_spec* saved_self_ = nullptr;
+    tRace_info saved_info_;
     float saved_rows_[2][kGeneral_column_count];
     br_matrix34 saved_camera_;
 };

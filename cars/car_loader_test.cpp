@@ -11,6 +11,7 @@
 #include "cars/crush.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
+#include "platform/platform_test_support.h"
 #include "race/general_tables.h"
 #include "race/race_state.h"
 
@@ -384,7 +385,7 @@ TEST_F(CarLoaderTest, BadFilesNameTheFileAndLine) {
         WriteFixture(text);
         int line = 2 + (int)std::count(text.begin(), text.begin() + (long)at, '\n') + c.named;
         tCar_spec car{};
-        std::string message = FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+        std::string message = FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
         if (c.named < 0) {
             EXPECT_EQ(message, "Unknown damage type 'engin'");
         } else {
@@ -404,7 +405,7 @@ TEST_F(CarLoaderTest, BadFilesNameTheFileAndLine) {
     crlf.insert(blank, "\r\n   \r\n");
     WriteFixture(crlf);
     tCar_spec car{};
-    std::string message = FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+    std::string message = FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
     EXPECT_NE(message.find("FIXCAR.TXT (line " + std::to_string(line) + ")"), std::string::npos) << message;
 }
 
@@ -419,7 +420,7 @@ TEST_F(CarLoaderTest, ATruncatedFileIsAFatalErrorWhereverItEnds) {
         SCOPED_TRACE(whole.substr(0, at).substr(whole.substr(0, at).rfind('\n') + 1));
         WriteFixture(whole.substr(0, at + 1));
         tCar_spec car{};
-        EXPECT_NE(FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); }), "");
+        EXPECT_NE(FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); }), "");
         ClearCarLoadingSlots();
     }
 }
@@ -429,7 +430,7 @@ TEST_F(CarLoaderTest, CarFileNamesThatLeaveTheFolderAreRefused) {
     for (const char* name : {"..\\FIXCAR.TXT", "CARS\\FIXCAR.TXT", "../FIXCAR.TXT", "C:FIXCAR.TXT", ".TXT"}) {
         SCOPED_TRACE(name);
         tCar_spec car{};
-        std::string message = FatalText([&] { LoadCar(name, eDriver_oppo, &car, 1, "X", &space_); });
+        std::string message = FatalMessage([&] { LoadCar(name, eDriver_oppo, &car, 1, "X", &space_); });
         EXPECT_NE(message.find("is corrupted"), std::string::npos) << message;
     }
 }
@@ -450,14 +451,14 @@ TEST_F(CarLoaderTest, AVersionZeroFileSkipsToTheMechanics) {
 
     WriteFixture(Replace(text, "START OF MECHANICS STUFF", "START OF MECHANICS"));
     tCar_spec car{};
-    EXPECT_EQ(FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); }),
+    EXPECT_EQ(FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); }),
               "Can't find old end of crush data comment");
 }
 
 TEST_F(CarLoaderTest, TheNameLineMustNameTheFile) {
     WriteFixture(Replace(kFixture, "FIXCAR.TXT", "OTHER.TXT"));
     tCar_spec car{};
-    EXPECT_EQ(FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "", &space_); }),
+    EXPECT_EQ(FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "", &space_); }),
               "File FIXCAR.TXT is corrupted");
 }
 
@@ -504,7 +505,7 @@ TEST_F(CarLoaderTest, CrushDataThatDoesNotFitTheModelsIsFatalNamingTheFile) {
                   models.size());
         for (br_model* m : models) BrModelFree(m);
         tCar_spec car{};
-        std::string message = FatalText([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+        std::string message = FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
         if (c.message[0] == 0) {
             EXPECT_EQ(message, "");
             DisposeCar(&car, 1);

@@ -1,6 +1,5 @@
 // Shared helpers of the car tests: a data folder, a root for the cars'
-// actors, a storage space, a way to catch the fatal exit, and a small car
-// made with the kit's writer.
+// actors, a storage space, and a small car made with the kit's writer.
 #ifndef CARS_CARS_TEST_SUPPORT_H
 #define CARS_CARS_TEST_SUPPORT_H
 
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
@@ -36,7 +35,7 @@ class CarTest : public ::testing::Test {
     void SetUp() override {
         ResetPlatformForTest();
         PackedFile_Init();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+        data_path_.Use(folder_.Path("DATA"));
         std::filesystem::create_directories(folder_.Path("DATA"));
         gFull_install = 1;
         gAllow_open_to_fail = 1;
@@ -55,7 +54,7 @@ class CarTest : public ::testing::Test {
         BrActorFree(gNon_track_actor);
         gNon_track_actor = nullptr;
         PackedFile_Init();
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gBack_screen_type = 0;
         EndPlatformTest();
     }
@@ -64,14 +63,6 @@ class CarTest : public ::testing::Test {
     void Load(const char* file_name, int driver, tCar_spec* car, int index = 1) {
         loaded_.push_back({car, index});
         LoadCar(file_name, driver, car, index, "Tester", &space_);
-    }
-    // The fatal message a call ends with, "" when it returns.
-    std::string FatalText(const std::function<void()>& call) {
-        gFatal_error_text[0] = 0;
-        gShutdown_entered = 0;
-        std::string text = ExitCodeOf(call) == kExit_fatal_error ? std::string(gFatal_error_text) : "";
-        ResetPlatformForTest();
-        return text.substr(0, text.find('\n'));
     }
     std::string Write(const std::string& relative, const std::string& text) {
         return folder_.Write("DATA/" + relative, text);
@@ -141,6 +132,7 @@ class CarTest : public ::testing::Test {
     }
 
     TempFolder folder_{"rs_cars"};
+    DataPathForTest data_path_;
     tStorage_space space_{};
     std::vector<std::pair<tCar_spec*, int>> loaded_;
 };
@@ -170,8 +162,8 @@ inline br_model* MakeFlatGroundModel(float half_size, float y, br_material* mate
 
 // The build's demo data folder for the cars, the physics empty and every
 // power level's factor 1.
-inline void UseDemoDataForCars() {
-    std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+inline void UseDemoDataForCars(DataPathForTest& data_path) {
+    data_path.UseDemo();
     std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
     PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
     PRAXReset();

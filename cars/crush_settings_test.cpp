@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game_test_support.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

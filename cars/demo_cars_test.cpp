@@ -3,6 +3,8 @@
 
 #include "cars/cars_test_support.h"
 #include "physics/prax.h"
+#include "platform/data_path_test_support.h"
+#include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
 #include "race/general_tables.h"
 
@@ -12,7 +14,7 @@ class DemoCarTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        data_path_.UseDemo();
         std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
     }
 };
@@ -92,7 +94,7 @@ TEST_F(DemoCarTest, TheDemoPlayerCarReadsItsCockpitAndArrivesAtTheSameLines) {
 
 TEST_F(DemoCarTest, ACockpitPictureNameThatLeavesItsFolderIsRefused) {
     // A copy of the demo data whose resolution file names a picture outside.
-    std::string source = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA";
+    std::string source = DemoDataPath();
     std::filesystem::create_directories(folder_.Path("DATA/CARS"));
     std::filesystem::copy(source + "/CARS/ZIPPER", folder_.Path("DATA/CARS/ZIPPER"),
                           std::filesystem::copy_options::recursive);
@@ -102,9 +104,9 @@ TEST_F(DemoCarTest, ACockpitPictureNameThatLeavesItsFolderIsRefused) {
     ASSERT_NE(at, std::string::npos);
     resolution.replace(at, 10, "0, 0, ..\\..\\SECRET.PIX");
     Write("CARS/64X48X8/RESDATA.TXT", resolution);
-    std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+    data_path_.Use(folder_.Path("DATA"));
     static tCar_spec player;
-    std::string message = FatalText([&] { LoadCar("ZIPPER.TXT", eDriver_local_human, &player, 0, "P", &space_); });
+    std::string message = FatalMessage([&] { LoadCar("ZIPPER.TXT", eDriver_local_human, &player, 0, "P", &space_); });
     EXPECT_NE(message.find("RESDATA.TXT (line "), std::string::npos) << message;
     ClearCarLoadingSlots();
 }

@@ -29,7 +29,7 @@ class DemoDataDrivingTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
-        UseDemoDataForCars();
+        UseDemoDataForCars(data_path_);
     }
     void TearDown() override {
         gNum_active_cars = 0;

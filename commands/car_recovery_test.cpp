@@ -61,7 +61,7 @@ class DemoRecoveryTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
-        UseDemoDataForCars();
+        UseDemoDataForCars(data_path_);
         // The keyboard as KeyboardForTest starts it, without a second
         // platform reset.
         PDInitKeyboard();

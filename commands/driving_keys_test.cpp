@@ -55,7 +55,7 @@ class DrivingKeysTest : public ::testing::Test {
         gSelf_car_spec = &car_;
     }
     void TearDown() override {
-        ASSERT_TRUE(HoldOnlyKeys(kKeys_used, {}));
+        bool released = HoldOnlyKeys(kKeys_used, {});
         gSelf_car_spec = saved_car_;
         gChat_typing = 0;
         gRace_over_time = 0;
@@ -63,6 +63,7 @@ class DrivingKeysTest : public ::testing::Test {
         gNet_mode = 0;
         gRace_hold_until = 0;
         keyboard_.End();
+        EXPECT_TRUE(released);
     }
     // Holds exactly the named keys, polls them as the race loop does and
     // rewrites the controls.

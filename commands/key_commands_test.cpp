@@ -92,10 +92,11 @@ class KeyCommandTableTest : public ::testing::Test {
         gFired.clear();
     }
     void TearDown() override {
-        ASSERT_TRUE(HoldOnlyKeys(used_, {}));
+        bool released = HoldOnlyKeys(used_, {});
         std::memcpy(gKey_commands, saved_, sizeof(saved_));
         gChat_typing = 0;
         keyboard_.End();
+        EXPECT_TRUE(released);
     }
     void Map(int action, int code, const std::string& name) {
         gKey_mapping[action] = code;

@@ -9,6 +9,7 @@
 #include "frontend/menu_hooks.h"
 #include "game/general_params.h"
 #include "platform/joystick_config.h"
+#include "platform/platform_test_support.h"
 #include "race/race_options.h"
 
 namespace {
@@ -158,12 +159,8 @@ TEST_F(ControlsTest, KeyNamesAreCutToTheirFieldAndTooFewAreFatal) {
         EXPECT_STREQ(FRONTEND_KeyName(code), "") << code;
     }
     std::ofstream(Data("KEYNAMES.TXT"), std::ios::binary) << "NOT SET\r\nNONE\r\nSHIFT\r\n";
-    try {
-        FRONTEND_ReadKeyNames();
-        ADD_FAILURE() << "no fatal error";
-    } catch (const tHost_exit_record&) {
-        EXPECT_NE(std::string(HostLastMessageBoxText()).find("KEYNAMES.TXT"), std::string::npos);
-    }
+    std::string text = FatalText([] { FRONTEND_ReadKeyNames(); });
+    EXPECT_NE(text.find("KEYNAMES.TXT"), std::string::npos) << text;
 }
 
 }  // namespace

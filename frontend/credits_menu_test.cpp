@@ -6,6 +6,7 @@
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/menu_hooks.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 
@@ -75,13 +76,8 @@ TEST_F(CreditsTest, BadCountsAndFontsAreFatalNamingTheFile) {
     for (const char* file : files) {
         SCOPED_TRACE(file);
         Write(file);
-        try {
-            FRONTEND_ReadCreditsList();
-            ADD_FAILURE() << "no fatal error";
-        } catch (const tHost_exit_record&) {
-            EXPECT_NE(std::string(HostLastMessageBoxText()).find("creditslist.txt"), std::string::npos)
-                << HostLastMessageBoxText();
-        }
+        std::string text = FatalText([] { FRONTEND_ReadCreditsList(); });
+        EXPECT_NE(text.find("creditslist.txt"), std::string::npos) << text;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/draw_2d.h"
 #include "platform/game_filesystem.h"
 #include "platform/interface_strings.h"
@@ -57,7 +58,7 @@ class FrontendTest : public ::testing::Test {
     static void SetUpTestSuite() {
         namespace fs = std::filesystem;
         gData_folder = new TempFolder("rs_frontend");
-        std::string demo = RUCKSTORM_BUILD_DIR "/game/DATA";
+        std::string demo = DemoDataPath();
         std::string data = gData_folder->path() + "/DATA";
         fs::create_directories(data + "/64X48X8");
         fs::copy(demo + "/INTRFACE", data + "/INTRFACE", fs::copy_options::recursive);
@@ -73,7 +74,7 @@ class FrontendTest : public ::testing::Test {
         ResetPlatformForTest();
         BrRegistriesClear();
         PackedFile_Init();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", gData_folder->path().c_str());
+        data_path_.Use(gData_folder->Path("DATA"));
         gAllow_open_to_fail = 1;
         gFull_install = 1;
         gBack_screen_type = BR_PMT_RGB_565;
@@ -166,7 +167,7 @@ class FrontendTest : public ::testing::Test {
         BrRendererEnd();
         BrRegistriesClear();
         PackedFile_Init();
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gBack_screen_type = 0;
         gApp_state = saved_app_state_;
         BrFilesystemSet(previous_filesystem_);
@@ -238,6 +239,7 @@ class FrontendTest : public ::testing::Test {
     size_t frame_limit_ = 1500;
     br_filesystem* previous_filesystem_ = nullptr;
     int saved_app_state_ = 0;
+    DataPathForTest data_path_;
 };
 
 inline TempFolder* FrontendTest::gData_folder = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/frontend_test_support.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 
@@ -56,15 +57,7 @@ class MenuFileTest : public FrontendTest {
     static void Write(const std::string& text) { gData_folder->Write("DATA/INTRFACE/Fixture.TXT", text); }
     // The fatal message a load ends with, "" when it loads.
     std::string LoadText() {
-        std::string text;
-        try {
-            FRONTEND_LoadMenuFile(&gFixture_menu);
-        } catch (const tHost_exit_record&) {
-            text = HostLastMessageBoxText();
-            HostSetExitHook(HostThrowingExitHook);
-            PDResetForTests();
-        }
-        return text;
+        return FatalText([] { FRONTEND_LoadMenuFile(&gFixture_menu); });
     }
 };
 
@@ -228,18 +221,13 @@ TEST_F(MenuFileTest, SharedListsLongerThanTheirRoomAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         gData_folder->Write(std::string("DATA/INTRFACE/") + c.file, c.text);
-        std::string text;
-        try {
+        std::string text = FatalText([&] {
             if (std::string(c.file) == "MENUIMAGES.TXT") {
                 FRONTEND_LoadMenuImages();
             } else {
                 FRONTEND_LoadMenuModels();
             }
-        } catch (const tHost_exit_record&) {
-            text = HostLastMessageBoxText();
-            HostSetExitHook(HostThrowingExitHook);
-            PDResetForTests();
-        }
+        });
         EXPECT_NE(text.find(c.wanted), std::string::npos) << text;
         EXPECT_NE(text.find(c.file), std::string::npos) << text;
         gData_folder->Write("DATA/INTRFACE/MENUIMAGES.TXT", saved_images);

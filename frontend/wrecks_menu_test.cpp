@@ -6,6 +6,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/menu_hooks.h"
 #include "kit/actor.h"
@@ -32,29 +33,23 @@ class WrecksTest : public FrontendTest {
             FRONTEND_DestroyMenu(&gWrecks_menu);
         }
         gNum_opponent_specs = 0;
-        for (br_actor* actor : actors_) {
-            BrActorFree(actor);
-        }
+        cars_.clear();
         for (br_model* model : models_) {
             BrModelRemove(model);
             BrModelFree(model);
         }
-        actors_.clear();
         models_.clear();
-        cars_.clear();
         FrontendTest::TearDown();
     }
 
     // n opponents' cars, each a box, the cars of drivers 1, 2, 3, 1, ...
     void MakeWrecks(int n) {
         for (int i = 0; i < n; i++) {
-            auto car = std::make_unique<tCar_spec>();
+            auto car = std::make_unique<TestCar>(eDriver_oppo);
             car->index = 1 + i % 3;
             car->stealworthy = 1;
-            car->car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-            br_actor* body = BrActorAdd(car->car_master_actor, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+            br_actor* body = BrActorAdd(car->Actor(), BrActorAllocate(BR_ACTOR_MODEL, nullptr));
             body->model = Box();
-            actors_.push_back(car->car_master_actor);
             gOpponent_specs[i].car_spec = car.get();
             cars_.push_back(std::move(car));
         }
@@ -108,8 +103,7 @@ class WrecksTest : public FrontendTest {
     float Buy() { return State().buy; }
     const char* Item(int i) { return gWrecks_menu.items[i].text; }
 
-    std::vector<std::unique_ptr<tCar_spec>> cars_;
-    std::vector<br_actor*> actors_;
+    std::vector<std::unique_ptr<TestCar>> cars_;
     std::vector<br_model*> models_;
     char* saved_texts_[5] = {};
 };

@@ -5,6 +5,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
 #include "commands/commands.h"
 #include "game/camera_clearance.h"
 #include "game/frame_render.h"
@@ -357,12 +358,9 @@ TEST_F(CameraTest, AimingLooksAtThePointPitchedByTheFieldOfView) {
 }
 
 TEST_F(CameraTest, TheStartLookPointIsTheMeanOfMoreThanTwoCars) {
-    tCar_spec others[2] = {};
-    br_actor* actors[2];
+    TestCar others[2];
     for (int i = 0; i < 2; i++) {
-        actors[i] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        BrMatrix34Translate(&actors[i]->t.t.mat, 3.0f * (i + 1), 0.0f, 0.0f);
-        others[i].car_master_actor = actors[i];
+        others[i].At(3.0f * (i + 1), 0.0f, 0.0f);
     }
     tCar_spec* kept[3] = {gLoaded_cars[0], gLoaded_cars[1], gLoaded_cars[2]};
     gLoaded_cars[0] = &gSelf_car;
@@ -376,9 +374,6 @@ TEST_F(CameraTest, TheStartLookPointIsTheMeanOfMoreThanTwoCars) {
     for (int i = 0; i < 3; i++) {
         gLoaded_cars[i] = kept[i];
     }
-    for (br_actor* actor : actors) {
-        BrActorFree(actor);
-    }
 }
 
 // The player's car and three others, each with an actor: the opponent car
@@ -389,13 +384,9 @@ class WatchTest : public CameraTest {
     void SetUp() override {
         CameraTest::SetUp();
         for (int i = 0; i < kOthers; i++) {
-            std::memset(&others_[i], 0, sizeof(others_[i]));
-            others_[i].car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-            BrMatrix34Translate(&others_[i].car_master_actor->t.t.mat, 5.0f * (i + 1), 0.0f, 0.0f);
-            others_[i].body = &other_bodies_[i];
+            others_[i].At(5.0f * (i + 1), 0.0f, 0.0f).WithBody();
             std::snprintf(others_[i].name, sizeof(others_[i].name), "Car %d", i);
         }
-        std::memset(other_bodies_, 0, sizeof(other_bodies_));
         std::snprintf(gSelf_car.name, sizeof(gSelf_car.name), "Own car");
         gOpponent_cars[0] = &gSelf_car;
         for (int i = 0; i < kOthers; i++) {
@@ -445,9 +436,6 @@ class WatchTest : public CameraTest {
         gNet_player_count = 0;
         gNet_current_game = nullptr;
         gNet_mode = 0;
-        for (tCar_spec& car : others_) {
-            BrActorFree(car.car_master_actor);
-        }
         CameraTest::TearDown();
     }
     // The text shown in a slot of the kind, or "" when none.
@@ -460,8 +448,7 @@ class WatchTest : public CameraTest {
         return "";
     }
 
-    tCar_spec others_[kOthers];
-    tCollision_object other_bodies_[kOthers];
+    TestCar others_[kOthers];
     tNet_game_details game_ = {};
     char watching_[16] = "Watching";
     char leader_[16] = "Leader";
@@ -612,11 +599,7 @@ class PickTest : public ClearanceTest {
         gAction_replay_playing = 1;
         SetCameraMode(eCamera_free);
         for (int i = 0; i < 2; i++) {
-            std::memset(&cars_[i], 0, sizeof(cars_[i]));
-            std::memset(&bodies_[i], 0, sizeof(bodies_[i]));
-            cars_[i].car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-            cars_[i].body = &bodies_[i];
-            bodies_[i].bounds = {{{-1.0f, -1.0f, -2.0f}}, {{1.0f, 1.0f, 2.0f}}};
+            cars_[i].At(0.0f, 0.0f, 0.0f).WithBody(1.0f, {{{-1.0f, -1.0f, -2.0f}}, {{1.0f, 1.0f, 2.0f}}});
             gOpponent_specs[i].car_spec = &cars_[i];
         }
         gNum_opponent_specs = 2;
@@ -625,15 +608,11 @@ class PickTest : public ClearanceTest {
     void TearDown() override {
         gNum_opponent_specs = 0;
         gAction_replay_playing = 0;
-        for (tCar_spec& car : cars_) {
-            BrActorFree(car.car_master_actor);
-        }
         ClearanceTest::TearDown();
     }
     void PlaceAt(int i, float x, float z) { BrMatrix34Translate(&cars_[i].car_master_actor->t.t.mat, x, 0.0f, z); }
 
-    tCar_spec cars_[2];
-    tCollision_object bodies_[2];
+    TestCar cars_[2];
 };
 
 TEST_F(PickTest, APickOfNothingAimsAtTheFarPoint) {

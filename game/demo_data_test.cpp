@@ -13,6 +13,7 @@
 #include "game/race_map.h"
 #include "game/races.h"
 #include "kit/kit.h"
+#include "platform/data_path_test_support.h"
 #include "platform/keyboard.h"
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
@@ -29,7 +30,7 @@ class DemoDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetPlatformForTest();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        data_path_.UseDemo();
         gFull_install = 1;
         gStartup_archive_open = 1;
         PackedFile_Init();
@@ -42,11 +43,13 @@ class DemoDataTest : public ::testing::Test {
         DisposeRaces(gRaces, gRace_count);
         gRaces = nullptr;
         gRace_count = 0;
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gStartup_archive_open = 0;
         EndPlatformTest();
     }
     std::string Data(const char* name) { return ReadWholeFile(std::string(gApplication_path) + "/" + name); }
+
+    DataPathForTest data_path_;
 };
 
 TEST_F(DemoDataTest, GeneralParametersLoadWhole) {

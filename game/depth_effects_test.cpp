@@ -12,6 +12,7 @@
 #include "game/options.h"
 #include "game/race_view_test_support.h"
 #include "kit/kit.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "network/network.h"
+#include "platform/data_path_test_support.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "platform/utility.h"
@@ -42,7 +43,7 @@ class RaceFlowTest : public ::testing::Test {
         saved_texts_.assign(gGame_texts, gGame_texts + kGame_text_count);
         SeedRandom(7);
         // A race set-up loads its fonts from the demo data folder.
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        data_path_.UseDemo();
     }
     void TearDown() override {
         std::copy(saved_texts_.begin(), saved_texts_.end(), gGame_texts);
@@ -54,7 +55,7 @@ class RaceFlowTest : public ::testing::Test {
         gNet_mode = 0;
         gNet_current_game = nullptr;
         gRace_over_time = 0;
-        gApplication_path[0] = 0;
+        data_path_.Restore();
     }
     void SetText(int n, const char* text) {
         texts_.emplace_back(text);
@@ -64,6 +65,7 @@ class RaceFlowTest : public ::testing::Test {
     tRace_record record_;
     std::vector<char*> saved_texts_;
     std::deque<std::string> texts_;
+    DataPathForTest data_path_;
 };
 
 TEST_F(RaceFlowTest, OutcomesShowTheirImagesAndSounds) {

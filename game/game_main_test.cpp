@@ -8,6 +8,7 @@
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
@@ -22,11 +23,11 @@ class InstallPathsTest : public ::testing::Test {
     void SetUp() override {
         PDSetDirectorySeparator();
         saved_full_install_ = gFull_install;
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+        data_path_.Use(folder_.Path("DATA"));
     }
     void TearDown() override {
         gFull_install = saved_full_install_;
-        gApplication_path[0] = '\0';
+        data_path_.Restore();
     }
     int FullWith(const char* contents) {
         if (contents != nullptr) {
@@ -37,6 +38,7 @@ class InstallPathsTest : public ::testing::Test {
         return gFull_install;
     }
     TempFolder folder_{"ruckstorm_paths"};
+    DataPathForTest data_path_;
     int saved_full_install_ = 0;
 };
 

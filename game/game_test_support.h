@@ -1,18 +1,17 @@
-// Shared helpers of the game data tests: a data folder of their own and a
-// way to catch the fatal exit.
+// Shared helpers of the game data tests: a game folder of their own, its
+// data directory in use, and the game-wide storage space.
 #ifndef GAME_GAME_TEST_SUPPORT_H
 #define GAME_GAME_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "game/game_main.h"
 #include "host/host.h"
 #include "host/test_folder.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
@@ -26,7 +25,7 @@ class GameDataTest : public ::testing::Test {
         ResetPlatformForTest();
         ASSERT_FALSE(folder_.path().empty());
         folder_.Write("DATA/.keep", "");
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+        data_path_.Use(folder_.Path("DATA"));
         gFull_install = 1;
         gAllow_open_to_fail = 1;
         gStartup_archive_open = 1;
@@ -38,7 +37,7 @@ class GameDataTest : public ::testing::Test {
         EmptyStorageSpace(&gGeneral_storage);
         FreeStorageSpaceArrays(&gGeneral_storage);
         PackedFile_Init();
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gStartup_archive_open = 0;
         EndPlatformTest();
     }
@@ -47,16 +46,9 @@ class GameDataTest : public ::testing::Test {
         return folder_.Write("DATA/" + name, bytes);
     }
     std::string DataPath(const std::string& name) const { return folder_.Path("DATA/" + name); }
-    // The text of the fatal message that call ends with, or "" when it
-    // returns; the platform is made ready for the next fatal exit.
-    std::string FatalText(const std::function<void()>& call) {
-        int code = ExitCodeOf(call);
-        std::string text = code == kExit_fatal_error ? HostLastMessageBoxText() : "";
-        ResetPlatformForTest();
-        return text;
-    }
 
     TempFolder folder_{"rs_game"};
+    DataPathForTest data_path_;
 };
 
 #endif

@@ -7,7 +7,9 @@
 
 #include "cars/crush_settings.h"
 #include "game/game_test_support.h"
+#include "game/options.h"
 #include "platform/keyboard.h"
+#include "platform/platform_test_support.h"
 #include "race/general_tables.h"
 #include "race/race_options.h"
 #include "world/smash_specs.h"

@@ -9,6 +9,7 @@
 #include "game/game_test_support.h"
 #include "kit/kit.h"
 #include "network/network.h"
+#include "platform/data_path_test_support.h"
 #include "platform/pixelmap_loading.h"
 
 namespace {
@@ -17,7 +18,7 @@ class HeadupImagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetPlatformForTest();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        data_path_.UseDemo();
         gFull_install = 1;
         gStartup_archive_open = 1;
         PackedFile_Init();
@@ -33,11 +34,12 @@ class HeadupImagesTest : public ::testing::Test {
             }
         }
         gNet_mode = saved_net_mode_;
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gStartup_archive_open = 0;
         EndPlatformTest();
     }
     int saved_net_mode_ = 0;
+    DataPathForTest data_path_;
 };
 
 TEST_F(HeadupImagesTest, OutsideANetworkGameEveryPictureButTheNetworkOnesLoads) {

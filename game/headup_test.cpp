@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/pixelmap_fonts.h"
+#include "platform/platform_test_support.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
 #include "race/game_progress.h"
@@ -340,7 +341,7 @@ class DemoHeadupTest : public HeadupTest {
   protected:
     void SetUp() override {
         HeadupTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        data_path_.UseDemo();
         gBack_screen_type = BR_PMT_RGB_565;
         gPacked_data_mode = 0;
         InitFontTable();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/game_flow.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
@@ -15,6 +17,7 @@
 #include "network/network.h"
 #include "platform/draw_2d.h"
 #include "platform/pd_services.h"
+#include "platform/platform_test_support.h"
 #include "platform/utility.h"
 #include "race/race_info.h"
 #include "race/race_options.h"
@@ -188,10 +191,7 @@ class HeadupMapTest : public ::testing::Test {
         record_ = {};
         gRace_info.race = &record_;
         BrMatrix34Identity(&gCamera_to_world);
-        std::memset(&car_, 0, sizeof(car_));
-        car_.driver = eDriver_local_human;
-        car_.car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-        BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
+        car_.At(0.0f, 0.0f, 0.0f);
         gViewed_car = gSelf_car_spec = &car_;
         ClearMapMarkers();
     }
@@ -200,7 +200,6 @@ class HeadupMapTest : public ::testing::Test {
             BrActorFree(actor);
         }
         ClearMapMarkers();
-        BrActorFree(car_.car_master_actor);
         gViewed_car = nullptr;
         gSelf_car_spec = &gSelf_car;
         gCheckpoint_pointers_on = 0;
@@ -226,7 +225,7 @@ class HeadupMapTest : public ::testing::Test {
     // A screen pixel, counted from the window's centre.
     static br_uint32 At(int j, int i) { return BrPixelmapPixelGet(gBack_screen, kCentre + j, kCentre + i); }
 
-    tCar_spec car_;
+    TestCar car_{eDriver_local_human};
     tRace_record record_;
     br_pixelmap* map_ = nullptr;
     std::vector<br_actor*> markers_;
@@ -356,16 +355,13 @@ TEST_F(HeadupMapTest, CarsShowInTheColoursOfTheirGroups) {
     tCar_spec* saved_cars[kCar_loading_slots];
     std::copy(std::begin(gLoaded_cars), std::end(gLoaded_cars), saved_cars);
     std::fill(std::begin(gLoaded_cars), std::end(gLoaded_cars), nullptr);
-    tCar_spec others[2] = {};
+    TestCar others[2];
     const float places[3][2] = {{-40, -40}, {-40, -20}, {-20, -40}};  // map (24, 24), (24, 44), (44, 24)
     tCar_spec* cars[3] = {&car_, &others[0], &others[1]};
-    br_actor* actors[2];
+    for (TestCar& other : others) {
+        other.Actor();
+    }
     for (int k = 0; k < 3; k++) {
-        if (k > 0) {
-            actors[k - 1] = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-            cars[k]->car_master_actor = actors[k - 1];
-            cars[k]->driver = eDriver_oppo;
-        }
         BrMatrix34Translate(&cars[k]->car_master_actor->t.t.mat, places[k][0], 0.0f, places[k][1]);
         gLoaded_cars[k] = cars[k];
     }
@@ -396,9 +392,6 @@ TEST_F(HeadupMapTest, CarsShowInTheColoursOfTheirGroups) {
     gNet_player_count = saved_count;
     gNet_players[0].car = gNet_players[1].car = nullptr;
     gMap_mode = saved_mode;
-    for (br_actor* actor : actors) {
-        BrActorFree(actor);
-    }
     std::copy(std::begin(saved_cars), std::end(saved_cars), gLoaded_cars);
 }
 

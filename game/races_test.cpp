@@ -7,6 +7,7 @@
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/opponents.h"
+#include "platform/platform_test_support.h"
 #include "race/game_progress.h"
 #include "race/opponent_list.h"
 

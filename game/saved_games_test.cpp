@@ -9,6 +9,7 @@
 
 #include "game/game_test_support.h"
 #include "network/network.h"
+#include "platform/platform_test_support.h"
 #include "race/opponent_list.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
 #include "game/car_icons.h"
 #include "game/game_test_support.h"
 #include "game/headup.h"
@@ -49,8 +50,6 @@ class StatusPanelTest : public GameDataTest {
         gOpponent_cars[0] = gSelf_car_spec;
         for (int i = 0; i < kOpponents; i++) {
             tCar_spec* car = &cars_[i];
-            std::memset(car, 0, sizeof(*car));
-            car->driver = eDriver_oppo;
             car->car_ID = static_cast<uint16_t>(kOpponent_car_id_base + i);
             std::snprintf(car->driver_name, sizeof(car->driver_name), "Driver %d", i + 1);
             std::snprintf(car->name, sizeof(car->name), "Car %d", i + 1);
@@ -106,7 +105,7 @@ class StatusPanelTest : public GameDataTest {
     }
     tCar_spec* Opponent(int i) { return &cars_[i]; }
 
-    tCar_spec cars_[kOpponents];
+    TestCar cars_[kOpponents];
 };
 
 TEST_F(StatusPanelTest, CyclingChoosesTheNextCarStillInSkippingThePlayer) {

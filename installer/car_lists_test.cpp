@@ -11,6 +11,7 @@
 #include "game/opponents.h"
 #include "host/test_folder.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/packed_file.h"
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
@@ -110,12 +111,13 @@ TEST_F(CarListsTest, OpponentFileRoundTripKeepsCommentsAndLoadsInTheGame) {
     folder_.Write("data/OPPONENT.TXT", written);
     ResetPlatformForTest();
     PackedFile_Init();
-    std::snprintf(gApplication_path, kPath_capacity, "%s/data", folder_.path().c_str());
+    DataPathForTest data_path;
+    data_path.Use(folder_.Path("data"));
     LoadOpponents();
     ASSERT_EQ(gNumber_of_opponents, 2);
     EXPECT_STREQ(gOpponents[0].car_name, "Zipper Mk1");
     EXPECT_STREQ(gOpponents[1].car_file_name, "GRINDER.TXT");
-    gApplication_path[0] = 0;
+    data_path.Restore();
     EndPlatformTest();
 
     // Read again and written again: the same bytes.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "platform/data_path_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
@@ -29,7 +30,7 @@ class DataFilesTest : public ::testing::Test {
         dir_ = pattern;
         ASSERT_EQ(dir_.find("DATA"), std::string::npos);
         fs::create_directories(dir_ + "/DATA");
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", dir_.c_str());
+        data_path_.Use(dir_ + "/DATA");
         gInstall_source_state = 1;
         gFull_install = 0;
         gAllow_open_to_fail = 1;
@@ -44,7 +45,7 @@ class DataFilesTest : public ::testing::Test {
         }
         PackedFile_Init();
         HostRegSetFile(nullptr);
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gInstall_source_state = 1;
         fs::remove_all(dir_);
     }
@@ -75,6 +76,7 @@ class DataFilesTest : public ::testing::Test {
     }
 
     std::string dir_;
+    DataPathForTest data_path_;
     std::vector<tFile_handle> open_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/draw_test_support.h"
 #include "platform/media_test_support.h"
 #include "platform/pd_services.h"
+#include "platform/platform_test_support.h"
 #include "platform/screen_modes.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(Draw2dTest, ModesPickTheirLayoutAndOtherSizesAreFatal) {
     EXPECT_EQ(gScreen_layout->height, 200);
     EXPECT_STREQ(CurrentGraphicsModeTag(), "32X20X8");
     gGraphics_modes[0].width = 800;
-    EXPECT_EQ(FatalTextOf([] { SelectGraphicsMode(); }), "Screen width/height doesn't match graf data");
+    EXPECT_EQ(FatalMessage([] { SelectGraphicsMode(); }), "Screen width/height doesn't match graf data");
     gGraphics_modes[0].width = 320;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/mouse_pointer.h"
 #include "platform/pixelmap_fonts.h"
+#include "platform/platform_test_support.h"
 #include "platform/timed_input_test_support.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_F(FlicInterfaceTest, CaptionsAreReadFromTheTranslationFile) {
     EXPECT_EQ(GetFlicTextOverlay(2)->alignment, 0);
     EXPECT_EQ(GetFlicTextOverlay(3), nullptr);
     folder_.Write("DATA/TRNSLATE.TXT", "mainstil.fli 10 20 0 C lower case\r\n");
-    EXPECT_EQ(FatalTextOf([] { LoadFlicTranslations(); }),
+    EXPECT_EQ(FatalMessage([] { LoadFlicTranslations(); }),
               "Can't find the FLIC 'mainstil.FLI' referenced in the interface translation file");
 }
 

@@ -7,6 +7,7 @@
 #include "platform/media_test_support.h"
 #include "platform/memory.h"
 #include "platform/pixelmap_fonts.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 
@@ -239,12 +240,12 @@ TEST_F(FlicTest, HeadersThatAreNoFlicOrUnplayableAreRefused) {
     std::vector<uint8_t> deep = good;
     deep[12] = 16;
     EXPECT_EQ(
-        FatalTextOf([&] { StartFlic("DEEP.FLI", 0, &flic, deep.data(), (uint32_t)deep.size(), nullptr, 0, 0, 0); }),
+        FatalMessage([&] { StartFlic("DEEP.FLI", 0, &flic, deep.data(), (uint32_t)deep.size(), nullptr, 0, 0, 0); }),
         "The FLIC file 'DEEP.FLI' was not 8-bits deep");
     std::vector<uint8_t> still = good;
     still[16] = still[17] = 0;
     EXPECT_EQ(
-        FatalTextOf([&] { StartFlic("STILL.FLI", 0, &flic, still.data(), (uint32_t)still.size(), nullptr, 0, 0, 0); }),
+        FatalMessage([&] { StartFlic("STILL.FLI", 0, &flic, still.data(), (uint32_t)still.size(), nullptr, 0, 0, 0); }),
         "Couldn't ascertain a frame-rate for FLIC file 'STILL.FLI'");
     EXPECT_EQ(StartFlic("STILL.FLI", 0, &flic, still.data(), (uint32_t)still.size(), nullptr, 0, 0, 10), 0);
 }
@@ -449,7 +450,7 @@ TEST_F(FlicTest, LoadedAndStreamedFlicsComeFromTheAnimFolder) {
         ExpectPixels(dest.pm, 0, 0, 8, 6, spec.frames[k].pixels, "streamed frame " + std::to_string(k));
     }
     EndFlic(&flic);
-    EXPECT_EQ(FatalTextOf([&] { StartFlic("GONE.FLI", 0, &flic, nullptr, 0, dest.pm, 0, 0, 0); }),
+    EXPECT_EQ(FatalMessage([&] { StartFlic("GONE.FLI", 0, &flic, nullptr, 0, dest.pm, 0, 0, 0); }),
               "Couldn't load FLIC file 'GONE.FLI'");
     EndFlic(&flic);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/test_folder.h"
+#include "platform/data_path_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
@@ -18,24 +19,21 @@ class InterfaceStringsTest : public ::testing::Test {
         ResetPlatformForTest();
         PDSetDirectorySeparator();
         DisposeInterfaceStrings();
-        UseDataFolder(folder_.Path("DATA"));
+        data_path_.Use(folder_.Path("DATA"));
     }
     void TearDown() override {
         DisposeInterfaceStrings();
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         EndPlatformTest();
     }
-    static void UseDataFolder(const std::string& path) {
-        std::snprintf(gApplication_path, kPath_capacity, "%s", path.c_str());
-    }
     void WriteStrings(const std::string& text) { folder_.Write("DATA/INTRFACE/interface.txt", text); }
-    static std::string FatalText() { return gFatal_error_text; }
 
     TempFolder folder_{"rs_istrings"};
+    DataPathForTest data_path_;
 };
 
 TEST_F(InterfaceStringsTest, DemoStringsServeTheMenus) {
-    UseDataFolder(std::string(RUCKSTORM_SOURCE_DIR) + "/demo/game/DATA");
+    data_path_.Use(std::string(RUCKSTORM_SOURCE_DIR) + "/demo/game/DATA");
     LoadInterfaceStrings();
     EXPECT_STREQ(IStrings_Get(0), "New game");
     EXPECT_STREQ(IStrings_Get(7), "OK");
@@ -94,16 +92,15 @@ TEST_F(InterfaceStringsTest, IndexOutsideTheTableIsFatal) {
     WriteStrings("Only\n");
     LoadInterfaceStrings();
     for (int index : {-1, 1, 100000}) {
-        EXPECT_EQ(ExitCodeOf([&] { IStrings_Get(index); }) & 0xFF, kExit_fatal_error & 0xFF) << index;
-        EXPECT_EQ(FatalText().rfind("IStrings_Get(): Invalid string index.", 0), 0u) << FatalText();
-        ResetPlatformForTest();
+        std::string text = FatalText([&] { IStrings_Get(index); });
+        EXPECT_EQ(text.rfind("IStrings_Get(): Invalid string index.", 0), 0u) << index << ": " << text;
     }
     EXPECT_STREQ(IStrings_Get(0), "Only");
 }
 
 TEST_F(InterfaceStringsTest, MissingFileIsFatalError99) {
-    EXPECT_EQ(ExitCodeOf([] { LoadInterfaceStrings(); }) & 0xFF, kExit_fatal_error & 0xFF);
-    EXPECT_EQ(FatalText().rfind("Can't open TEXT.TXT file", 0), 0u) << FatalText();
+    std::string text = FatalText([] { LoadInterfaceStrings(); });
+    EXPECT_EQ(text.rfind("Can't open TEXT.TXT file", 0), 0u) << text;
 }
 
 TEST_F(InterfaceStringsTest, JunkAndOverlongLinesLoadWithoutHarm) {

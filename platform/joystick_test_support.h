@@ -11,6 +11,7 @@
 
 #include "host/host_joystick.h"
 #include "host/test_folder.h"
+#include "platform/data_path_test_support.h"
 #include "platform/ffb_project.h"
 #include "platform/joystick_config.h"
 #include "platform/joysticks.h"
@@ -24,12 +25,12 @@ class JoystickTest : public ::testing::Test {
         ResetPlatformForTest();
         HostJoystickNullReset();
         JoystickResetForTests();
-        std::snprintf(gApplication_path, kPath_capacity, "%s", folder_.path().c_str());
+        data_path_.Use(folder_.path());
     }
     void TearDown() override {
         JoystickResetForTests();
         HostJoystickNullReset();
-        gApplication_path[0] = '\0';
+        data_path_.Restore();
         EndPlatformTest();
     }
 
@@ -70,6 +71,7 @@ class JoystickTest : public ::testing::Test {
     }
 
     TempFolder folder_{"ruckstorm_joystick"};
+    DataPathForTest data_path_;
 };
 
 #endif

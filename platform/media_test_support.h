@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "host/test_folder.h"
 #include "kit/kit.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/packed_file.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
@@ -108,7 +108,7 @@ class MediaTest : public ::testing::Test {
         ResetPlatformForTest();
         BrRegistriesClear();
         PackedFile_Init();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+        data_path_.Use(folder_.Path("DATA"));
         std::filesystem::create_directories(Data(""));
         gBack_screen_type = BR_PMT_RGB_565;
         gPacked_data_mode = 0;
@@ -124,7 +124,7 @@ class MediaTest : public ::testing::Test {
         ResetShadeTablesForTests();
         BrRegistriesClear();
         PackedFile_Init();
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gBack_screen_type = 0;
         gPacked_data_mode = 0;
         EndPlatformTest();
@@ -152,18 +152,9 @@ class MediaTest : public ::testing::Test {
         spaces_.push_back(space);
         return space;
     }
-    // The fatal error text a call ended with ("" when it returned).
-    std::string FatalTextOf(const std::function<void()>& call) {
-        gFatal_error_text[0] = 0;
-        gShutdown_entered = 0;
-        if (ExitCodeOf(call) != kExit_fatal_error) {
-            return "";
-        }
-        std::string text = gFatal_error_text;
-        return text.substr(0, text.find('\n'));
-    }
 
     TempFolder folder_{"rs_media"};
+    DataPathForTest data_path_;
     std::vector<tStorage_space*> spaces_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media_test_support.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ TEST_F(PalettesTest, StartUpMakesTheRenderPaletteSafeAndCurrent) {
 }
 
 TEST_F(PalettesTest, MissingPalettesAreFatal) {
-    EXPECT_EQ(FatalTextOf([] { InitPalettes(); }), "Unable to find required palette");
+    EXPECT_EQ(FatalMessage([] { InitPalettes(); }), "Unable to find required palette");
     BrTableAdd(render_ = MakeTestPalette("WRRENDER.PAL"));
-    EXPECT_EQ(FatalTextOf([] { InitPalettes(); }), "Unable to find required palette");
+    EXPECT_EQ(FatalMessage([] { InitPalettes(); }), "Unable to find required palette");
 }
 
 TEST_F(PalettesTest, MakingAPaletteCurrentBlackensItsFirstEntry) {

@@ -8,6 +8,7 @@
 
 #include "kit/kit.h"
 #include "platform/media_test_support.h"
+#include "platform/platform_test_support.h"
 #include "platform/poly_fonts.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(PixelmapFontTest, MetricsFilesAndTheirWidthTables) {
     DisposeFont(0);
     EXPECT_FALSE(gPixelmap_fonts[0].loaded);
     LoadFont(99);  // no such kind
-    EXPECT_EQ(FatalTextOf([] { LoadFont(1); }), "Can't load font width table 'ORANGHED'");
+    EXPECT_EQ(FatalMessage([] { LoadFont(1); }), "Can't load font width table 'ORANGHED'");
 }
 
 // .FNT bytes: the header of 796 bytes and S bytes of glyph data.
@@ -157,7 +158,7 @@ class FontSwitchTest : public PixelmapFontTest {
   protected:
     void SetUp() override {
         PixelmapFontTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s", RUCKSTORM_BUILD_DIR "/game/DATA");
+        data_path_.UseDemo();
         InitPolyFonts();
     }
 };

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "platform/media_test_support.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST_F(PixelmapLoadingTest, ForcedSizeCopiesIntoTheTopLeft) {
     EXPECT_EQ(BrPixelmapPixelGet(big, 1, 1), 0x3333u);
     EXPECT_EQ(BrPixelmapPixelGet(big, 3, 2), 0u);
     BrPixelmapFree(big);
-    EXPECT_EQ(FatalTextOf([] { LoadPixelmapForcedSize("small.PIX", 1, 4); }),
+    EXPECT_EQ(FatalMessage([] { LoadPixelmapForcedSize("small.PIX", 1, 4); }),
               "Bugger - LoadPixelmapForcedSize() needs size to be bigger than original");
 }
 

@@ -1,4 +1,5 @@
-// Shared helpers of the platform tests: the exit hook and a clean state.
+// Shared helpers of the platform tests: the exit hook, fatal errors caught
+// and a clean state.
 #ifndef PLATFORM_PLATFORM_TEST_SUPPORT_H
 #define PLATFORM_PLATFORM_TEST_SUPPORT_H
 
@@ -19,6 +20,34 @@ inline int ExitCodeOf(const std::function<void()>& call) {
         return record.code;
     }
     return -1;
+}
+
+// Clears what a fatal exit leaves (its text, the pending flag, the exit code,
+// the shutdown mark and the file last read) and installs the throwing exit
+// hook, so that the next fatal exit is caught whole.
+inline void ClearFatalError() {
+    gFatal_error_text[0] = '\0';
+    gFatal_error_pending = 0;
+    gExit_code = 0;
+    gShutdown_entered = 0;
+    HostForgetFileRead();
+    HostSetExitHook(HostThrowingExitHook);
+}
+
+// The text of the fatal error call ends with (its message, then the file
+// lines), or "" when it returns or exits otherwise; the fatal state is
+// cleared before and after.
+inline std::string FatalText(const std::function<void()>& call) {
+    ClearFatalError();
+    std::string text = ExitCodeOf(call) == kExit_fatal_error ? gFatal_error_text : "";
+    ClearFatalError();
+    return text;
+}
+
+// The fatal error's message alone: the first line of FatalText.
+inline std::string FatalMessage(const std::function<void()>& call) {
+    std::string text = FatalText(call);
+    return text.substr(0, text.find('\n'));
 }
 
 // Empties the host's event queue and script.

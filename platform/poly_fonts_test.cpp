@@ -15,6 +15,7 @@
 #include "platform/media_test_support.h"
 #include "platform/memory.h"
 #include "platform/pixelmap_fonts.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 
@@ -120,15 +121,16 @@ TEST_F(PolyFontLoadTest, AGlyphRangePastTheLastByteIsCut) {
 }
 
 TEST_F(PolyFontLoadTest, MissingFilesAndMixedPixelTypesAreFatal) {
-    EXPECT_EQ(FatalTextOf([] { LoadPolyFont("NOPE", 16, 0); }), "Can't load font width table 'NOPE'");
+    EXPECT_EQ(FatalMessage([] { LoadPolyFont("NOPE", 16, 0); }), "Can't load font width table 'NOPE'");
     folder_.Write("DATA/64X48X8/FONTS/NOBLANK/FONT.TXT", "@\r\n1\r\n1\r\n65\r\n16\r\n9\r\n");
-    EXPECT_EQ(FatalTextOf([] { LoadPolyFont("NOBLANK", 16, 0); }), "Can't load font image 'BLANK.PIX'");
+    EXPECT_EQ(FatalMessage([] { LoadPolyFont("NOBLANK", 16, 0); }), "Can't load font image 'BLANK.PIX'");
     // A page takes BLANK.PIX's type; a glyph of another type stops through the kit.
     WriteFont("MIXED", "@\r\n1\r\n1\r\n65\r\n16\r\n9\r\n", 16, {65}, BR_PMT_RGB_555);
     const br_diaghandler* previous = BrDiagHandlerSet(&gGame_diag_handler);
-    EXPECT_EQ(FatalTextOf([] { LoadPolyFont("MIXED", 16, 0); }), "BRender error detected:");
+    std::string text = FatalText([] { LoadPolyFont("MIXED", 16, 0); });
     BrDiagHandlerSet(previous);
-    EXPECT_NE(std::string(gFatal_error_text).find("BLOODY FONTS :("), std::string::npos);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "BRender error detected:");
+    EXPECT_NE(text.find("BLOODY FONTS :("), std::string::npos);
 }
 
 // ---------------------------------------------------------------- the demo fonts
@@ -140,7 +142,7 @@ class DemoFontTest : public MediaTest {
   protected:
     void SetUp() override {
         MediaTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s", RUCKSTORM_BUILD_DIR "/game/DATA");
+        data_path_.UseDemo();
         InitFontTable();
         InitPolyFonts();
     }

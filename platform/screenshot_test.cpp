@@ -14,6 +14,7 @@
 #include "kit/model.h"
 #include "kit/pixelmap.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
@@ -84,7 +85,7 @@ class ScreenshotTest : public ::testing::Test {
         ResetPlatformForTest();
         PDSetDirectorySeparator();
         PackedFile_Init();
-        std::snprintf(gApplication_path, kPath_capacity, "%s", folder_.Path("DATA").c_str());
+        data_path_.Use(folder_.Path("DATA"));
         folder_.Write("DATA/PATHS.TXT", "C:\\\nC:\\\nFull\n");
         gFull_install = 1;
         gAllow_open_to_fail = 1;
@@ -98,7 +99,7 @@ class ScreenshotTest : public ::testing::Test {
             BrPixelmapFree(gCurrent_palette);
             gCurrent_palette = nullptr;
         }
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         gFull_install = 0;
         PackedFile_Init();
         EndPlatformTest();
@@ -113,6 +114,7 @@ class ScreenshotTest : public ::testing::Test {
         return gBack_screen;
     }
     TempFolder folder_{"rs_shots"};
+    DataPathForTest data_path_;
 };
 
 TEST_F(ScreenshotTest, FirstFreeNumberIsUsedAndGapsAreFilledFirst) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media_test_support.h"
+#include "platform/platform_test_support.h"
 #include "platform/win32_main.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(ShadeTablesTest, EightBitBlitsThroughTheSixteenBitPalette) {
     EXPECT_EQ(BrPixelmapPixelGet(doubled, 1, 2), 0xF800u);
     EXPECT_EQ(BrPixelmapPixelGet(doubled, 1, 3), 0x07E0u);
     EXPECT_EQ(BrPixelmapPixelGet(doubled, 0, 0), 0x1111u);
-    EXPECT_EQ(FatalTextOf([&] { Double8BitTo16BitPixelmap(doubled, src, palette, 0, 641, 1); }),
+    EXPECT_EQ(FatalMessage([&] { Double8BitTo16BitPixelmap(doubled, src, palette, 0, 641, 1); }),
               "Sorry, but Ruckstorm has run out of memory (Double8BitTo16BitPixelmap)");
     BrPixelmapFree(doubled);
     BrPixelmapFree(dest);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/actor_utilities.h"
+#include "platform/data_path_test_support.h"
 #include "platform/media_test_support.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/platform_test_support.h"
 #include "world/world.h"
 
 namespace {
@@ -57,9 +59,9 @@ TEST_F(StorageTest, LoadingOneMaterialFileTwiceAddsEachMaterialOnce) {
 TEST_F(StorageTest, AFullSpaceStopsWithTheKindsMessage) {
     tStorage_space* space = Space(&gTrack_storage_space, 0, 1, 1, 1, 1, 1);
     WriteMaterials("MATERIAL/TWO.MAT", {"first", "second"});
-    EXPECT_EQ(FatalTextOf([&] { LoadAndStoreMaterialFile(space, Game("MATERIAL/TWO.MAT").c_str(), 1); }),
+    EXPECT_EQ(FatalMessage([&] { LoadAndStoreMaterialFile(space, Game("MATERIAL/TWO.MAT").c_str(), 1); }),
               "Insufficient material slots in storage area");
-    EXPECT_EQ(FatalTextOf([&] { StoreSound(space, 5), StoreSound(space, 6); }),
+    EXPECT_EQ(FatalMessage([&] { StoreSound(space, 5), StoreSound(space, 6); }),
               "Insufficient sound slots in storage area");
 }
 
@@ -69,7 +71,7 @@ TEST_F(StorageTest, TheFiveHundredAndFirstPixelmapOfTheGeneralSpaceIsFatal) {
     for (int i = 0; i < 501; i++) {
         maps.push_back(MakeTestPixelmap(BR_PMT_INDEX_8, 1, 1, std::to_string(i).c_str(), 0));
     }
-    EXPECT_EQ(FatalTextOf([&] { StoreLoadedPixelmaps(space, maps.data(), 501); }),
+    EXPECT_EQ(FatalMessage([&] { StoreLoadedPixelmaps(space, maps.data(), 501); }),
               "Insufficient pixelmap slots in storage area");
     EXPECT_EQ(space->pixelmaps_count, 500);
     BrPixelmapFree(maps[500]);
@@ -149,7 +151,7 @@ TEST_F(StorageTest, SwappingAPixelmapThatIsNotHeldIsFatal) {
     EXPECT_EQ(BrMapFind("new"), new_map);
     EXPECT_EQ(BrMapFind("old"), nullptr);
     br_pixelmap* stranger = MakeTestPixelmap(BR_PMT_INDEX_8, 1, 1, "x", 0);
-    EXPECT_EQ(FatalTextOf([&] { SwapPixelmapInStorage(stranger, stranger, space); }), "Can't swap in pixelmap");
+    EXPECT_EQ(FatalMessage([&] { SwapPixelmapInStorage(stranger, stranger, space); }), "Can't swap in pixelmap");
     BrPixelmapFree(stranger);
 }
 
@@ -189,11 +191,11 @@ TEST_F(StorageTest, EmptyFilesAreFatalWithTheirPath) {
     folder_.Write("DATA/TRACK/EMPTY.MAT", "");
     folder_.Write("DATA/TRACK/EMPTY.DAT", "xx");
     std::string mat = Game("TRACK/EMPTY.MAT"), dat = Game("TRACK/EMPTY.DAT");
-    EXPECT_EQ(FatalTextOf([&] { LoadAndStoreMaterialFile(space, mat.c_str(), 1); }),
+    EXPECT_EQ(FatalMessage([&] { LoadAndStoreMaterialFile(space, mat.c_str(), 1); }),
               "Can't load material file '" + mat + "' (or it's empty)");
-    EXPECT_EQ(FatalTextOf([&] { LoadAndStoreModelFile(space, dat.c_str()); }),
+    EXPECT_EQ(FatalMessage([&] { LoadAndStoreModelFile(space, dat.c_str()); }),
               "Can't load model file '" + dat + "' (or it's empty)");
-    EXPECT_EQ(FatalTextOf([&] { LoadAndStorePixelmapFile(space, Game("TRACK/nothing").c_str()); }),
+    EXPECT_EQ(FatalMessage([&] { LoadAndStorePixelmapFile(space, Game("TRACK/nothing").c_str()); }),
               "Can't load pixelmap file '" + Game("TRACK/nothing") + "' (or it's empty)");
 }
 
@@ -313,14 +315,13 @@ TEST_F(StorageTest, RegistriesLoadEveryFolder) {
 
 TEST_F(StorageTest, MissingRenderPaletteIsFatal) {
     std::filesystem::create_directories(Data("REG"));
-    EXPECT_EQ(FatalTextOf([] { LoadInRegistries(); }), "Unable to find required palette");
+    EXPECT_EQ(FatalMessage([] { LoadInRegistries(); }), "Unable to find required palette");
 }
 
 // The demo game folder the build makes: everything start-up loads is there.
 TEST_F(StorageTest, TheDemoGameFolderHoldsTheRegistries) {
-    std::string demo = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA";
-    ASSERT_TRUE(std::filesystem::exists(demo + "/REG/PALETTES")) << demo;
-    std::snprintf(gApplication_path, kPath_capacity, "%s", demo.c_str());
+    ASSERT_TRUE(std::filesystem::exists(DemoDataPath() + "/REG/PALETTES")) << DemoDataPath();
+    data_path_.UseDemo();
     Space(&gGeneral_storage, 0, 500, 5, 500, 500, 10);
     LoadInRegistries();
     EXPECT_NE(gRender_palette, nullptr);

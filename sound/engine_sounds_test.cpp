@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/game_main.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "race/race_options.h"
@@ -59,10 +61,9 @@ class EngineSourcesTest : public SoundTest {
         WriteBank(Entry(5300, 0, 0, "ENGINE.WAV", 40, 0, 255, 255) + Entry(5350, 0, 0, "HUM.WAV", 5, 0, -1, 0));
         InitSound();
         ASSERT_EQ(gSound_ready, 1);
-        car_ = std::make_unique<tCar_spec>();
-        body_ = std::make_unique<tCollision_object>();
-        car_->driver = 8;
-        car_->body = body_.get();
+        car_ = std::make_unique<TestCar>(eDriver_local_human);
+        car_->WithBody();
+        body_ = car_->body;
         car_->engine_power_multiplier = 1.0f;
         saved_car_ = gSelf_car_spec;
         gSelf_car_spec = car_.get();
@@ -86,8 +87,8 @@ class EngineSourcesTest : public SoundTest {
         return n;
     }
 
-    std::unique_ptr<tCar_spec> car_;
-    std::unique_ptr<tCollision_object> body_;
+    std::unique_ptr<TestCar> car_;
+    tCollision_object* body_ = nullptr;  // the car's
     tCar_spec* saved_car_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <set>
 
 #include "kit/actor.h"
@@ -12,6 +11,7 @@
 #include "kit/registry.h"
 #include "physics/non_car_spec.h"
 #include "platform/game_clock.h"
+#include "platform/platform_test_support.h"
 #include "platform/storage.h"
 #include "platform/win32_main.h"
 #include "race/race_options.h"
@@ -76,13 +76,6 @@ class TrackSoundTest : public SoundTest {
     tFile_handle Open(const std::string& text) {
         std::string path = folder_.Write("DATA/SPEC.TXT", text);
         return PackedFile_Open(path.c_str(), "rt");
-    }
-    std::string FatalText(const std::function<void()>& call) {
-        int code = ExitCodeOf(call);
-        std::string text = code == kExit_fatal_error ? HostLastMessageBoxText() : "";
-        PDResetForTests();
-        HostSetExitHook(HostThrowingExitHook);
-        return text;
     }
     // The ids of the one-shot sounds started on the ambient outlet since the
     // last call.

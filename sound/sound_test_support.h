@@ -17,6 +17,7 @@
 #include "host/test_folder.h"
 #include "kit/diag.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
 #include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/utility.h"
@@ -36,7 +37,7 @@ class SoundTest : public ::testing::Test {
         unsetenv("RUCKSTORM_MUTE");
         gSound_failures.clear();
         previous_handler_ = BrDiagHandlerSet(&kRecording);
-        std::snprintf(gApplication_path, kPath_capacity, "%s/DATA", folder_.path().c_str());
+        data_path_.Use(folder_.Path("DATA"));
         gFull_install = 1;
     }
     void TearDown() override {
@@ -44,7 +45,7 @@ class SoundTest : public ::testing::Test {
         HostAudioClose();
         BrDiagHandlerSet(previous_handler_);
         unsetenv("RUCKSTORM_CD_DIR");
-        gApplication_path[0] = 0;
+        data_path_.Restore();
         EndPlatformTest();
     }
 
@@ -76,6 +77,7 @@ class SoundTest : public ::testing::Test {
     }
 
     TempFolder folder_{"rs_sound"};
+    DataPathForTest data_path_;
 
   private:
     static void Record(const char* message) { gSound_failures.push_back(message); }

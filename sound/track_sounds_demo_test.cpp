@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "game/game_test_support.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
+#include "platform/data_path_test_support.h"
+#include "platform/platform_test_support.h"
 #include "sound/sound.h"
 #include "world/special_volume.h"
 #include "world/track.h"
@@ -25,8 +26,7 @@ class DemoTrackSoundTest : public GameDataTest {
     void SetUp() override {
         GameDataTest::SetUp();
         ASSERT_EQ(BrBegin(), BRE_OK);
-        fs::copy(std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA", DataPath(""),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(DemoDataPath(), DataPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         ResetSoundLayerForTests();
         InitSound();
         ASSERT_EQ(gSound_ready, 1);
@@ -41,14 +41,6 @@ class DemoTrackSoundTest : public GameDataTest {
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
         GameDataTest::TearDown();
-    }
-    // As the data tests' own, but the host (and its audio) is kept.
-    std::string FatalText(const std::function<void()>& call) {
-        int code = ExitCodeOf(call);
-        std::string text = code == kExit_fatal_error ? HostLastMessageBoxText() : "";
-        PDResetForTests();
-        HostSetExitHook(HostThrowingExitHook);
-        return text;
     }
     std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
     tRace_info* info_ = nullptr;

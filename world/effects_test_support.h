@@ -11,6 +11,10 @@
 #include <memory>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/depth_effects.h"
+#include "game/game_main.h"
+#include "game/options.h"
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "physics/prax.h"
@@ -48,16 +52,9 @@ class EffectsTest : public ::testing::Test {
         c->aspect = 1.0f;
         gCamera = camera_;
         BrMatrix34Identity(&gCamera_to_world);
-        car_ = std::make_unique<tCar_spec>();
-        std::memset(static_cast<void*>(car_.get()), 0, sizeof(tCar_spec));
-        body_ = std::make_unique<tCollision_object>();
-        std::memset(static_cast<void*>(body_.get()), 0, sizeof(tCollision_object));
-        car_->driver = eDriver_local_human;
-        car_->car_master_actor = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
-        car_->body = body_.get();
-        body_->actor = car_->car_master_actor;
-        body_->owner = car_.get();
-        body_->owner_kind = 1;
+        car_ = std::make_unique<TestCar>(eDriver_local_human);
+        car_->Under(gNon_track_actor).WithBody();
+        body_ = car_->body;
         body_->surface_level = kNo_surface_level;
         BrMatrix34Identity(&body_->matrix);
         gSelf_car_spec = gViewed_car = car_.get();
@@ -139,8 +136,8 @@ class EffectsTest : public ::testing::Test {
     br_pixelmap* colour_ = nullptr;
     br_pixelmap* depth_ = nullptr;
     br_actor* camera_ = nullptr;
-    std::unique_ptr<tCar_spec> car_;
-    std::unique_ptr<tCollision_object> body_;
+    std::unique_ptr<TestCar> car_;
+    tCollision_object* body_ = nullptr;  // the car's
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "kit/pixelmap.h"
 #include "kit/registry.h"
 #include "platform/game_clock.h"
+#include "platform/platform_test_support.h"
 #include "world/world_test_support.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "kit/model.h"
 #include "platform/actor_utilities.h"
 #include "platform/game_clock.h"
+#include "platform/platform_test_support.h"
 #include "race/race_state.h"
 #include "world/world_test_support.h"
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/frame_render.h"
 #include "kit/registry.h"
 #include "platform/game_clock.h"
 #include "race/race_state.h"
@@ -46,10 +48,7 @@ class OilSpillTest : public WorldDataTest {
         Ground({});
     }
     void TearDown() override {
-        for (tCar_spec* car : cars_) {
-            BrActorFree(car->car_master_actor);
-            delete car;
-        }
+        cars_.clear();
         FreeGround();
         BrModelFree(car_model_);
         for (tOil_spill& spill : gOil_spills) {
@@ -73,14 +72,10 @@ class OilSpillTest : public WorldDataTest {
         gFrame_time = 0;
     }
     tCar_spec* NewCar(const br_vector3& at) {
-        tCar_spec* car = new tCar_spec();
-        std::memset(car, 0, sizeof(*car));
-        car->driver = eDriver_oppo;
-        car->car_master_actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
-        car->car_master_actor->model = car_model_;
-        car->car_master_actor->t.type = BR_TRANSFORM_MATRIX34;
+        cars_.push_back(std::make_unique<TestCar>(eDriver_oppo));
+        TestCar* car = cars_.back().get();
+        car->Showing(car_model_);
         MoveCar(car, at);
-        cars_.push_back(car);
         return car;
     }
     static void MoveCar(tCar_spec* car, const br_vector3& at) {
@@ -145,7 +140,7 @@ class OilSpillTest : public WorldDataTest {
     br_actor* kept_accessories_ = nullptr;
     br_model* car_model_ = nullptr;
     tCar_spec* car_ = nullptr;
-    std::vector<tCar_spec*> cars_;
+    std::vector<std::unique_ptr<TestCar>> cars_;
 };
 
 TEST_F(OilSpillTest, ACarStartsAtMostOneSpillInFiveSeconds) {

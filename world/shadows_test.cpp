@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/options.h"
 #include "game/race_view_test_support.h"
 #include "race/race_options.h"
 #include "world/oil_spills.h"
@@ -59,18 +61,15 @@ class ShadowTest : public RaceViewTest {
         car_model_->flags |= BR_MODF_CUSTOM_BOUNDS;
         car_model_->bounds.min = br_vector3{{-0.5f, 0.0f, -1.0f}};
         car_model_->bounds.max = br_vector3{{0.5f, 0.5f, 1.0f}};
-        car_ = std::make_unique<tCar_spec>();
-        std::memset(car_.get(), 0, sizeof(tCar_spec));
-        car_->driver = eDriver_local_human;
-        car_->car_master_actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
-        car_->car_master_actor->model = car_model_;
+        car_ = std::make_unique<TestCar>(eDriver_local_human);
+        car_->Showing(car_model_);
         car_->wheels_on_ground = 4;
         gSelf_car_spec = car_.get();
         gShadow_level = 1;
         gTranslucent_shadows = 1;
     }
     void TearDown() override {
-        BrActorFree(car_->car_master_actor);
+        car_.reset();
         BrModelFree(car_model_);
         BrActorFree(ground_holder_);
         for (br_actor*& plane : gShadow_clip_planes) {
@@ -131,7 +130,7 @@ class ShadowTest : public RaceViewTest {
     br_material* road_material_ = nullptr;
     br_actor* ground_holder_ = nullptr;
     br_model* car_model_ = nullptr;
-    std::unique_ptr<tCar_spec> car_;
+    std::unique_ptr<TestCar> car_;
 };
 
 TEST_F(ShadowTest, OnlyThePixelsInsideTheClippedPrismAreDarkened) {

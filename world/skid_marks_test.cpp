@@ -8,7 +8,11 @@
 #include <memory>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
+#include "game/frame_render.h"
+#include "game/races.h"
 #include "kit/registry.h"
+#include "platform/platform_test_support.h"
 #include "race/race_state.h"
 #include "world/world.h"
 #include "world/world_test_support.h"
@@ -26,9 +30,8 @@ class SkidMarkTest : public WorldDataTest {
         }
         road_skid_ = BrMaterialFind("ROAD_SKID");
         InitSkids();
-        car_ = std::make_unique<tCar_spec>();
-        std::memset(car_.get(), 0, sizeof(tCar_spec));
-        car_->car_master_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        car_ = std::make_unique<TestCar>();
+        car_->At(0.0f, 0.0f, 0.0f);
         car_->mechanics.rest_a = car_->mechanics.rest_b = 1.0f;
         for (int i = 0; i < 4; i++) {
             car_->suspension_length[i] = 0.5f;
@@ -40,7 +43,7 @@ class SkidMarkTest : public WorldDataTest {
     }
     void TearDown() override {
         gRace_info.material_modifiers[0] = kept_modifiers_;
-        BrActorFree(car_->car_master_actor);
+        car_.reset();
         for (tSkidmark& mark : gSkidmarks) {
             BrModelFree(mark.actor->model);
         }
@@ -78,7 +81,7 @@ class SkidMarkTest : public WorldDataTest {
     }
 
     br_material* road_skid_ = nullptr;
-    std::unique_ptr<tCar_spec> car_;
+    std::unique_ptr<TestCar> car_;
     tMaterial_modifiers kept_modifiers_;
 };
 

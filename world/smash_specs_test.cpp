@@ -7,6 +7,7 @@
 #include "kit/material.h"
 #include "kit/pixelmap.h"
 #include "kit/registry.h"
+#include "platform/platform_test_support.h"
 #include "world/special_volume.h"
 #include "world/world_test_support.h"
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "cars/test_car_test_support.h"
 #include "game/game_test_support.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
@@ -36,9 +37,8 @@ TEST_F(SmokeTest, TheTwentySixthPuffOverwritesTheFirst) {
 }
 
 TEST_F(SmokeTest, PuffsAreMadeOnlyNearTheCarTheCameraFollowsAndWithSmokeOn) {
-    tCar_spec other{};
-    other.car_master_actor = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
-    other.car_master_actor->t.t.mat.m[3][0] = 40.0f;
+    TestCar other(eDriver_oppo);
+    other.Under(gNon_track_actor).At(40.0f, 0.0f, 0.0f);
     const struct {
         int smoke_on;
         tCar_spec* viewed;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cars/test_car_test_support.h"
 #include "platform/actor_utilities.h"
 #include "world/effects_test_support.h"
 
@@ -43,9 +44,8 @@ TEST_F(SparksTest, AScrapeBelowTenMakesWorldSparksOnlyAndNoShrapnel) {
 
 TEST_F(SparksTest, ACarScrapeBelowTenMakesNothingAndAboveAttachesToThePlayersCar) {
     MakeShrapnelPool();
-    tCar_spec other{};
-    other.driver = eDriver_oppo;
-    other.car_master_actor = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    TestCar other(eDriver_oppo);
+    other.Under(gNon_track_actor);
     br_vector3 point{{0.0f, 0.0f, -5.0f}}, velocity{{1.0f, 0.0f, 0.0f}}, impulse{{9.99f, 0.0f, 0.0f}};
     CreateSparksFromCarContact(&point, &velocity, &impulse, &other, car_.get());
     EXPECT_EQ(gSpark_mask, 0u);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/memory.h"
+#include "platform/platform_test_support.h"
 #include "world/special_volume.h"
 #include "world/track.h"
 #include "world/world.h"

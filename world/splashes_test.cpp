@@ -2,6 +2,7 @@
 
 #include "game/game_test_support.h"
 #include "platform/actor_utilities.h"
+#include "platform/platform_test_support.h"
 #include "race/race_state.h"
 #include "world/effects_test_support.h"
 #include "world/world_test_support.h"
@@ -28,7 +29,7 @@ class SplashTest : public EffectsTest {
     void Splash(float y, br_vector3 velocity) {
         matrix_.m[3][1] = y;
         br_vector3 spin{{0.0f, 0.0f, 0.0f}}, up{{0.0f, 1.0f, 0.0f}};
-        SplashBody(body_.get(), &velocity, &spin, &up, 0.0f, &box_, &matrix_, 40);
+        SplashBody(body_, &velocity, &spin, &up, 0.0f, &box_, &matrix_, 40);
     }
     br_pixelmap* picture_ = nullptr;
     br_bounds3 box_{};

@@ -16,6 +16,7 @@
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "physics/non_car_spec.h"
+#include "platform/platform_test_support.h"
 #include "race/race_options.h"
 #include "world/track.h"
 #include "world/track_columns.h"

@@ -73,7 +73,7 @@ class VisualEffectsSceneTest : public EffectsTest {
         }
         br_vector3 splash_velocity{{0.0f, 0.0f, -5.0f}}, spin{{0.0f, 0.0f, 0.0f}}, up{{0.0f, 1.0f, 0.0f}};
         for (int i = 0; i < 8; i++) {
-            SplashBody(body_.get(), &splash_velocity, &spin, &up, -4.0f * 0.0f, &body_->bounds,
+            SplashBody(body_, &splash_velocity, &spin, &up, -4.0f * 0.0f, &body_->bounds,
                        &car_->car_master_actor->t.t.mat, 40);
         }
         SpawnDebris(&list_, object_, &body_->bounds, nullptr);

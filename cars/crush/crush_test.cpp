@@ -17,6 +17,7 @@
 #include "cars/crush_settings.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
+#include "platform/platform_test_support.h"
 #include "platform/random.h"
 #include "platform/vectors.h"
 
@@ -137,7 +138,7 @@ TEST_F(CrushFileTest, BadFilesAreFatalAndNamed) {
         {CrushFile().substr(0, 60), "A bad"},
     };
     for (const auto& c : cases) {
-        EXPECT_NE(FatalText([&] { Load(c.text); }).find(c.message), std::string::npos) << c.text;
+        EXPECT_NE(FatalMessage([&] { Load(c.text); }).find(c.message), std::string::npos) << c.text;
     }
 }
 

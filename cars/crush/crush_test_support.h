@@ -36,7 +36,7 @@ class DemoCrushTest : public CarTest {
   protected:
     void SetUp() override {
         CarTest::SetUp();
-        std::snprintf(gApplication_path, kPath_capacity, "%s/game/DATA", RUCKSTORM_BUILD_DIR);
+        data_path_.UseDemo();
         std::snprintf(gPlayer_car_resolution_file, sizeof(gPlayer_car_resolution_file), "RESDATA.TXT");
         UseTestCrushSettings();
         gRace_count = 0;

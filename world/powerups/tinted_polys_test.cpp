@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cars/car.h"
+#include "cars/test_car_test_support.h"
 #include "game/overlay_test_support.h"
 #include "kit/kit.h"
 #include "kit/material.h"
@@ -21,9 +22,7 @@ class TintedPolyTest : public ::testing::Test {
         ResetPlatformForTest();
         ASSERT_EQ(BrBegin(), BRE_OK);
         InitTintedPolys();
-        body_ = tCollision_object{};
-        car_ = tCar_spec{};
-        car_.body = &body_;
+        car_.WithBody();
         gViewed_car = &car_;
         water_ = tSpecial_volume{};
         water_.gravity_multiplier = 0.5f;
@@ -44,8 +43,7 @@ class TintedPolyTest : public ::testing::Test {
         gLost_time = 0;
     }
     br_colour Colour(int n) const { return gTinted_polys[n].material->colour; }
-    tCollision_object body_;
-    tCar_spec car_;
+    TestCar car_{eDriver_local_human};
     tSpecial_volume water_;
 };
 
@@ -82,7 +80,7 @@ TEST_F(TintedPolyTest, TheVolumeTintJumpsToItsWaterThenFadesAfterAWhile) {
     int n = CreateTintedPoly(0, 0, 16, 16, kTint_volume, 0, 0, 0);
     UpdateTintedPoly(n);
     EXPECT_FALSE(IsTintedPolyVisible(n));  // not in water
-    body_.volume = &water_;
+    car_.body->volume = &water_;
     UpdateTintedPoly(n);
     EXPECT_TRUE(IsTintedPolyVisible(n));
     EXPECT_EQ(Colour(n), 0x0000F8u);
@@ -95,10 +93,10 @@ TEST_F(TintedPolyTest, TheVolumeTintJumpsToItsWaterThenFadesAfterAWhile) {
     UpdateTintedPoly(n);
     EXPECT_EQ(Colour(n), 0x0300F5u);
     // Out of the water it hides; back in, it starts at the new water's colour.
-    body_.volume = nullptr;
+    car_.body->volume = nullptr;
     UpdateTintedPoly(n);
     EXPECT_FALSE(IsTintedPolyVisible(n));
-    body_.volume = &water_;
+    car_.body->volume = &water_;
     UpdateTintedPoly(n);
     EXPECT_EQ(Colour(n), 0xF80000u);
     // Heavy volumes (mud, say) tint nothing; without a picture the default colour.
