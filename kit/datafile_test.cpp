@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/datafile_chunks.h"
 #include "kit/kit.h"
 #include "kit/kit_test_support.h"
 #include "testdata/testdata_path.h"
 
 namespace {
+
+using namespace kit_datafile;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -57,10 +60,11 @@ std::vector<Chunk> Walk(const Bytes& b) {
     while (o + 8 <= b.size()) {
         uint32_t id = Be32(b, o), len = Be32(b, o + 4);
         size_t body = o + 8, end = body + len;
-        if (id == 22) {
+        if (id == C_MATERIAL_INDEX) {
             end = body + 4;
             for (uint32_t i = Be32(b, body); i > 0; i--) end += CStr(b, end).size() + 1;
-        } else if (id == 28 || id == 30 || id == 31 || id == 32 || id == 36 || id == 38 || id == 59) {
+        } else if (id == C_COLOUR_MAP_REF || id == C_INDEX_BLEND_REF || id == C_INDEX_SHADE_REF ||
+                   id == C_SCREENDOOR_REF || id == C_ACTOR_MODEL || id == C_ACTOR_MATERIAL || id == C_INDEX_FOG_REF) {
             end = body + CStr(b, body).size() + 1;
         }
         out.push_back({id, body});
@@ -82,7 +86,7 @@ std::vector<Chunk> Only(const std::vector<Chunk>& all, std::initializer_list<uin
 struct Builder {
     Bytes b;
     explicit Builder(uint32_t type = 0xFACE) {
-        Chunk(18, [type](Builder& x) {
+        Chunk(C_FILE_INFO, [type](Builder& x) {
             x.U32(type);
             x.U32(2);
         });
@@ -122,11 +126,11 @@ struct Builder {
     }
     // A model of n vertices and one face over the given corners.
     void Model(const char* name, int n, int a, int c, int d) {
-        Chunk(54, [&](Builder& x) {
+        Chunk(C_OLD_MODEL_2, [&](Builder& x) {
             x.U16(0);
             x.Name(name);
         });
-        Chunk(23, [&](Builder& x) {
+        Chunk(C_VERTICES, [&](Builder& x) {
             x.U32(n);
             for (int i = 0; i < n; i++) {
                 x.F32(i);
@@ -134,7 +138,7 @@ struct Builder {
                 x.F32(1);
             }
         });
-        Chunk(53, [&](Builder& x) {
+        Chunk(C_FACES, [&](Builder& x) {
             x.U32(1);
             x.U16(a);
             x.U16(c);
@@ -142,7 +146,7 @@ struct Builder {
             x.U16(1);
             x.U8(0);
         });
-        Empty(0);
+        Empty(C_END);
     }
 };
 
@@ -203,14 +207,14 @@ TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
         Bytes bytes = ReadFixture(file);
         ASSERT_FALSE(bytes.empty());
         std::vector<Chunk> chunks = Walk(bytes);
-        std::vector<Chunk> headers = Only(chunks, {61, 3});
-        std::vector<Chunk> pixels = Only(chunks, {33});
+        std::vector<Chunk> headers = Only(chunks, {C_PIXELMAP, C_OLD_PIXELMAP});
+        std::vector<Chunk> pixels = Only(chunks, {C_PIXELS});
         ASSERT_FALSE(headers.empty());
         std::vector<br_pixelmap*> got;
         br_uint32 n = BrPixelmapLoadMany(Fixture(file).c_str(), (got.resize(8), got.data()), 8);
         got.resize(n);
         for (br_pixelmap* p : got) Keep(p);
-        ASSERT_EQ(n, Only(chunks, {0}).size());
+        ASSERT_EQ(n, Only(chunks, {C_END}).size());
         br_pixelmap* pm = got[0];
         const Chunk& h = headers[0];
         EXPECT_EQ(pm->type, bytes[h.body]);
@@ -218,7 +222,7 @@ TEST_F(KitDatafile, FixturePixelmapsMatchTheirBytes) {
         EXPECT_EQ(pm->height, Be16(bytes, h.body + 5));
         EXPECT_EQ(pm->origin_x, (int16_t)Be16(bytes, h.body + 7));
         EXPECT_EQ(pm->origin_y, (int16_t)Be16(bytes, h.body + 9));
-        EXPECT_EQ(pm->identifier, CStr(bytes, h.body + (h.id == 61 ? 13 : 11)));
+        EXPECT_EQ(pm->identifier, CStr(bytes, h.body + (h.id == C_PIXELMAP ? 13 : 11)));
         // The pixelmap's own pixels are the last block (a palette's come first).
         const Chunk& px = pixels.back();
         uint32_t size = Be32(bytes, px.body + 4);
@@ -250,8 +254,8 @@ TEST_F(KitDatafile, FixtureMaterialFindsItsColourMap) {
     kit_test::DiagCapture diag;
     Bytes bytes = ReadFixture("checkerboard.mat");
     std::vector<Chunk> chunks = Walk(bytes);
-    const Chunk mc = Only(chunks, {62})[0];
-    const Chunk ref = Only(chunks, {28})[0];
+    const Chunk mc = Only(chunks, {C_MATERIAL})[0];
+    const Chunk ref = Only(chunks, {C_COLOUR_MAP_REF})[0];
 
     br_material* alone = Keep(BrMaterialLoad(Fixture("checkerboard.mat").c_str()));
     ASSERT_NE(alone, nullptr);
@@ -294,7 +298,7 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
         std::vector<Chunk> chunks = Walk(bytes);
         // Register the materials the file names, so faces find them.
         std::vector<br_material*> named;
-        for (const Chunk& c : Only(chunks, {22})) {
+        for (const Chunk& c : Only(chunks, {C_MATERIAL_INDEX})) {
             size_t o = c.body + 4;
             for (uint32_t i = Be32(bytes, c.body); i > 0; i--) {
                 std::string name = CStr(bytes, o);
@@ -307,15 +311,16 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
         br_uint32 n = BrModelLoadMany(Fixture(file).c_str(), got.data(), 100);
         got.resize(n);
         for (br_model* m : got) Keep(m);
-        std::vector<Chunk> heads = Only(chunks, {54, 64});
+        std::vector<Chunk> heads = Only(chunks, {C_OLD_MODEL_2, C_MODEL});
         ASSERT_EQ(n, heads.size());
-        ASSERT_EQ(n, Only(chunks, {0}).size());
-        std::vector<Chunk> verts = Only(chunks, {23}), faces = Only(chunks, {53}), uvs = Only(chunks, {24});
+        ASSERT_EQ(n, Only(chunks, {C_END}).size());
+        std::vector<Chunk> verts = Only(chunks, {C_VERTICES}), faces = Only(chunks, {C_FACES}),
+                           uvs = Only(chunks, {C_VERTEX_UV});
         ASSERT_EQ(verts.size(), n);
         for (br_uint32 i = 0; i < n; i++) {
             const br_model* m = got[i];
             EXPECT_EQ(m->identifier ? std::string(m->identifier) : "",
-                      CStr(bytes, heads[i].body + (heads[i].id == 54 ? 2 : 44)));
+                      CStr(bytes, heads[i].body + (heads[i].id == C_OLD_MODEL_2 ? 2 : 44)));
             EXPECT_EQ(m->nvertices, Be32(bytes, verts[i].body));
             EXPECT_EQ(m->nfaces, Be32(bytes, faces[i].body));
             // The last vertex, the last face, a uv.
@@ -333,7 +338,7 @@ TEST_F(KitDatafile, FixtureModelsMatchTheirBytes) {
             }
         }
         // Face materials: the k-th name of the index (from 1).
-        std::vector<Chunk> index = Only(chunks, {22}), fm = Only(chunks, {26});
+        std::vector<Chunk> index = Only(chunks, {C_MATERIAL_INDEX}), fm = Only(chunks, {C_FACE_MATERIAL});
         if (!fm.empty()) {
             size_t o = index[0].body + 4;
             std::vector<std::string> names;
@@ -371,14 +376,14 @@ NameTree ExpectedTree(const Bytes& bytes) {
     std::vector<NameTree> stack;
     NameTree result;
     for (const Chunk& c : Walk(bytes)) {
-        if (c.id == 35) stack.push_back({CStr(bytes, c.body + 2), bytes[c.body], "", {}});
-        if (c.id == 36) stack.back().model = CStr(bytes, c.body);
-        if (c.id == 42) {
+        if (c.id == C_ACTOR) stack.push_back({CStr(bytes, c.body + 2), bytes[c.body], "", {}});
+        if (c.id == C_ACTOR_MODEL) stack.back().model = CStr(bytes, c.body);
+        if (c.id == C_ACTOR_ADD_CHILD) {
             NameTree child = stack.back();
             stack.pop_back();
             stack.back().children.insert(stack.back().children.begin(), child);
         }
-        if (c.id == 0) {
+        if (c.id == C_END) {
             result = stack.back();
             break;
         }
@@ -411,10 +416,10 @@ TEST_F(KitDatafile, FixtureActorTreeMatchesItsBytes) {
     br_actor* root = Keep(BrActorLoad(Fixture("robo.act").c_str()));
     ASSERT_NE(root, nullptr);
     std::vector<Chunk> chunks = Walk(bytes);
-    EXPECT_EQ(BrActorCount(root), Only(chunks, {35}).size());
+    EXPECT_EQ(BrActorCount(root), Only(chunks, {C_ACTOR}).size());
     CompareTree(ExpectedTree(bytes), root);
     // The first matrix belongs to the root: its translation row.
-    const Chunk mat = Only(chunks, {43})[0];
+    const Chunk mat = Only(chunks, {C_TRANSFORM_MATRIX34})[0];
     br_matrix34 m;
     BrTransformToMatrix34(&m, &root->t);
     for (int j = 0; j < 3; j++) EXPECT_EQ(m.m[3][j], BeF(bytes, mat.body + 36 + 4 * j));
@@ -675,48 +680,48 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
     const Case cases[] = {
         {"count larger than the file",
          [](Builder& b) {
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(23, [](Builder& x) {
+             b.Chunk(C_VERTICES, [](Builder& x) {
                  x.U32(1000);
                  for (int i = 0; i < 9; i++) x.F32(0);
              });
-             b.Empty(0);
+             b.Empty(C_END);
          },
          "count larger"},
         {"face index beyond the vertices", [](Builder& b) { b.Model("m", 3, 0, 1, 3); }, "beyond the vertex count"},
         {"uv count above the vertex count",
          [](Builder& b) {
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(23, [](Builder& x) {
+             b.Chunk(C_VERTICES, [](Builder& x) {
                  x.U32(1);
                  x.F32(0);
                  x.F32(0);
                  x.F32(0);
              });
-             b.Chunk(24, [](Builder& x) {
+             b.Chunk(C_VERTEX_UV, [](Builder& x) {
                  x.U32(2);
                  for (int i = 0; i < 4; i++) x.F32(0);
              });
-             b.Empty(0);
+             b.Empty(C_END);
          },
          "more vertex data"},
         {"face material beyond the index",
          [](Builder& b) {
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(23, [](Builder& x) {
+             b.Chunk(C_VERTICES, [](Builder& x) {
                  x.U32(3);
                  for (int i = 0; i < 9; i++) x.F32(0);
              });
-             b.Chunk(53, [](Builder& x) {
+             b.Chunk(C_FACES, [](Builder& x) {
                  x.U32(1);
                  x.U16(0);
                  x.U16(1);
@@ -724,21 +729,21 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
                  x.U16(0);
                  x.U8(0);
              });
-             b.Chunk(22, [](Builder& x) {
+             b.Chunk(C_MATERIAL_INDEX, [](Builder& x) {
                  x.U32(1);
                  x.Name("a");
              });
-             b.Chunk(26, [](Builder& x) {
+             b.Chunk(C_FACE_MATERIAL, [](Builder& x) {
                  x.U32(1);
                  x.U32(2);
                  x.U16(2);
              });
-             b.Empty(0);
+             b.Empty(C_END);
          },
          "face material beyond"},
         {"name without a terminator",
          [](Builder& b) {
-             b.U32(54);
+             b.U32(C_OLD_MODEL_2);
              b.U32(10);
              b.U16(0);
              b.U8('a');
@@ -747,25 +752,25 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          "terminator"},
         {"end with unattached items",
          [](Builder& b) {
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("n");
              });
-             b.Empty(0);
+             b.Empty(C_END);
          },
          "unattached"},
-        {"end without an item", [](Builder& b) { b.Empty(0); }, "without an item"},
+        {"end without an item", [](Builder& b) { b.Empty(C_END); }, "without an item"},
         {"truncated vertices",
          [](Builder& b) {
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
-             b.U32(23);
+             b.U32(C_VERTICES);
              b.U32(40);
              b.U32(3);
              b.F32(1);
@@ -773,7 +778,7 @@ TEST_F(KitDatafile, MalformedFilesLoadAsNothing) {
          "truncated"},
         {"no end",
          [](Builder& b) {
-             b.Chunk(54, [](Builder& x) {
+             b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
                  x.U16(0);
                  x.Name("m");
              });
@@ -806,7 +811,7 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
         const char* warning;
     };
     auto header = [](Builder& x, int type, int w, int h) {
-        x.Chunk(61, [=](Builder& y) {
+        x.Chunk(C_PIXELMAP, [=](Builder& y) {
             y.U8(type);
             y.U16(w);
             y.U16(w);
@@ -821,25 +826,25 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
         {"palette attach with one pixelmap",
          [&](Builder& b) {
              header(b, 3, 1, 1);
-             b.Empty(34);
-             b.Empty(0);
+             b.Empty(C_ADD_MAP);
+             b.Empty(C_END);
          },
          false, "palette attach"},
         {"pixel block of the wrong size",
          [&](Builder& b) {
              header(b, 3, 4, 4);
-             b.Chunk(33, [](Builder& x) {
+             b.Chunk(C_PIXELS, [](Builder& x) {
                  x.U32(15);
                  x.U32(1);
                  for (int i = 0; i < 15; i++) x.U8(i);
              });
-             b.Empty(0);
+             b.Empty(C_END);
          },
          false, "does not match"},
         {"pixel count larger than the file",
          [&](Builder& b) {
              header(b, 5, 4, 4);
-             b.U32(33);
+             b.U32(C_PIXELS);
              b.U32(8);
              b.U32(0x40000000);
              b.U32(4);
@@ -848,34 +853,34 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
         {"pixelmap without pixels",
          [&](Builder& b) {
              header(b, 3, 2, 2);
-             b.Empty(0);
+             b.Empty(C_END);
          },
          false, "without pixels"},
         {"unknown pixel type",
          [&](Builder& b) {
              header(b, 77, 2, 2);
-             b.Empty(0);
+             b.Empty(C_END);
          },
          false, "pixel type"},
         {"add child with one actor",
          [](Builder& b) {
-             b.Chunk(35, [](Builder& x) {
+             b.Chunk(C_ACTOR, [](Builder& x) {
                  x.U8(0);
                  x.U8(0);
                  x.Name("a");
              });
-             b.Empty(42);
-             b.Empty(0);
+             b.Empty(C_ACTOR_ADD_CHILD);
+             b.Empty(C_END);
          },
          true, "attach without two"},
         {"light data on a model actor",
          [](Builder& b) {
-             b.Chunk(35, [](Builder& x) {
+             b.Chunk(C_ACTOR, [](Builder& x) {
                  x.U8(1);
                  x.U8(0);
                  x.Name("a");
              });
-             b.Chunk(51, [](Builder& x) {
+             b.Chunk(C_LIGHT_OLD, [](Builder& x) {
                  x.U8(1);
                  x.U8(1);
                  x.U8(2);
@@ -885,26 +890,26 @@ TEST_F(KitDatafile, MalformedPixelmapsAndActors) {
                  x.U16(0);
                  x.Name("l");
              });
-             b.Empty(39);
-             b.Empty(0);
+             b.Empty(C_ACTOR_LIGHT);
+             b.Empty(C_END);
          },
          true, "does not fit the actor"},
         {"transform attached to a transform",
          [](Builder& b) {
-             b.Chunk(49, [](Builder&) {});
-             b.Chunk(49, [](Builder&) {});
-             b.Empty(37);
-             b.Empty(0);
+             b.Chunk(C_TRANSFORM_IDENTITY, [](Builder&) {});
+             b.Chunk(C_TRANSFORM_IDENTITY, [](Builder&) {});
+             b.Empty(C_ACTOR_TRANSFORM);
+             b.Empty(C_END);
          },
          true, "not an actor"},
         {"unknown actor type",
          [](Builder& b) {
-             b.Chunk(35, [](Builder& x) {
+             b.Chunk(C_ACTOR, [](Builder& x) {
                  x.U8(9);
                  x.U8(0);
                  x.Name("a");
              });
-             b.Empty(0);
+             b.Empty(C_END);
          },
          true, "actor type"},
     };
@@ -938,25 +943,31 @@ TEST_F(KitDatafile, PlacementsThatCannotBeRightLoadAsNothing) {
         const char* warning;  // null: loads
     };
     const Case cases[] = {
-        {"a scaled matrix", 43, {0.01f, 0, 0, 0, 0.01f, 0, 0, 0, 0.01f, 1, -87, 3}, nullptr},
-        {"a matrix with NaN", 43, {1, 0, 0, 0, nan, 0, 0, 0, 1, 0, 0, 0}, "not finite"},
-        {"a translation past the floats", 44, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, inf, 0}, "not finite"},
-        {"a flattened matrix", 43, {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "cannot be undone"},
-        {"a matrix of equal rows", 44, {1, 2, 3, 1, 2, 3, 0, 0, 1, 0, 0, 0}, "cannot be undone"},
-        {"a matrix of tiny scale", 43, {1e-20f, 0, 0, 0, 1e-20f, 0, 0, 0, 1e-20f, 0, 0, 0}, "cannot be undone"},
-        {"a quaternion of no length", 45, {0, 0, 0, 0, 1, 2, 3}, "cannot be undone"},
-        {"a look along the up", 47, {0, 1, 0, 0, 2, 0, 1, 2, 3}, "cannot be undone"},
-        {"a translation with NaN", 48, {1, nan, 3}, "not finite"},
+        {"a scaled matrix", C_TRANSFORM_MATRIX34, {0.01f, 0, 0, 0, 0.01f, 0, 0, 0, 0.01f, 1, -87, 3}, nullptr},
+        {"a matrix with NaN", C_TRANSFORM_MATRIX34, {1, 0, 0, 0, nan, 0, 0, 0, 1, 0, 0, 0}, "not finite"},
+        {"a translation past the floats",
+         C_TRANSFORM_MATRIX34_LP,
+         {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, inf, 0},
+         "not finite"},
+        {"a flattened matrix", C_TRANSFORM_MATRIX34, {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "cannot be undone"},
+        {"a matrix of equal rows", C_TRANSFORM_MATRIX34_LP, {1, 2, 3, 1, 2, 3, 0, 0, 1, 0, 0, 0}, "cannot be undone"},
+        {"a matrix of tiny scale",
+         C_TRANSFORM_MATRIX34,
+         {1e-20f, 0, 0, 0, 1e-20f, 0, 0, 0, 1e-20f, 0, 0, 0},
+         "cannot be undone"},
+        {"a quaternion of no length", C_TRANSFORM_QUAT, {0, 0, 0, 0, 1, 2, 3}, "cannot be undone"},
+        {"a look along the up", C_TRANSFORM_LOOK_UP, {0, 1, 0, 0, 2, 0, 1, 2, 3}, "cannot be undone"},
+        {"a translation with NaN", C_TRANSFORM_TRANSLATION, {1, nan, 3}, "not finite"},
         // A flipped exponent: still finite, but no placement.
-        {"a shear of -1.7e38", 43, {1, 0, 0, 0, 1, -1.7e38f, 0, 0, 1, 0, 0, 0}, "beyond the reach"},
-        {"a translation of 1e12", 48, {0, 1e12f, 0}, "beyond the reach"},
-        {"a far but usable translation", 48, {0, -1e8f, 0}, nullptr},
+        {"a shear of -1.7e38", C_TRANSFORM_MATRIX34, {1, 0, 0, 0, 1, -1.7e38f, 0, 0, 1, 0, 0, 0}, "beyond the reach"},
+        {"a translation of 1e12", C_TRANSFORM_TRANSLATION, {0, 1e12f, 0}, "beyond the reach"},
+        {"a far but usable translation", C_TRANSFORM_TRANSLATION, {0, -1e8f, 0}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kit_test::DiagCapture diag;
         Builder b;
-        b.Chunk(35, [](Builder& x) {
+        b.Chunk(C_ACTOR, [](Builder& x) {
             x.U8(0);
             x.U8(0);
             x.Name("placed");
@@ -964,8 +975,8 @@ TEST_F(KitDatafile, PlacementsThatCannotBeRightLoadAsNothing) {
         b.Chunk(c.id, [&](Builder& x) {
             for (float f : c.floats) x.F32(f);
         });
-        b.Empty(37);
-        b.Empty(0);
+        b.Empty(C_ACTOR_TRANSFORM);
+        b.Empty(C_END);
         std::vector<br_actor*> got;
         br_uint32 n = LoadBytes(b.b, BrActorLoadMany, &got);
         if (c.warning == nullptr) {
@@ -1011,15 +1022,15 @@ TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
     }
     // Old-style lengths two bytes short of the names are read by structure.
     Builder old;
-    old.Chunk(54, [](Builder& x) {
+    old.Chunk(C_OLD_MODEL_2, [](Builder& x) {
         x.U16(0);
         x.Name("short");
     });
-    old.Chunk(23, [](Builder& x) {
+    old.Chunk(C_VERTICES, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 9; i++) x.F32(0);
     });
-    old.Chunk(53, [](Builder& x) {
+    old.Chunk(C_FACES, [](Builder& x) {
         x.U32(1);
         x.U16(0);
         x.U16(1);
@@ -1027,17 +1038,17 @@ TEST_F(KitDatafile, ManyLoadsNothingFromAFaultyFile) {
         x.U16(0);
         x.U8(0);
     });
-    old.U32(22);
+    old.U32(C_MATERIAL_INDEX);
     old.U32(4 + 2);  // says 6 for 4 + "ab\0c\0"
     old.U32(2);
     old.Name("ab");
     old.Name("c");
-    old.Chunk(26, [](Builder& x) {
+    old.Chunk(C_FACE_MATERIAL, [](Builder& x) {
         x.U32(1);
         x.U32(2);
         x.U16(2);
     });
-    old.Empty(0);
+    old.Empty(C_END);
     br_material* c = BrMaterialAdd(Keep(BrMaterialAllocate("c")));
     std::vector<br_model*> got_old;
     ASSERT_EQ(LoadBytes(old.b, BrModelLoadMany, &got_old), 1u);
@@ -1052,19 +1063,19 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
     for (uint32_t stated : {0u, 4u, 13u, 1000u}) {
         SCOPED_TRACE(stated);
         Builder b;
-        b.Chunk(54, [](Builder& x) {
+        b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
             x.U16(0);
             x.Name("m");
         });
-        b.U32(23);
+        b.U32(C_VERTICES);
         b.U32(stated);  // the body holds 4 + 3 x 12 bytes
         b.U32(3);
         for (int i = 0; i < 9; i++) b.F32((float)i);
-        b.U32(24);
+        b.U32(C_VERTEX_UV);
         b.U32(stated);
         b.U32(3);
         for (int i = 0; i < 6; i++) b.F32(0.5f * i);
-        b.U32(53);
+        b.U32(C_FACES);
         b.U32(stated);
         b.U32(1);
         b.U16(0);
@@ -1072,7 +1083,7 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
         b.U16(2);
         b.U16(1);
         b.U8(4);
-        b.Empty(0);
+        b.Empty(C_END);
         std::vector<br_model*> got;
         ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
         br_model* m = Keep(got[0]);
@@ -1084,7 +1095,7 @@ TEST_F(KitDatafile, CountedChunksAreReadByTheirStructure) {
     }
     // A second FILE_INFO with a wrong length is still 8 bytes of body.
     Builder b;
-    b.U32(18);
+    b.U32(C_FILE_INFO);
     b.U32(99);
     b.U32(0xFACE);
     b.U32(2);
@@ -1099,11 +1110,11 @@ TEST_F(KitDatafile, OldestModelForm) {
     kit_test::DiagCapture diag;
     br_material* mat = BrMaterialAdd(Keep(BrMaterialAllocate("green")));
     Builder b;
-    b.Chunk(9, [](Builder& x) {
+    b.Chunk(C_OLD_MATERIAL_INDEX, [](Builder& x) {
         x.Name("red");
         x.Name("green");
     });
-    b.Chunk(11, [](Builder& x) {
+    b.Chunk(C_OLD_VERTICES_UV, [](Builder& x) {
         for (int i = 0; i < 3; i++) {
             x.F32((float)i);
             x.F32(1);
@@ -1112,15 +1123,15 @@ TEST_F(KitDatafile, OldestModelForm) {
             x.F32(0.25f * i);
         }
     });
-    b.Chunk(12, [](Builder& x) {
+    b.Chunk(C_OLD_FACES, [](Builder& x) {
         x.U16(0);
         x.U16(1);
         x.U16(2);
         x.U16(1);
         x.U32(3);
     });
-    b.Chunk(13, [](Builder& x) { x.Name("oldest"); });
-    b.Empty(0);
+    b.Chunk(C_OLD_MODEL, [](Builder& x) { x.Name("oldest"); });
+    b.Empty(C_END);
     std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
     br_model* m = Keep(got[0]);
@@ -1148,7 +1159,7 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
         for (int i = 0; i < 6; i++) x.F32(i == 0 || i == 3 ? 2.0f : 0.5f);
     };
     Builder b;
-    b.Chunk(60, [&](Builder& x) {  // MATERIAL_OLD: no mode
+    b.Chunk(C_MATERIAL_OLD, [&](Builder& x) {  // no mode
         common(x);
         x.U32(0x80005);
         transform(x);
@@ -1162,9 +1173,9 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
         x.U32(9);
         x.Name("old");
     });
-    b.Chunk(31, [](Builder& x) { x.Name("shade"); });
-    b.Empty(0);
-    b.Chunk(4, [&](Builder& x) {  // MATERIAL_OLDEST: 16-bit flags, no fog
+    b.Chunk(C_INDEX_SHADE_REF, [](Builder& x) { x.Name("shade"); });
+    b.Empty(C_END);
+    b.Chunk(C_MATERIAL_OLDEST, [&](Builder& x) {  // 16-bit flags, no fog
         common(x);
         x.U16(0x1001);
         transform(x);
@@ -1172,7 +1183,7 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
         x.U8(63);
         x.Name("oldest");
     });
-    b.Empty(0);
+    b.Empty(C_END);
     br_pixelmap* shade = BrTableAdd(Keep(BrPixelmapAllocate(BR_PMT_INDEX_8, 256, 1, nullptr, 0)));
     shade->identifier = BrResStrDup(shade, "SHADE");
     std::vector<br_material*> got;
@@ -1198,18 +1209,18 @@ TEST_F(KitDatafile, OlderMaterialVariants) {
 TEST_F(KitDatafile, OlderModelVariants) {
     kit_test::DiagCapture diag;
     Builder b;
-    b.Chunk(27, [](Builder& x) { x.Name("one"); });  // OLD_MODEL_1: a name only
-    b.Chunk(23, [](Builder& x) {
+    b.Chunk(C_OLD_MODEL_1, [](Builder& x) { x.Name("one"); });  // a name only
+    b.Chunk(C_VERTICES, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 9; i++) x.F32((float)i);
     });
-    b.Chunk(66, [](Builder& x) {
+    b.Chunk(C_VERTEX_NORMAL, [](Builder& x) {
         x.U32(1);
         x.F32(0);
         x.F32(1);
         x.F32(0);
     });
-    b.Chunk(25, [](Builder& x) {  // OLD_FACES_1: 8-bit smoothing groups
+    b.Chunk(C_OLD_FACES_1, [](Builder& x) {  // 8-bit smoothing groups
         x.U32(3);
         for (int g : {0, 1, 18}) {
             x.U16(0);
@@ -1219,25 +1230,25 @@ TEST_F(KitDatafile, OlderModelVariants) {
             x.U8(g == 1 ? 4 : 0);
         }
     });
-    b.Chunk(68, [](Builder& x) {
+    b.Chunk(C_FACE_EQUATION, [](Builder& x) {
         x.U32(1);
         x.F32(0);
         x.F32(0);
         x.F32(1);
         x.F32(-5);
     });
-    b.Chunk(67, [](Builder& x) {
+    b.Chunk(C_FACE_COLOUR, [](Builder& x) {
         x.U32(2);
         x.U32(0x11223344);
         x.U32(0x55667788);
     });
-    b.Chunk(14, [](Builder& x) { x.U32(0xDEADBEEF); });  // not used: skipped by its length
-    b.Chunk(21, [](Builder& x) {
+    b.Chunk(C_ADD_MODEL, [](Builder& x) { x.U32(0xDEADBEEF); });  // not used: skipped by its length
+    b.Chunk(C_PIVOT, [](Builder& x) {
         x.F32(1);
         x.F32(2);
         x.F32(3);
     });
-    b.Empty(0);
+    b.Empty(C_END);
     std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
     br_model* m = Keep(got[0]);
@@ -1278,7 +1289,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
         x.F32(3);
     };
     const std::vector<Case> cases = {
-        {43,
+        {C_TRANSFORM_MATRIX34,
          [&](Builder& x) {
              x.F32(0);
              x.F32(0);
@@ -1292,7 +1303,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
              t(x);
          },
          BR_TRANSFORM_MATRIX34, rot},
-        {44,
+        {C_TRANSFORM_MATRIX34_LP,
          [&](Builder& x) {
              x.F32(0);
              x.F32(0);
@@ -1306,7 +1317,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
              t(x);
          },
          BR_TRANSFORM_MATRIX34_LP, rot},
-        {45,
+        {C_TRANSFORM_QUAT,
          [&](Builder& x) {
              x.F32(0);
              x.F32(std::sqrt(0.5f));
@@ -1315,7 +1326,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
              t(x);
          },
          BR_TRANSFORM_QUAT, rot},
-        {46,
+        {C_TRANSFORM_EULER,
          [&](Builder& x) {
              x.U8(0);
              x.U16(0);
@@ -1324,7 +1335,7 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
              t(x);
          },
          BR_TRANSFORM_EULER, rot},
-        {47,
+        {C_TRANSFORM_LOOK_UP,
          [&](Builder& x) {
              x.F32(-1);
              x.F32(0);
@@ -1335,20 +1346,20 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
              t(x);
          },
          BR_TRANSFORM_LOOK_UP, rot},
-        {48, [&](Builder& x) { t(x); }, BR_TRANSFORM_TRANSLATION, shift},
-        {49, [](Builder&) {}, BR_TRANSFORM_IDENTITY, id},
+        {C_TRANSFORM_TRANSLATION, [&](Builder& x) { t(x); }, BR_TRANSFORM_TRANSLATION, shift},
+        {C_TRANSFORM_IDENTITY, [](Builder&) {}, BR_TRANSFORM_IDENTITY, id},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Builder b;
-        b.Chunk(35, [](Builder& x) {
+        b.Chunk(C_ACTOR, [](Builder& x) {
             x.U8(0);
             x.U8(0);
             x.Name("a");
         });
         b.Chunk(c.id, c.body);
-        b.Empty(37);
-        b.Empty(0);
+        b.Empty(C_ACTOR_TRANSFORM);
+        b.Empty(C_END);
         std::vector<br_actor*> got;
         ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 1u);
         br_actor* a = Keep(got[0]);
@@ -1360,12 +1371,12 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
     }
     // Both light forms; the newer one's regions are read past.
     Builder b;
-    b.Chunk(35, [](Builder& x) {
+    b.Chunk(C_ACTOR, [](Builder& x) {
         x.U8(2);
         x.U8(0);
         x.Name("old light");
     });
-    b.Chunk(51, [](Builder& x) {
+    b.Chunk(C_LIGHT_OLD, [](Builder& x) {
         x.U8(BR_LIGHT_POINT);
         x.U8(1);
         x.U8(2);
@@ -1377,14 +1388,14 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
         x.U16(200);
         x.Name("o");
     });
-    b.Empty(39);
-    b.Empty(0);
-    b.Chunk(35, [](Builder& x) {
+    b.Empty(C_ACTOR_LIGHT);
+    b.Empty(C_END);
+    b.Chunk(C_ACTOR, [](Builder& x) {
         x.U8(2);
         x.U8(0);
         x.Name("new light");
     });
-    b.Chunk(63, [](Builder& x) {
+    b.Chunk(C_LIGHT, [](Builder& x) {
         x.U8(BR_LIGHT_SPOT | BR_LIGHT_VIEW);
         x.U8(9);
         x.U8(9);
@@ -1404,13 +1415,13 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
         x.U32(2);
         for (int i = 0; i < 8; i++) x.F32(2);
     });
-    b.Empty(39);
-    b.Chunk(35, [](Builder& x) {
+    b.Empty(C_ACTOR_LIGHT);
+    b.Chunk(C_ACTOR, [](Builder& x) {
         x.U8(3);
         x.U8(0);
         x.Name("cam");
     });
-    b.Chunk(52, [](Builder& x) {
+    b.Chunk(C_CAMERA, [](Builder& x) {
         x.U8(0);
         x.U16(0);
         x.F32(0.5f);
@@ -1418,9 +1429,9 @@ TEST_F(KitDatafile, EveryTransformAndLightVariant) {
         x.F32(1.5f);
         x.Name("c");
     });
-    b.Empty(40);
-    b.Empty(42);
-    b.Empty(0);
+    b.Empty(C_ACTOR_CAMERA);
+    b.Empty(C_ACTOR_ADD_CHILD);
+    b.Empty(C_END);
     std::vector<br_actor*> got;
     ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 2u);
     for (br_actor* a : got) Keep(a);
@@ -1461,7 +1472,7 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
         const int packed = c.type == BR_PMT_INDEX_4 ? (c.width + 1) / 2 : c.width * c.element;
         const int rounded = (packed + 3) / 4 * 4;
         Builder b;
-        b.Chunk(61, [&](Builder& x) {
+        b.Chunk(C_PIXELMAP, [&](Builder& x) {
             x.U8(c.type);
             x.U16(packed);
             x.U16(c.width);
@@ -1471,12 +1482,12 @@ TEST_F(KitDatafile, LoadedRowsLeaveRoomForFourByteRounding) {
             x.U16(0);
             x.Name("p");
         });
-        b.Chunk(33, [&](Builder& x) {
+        b.Chunk(C_PIXELS, [&](Builder& x) {
             x.U32(packed / c.element * height);
             x.U32(c.element);
             for (int i = 0; i < packed * height; i++) x.U8(i + 1);
         });
-        b.Empty(0);
+        b.Empty(C_END);
         std::vector<br_pixelmap*> got;
         ASSERT_EQ(LoadBytes(b.b, BrPixelmapLoadMany, &got), 1u);
         br_pixelmap* pm = Keep(got[0]);
@@ -1507,15 +1518,15 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
     newer->identifier = BrResStrDup(newer, "!map");
     ASSERT_EQ(BrMaterialFind("?water"), other);  // a plain find is a pattern find
     Builder b;
-    b.Chunk(54, [](Builder& x) {
+    b.Chunk(C_OLD_MODEL_2, [](Builder& x) {
         x.U16(0);
         x.Name("m");
     });
-    b.Chunk(23, [](Builder& x) {
+    b.Chunk(C_VERTICES, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 9; i++) x.F32(0);
     });
-    b.Chunk(53, [](Builder& x) {
+    b.Chunk(C_FACES, [](Builder& x) {
         x.U32(3);
         for (int i = 0; i < 3; i++) {
             x.U16(0);
@@ -1525,20 +1536,20 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
             x.U8(0);
         }
     });
-    b.Chunk(22, [](Builder& x) {
+    b.Chunk(C_MATERIAL_INDEX, [](Builder& x) {
         x.U32(3);
         x.Name("?WATER");
         x.Name("*ater");
         x.Name("?ater");
     });
-    b.Chunk(26, [](Builder& x) {
+    b.Chunk(C_FACE_MATERIAL, [](Builder& x) {
         x.U32(3);
         x.U32(2);
         x.U16(1);
         x.U16(2);
         x.U16(3);
     });
-    b.Empty(0);
+    b.Empty(C_END);
     std::vector<br_model*> got;
     ASSERT_EQ(LoadBytes(b.b, BrModelLoadMany, &got), 1u);
     br_model* m = Keep(got[0]);
@@ -1546,7 +1557,7 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
     EXPECT_EQ(m->faces[1].material, other);    // no item of that name: the newest match
     EXPECT_EQ(m->faces[2].material, nullptr);  // nothing matches
     Builder mat(6);
-    mat.Chunk(62, [](Builder& x) {
+    mat.Chunk(C_MATERIAL, [](Builder& x) {
         for (int i = 0; i < 4; i++) x.U8(0);
         for (int i = 0; i < 4; i++) x.F32(0);
         x.U32(0);
@@ -1562,19 +1573,19 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
         x.U32(0);
         x.Name("textured");
     });
-    mat.Chunk(28, [](Builder& x) { x.Name("?map"); });
-    mat.Empty(0);
+    mat.Chunk(C_COLOUR_MAP_REF, [](Builder& x) { x.Name("?map"); });
+    mat.Empty(C_END);
     std::vector<br_material*> mats;
     ASSERT_EQ(LoadBytes(mat.b, BrMaterialLoadMany, &mats), 1u);
     EXPECT_EQ(Keep(mats[0])->colour_map, map);
     Builder act(1);
-    act.Chunk(35, [](Builder& x) {
+    act.Chunk(C_ACTOR, [](Builder& x) {
         x.U8(BR_ACTOR_MODEL);
         x.U8(0);
         x.Name("a");
     });
-    act.Chunk(38, [](Builder& x) { x.Name("?water"); });
-    act.Empty(0);
+    act.Chunk(C_ACTOR_MATERIAL, [](Builder& x) { x.Name("?water"); });
+    act.Empty(C_END);
     std::vector<br_actor*> actors;
     ASSERT_EQ(LoadBytes(act.b, BrActorLoadMany, &actors), 1u);
     EXPECT_EQ(Keep(actors[0])->material, marked);
@@ -1587,18 +1598,18 @@ TEST_F(KitDatafile, NamesInFilesFindTheirOwnItemFirst) {
 TEST_F(KitDatafile, ActorWithoutTransformHasAnEditableMatrix) {
     kit_test::DiagCapture diag;
     Builder b;
-    b.Chunk(35, [](Builder& x) {
+    b.Chunk(C_ACTOR, [](Builder& x) {
         x.U8(BR_ACTOR_NONE);
         x.U8(0);
         x.Name("root");
     });
-    b.Chunk(35, [](Builder& x) {
+    b.Chunk(C_ACTOR, [](Builder& x) {
         x.U8(BR_ACTOR_NONE);
         x.U8(0);
         x.Name("wheel");
     });
-    b.Empty(42);
-    b.Empty(0);
+    b.Empty(C_ACTOR_ADD_CHILD);
+    b.Empty(C_END);
     std::vector<br_actor*> got;
     ASSERT_EQ(LoadBytes(b.b, BrActorLoadMany, &got), 1u);
     br_actor* root = Keep(got[0]);

@@ -137,32 +137,35 @@ br_boolean BrMatrix34IsIdentity(const br_matrix34* m) {
     return 1;
 }
 
-void BrMatrix34RotateX(br_matrix34* m, br_angle a) {
-    br_scalar c = Cos(a), s = Sin(a);
+void BrMatrix34RotateX(br_matrix34* m, br_angle a) { BrMatrix34RotateXCosSin(m, Cos(a), Sin(a)); }
+void BrMatrix34RotateY(br_matrix34* m, br_angle a) { BrMatrix34RotateYCosSin(m, Cos(a), Sin(a)); }
+void BrMatrix34RotateZ(br_matrix34* m, br_angle a) { BrMatrix34RotateZCosSin(m, Cos(a), Sin(a)); }
+void BrMatrix34Rotate(br_matrix34* m, br_angle a, const br_vector3* axis) {
+    BrMatrix34RotateCosSin(m, Cos(a), Sin(a), axis);
+}
+void BrMatrix34RotateXCosSin(br_matrix34* m, br_scalar c, br_scalar s) {
     BrMatrix34Identity(m);
     m->m[1][1] = c;
     m->m[1][2] = s;
     m->m[2][1] = -s;
     m->m[2][2] = c;
 }
-void BrMatrix34RotateY(br_matrix34* m, br_angle a) {
-    br_scalar c = Cos(a), s = Sin(a);
+void BrMatrix34RotateYCosSin(br_matrix34* m, br_scalar c, br_scalar s) {
     BrMatrix34Identity(m);
     m->m[0][0] = c;
     m->m[0][2] = -s;
     m->m[2][0] = s;
     m->m[2][2] = c;
 }
-void BrMatrix34RotateZ(br_matrix34* m, br_angle a) {
-    br_scalar c = Cos(a), s = Sin(a);
+void BrMatrix34RotateZCosSin(br_matrix34* m, br_scalar c, br_scalar s) {
     BrMatrix34Identity(m);
     m->m[0][0] = c;
     m->m[0][1] = s;
     m->m[1][0] = -s;
     m->m[1][1] = c;
 }
-void BrMatrix34Rotate(br_matrix34* m, br_angle a, const br_vector3* axis) {
-    br_scalar k = Cos(a), s = Sin(a), t = 1.0f - k;
+void BrMatrix34RotateCosSin(br_matrix34* m, br_scalar k, br_scalar s, const br_vector3* axis) {
+    br_scalar t = 1.0f - k;
     br_scalar u = axis->v[0], v = axis->v[1], w = axis->v[2];
     m->m[0][0] = t * u * u + k;
     m->m[0][1] = t * u * v + s * w;
@@ -498,8 +501,8 @@ void BrMatrix23Mul(br_matrix23* out, const br_matrix23* a, const br_matrix23* b)
     for (int j = 0; j < 2; j++) r.m[2][j] = a->m[2][0] * b->m[0][j] + a->m[2][1] * b->m[1][j] + b->m[2][j];
     *out = r;
 }
-void BrMatrix23Rotate(br_matrix23* m, br_angle a) {
-    br_scalar c = Cos(a), s = Sin(a);
+void BrMatrix23Rotate(br_matrix23* m, br_angle a) { BrMatrix23RotateCosSin(m, Cos(a), Sin(a)); }
+void BrMatrix23RotateCosSin(br_matrix23* m, br_scalar c, br_scalar s) {
     m->m[0][0] = c;
     m->m[0][1] = s;
     m->m[1][0] = -s;

@@ -105,6 +105,12 @@ void BrMatrix34RotateX(br_matrix34* m, br_angle a);
 void BrMatrix34RotateY(br_matrix34* m, br_angle a);
 void BrMatrix34RotateZ(br_matrix34* m, br_angle a);
 void BrMatrix34Rotate(br_matrix34* m, br_angle a, const br_vector3* axis);  // about a unit axis
+// The same rotations from the angle's cosine and sine, for callers with
+// trigonometry of their own.
+void BrMatrix34RotateXCosSin(br_matrix34* m, br_scalar c, br_scalar s);
+void BrMatrix34RotateYCosSin(br_matrix34* m, br_scalar c, br_scalar s);
+void BrMatrix34RotateZCosSin(br_matrix34* m, br_scalar c, br_scalar s);
+void BrMatrix34RotateCosSin(br_matrix34* m, br_scalar c, br_scalar s, const br_vector3* axis);
 void BrMatrix34Translate(br_matrix34* m, br_scalar x, br_scalar y, br_scalar z);
 void BrMatrix34Scale(br_matrix34* m, br_scalar x, br_scalar y, br_scalar z);
 void BrMatrix34ShearX(br_matrix34* m, br_scalar sy, br_scalar sz);  // x adds to y and z
@@ -162,6 +168,7 @@ void BrMatrix23Identity(br_matrix23* m);
 void BrMatrix23Copy(br_matrix23* out, const br_matrix23* a);
 void BrMatrix23Mul(br_matrix23* out, const br_matrix23* a, const br_matrix23* b);
 void BrMatrix23Rotate(br_matrix23* m, br_angle a);
+void BrMatrix23RotateCosSin(br_matrix23* m, br_scalar c, br_scalar s);  // from the cosine and sine
 void BrMatrix23Translate(br_matrix23* m, br_scalar x, br_scalar y);
 void BrMatrix23Scale(br_matrix23* m, br_scalar x, br_scalar y);
 void BrMatrix23PreRotate(br_matrix23* m, br_angle a);

@@ -3,11 +3,14 @@
 #define KIT_RENDER_INTERNAL_H
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "kit/actor.h"
 #include "kit/material.h"
 #include "kit/pixelmap.h"
 #include "kit/raster.h"
+#include "kit/render.h"
 
 // A vertex of the model being drawn: clip space with its attributes, the
 // projection (valid when no clip plane cuts it; made ready for the group's
@@ -69,5 +72,146 @@ bool ResolveMaterial(const br_material* material, int format, uint32_t serial, T
 int RenderPixelBytes(uint8_t type);
 uint32_t RenderLoadPixel(const uint8_t* p, int bytes);
 bool RenderDecodePixel(uint8_t type, uint32_t value, int* red, int* green, int* blue, int* alpha);
+
+// ---------------------------------------------------------------- the scene
+// What the scene layer's files share: render_scene.cpp (the target, the
+// camera's projection, scenes begun and ended), render_lights.cpp,
+// render_walk.cpp (the actor tree) and render_models.cpp (prepared models
+// drawn through the rasteriser).
+namespace render_scene {
+
+// Outcode bits: the clip planes as the rasteriser numbers them, then the
+// edges of the target rectangle (for rejection and the on-screen test).
+enum : uint32_t {
+    kOut_clip = kBr_clip_all,
+    kOut_view_left = 0x1000,
+    kOut_view_right = 0x2000,
+    kOut_view_top = 0x4000,
+    kOut_view_bottom = 0x8000,
+    kOut_view = 0xF000,
+    kOut_guard = kBr_clip_left | kBr_clip_right | kBr_clip_top | kBr_clip_bottom,
+    kOut_reject = kOut_view | kBr_clip_hither | kBr_clip_yon | (0x3Fu * kBr_clip_user),
+};
+
+struct Light {
+    int kind;
+    float colour[3];
+    float pos[3];
+    float dir[3];  // direct: towards the light; spot: the way it shines
+    float att_c, att_l, att_q;
+    float cos_outer, cos_inner;
+    bool falloff;
+    float radius_inner, radius_outer;
+};
+
+// What a scene's vertex and face work reads of the scene: fixed as the
+// scene begins (queued work keeps a copy of its own).
+struct View {
+    br_raster_target target{};
+    bool perspective = true;
+    float sx = 1, sy = 1, za = 0, zb = 0;
+    float view_xmin = -1, view_xmax = 1, view_ymin = -1, view_ymax = 1;
+    br_raster_volume volume{};
+    const Light* lights = nullptr;
+    int nlights = 0;
+    float ambient[3] = {1, 1, 1};
+    int user_count = 0;
+    float user[kBr_raster_user_planes][4] = {};
+};
+
+struct Scene : View {
+    bool active = false;
+    bool valid = false;
+    br_uint32 serial = 0;
+    br_uint32 draw_serial = 0;  // the first scene's of those whose drawing is queued together
+    br_actor* world = nullptr;
+    br_actor* camera = nullptr;
+    br_raster_viewport vp{};
+    br_matrix34 world_to_view{};
+    br_matrix4 view_to_screen{};
+    std::vector<Light> light_list;
+    // The view's copy for the batch being queued, and that batch.
+    const View* queued_view = nullptr;
+    uint64_t queued_batch = 0;
+    // scratch
+    std::vector<TransformedVertex> tv;
+    std::vector<uint8_t> edge_drawn;
+    std::vector<uint8_t> used;  // the vertices of a group its drawn faces use
+    TextureScratch scratch;
+    br_raster_depth_tiles depth_tiles;
+    bool behind = false;           // drawing into the pixels of clear depth only
+    int depth_x = 0, depth_y = 0;  // the target's first depth in the depth pixelmap
+    // The depth pixelmap drawn into (null: none) and the store place of
+    // the target's first depth.
+    const br_pixelmap* depth_pm = nullptr;
+    int depth_store_x = 0, depth_store_y = 0;
+};
+
+// The scene being drawn (render_scene.cpp), the context of the model being
+// drawn and whether loose draws stopped the drawing (render_walk.cpp).
+extern Scene gScene;
+extern br_render_context* gCurrent_context;
+extern bool gStopped;  // a loose draw came while stopping: nothing more is drawn
+
+// Counts a loose draw; whether it may be made.
+bool LooseDrawMade();
+
+inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
+
+// The outcode of a clip-space vertex; a view position into clip space
+// (render_scene.cpp).
+uint32_t Outcode(const View& sc, const br_raster_clip_vertex& c);
+void ToClip(const View& sc, const float v[3], br_raster_clip_vertex* c);
+
+inline void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
+    // The three columns at once, lane j the same sum as
+    // p[0] m[0][j] + p[1] m[1][j] + p[2] m[2][j] + m[3][j]. Rows 0 to 2 are
+    // read with the float after them (lane 3, unused); row 3 ends the matrix.
+    typedef float F4 __attribute__((vector_size(16)));
+    static_assert(sizeof(br_matrix34) == 48, "matrix layout");
+    F4 r0, r1, r2;
+    std::memcpy(&r0, &m.m[0][0], sizeof r0);
+    std::memcpy(&r1, &m.m[1][0], sizeof r1);
+    std::memcpy(&r2, &m.m[2][0], sizeof r2);
+    const F4 r3 = {m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+    const F4 o = p[0] * r0 + p[1] * r1 + p[2] * r2 + r3;
+    out[0] = o[0];
+    out[1] = o[1];
+    out[2] = o[2];
+}
+
+// 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
+int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m);
+
+// Where a model's faces can reach on the target: a rectangle of pixels
+// holding every pixel they cover and a depth no pixel of theirs is nearer
+// than, from the corners of its bounds.
+struct Reach {
+    int c0, c1, r0, r1;
+    uint32_t lower;
+};
+
+// Notes what a draw may write of the scene's depths: the reach's
+// rectangle, or (null) all the target takes.
+void NoteDepthWrites(const Scene& sc, const Reach* reach);
+// Where the faces within bounds b in the frame of m can reach. False when
+// the bounds give no such place (bounds not known, a corner behind the
+// hither plane, nothing on the target).
+bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reach* r);
+
+// Lights and clip planes (render_lights.cpp): the enabled ones taken into
+// the camera's frame as the scene begins; a vertex at p with unit normal n
+// (view space) lit with the material; a model normal into view space
+// through the view-to-model matrix, scaled by sign and made unit.
+void TakeLights(Scene& sc);
+void TakeClipPlanes(Scene& sc);
+void LightVertex(const View& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]);
+void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign);
+
+// Draws a model with the material it inherits in the given style
+// (render_models.cpp).
+void DrawModel(Scene& sc, br_render_context* ctx, br_model* model, br_material* inherited, br_uint8 style);
+
+}  // namespace render_scene
 
 #endif

@@ -168,47 +168,21 @@ br_angle ApproxAtan2Angle16(br_scalar y, br_scalar x) {
     return (br_angle)(int32_t)units;
 }
 
+// The kit's builders with this table's cosine and sine.
 void SetMatrixRotationX(br_matrix34* m, br_angle angle) {
-    br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    BrMatrix34Identity(m);
-    m->m[1][1] = k;
-    m->m[1][2] = s;
-    m->m[2][1] = -s;
-    m->m[2][2] = k;
+    BrMatrix34RotateXCosSin(m, CosAngle16(angle), SinAngle16(angle));
 }
 
 void SetMatrixRotationY(br_matrix34* m, br_angle angle) {
-    br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    BrMatrix34Identity(m);
-    m->m[0][0] = k;
-    m->m[0][2] = -s;
-    m->m[2][0] = s;
-    m->m[2][2] = k;
+    BrMatrix34RotateYCosSin(m, CosAngle16(angle), SinAngle16(angle));
 }
 
 void SetMatrixRotationZ(br_matrix34* m, br_angle angle) {
-    br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    BrMatrix34Identity(m);
-    m->m[0][0] = k;
-    m->m[0][1] = s;
-    m->m[1][0] = -s;
-    m->m[1][1] = k;
+    BrMatrix34RotateZCosSin(m, CosAngle16(angle), SinAngle16(angle));
 }
 
 void SetMatrixRotationAxis(br_matrix34* m, br_angle angle, const br_vector3* axis) {
-    br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    br_scalar t = 1.0f - k;
-    br_scalar u = axis->v[0], v = axis->v[1], w = axis->v[2];
-    m->m[0][0] = t * u * u + k;
-    m->m[0][1] = t * u * v + s * w;
-    m->m[0][2] = t * u * w - s * v;
-    m->m[1][0] = t * u * v - s * w;
-    m->m[1][1] = t * v * v + k;
-    m->m[1][2] = t * v * w + s * u;
-    m->m[2][0] = t * u * w + s * v;
-    m->m[2][1] = t * v * w - s * u;
-    m->m[2][2] = t * w * w + k;
-    m->m[3][0] = m->m[3][1] = m->m[3][2] = 0.0f;
+    BrMatrix34RotateCosSin(m, CosAngle16(angle), SinAngle16(angle), axis);
 }
 
 void PreRotateMatrixX(br_matrix34* m, br_angle angle) {
@@ -260,13 +234,7 @@ void PostRotateMatrixAxis(br_matrix34* m, br_angle angle, const br_vector3* axis
 }
 
 void SetMatrixRotation2D(br_matrix23* m, br_angle angle) {
-    br_scalar k = CosAngle16(angle), s = SinAngle16(angle);
-    m->m[0][0] = k;
-    m->m[0][1] = s;
-    m->m[1][0] = -s;
-    m->m[1][1] = k;
-    m->m[2][0] = 0.0f;
-    m->m[2][1] = 0.0f;
+    BrMatrix23RotateCosSin(m, CosAngle16(angle), SinAngle16(angle));
 }
 
 void PreRotateMatrix2D(br_matrix23* m, br_angle angle) {

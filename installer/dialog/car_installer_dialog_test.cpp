@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -181,40 +182,52 @@ TEST_F(DialogTest, ShowsBothListsWithDescriptionsPicturesAndTheControlsInPlace) 
     EXPECT_EQ(g_list_length(icons), 2u);
     g_list_free(icons);
 
-    // Each control where its dialog units put it.
-    const std::map<int, tDialog_rect> kPlaces = {
-        {kId_available_list, {13, 22, 154, 193}},
-        {kId_installed_list, {209, 23, 126, 193}},
-        {kId_install, {179, 46, 18, 18}},
-        {kId_uninstall, {180, 86, 19, 18}},
-        {kId_up, {339, 47, 24, 20}},
-        {kId_down, {339, 78, 24, 20}},
-        {kId_available_description, {13, 229, 154, 57}},
-        {kId_installed_description, {209, 229, 154, 57}},
-        {kId_available_picture, {54, 292, 127, 79}},
-        {kId_installed_picture, {227, 292, 128, 79}},
-        {kId_ok, {180, 234, 19, 18}},
-        {kId_cancel, {180, 260, 19, 18}},
+    // Each control where the dialog's rectangles put it: left, top, width
+    // and height in dialog units, a unit across and a unit down being the
+    // font's measures; pixels are rounded to the nearest.
+    struct Place {
+        const char* control;
+        int id;
+        int left, top, width, height;
+    };
+    const Place kPlaces[] = {
+        {"available list", kId_available_list, 13, 22, 154, 193},
+        {"installed list", kId_installed_list, 209, 23, 126, 193},
+        {"install", kId_install, 179, 46, 18, 18},
+        {"uninstall", kId_uninstall, 180, 86, 19, 18},
+        {"up", kId_up, 339, 47, 24, 20},
+        {"down", kId_down, 339, 78, 24, 20},
+        {"available description", kId_available_description, 13, 229, 154, 57},
+        {"installed description", kId_installed_description, 209, 229, 154, 57},
+        {"available picture", kId_available_picture, 54, 292, 127, 79},
+        {"installed picture", kId_installed_picture, 227, 292, 128, 79},
+        {"ok", kId_ok, 180, 234, 19, 18},
+        {"cancel", kId_cancel, 180, 260, 19, 18},
     };
     tDialog_units units = DialogUnits(dialog_->window);
     EXPECT_GT(units.x, 1.0);
     EXPECT_GT(units.y, 1.0);
+    auto across = [&](int dialog_units) { return (int)std::lround(dialog_units * units.x); };
+    auto down = [&](int dialog_units) { return (int)std::lround(dialog_units * units.y); };
     GtkAllocation origin;
     gtk_widget_get_allocation(dialog_->fixed, &origin);
-    for (const auto& [id, rect] : kPlaces) {
-        GtkWidget* widget = dialog_->controls[id];
+    int bottom = 0;
+    for (const Place& place : kPlaces) {
+        SCOPED_TRACE(place.control);
+        GtkWidget* widget = dialog_->controls[place.id];
+        ASSERT_NE(widget, nullptr);
         if (GTK_IS_LIST_BOX(widget) || GTK_IS_TEXT_VIEW(widget)) widget = gtk_widget_get_parent(widget);
         if (GTK_IS_VIEWPORT(widget)) widget = gtk_widget_get_parent(widget);
         GtkAllocation at;
         gtk_widget_get_allocation(widget, &at);
-        GdkRectangle want = DialogRectToPixels(units, rect);
-        EXPECT_EQ(at.x - origin.x, want.x) << id;
-        EXPECT_EQ(at.y - origin.y, want.y) << id;
-        EXPECT_EQ(at.width, want.width) << id;
-        EXPECT_EQ(at.height, want.height) << id;
+        EXPECT_EQ(at.x - origin.x, across(place.left));
+        EXPECT_EQ(at.y - origin.y, down(place.top));
+        EXPECT_EQ(at.width, across(place.width));
+        EXPECT_EQ(at.height, down(place.height));
+        bottom = std::max(bottom, place.top + place.height);
     }
-    // The pictures are inside the window.
-    EXPECT_GE(origin.height, DialogRectToPixels(units, {0, 0, 0, 292 + 79}).height);
+    // The pictures, lowest of all, are inside the window.
+    EXPECT_GE(origin.height, down(bottom));
 
     // A selection shows its description and picture.
     int scrapjet = available[0] == "Scrapjet" ? 0 : 1;
