@@ -392,8 +392,7 @@ int DrawShadedLine3D(const br_vector3* first, const br_vector3* second, br_pixel
             y += sy;
         }
     }
-    (void)drawn;
-    return 1;
+    return drawn;
 }
 
 void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,

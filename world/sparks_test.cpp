@@ -202,7 +202,7 @@ TEST_F(ShadedLineTest, AStreakRunsThroughTheRowsFromTailToHead) {
 TEST_F(ShadedLineTest, AStreakIsDepthTested) {
     br_vector3 tail{{-1.5f, 0.0f, -2.0f}}, head{{1.5f, 0.0f, -2.0f}};
     BrPixelmapFill(depth_, 100);  // a wall nearer than the streak
-    DrawShadedLine3D(&tail, &head, colour_, depth_, table_);
+    EXPECT_EQ(DrawShadedLine3D(&tail, &head, colour_, depth_, table_), 0);
     EXPECT_EQ(Changed(), 0);
     BrPixelmapFill(depth_, 0xFFFFFFFFu);
     DrawShadedLine3D(&tail, &head, colour_, depth_, table_);
@@ -210,7 +210,7 @@ TEST_F(ShadedLineTest, AStreakIsDepthTested) {
     // The streak's own depth now stops a second one behind it.
     BrPixelmapFill(colour_, 0);
     br_vector3 far_tail{{-3.0f, 0.0f, -4.0f}}, far_head{{3.0f, 0.0f, -4.0f}};
-    DrawShadedLine3D(&far_tail, &far_head, colour_, depth_, table_);
+    EXPECT_EQ(DrawShadedLine3D(&far_tail, &far_head, colour_, depth_, table_), 0);
     EXPECT_EQ(Changed(), 0);
 }
 
