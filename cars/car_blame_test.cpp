@@ -8,6 +8,7 @@
 #include "physics/non_car_spec.h"
 #include "platform/pd_services.h"
 #include "race/general_tables.h"
+#include "race/race_events_test_support.h"
 
 namespace {
 
@@ -164,13 +165,13 @@ TEST_F(BlameTest, ThePlayerWastingACarIsPaidForIt) {
     Meet(opponent, kSide_hit, 1.0f);
     opponent->zorevu_units[eUnit_engine].last_level = 60;
     opponent->zorevu_units[eUnit_engine].zorevu_level = 99;
-    int race_seconds = gRace_time_left;
+    RecordedRaceEvents events;
     EXPECT_EQ(ZorevuCarsInCollision(player->body, opponent->body), 1);
     EXPECT_EQ(opponent->knocked_out, 1);
     EXPECT_EQ(opponent->knocked_out_at_frame_start, 1);
     // (0.7 / 0.7)^2 x 1000 + 50, in hundreds; the skill's seconds.
-    EXPECT_EQ(gCredits, 1000);
-    EXPECT_EQ(gRace_time_left - race_seconds, 30 * 1000);
+    EXPECT_EQ(events.Values("credits"), std::vector<int>{1000});
+    EXPECT_EQ(events.Values("time"), std::vector<int>{30});
     // A car out before this frame is no longer hit.
     EXPECT_EQ(ZorevuCarsInCollision(player->body, opponent->body), 0);
 }

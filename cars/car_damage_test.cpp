@@ -8,6 +8,7 @@
 
 #include "cars/car_damage_test_support.h"
 #include "cars/car_dynamics.h"
+#include "race/race_events_test_support.h"
 #include "race/race_info.h"
 #include "race/race_state.h"
 
@@ -88,13 +89,13 @@ TEST_F(DamageTest, TheEngineGearboxDriverOrAllFourWheelsWasteACar) {
 }
 
 TEST_F(DamageTest, WastingThePlayersCarEndsTheRaceLostAndTheLastOpponentsWins) {
+    RecordedRaceEvents events;
     tCar_spec* player = MakePlayer();
     ZorevuCarUnit(player, eUnit_engine, 99);
     EXPECT_EQ(player->knocked_out, 1);
-    EXPECT_EQ(gRace_outcome, 6);
+    EXPECT_EQ(events.Values("race_over"), std::vector<int>{6});
 
-    gRace_outcome = -1;
-    gRace_over_time = 0;
+    events.Clear();
     gSelf_car_spec = MakePlayer();
     tCar_spec* opponent = MakeCar(eDriver_oppo);
     tRace_record race{};
@@ -104,8 +105,8 @@ TEST_F(DamageTest, WastingThePlayersCarEndsTheRaceLostAndTheLastOpponentsWins) {
     gRace_info.opponents[0].car = opponent;
     ZorevuCarUnit(opponent, eUnit_transmission, 99);
     EXPECT_EQ(opponent->knocked_out, 1);
-    EXPECT_EQ(gRace_outcome, 2);
-    EXPECT_EQ(gKnock_out_count, 2);
+    EXPECT_EQ(events.Values("knock_out"), std::vector<int>{opponent->index});
+    EXPECT_EQ(events.Values("race_over"), std::vector<int>{2});
 }
 
 TEST_F(DamageTest, TheNearestFaceOfTheBoxGivesTheDirectionTiesToZThenX) {

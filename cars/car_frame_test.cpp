@@ -1,6 +1,7 @@
 // Per-frame car work: detail levels, the roll-over watch and the waiting
 // opponents' revs, lift-off flight, water planes and line queries.
 #include "cars/car_frame.h"
+#include "race/race_events_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,9 @@ class RollOverTest : public DrivingTest {
 };
 
 TEST_F(RollOverTest, ARollOverPaysOnceAfterSettling) {
-    int before = gCredits;
+    RecordedRaceEvents events;
     EXPECT_EQ(RollOver(20000), 1);
-    EXPECT_EQ(gCredits - before, RollOverAward(1));
+    EXPECT_EQ(events.Values("credits"), std::vector<int>{RollOverAward(1)});
     EXPECT_EQ(car()->roll_over.take_off, 0u);  // the watch starts again
 }
 
@@ -283,19 +284,12 @@ TEST_F(DrivingTest, SwitchingTheFlightAxisStopsTheCarFirst) {
 }
 
 TEST_F(DrivingTest, TogglingNeutralTwiceSaysSoAndGoesBackInGear) {
-    ResetHeadups();
-    const char* said[2] = {"Opponents in neutral", "Back in gear"};
-    for (int i = 0; i < 2; i++) {
-        ResetHeadups();  // a busy kind-4 slot would queue the second notice
-        ToggleOpponentsNeutral();
-        EXPECT_EQ(gOpponents_in_neutral, i == 0 ? 1 : 0);
-        bool shown = false;
-        for (const tHeadup_slot& slot : gHeadup_slots) {
-            shown = shown || (slot.state != eHeadup_free && slot.kind == 4 && std::strcmp(slot.text, said[i]) == 0);
-        }
-        EXPECT_TRUE(shown) << said[i];
-    }
-    ResetHeadups();
+    RecordedRaceEvents events;
+    ToggleOpponentsNeutral();
+    EXPECT_EQ(gOpponents_in_neutral, 1);
+    ToggleOpponentsNeutral();
+    EXPECT_EQ(gOpponents_in_neutral, 0);
+    EXPECT_EQ(events.Headups(4), (std::vector<std::string>{"Opponents in neutral", "Back in gear"}));
 }
 
 // ---- water planes and the player's submersion

@@ -21,7 +21,8 @@ struct tRace_events {
     // The big centred image n of the head-up.
     void (*show_big_headup_message)(int n);
     void (*award_credits)(int amount);
-    // Takes up to amount from the player's credits; what was taken.
+    // Takes amount from the player's credits: 0, or the (negative)
+    // shortfall when there was not enough.
     int (*spend_credits)(int amount);
     void (*award_time)(int seconds);
 
