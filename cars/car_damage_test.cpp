@@ -8,6 +8,7 @@
 
 #include "cars/car_damage_test_support.h"
 #include "cars/car_dynamics.h"
+#include "game/race_headups.h"
 #include "race/race_info.h"
 #include "race/race_state.h"
 

@@ -11,7 +11,7 @@
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
 #include "game/game_flow.h"
-#include "game/race_loop.h"
+#include "game/race_headups.h"
 #include "game/race_setup.h"
 #include "kit/actor.h"
 #include "network/network.h"
