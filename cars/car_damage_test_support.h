@@ -15,7 +15,7 @@
 #include "cars/test_car_test_support.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
-#include "game/race_loop.h"
+#include "game/race_headups.h"
 #include "game/race_setup.h"
 #include "kit/actor.h"
 #include "network/network.h"

@@ -18,7 +18,7 @@
 #include "game/options.h"
 #include "game/picking.h"
 #include "game/race_cars.h"
-#include "game/race_loop.h"
+#include "game/race_headups.h"
 #include "game/render_detail.h"
 #include "network/network.h"
 #include "physics/physics_services.h"

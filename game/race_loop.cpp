@@ -1,4 +1,5 @@
-// The race main loop and its frame timing.
+// The race main loop: the frame, its timing, and the steps before the
+// first frame and after the loop.
 #include "game/race_loop.h"
 
 #include <cmath>
@@ -19,7 +20,10 @@
 #include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
-#include "game/headup.h"
+#include "game/race_bonus.h"
+#include "game/race_clock.h"
+#include "game/race_headups.h"
+#include "game/race_loop_internal.h"
 #include "game/race_setup.h"
 #include "host/host.h"
 #include "network/network.h"
@@ -31,25 +35,20 @@
 #include "platform/flic_player.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/mouse_pointer.h"
+#include "platform/memory_touch.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
 #include "platform/timers.h"
-#include "platform/utility.h"
-#include "platform/win32_main.h"
 #include "race/game_progress.h"
-#include "race/general_tables.h"
-#include "race/opponent_list.h"
 #include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
 #include "world/funks.h"
 #include "world/grooves.h"
-#include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
 
@@ -59,18 +58,12 @@ uint32_t gLast_frame_ms = 0;
 uint32_t gRace_frozen_until = 0;
 uint32_t gMin_frame_period = 0;
 int gEnd_race_loop = 0;
-int gShown_credits = 0;
-int gShown_time_left = 0;
-int gRace_award = 0;
-int gCredits_at_race_end = -1;
-int gBonus_stage = 0;
 int gRace_to_retry = -1;
-int gKnock_out_queue[kKnock_out_queue_capacity];
-int gKnock_out_count = 0;
-uint32_t gKnock_out_shown_time = 0;
 float gCamera_heading = 0.0f;
 float gCamera_view_factor = 0.0f;
 tRace_step_observer* gRace_step_observer = nullptr;
+
+using namespace race_loop;
 
 namespace {
 
@@ -82,33 +75,16 @@ enum {
     kHitch_ms = 500,
     kSettle_ms = 2000,
     kTouch_sleep_ms = 1500,
-    kUntouched_pages = 16,
-    kBackground_kind = 4,
-    kBackground_text = 139,
-    kKey_return = 51,
-    kKey_keypad_enter = 52,
     kMenu_action = 0,
     kNet_status_racing = 6,
     kNet_status_in_menu = 7,
-    kNet_status_menus = 2,
-    kKnock_out_drop_ms = 5000,
-    kRace_flow_tick_sound = 1001,
-    kRace_over_text = 290,
-    kBonus_tick_ms = 15
+    kNet_status_menus = 2
 };
 
 int gReplay_clock_last = 0;
 uint32_t gReplay_wall_last = 0;
 int gReplay_wall_known = 0;
-uint32_t gBackground_notice_time = 0;
-int gBackground_notice_up = 0;
 uint32_t gFrame_started = 0;
-int gSeconds_left_shown = -1;
-int gBase_award = 0;
-uint32_t gBonus_stage_start = 0;
-uint32_t gBonus_tick_time = 0;
-int gTime_bonus = 0;
-int gBonus_slots[2] = {-1, -1};
 int gFrames_rendered = 0;
 br_vector3 gLast_camera_position;
 
@@ -118,20 +94,9 @@ void Step(const char* name) {
     }
 }
 
-// a - b of two u32 clock values, as a signed difference (a clock wrap
-// gives a small number, not a 49-day one).
-int32_t Since(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
-
 uint32_t ClampFrame(uint32_t t) {
     const uint32_t low = kFrame_time_min, high = kFrame_time_max;
     return t < low ? low : (t > high ? high : t);
-}
-
-void ShowText(int slot, const char* text) { SetHeadupSlotText(slot, text); }
-
-const char* Text(int n) {
-    const char* text = GetGameText(n);
-    return text != nullptr ? text : "";
 }
 
 // Drops empty entries and cars driven by kinds 5 and below, keeping order.
@@ -147,20 +112,6 @@ void PruneActiveCars() {
         gActive_car_list[i] = nullptr;
     }
     gNum_active_cars = kept;
-}
-
-void BackgroundNotice() {
-    uint32_t now = GameClockMs();
-    if (PDIsAppInBackground()) {
-        if (!gBackground_notice_up || Since(now, gBackground_notice_time) >= 500) {
-            ShowHeadupMessage(kBackground_kind, 0, 250, -4, Text(kBackground_text));
-            gBackground_notice_time = now;
-            gBackground_notice_up = 1;
-        }
-    } else if (gBackground_notice_up) {
-        ClearHeadupSlotOfKind(kBackground_kind);
-        gBackground_notice_up = 0;
-    }
 }
 
 // The player's damage levels into the log (each change, and at the end).
@@ -249,84 +200,41 @@ void WaitMinimumFramePeriod() {
     }
 }
 
-void BeginBonus(uint32_t now) {
-    gRace_over_time = (gRace_time_left + 300) * kBonus_tick_ms;
-    gBonus_slots[0] = ShowHeadupMessage(9, 0, gRace_over_time, -4, "");
-    gBonus_slots[1] = ShowHeadupMessage(10, 0, gRace_over_time, -4, "");
-    gTime_bonus = 0;
-    gBonus_stage = 1;
-    gBonus_stage_start = now;
-    gBonus_tick_time = now;
-}
-
-void NextBonusStage(uint32_t now) {
-    gBonus_stage++;
-    gBonus_stage_start = now;
-    gBonus_tick_time = now;
-}
-
-// The time-bonus show: one step per frame by stage.
-void UpdateTimeBonus(uint32_t now) {
-    if (gBonus_stage == 0) {
-        return;
+// The special player of a network game of type 7 has no full-screen map.
+void CloseMapForSpecialPlayer() {
+    if (gNet_current_game != nullptr && gNet_current_game->type == 7 && gNet_special_player == gThis_net_player_index &&
+        gMap_mode == 2) {
+        ToggleMap();
     }
-    int elapsed = Since(now, gBonus_stage_start);
-    int per_second = gCredits_per_second_left[SkillIndex()];
-    char text[128];
-    gRace_over_time = 10000;
-    switch (gBonus_stage) {
-    case 1:
-        if (elapsed > 500) {
-            std::snprintf(text, sizeof(text), "%s %d", Text(22), gBase_award);
-            ShowText(gBonus_slots[0], text);
-            StartSound(gRace_outlet, 8015);
-            gCredits += gBase_award;
-            NextBonusStage(now);
-        }
-        break;
-    case 2:
-    case 4:
-        if (elapsed > (gBonus_stage == 2 ? 2000 : 1000)) {
-            NextBonusStage(now);
-        }
-        break;
-    case 3:
-        if (gRace_time_left > 0) {
-            int ticks = Since(now, gBonus_tick_time) / kBonus_tick_ms;
-            gBonus_tick_time += static_cast<uint32_t>(ticks * kBonus_tick_ms);
-            for (int i = 0; i < ticks && gRace_time_left > 0; i++) {
-                int taken = gRace_time_left < 1000 ? gRace_time_left : 1000;
-                gRace_time_left -= taken;
-                gTime_bonus += per_second * (taken / 1000);
-            }
-            std::snprintf(text, sizeof(text), "%s %d", Text(23), gTime_bonus);
-            ShowText(gBonus_slots[1], text);
-        } else {
-            NextBonusStage(now);
-        }
-        break;
-    case 5:
-        if (gTime_bonus > 0) {
-            int ticks = Since(now, gBonus_tick_time) / kBonus_tick_ms;
-            gBonus_tick_time += static_cast<uint32_t>(ticks * kBonus_tick_ms);
-            int amount = per_second * ticks;
-            if (amount > gTime_bonus) {
-                amount = gTime_bonus;
-            }
-            gTime_bonus -= amount;
-            gCredits += amount;
-            std::snprintf(text, sizeof(text), "%s %d", Text(23), gTime_bonus);
-            ShowText(gBonus_slots[1], text);
-        } else {
-            NextBonusStage(now);
-        }
-        break;
-    default:
-        if (elapsed > 2000) {
-            gRace_over_time = 1;
-            gBonus_stage = 0;
-        }
-        break;
+}
+
+// The frame is drawn unless the race is frozen; a freeze ends at its time.
+void RenderUnlessFrozen() {
+    if (gRace_frozen_until != 0 && Since(GameClockMs(), gRace_frozen_until) >= 0) {
+        gRace_frozen_until = 0;
+    }
+    if (gRace_frozen_until == 0) {
+        Step("RenderFrame");
+        Timers_Push(kSlot_render);
+        RenderFrame();
+        Timers_Pop();
+        gFrames_rendered++;
+    }
+}
+
+void FadeInWhileRacing() {
+    if (!gCar_recovery_fading && gGame_state == eGame_race && !gEdit_picker_shown &&
+        (gNet_mode == 0 || !gAction_replay_playing || gSelf_car_spec == nullptr || gSelf_car_spec->pos.v[0] < 500.0f)) {
+        RestoreRenderPaletteIfChanged();
+        FadeInFromBlack();
+    }
+}
+
+// An exit request in network mode 3 goes straight back to the menus.
+void LeaveNetRaceOnRequest() {
+    if (gNet_mode == 3 && gRace_exit_request) {
+        gGame_state = eGame_main_menus;
+        gRace_exit_request = 0;
     }
 }
 
@@ -483,17 +391,6 @@ void UpdateFrameTime(uint32_t* real_frame_time) {
     *real_frame_time = ClampFrame(*real_frame_time);
 }
 
-void QueueKnockOutNotice(int opponent_index) {
-    if (gKnock_out_count == kKnock_out_queue_capacity) {
-        std::memmove(gKnock_out_queue, gKnock_out_queue + 1, sizeof(int) * (kKnock_out_queue_capacity - 1));
-        gKnock_out_count--;
-        gKnock_out_shown_time = GameClockMs();
-    } else if (gKnock_out_count == 0) {
-        gKnock_out_shown_time = GameClockMs();
-    }
-    gKnock_out_queue[gKnock_out_count++] = opponent_index;
-}
-
 void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
     UpdateCamera(gViewed_car, real_frame_time);
     if (gCamera != nullptr && gRoot_actor != nullptr) {
@@ -534,155 +431,11 @@ void RunInRaceMenu() {
     }
 }
 
-uint32_t TouchMemoryBlock(const void* block, size_t length) {
-    if (block == nullptr) {
-        return 0;
-    }
-    size_t page = HostPageSize();
-    if (page == 0) {
-        page = 4096;
-    }
-    const volatile unsigned char* bytes = static_cast<const volatile unsigned char*>(block);
-    uint32_t touched = 0;
-    unsigned char sum = 0;
-    for (size_t offset = page * kUntouched_pages; offset < length; offset += page) {
-        sum = static_cast<unsigned char>(sum + bytes[offset]);
-        touched++;
-    }
-    (void)sum;
-    return touched;
-}
-
 void TouchHeapPages() {
-    // The game's own blocks, through the memory manager: read only, since a
-    // write-back of a page in use elsewhere would race with its user.
-    MemForEachLargeBlock([](const void* block, uint32_t size, void*) { TouchMemoryBlock(block, size); }, nullptr);
+    // The game's own blocks, through the memory manager, then the physics
+    // workspace.
+    TouchLargeMemoryBlocks();
     TouchMemoryBlock(gPhysics_workspace, sizeof(gPhysics_workspace));
-}
-
-void UpdateRaceClock() {
-    if (gAction_replay_playing) {
-        ProcessReplayControls(gFrame_time);
-        return;
-    }
-    if (gTimer_frozen || gCountdown != 0 || gRace_over_time != 0) {
-        return;
-    }
-    if (gRace_time_left <= static_cast<int>(gFrame_time)) {
-        gRace_time_left = 0;
-        DeclareRaceOver(5);
-    } else if (gNet_mode == 0) {
-        gRace_time_left -= static_cast<int>(gFrame_time);
-    }
-    int seconds = (gRace_time_left + 500) / 1000;
-    if (seconds != gSeconds_left_shown) {
-        gSeconds_left_shown = seconds;
-        if (seconds <= 10) {
-            StartSound(gRace_outlet, kRace_flow_tick_sound);
-        }
-    }
-}
-
-void UpdateRaceHeadups() {
-    uint32_t frame = gFrame_time != 0 ? gFrame_time : 1;
-    float gap = static_cast<float>(gCredits - gShown_credits);
-    if (std::fabs(gap) / static_cast<float>(frame) > 1.2f) {
-        float step = 0.0012f * (std::fabs(gap) + 1000.0f) * static_cast<float>(frame);
-        if (step > std::fabs(gap)) {
-            step = std::fabs(gap);
-        }
-        gShown_credits += static_cast<int>(gap > 0 ? step : -step);
-    } else {
-        gShown_credits = gCredits;
-    }
-    if (gNet_mode != 0) {
-        DrawNetScoreList(gShown_credits);
-        return;
-    }
-    if (gCountdown != 0) {
-        float left = 7.5f - static_cast<float>(RaceElapsedMs()) / 1000.0f;
-        int n = left > 0.0f ? static_cast<int>(left) : 0;
-        if (n != gCountdown && n <= 5) {
-            gCountdown = n;
-            ShowBigHeadupMessage(n + 4);
-            StartSound(gRace_outlet, 8000 + n);
-        }
-    }
-    if (gRace_time_left - gShown_time_left > static_cast<int>(10 * frame)) {
-        gShown_time_left += static_cast<int>(10 * frame);
-    } else {
-        gShown_time_left = gRace_time_left;
-    }
-    char text[256];
-    if (gShown_credits < 0) {
-        std::snprintf(text, sizeof(text), "\xF8%d\xFA %s", -gShown_credits, Text(17));
-    } else {
-        std::snprintf(text, sizeof(text), "\xF8%d\xFA %s", gShown_credits, Text(gShown_credits >= 100000 ? 47 : 16));
-    }
-    ShowText(gRace_headup_slots.credits, text);
-    int kind = RaceKind();
-    if (kind == 0 || kind == 1) {
-        uint32_t now = GameClockMs();
-        if (gKnock_out_count > 0 && Since(now, gKnock_out_shown_time) > kKnock_out_drop_ms) {
-            std::memmove(gKnock_out_queue, gKnock_out_queue + 1, sizeof(int) * (kKnock_out_queue_capacity - 1));
-            gKnock_out_count--;
-            gKnock_out_shown_time = now;
-        }
-        if (gKnock_out_count > 0) {
-            int index = gKnock_out_queue[0];
-            const char* name =
-                gOpponents != nullptr && index >= 0 && index < gNumber_of_opponents ? gOpponents[index].name : "";
-            if ((now / 150) % 2 == 0) {
-                std::snprintf(text, sizeof(text), "\xF9%s %s", name, Text(46));
-            } else {
-                text[0] = 0;
-            }
-        } else {
-            int count = gRace_info.opponent_count;
-            std::snprintf(text, sizeof(text), "%s \xF8%d\xFA/\xF8%d", Text(19), count - CountRemainingOpponents(),
-                          count);
-        }
-        ShowText(gRace_headup_slots.opponents, text);
-    }
-    FormatRaceTime(text, gShown_time_left, 0, 1, 0);
-    ShowText(gRace_headup_slots.time, text);
-    if (kind == 0 || kind == 3) {
-        std::snprintf(text, sizeof(text), "%s \xF8%d\xFA/\xF8%d \xFA%s \xF8%d\xFA/\xF8%d", Text(21), gCheckpoint,
-                      gCheckpoint_count, Text(20), gLap, gTotal_laps);
-        ShowText(gRace_headup_slots.checkpoint, text);
-    }
-}
-
-int RaceEndTest() {
-    if (gGame_state != eGame_race) {
-        return 1;
-    }
-    uint32_t now = GameClockMs();
-    if (gRace_over_time != 0 && !gAction_replay_playing && (gNet_mode == 0 || gRace_outcome >= 0)) {
-        if (gNet_mode == 0 && gRace_outcome >= 0 && gRace_outcome <= 3 && gCredits_at_race_end < 0) {
-            gCredits_at_race_end = gCredits;
-            int triple = RaceKind() == 0 ? gRace_outcome : 0;
-            gBase_award = gRace_info.awards[triple][SkillIndex()];
-            gRace_award = gBase_award + gCredits_per_second_left[SkillIndex()] * (gRace_time_left / 1000);
-            if (!GetRaceVariable(99)) {
-                ShowRaceFlowMessage(Text(kRace_over_text), 3000);
-            }
-        }
-        UpdateTimeBonus(now);
-        if (gRace_over_time > static_cast<int>(gFrame_time)) {
-            gRace_over_time -= static_cast<int>(gFrame_time);
-        } else if (gNet_mode == 0 && gBonus_stage == 0 && gRace_time_left > 0 && gRace_outcome != 6 &&
-                   gCredits_at_race_end >= 0 && !GetRaceVariable(99)) {
-            BeginBonus(now);
-        } else {
-            gRace_over_time = 0;
-            return 1;
-        }
-        if (KeyIsDown(kKey_return) || KeyIsDown(kKey_keypad_enter)) {
-            return 1;
-        }
-    }
-    return gRace_exit_request != 0 || gEnd_race_loop != 0;
 }
 
 int RunRaceFrame(int first) {
@@ -706,10 +459,7 @@ int RunRaceFrame(int first) {
     if (gEnd_race_loop || gGame_state == eGame_main_menus) {
         return 1;
     }
-    if (gNet_current_game != nullptr && gNet_current_game->type == 7 && gNet_special_player == gThis_net_player_index &&
-        gMap_mode == 2) {
-        ToggleMap();
-    }
+    CloseMapForSpecialPlayer();
     ResetGrooveFrameFlags();
     Step("ServiceGameInRace");
     ServiceGameInRace();
@@ -771,24 +521,11 @@ int RunRaceFrame(int first) {
     ProcessExplosions();
     DropPedBloodTrails();
     UpdateCarDetailLevels();
-    if (gRace_frozen_until != 0 && Since(GameClockMs(), gRace_frozen_until) >= 0) {
-        gRace_frozen_until = 0;
-    }
-    if (gRace_frozen_until == 0) {
-        Step("RenderFrame");
-        Timers_Push(kSlot_render);
-        RenderFrame();
-        Timers_Pop();
-        gFrames_rendered++;
-    }
+    RenderUnlessFrozen();
     Step("ToggleReplayOnKey");
     ResetCarDetailLevels();
     ToggleReplayOnKey();
-    if (!gCar_recovery_fading && gGame_state == eGame_race && !gEdit_picker_shown &&
-        (gNet_mode == 0 || !gAction_replay_playing || gSelf_car_spec == nullptr || gSelf_car_spec->pos.v[0] < 500.0f)) {
-        RestoreRenderPaletteIfChanged();
-        FadeInFromBlack();
-    }
+    FadeInWhileRacing();
     InRaceMenuKey();
     Step("UpdateRaceClock");
     UpdateRaceClock();
@@ -799,10 +536,7 @@ int RunRaceFrame(int first) {
         Step("InitActionReplay");
         InitActionReplay();
     }
-    if (gNet_mode == 3 && gRace_exit_request) {
-        gGame_state = eGame_main_menus;
-        gRace_exit_request = 0;
-    }
+    LeaveNetRaceOnRequest();
     Step("Timers_EndFrame");
     Timers_EndFrame();
     Step("RaceEndTest");

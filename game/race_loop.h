@@ -1,15 +1,13 @@
-// The race main loop: frame timing, the fixed per-frame order of the
-// subsystems' steps, the race clock, the head-up texts, the end of the race
-// and its time bonus.
+// The race main loop: frame timing and the fixed per-frame order of the
+// subsystems' steps.
 #ifndef GAME_RACE_LOOP_H
 #define GAME_RACE_LOOP_H
 
-#include <cstddef>
 #include <cstdint>
 
 #include "kit/maths.h"
 
-enum { kKnock_out_queue_capacity = 5, kFrame_time_min = 10, kFrame_time_max = 1000 };
+enum { kFrame_time_min = 10, kFrame_time_max = 1000 };
 
 // The frame clock (the running sum of the frame times, the race's "now") is
 // the game clock's frame start, gFrame_start_time; the loop's start time is
@@ -21,17 +19,9 @@ extern uint32_t gLast_frame_ms;
 extern uint32_t gRace_frozen_until;
 extern uint32_t gMin_frame_period;
 extern int gEnd_race_loop;
-extern int gShown_credits;
-extern int gShown_time_left;
-extern int gRace_award;
-extern int gCredits_at_race_end;  // -1 while none
-extern int gBonus_stage;          // 0 none, 1..6 the time-bonus show
 // After the loop: the race to try again (the current one after a loss or
 // leaving it), -1 after a win.
 extern int gRace_to_retry;
-extern int gKnock_out_queue[kKnock_out_queue_capacity];
-extern int gKnock_out_count;
-extern uint32_t gKnock_out_shown_time;
 extern float gCamera_heading;      // degrees
 extern float gCamera_view_factor;  // field value squared times view scale squared
 
@@ -43,7 +33,6 @@ int RunRaceFrame(int first);
 // The frame-time rule; the real frame time goes to *real_frame_time.
 void UpdateFrameTime(uint32_t* real_frame_time);
 uint32_t GetFrameClock();
-void QueueKnockOutNotice(int opponent_index);
 void UpdateCameraAndViewMatrices(uint32_t real_frame_time);
 // The player's crossings of the track's checkpoints since the previous frame:
 // the next one is passed, another one warned about (game/checkpoints.cpp).
@@ -52,17 +41,9 @@ struct tCheckpoint;
 // Whether the segment from start to end crosses one of the checkpoint's quads.
 bool SegmentCrossesCheckpoint(const tCheckpoint* checkpoint, const br_vector3* start, const br_vector3* end);
 void RunInRaceMenu();
-// Touches the game's own large blocks page by page (reading only).
+// Touches the game's own large blocks and the physics workspace page by
+// page (reading only).
 void TouchHeapPages();
-// Reads one byte of every page of a block from its 16th page on; returns
-// the pages read.
-uint32_t TouchMemoryBlock(const void* block, size_t length);
-// The race clock's step for one frame (time left, the last ten seconds).
-void UpdateRaceClock();
-// The head-up texts of one frame.
-void UpdateRaceHeadups();
-// The end test: 1 when the loop is to be left.
-int RaceEndTest();
 
 // Each step of a frame is announced here before it runs (tests, bench).
 typedef void tRace_step_observer(const char* step);
