@@ -13,13 +13,13 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "e2e/program_test_support.h"
 #include "frontend/frontend_internal.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
 #include "game/race_loop.h"
 #include "host/host.h"
 #include "kit/pixelmap.h"
-#include "platform/program_test_support.h"
 #include "platform/win32_main.h"
 #include "race/game_progress.h"
 #include "race/opponent_list.h"
@@ -255,7 +255,7 @@ TEST(MenusEndToEnd, AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow) {
         dup2(fd, 1);
         dup2(fd, 2);
         setenv("RUCKSTORM_WATCHED_GAME", folder.path().c_str(), 1);
-        execl("/proc/self/exe", "frontend_tests",
+        execl("/proc/self/exe", "e2e_tests",
               "--gtest_filter=MenusEndToEnd.AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow",
               static_cast<char*>(nullptr));
         _exit(123);

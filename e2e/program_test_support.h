@@ -1,7 +1,7 @@
 // Test helper: the ruckstorm program run whole under the null host, in a
 // copy of the built demo game folder.
-#ifndef PLATFORM_PROGRAM_TEST_SUPPORT_H
-#define PLATFORM_PROGRAM_TEST_SUPPORT_H
+#ifndef E2E_PROGRAM_TEST_SUPPORT_H
+#define E2E_PROGRAM_TEST_SUPPORT_H
 
 #include <fcntl.h>
 #include <signal.h>

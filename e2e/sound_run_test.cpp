@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_test_support.h"
 #include "host/host_audio.h"
 #include "host/test_folder.h"
-#include "platform/program_test_support.h"
 #include "sound/sound_listening.h"
 
 namespace {

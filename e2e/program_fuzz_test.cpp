@@ -3,23 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e/program_test_support.h"
 #include "host/test_folder.h"
-#include "platform/program_test_support.h"
 #include "platform/random.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const int kCases = 200;
+const int kShards = 10;
+const int kShard_cases = kCases / kShards;
+static_assert(kCases % kShards == 0);
 const uint32_t kSeed = 28;
 // Virtual milliseconds: the menu, a race start, some racing, out and quit.
 const char kScript[] =
@@ -308,15 +308,12 @@ std::vector<tCase> Cases(const std::string& base) {
     return cases;
 }
 
-struct tWorker {
-    std::string folder;
-    std::string output;
-    pid_t pid = 0;
-    const tCase* running = nullptr;
-    std::chrono::steady_clock::time_point deadline;
-};
+// The cases in shards that run side by side, each on its own copy of the
+// demo folder, its cases one after another.
+class ProgramFuzz : public ::testing::TestWithParam<int> {};
 
-TEST(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
+TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
+    const int shard = GetParam();
     TempFolder root("ruckstorm_fuzz");
     std::string base = root.Path("base");
     fs::create_directories(base);
@@ -335,64 +332,35 @@ TEST(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     std::string archive = ReadWholeFile(base + "/" + kPlanted_archive);
     fs::remove(base + "/" + kPlanted_archive);
 
-    unsigned cores = std::thread::hardware_concurrency();
-    int worker_count = static_cast<int>(std::clamp(cores / 2, 1u, 6u));
-    std::vector<tWorker> workers(worker_count);
-    for (int w = 0; w < worker_count; w++) {
-        workers[w].folder = root.Path("w" + std::to_string(w));
-        workers[w].output = root.Path("w" + std::to_string(w) + ".out");
-        fs::copy(base, workers[w].folder, fs::copy_options::recursive);
-    }
+    std::string folder = root.Path("run");
+    std::string output = root.Path("run.out");
+    fs::copy(base, folder, fs::copy_options::recursive);
     std::vector<std::string> faults;
     int ends[3] = {};  // whole runs, fatal errors, other ends
-    size_t next = 0;
-    int running = 0;
-    while (next < cases.size() || running > 0) {
-        for (tWorker& worker : workers) {
-            if (worker.running == nullptr && next < cases.size()) {
-                const tCase& c = cases[next++];
-                Break(c, worker.folder, archive);
-                worker.pid = Start(worker.folder, {"-nocutscenes"}, RunEnvironment(script), worker.output, -1,
-                                   c.file_size_limit);
-                worker.running = &c;
-                worker.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCase_seconds);
-                running++;
-            }
-            if (worker.running == nullptr) {
-                continue;
-            }
-            int status = 0;
-            pid_t done = waitpid(worker.pid, &status, WNOHANG);
-            int code;
-            if (done == worker.pid) {
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-            } else if (std::chrono::steady_clock::now() > worker.deadline) {
-                kill(worker.pid, SIGKILL);
-                waitpid(worker.pid, nullptr, 0);
-                code = -1;
-            } else {
-                continue;
-            }
-            const tCase& c = *worker.running;
-            std::string output = ReadWholeFile(worker.output);
-            std::string fault = Judge(c, code, output, worker.folder, old_options);
-            ends[code == 0 ? 0 : output.find("Fatal Error: ") != std::string::npos ? 1 : 2]++;
-            if (!fault.empty()) {
-                faults.push_back("case " + std::to_string(c.number) + " (" + kBreak_names[c.kind] + " " + c.file +
-                                 "): " + fault + "\n" + output.substr(0, 600));
-            }
-            Mend(c, base, worker.folder);
-            worker.running = nullptr;
-            running--;
+    const int first = shard * kShard_cases;
+    for (int i = first; i < first + kShard_cases; i++) {
+        const tCase& c = cases[i];
+        Break(c, folder, archive);
+        int code =
+            Wait(Start(folder, {"-nocutscenes"}, RunEnvironment(script), output, -1, c.file_size_limit), kCase_seconds);
+        std::string text = ReadWholeFile(output);
+        std::string fault = Judge(c, code, text, folder, old_options);
+        ends[code == 0 ? 0 : text.find("Fatal Error: ") != std::string::npos ? 1 : 2]++;
+        if (!fault.empty()) {
+            faults.push_back("case " + std::to_string(c.number) + " (" + kBreak_names[c.kind] + " " + c.file +
+                             "): " + fault + "\n" + text.substr(0, 600));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Mend(c, base, folder);
     }
-    std::printf("%zu cases: %d whole runs, %d fatal errors, %d other ends\n", cases.size(), ends[0], ends[1], ends[2]);
+    std::printf("cases %d to %d: %d whole runs, %d fatal errors, %d other ends\n", first, first + kShard_cases - 1,
+                ends[0], ends[1], ends[2]);
     std::string all;
     for (const std::string& fault : faults) {
         all += fault + "\n";
     }
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << cases.size() << " cases:\n" << all;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kShard_cases << " cases:\n" << all;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ProgramFuzz, ::testing::Range(0, kShards));
 
 }  // namespace

@@ -23,9 +23,9 @@
 
 #include <png.h>
 
+#include "e2e/program_test_support.h"
 #include "host/host_audio.h"
 #include "host/test_folder.h"
-#include "platform/program_test_support.h"
 
 namespace fs = std::filesystem;
 
