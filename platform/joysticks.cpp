@@ -10,6 +10,7 @@
 #include "platform/joystick_config.h"
 #include "platform/joystick_pickers.h"
 #include "platform/shared_records.h"
+#include "platform/text_fields.h"
 
 int gJoystick_handles[kMax_joysticks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 tJoystick_device gJoystick_devices[kMax_joysticks];
@@ -109,7 +110,7 @@ int EnumJoystickCallback(int host_index) {
         DebugPrintf("Joystick %d: no description", host_index);
         return 1;
     }
-    std::snprintf(record.product_name, sizeof record.product_name, "%s", io.info.name);
+    CopyTextField(record.product_name, sizeof record.product_name, io.info.name);
     record.kind = io.info.kind == eHost_joystick_gamepad
                       ? kJoystick_kind_gamepad
                       : (io.info.kind == eHost_joystick_wheel ? kJoystick_kind_wheel : kJoystick_kind_other);

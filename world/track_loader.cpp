@@ -22,6 +22,7 @@
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "platform/storage.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 #include "race/race_events.h"
@@ -532,7 +533,7 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     size_t length = std::strlen(base);
     base[length >= 4 ? length - 4 : length] = 0;
     std::snprintf(gCurrent_load_directory, sizeof(gCurrent_load_directory), "RACES");
-    std::snprintf(gCurrent_load_name, sizeof(gCurrent_load_name), "%s", base);
+    CopyTextField(gCurrent_load_name, sizeof(gCurrent_load_name), base);
 
     char path[kPath_capacity];
     JoinPath(path, gApplication_path, "RACES");
