@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "ai/opponents_internal.h"
-#include "race/opponent_list.h"
 #include "cars/car.h"
 #include "commands/commands.h"
-#include "race/game_progress.h"
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "race/game_progress.h"
+#include "race/opponent_list.h"
 #include "world/world.h"
 
 using namespace opponents;

@@ -4,15 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/general_tables.h"
-#include "race/opponent_list.h"
-#include "race/race_info.h"
-#include "race/race_state.h"
 #include "ai/ai.h"
 #include "ai/opponents_internal.h"
 #include "ai/physics_set.h"
 #include "cars/car.h"
-#include "race/game_progress.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/data_files.h"
@@ -21,6 +16,11 @@
 #include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/win32_main.h"
+#include "race/game_progress.h"
+#include "race/general_tables.h"
+#include "race/opponent_list.h"
+#include "race/race_info.h"
+#include "race/race_state.h"
 #include "world/track.h"
 
 tOpponent_spec gOpponent_specs[kMax_opponent_specs];

@@ -4,12 +4,12 @@
 #include <cfloat>
 
 #include "cars/car_dynamics.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "cars/car_frame.h"
 #include "cars/car_loader.h"
 #include "platform/actor_utilities.h"
 #include "platform/screen_modes.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
+#include "physics/physics_services.h"
 #include "race/general_tables.h"
 #include "race/race_info.h"
 #include "race/race_state.h"
-#include "physics/physics_services.h"
 #include "world/effects.h"
 #include "world/oil_spills.h"
 #include "world/skid_marks.h"

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "race/general_tables.h"
-#include "race/race_state.h"
 #include "cars/car_file_reader.h"
 #include "cars/car_materials.h"
 #include "cars/cars.h"
@@ -21,6 +19,8 @@
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/general_tables.h"
+#include "race/race_state.h"
 #include "world/funks.h"
 #include "world/grooves.h"
 #include "world/world.h"

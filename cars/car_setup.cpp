@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/general_tables.h"
-#include "race/race_events.h"
-#include "race/race_info.h"
 #include "cars/car_frame.h"
 #include "cars/cars.h"
 #include "cars/non_car_objects.h"
@@ -18,6 +15,9 @@
 #include "platform/packed_file.h"
 #include "platform/random.h"
 #include "platform/vectors.h"
+#include "race/general_tables.h"
+#include "race/race_events.h"
+#include "race/race_info.h"
 #include "world/world.h"
 
 br_vector3 gStart_position;

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "cars/car_dynamics_internal.h"
-#include "race/race_events.h"
 #include "cars/car_frame.h"
 #include "physics/collision.h"
+#include "race/race_events.h"
 #include "replay/replay.h"
 
 using namespace car_dynamics;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "cars/car_dynamics_internal.h"
-#include "race/race_events.h"
 #include "cars/car_frame.h"
 #include "platform/keyboard.h"
+#include "race/race_events.h"
 
 using namespace car_dynamics;
 

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/actor_utilities.h"
-#include "race/race_state.h"
 #include "cars/car_dynamics_internal.h"
 #include "cars/car_setup.h"
 #include "physics/collision.h"
+#include "platform/actor_utilities.h"
 #include "platform/random.h"
 #include "platform/utility.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/track.h"

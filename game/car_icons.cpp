@@ -6,7 +6,6 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
-#include "race/game_progress.h"
 #include "game/headup_models.h"
 #include "game/race_map.h"
 #include "kit/kit.h"
@@ -17,6 +16,7 @@
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"
 #include "platform/screen_modes.h"
+#include "race/game_progress.h"
 
 tCar_icon gCar_icons[kCar_icon_capacity];
 int gCar_icon_count = 0;

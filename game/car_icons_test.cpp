@@ -4,11 +4,11 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
-#include "race/game_progress.h"
 #include "game/overlay_test_support.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
 #include "network/network.h"
+#include "race/game_progress.h"
 
 namespace {
 

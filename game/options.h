@@ -13,7 +13,6 @@
 #include "platform/packed_file.h"
 #include "race/race_options.h"
 
-
 float GetYon();
 void SetYon(float yon);  // at least 5
 float GetYonFactor();

@@ -8,16 +8,15 @@
 
 #include "game/game_data_files.h"
 #include "game/game_main.h"
-#include "race/game_progress.h"
-#include "platform/text_fields.h"
-#include "platform/whole_numbers.h"
 #include "network/network.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
+#include "platform/text_fields.h"
 #include "platform/utility.h"
+#include "platform/whole_numbers.h"
 #include "platform/win32_main.h"
-
+#include "race/game_progress.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 #include "race/race_info.h"
 
-
 // Reads the races list for a game type (-1 all: RACES.TXT; 3, 4, 5 also
 // RACES.TXT; 0, 1, 2, 6, 7 NETRACES.TXT) into a new array of records and
 // builds the race groups; fatal error 50 when the file is missing. With a

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/memory.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 
 alignas(16) uint8_t gPhysics_workspace[kPhysics_workspace_size];
 uint8_t* gPhysics_solver_area_1 = nullptr;

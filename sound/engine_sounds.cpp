@@ -1,19 +1,19 @@
 // The race's 3D sound: the camera as the listener, the engines as sources
 // whose pitch and loudness follow the revs, and the five ambient slots the
 // track's continuous sounds play on.
-#include <initializer_list>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "ai/opponent_records.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "cars/car.h"
 #include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"

@@ -1,9 +1,9 @@
 // CD music: tracks chosen from the music lists, followed by others as they
 // end; the music volume works as a switch at 128.
 #include "platform/data_files.h"
-#include "race/race_options.h"
 #include "platform/pd_services.h"
 #include "platform/random.h"
+#include "race/race_options.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 

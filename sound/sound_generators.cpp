@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "cars/car_file_reader.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "kit/actor.h"
 #include "kit/registry.h"
 #include "physics/non_car_spec.h"
@@ -17,6 +15,8 @@
 #include "platform/memory.h"
 #include "platform/palettes.h"
 #include "platform/random.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "world/special_volume.h"

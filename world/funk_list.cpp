@@ -6,8 +6,6 @@
 #include <new>
 
 #include "kit/actor.h"
-#include "platform/shared_records.h"
-#include "race/race_state.h"
 #include "kit/material.h"
 #include "kit/model.h"
 #include "kit/registry.h"
@@ -17,6 +15,8 @@
 #include "platform/memory.h"
 #include "platform/pd_services.h"
 #include "platform/shade_tables.h"
+#include "platform/shared_records.h"
+#include "race/race_state.h"
 #include "world/funks.h"
 #include "world/funks_internal.h"
 #include "world/track.h"

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/race_events.h"
-#include "race/race_state.h"
 #include "cars/car.h"
 #include "kit/actor.h"
 #include "kit/material.h"
@@ -15,6 +13,8 @@
 #include "platform/actor_utilities.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
+#include "race/race_events.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/funks_internal.h"
 

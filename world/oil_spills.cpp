@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/race_state.h"
 #include "cars/car.h"
 #include "kit/registry.h"
 #include "network/network.h"
@@ -19,6 +18,7 @@
 #include "platform/shared_records.h"
 #include "platform/storage.h"
 #include "platform/vectors.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/skid_marks.h"

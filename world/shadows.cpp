@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "cars/cars.h"
@@ -18,6 +16,8 @@
 #include "platform/errors.h"
 #include "platform/shared_records.h"
 #include "platform/vectors.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "world/oil_spills.h"
 #include "world/world.h"
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/race_state.h"
 #include "cars/car.h"
 #include "kit/raster.h"
 #include "kit/render.h"
 #include "physics/prax.h"
 #include "platform/random.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "race/race_options.h"
 #include "kit/registry.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/pd_file_replace.h"
 #include "platform/utility.h"
+#include "race/race_options.h"
 #include "world/track.h"
 #include "world/world.h"
 #include "world/world_lists.h"

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "cars/car.h"
-#include "platform/actor_utilities.h"
-#include "race/race_state.h"
 #include "kit/registry.h"
 #include "physics/prax.h"
+#include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/random.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"

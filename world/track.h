@@ -32,7 +32,6 @@ enum {
 
 enum { kDepth_cue_dark = 0, kDepth_cue_fog = 1, kDepth_cue_colour = 2 };
 
-
 // One cell of the column grid.
 struct tTrack_column {
     br_actor* column_actor;  // a dummy made for the cell

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/actor_utilities.h"
-#include "race/race_options.h"
-#include "race/race_state.h"
 #include "ai/ai.h"
 #include "kit/actor.h"
 #include "kit/model.h"
 #include "kit/registry.h"
 #include "kit/render.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/win32_main.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
 #include "world/track_resources.h"
 #include "world/world.h"
 

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "cars/car_dynamics.h"
-#include "race/race_state.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
 #include "physics/prax.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "race/race_state.h"
 
 using namespace crush;
 

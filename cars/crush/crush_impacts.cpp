@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "ai/ai.h"
-#include "race/race_info.h"
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
@@ -14,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "race/race_info.h"
 
 using namespace crush;
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "ai/opponent_records.h"
-#include "race/race_events.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "physics/prax.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
+#include "race/race_events.h"
 
 using namespace crush;
 

@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "cars/car_contacts.h"
-#include "race/race_events.h"
 #include "cars/car_damage.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
@@ -25,6 +24,7 @@
 #include "platform/shared_records.h"
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
+#include "race/race_events.h"
 #include "sound/sound.h"
 
 using namespace crush;
