@@ -2,6 +2,7 @@
 #ifndef KIT_RENDER_INTERNAL_H
 #define KIT_RENDER_INTERNAL_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -159,9 +160,36 @@ bool LooseDrawMade();
 inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
 // The outcode of a clip-space vertex; a view position into clip space
-// (render_scene.cpp).
-uint32_t Outcode(const View& sc, const br_raster_clip_vertex& c);
-void ToClip(const View& sc, const float v[3], br_raster_clip_vertex* c);
+// (inline, as the lighting below: they run for every vertex drawn).
+inline uint32_t Outcode(const View& sc, const br_raster_clip_vertex& c) {
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
+        return kOut_clip | kOut_view;
+    uint32_t o = 0;
+    const float w = c.w;
+    if (c.z > w) o |= kBr_clip_hither;
+    if (c.z < -w) o |= kBr_clip_yon;
+    if (c.x < sc.volume.xmin * w) o |= kBr_clip_left;
+    if (c.x > sc.volume.xmax * w) o |= kBr_clip_right;
+    if (c.y > sc.volume.ymax * w) o |= kBr_clip_top;
+    if (c.y < sc.volume.ymin * w) o |= kBr_clip_bottom;
+    if (c.x < sc.view_xmin * w) o |= kOut_view_left;
+    if (c.x > sc.view_xmax * w) o |= kOut_view_right;
+    if (c.y > sc.view_ymax * w) o |= kOut_view_top;
+    if (c.y < sc.view_ymin * w) o |= kOut_view_bottom;
+    for (int i = 0; i < sc.user_count; ++i)
+        if (!(c.user[i] >= 0.0f)) o |= kBr_clip_user << i;
+    return o;
+}
+inline void ToClip(const View& sc, const float v[3], br_raster_clip_vertex* c) {
+    float zv = -v[2];
+    c->x = v[0] * sc.sx;
+    c->y = v[1] * sc.sy;
+    c->z = sc.za * zv + sc.zb;
+    c->w = sc.perspective ? zv : 1.0f;
+    for (int i = 0; i < sc.user_count; ++i)
+        c->user[i] = sc.user[i][0] * v[0] + sc.user[i][1] * v[1] + sc.user[i][2] * v[2] + sc.user[i][3];
+    for (int i = sc.user_count; i < kBr_raster_user_planes; ++i) c->user[i] = 0.0f;
+}
 
 inline void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
     // The three columns at once, lane j the same sum as
@@ -205,8 +233,72 @@ bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reac
 // through the view-to-model matrix, scaled by sign and made unit.
 void TakeLights(Scene& sc);
 void TakeClipPlanes(Scene& sc);
-void LightVertex(const View& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]);
-void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign);
+inline void LightVertex(const View& sc, const MaterialInfo& mi, const float p[3], const float n[3], float out[3]) {
+    float rgb[3] = {mi.ka * sc.ambient[0], mi.ka * sc.ambient[1], mi.ka * sc.ambient[2]};
+    float eye[3] = {0.0f, 0.0f, 1.0f};
+    if (mi.ks > 0.0f && sc.perspective) {
+        float l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (l > 1e-12f) {
+            eye[0] = -p[0] / l;
+            eye[1] = -p[1] / l;
+            eye[2] = -p[2] / l;
+        }
+    }
+    for (int light = 0; light < sc.nlights; ++light) {
+        const Light& li = sc.lights[light];
+        float L[3];
+        float att = 1.0f;
+        if (li.kind == BR_LIGHT_DIRECT) {
+            L[0] = li.dir[0];
+            L[1] = li.dir[1];
+            L[2] = li.dir[2];
+        } else {
+            float d[3] = {li.pos[0] - p[0], li.pos[1] - p[1], li.pos[2] - p[2]};
+            float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (dist < 1e-12f) continue;
+            L[0] = d[0] / dist;
+            L[1] = d[1] / dist;
+            L[2] = d[2] / dist;
+            float den = li.att_c + li.att_l * dist + li.att_q * dist * dist;
+            att = den > 1e-12f ? 1.0f / den : 1.0f;
+            if (li.falloff) {
+                if (dist >= li.radius_outer) continue;
+                if (dist > li.radius_inner && li.radius_outer > li.radius_inner)
+                    att *= (li.radius_outer - dist) / (li.radius_outer - li.radius_inner);
+            }
+            if (li.kind == BR_LIGHT_SPOT) {
+                float c = -(L[0] * li.dir[0] + L[1] * li.dir[1] + L[2] * li.dir[2]);
+                if (c < li.cos_outer) continue;
+                if (c < li.cos_inner && li.cos_inner > li.cos_outer)
+                    att *= (c - li.cos_outer) / (li.cos_inner - li.cos_outer);
+            }
+        }
+        float ndl = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
+        if (ndl <= 0.0f) continue;
+        float k = mi.kd * ndl * att;
+        float s = 0.0f;
+        if (mi.ks > 0.0f) {
+            float h[3] = {L[0] + eye[0], L[1] + eye[1], L[2] + eye[2]};
+            float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+            if (hl > 1e-12f) {
+                float nh = (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl;
+                if (nh > 0.0f) s = mi.ks * std::pow(nh, mi.power > 0.0f ? mi.power : 1.0f) * att;
+            }
+        }
+        for (int c = 0; c < 3; ++c) rgb[c] += (k + s) * li.colour[c];
+    }
+    for (int c = 0; c < 3; ++c) out[c] = Clamp01(rgb[c]) * mi.base[c];
+}
+inline void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign) {
+    // Normals go through the inverse transpose of the model-to-view rotation.
+    for (int j = 0; j < 3; ++j) out[j] = sign * (inv.m[j][0] * n.v[0] + inv.m[j][1] * n.v[1] + inv.m[j][2] * n.v[2]);
+    float l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (l > 1e-20f) {
+        out[0] /= l;
+        out[1] /= l;
+        out[2] /= l;
+    }
+}
 
 // Draws a model with the material it inherits in the given style
 // (render_models.cpp).

@@ -55,38 +55,7 @@ namespace render_scene {
 
 Scene gScene;
 
-uint32_t Outcode(const View& sc, const br_raster_clip_vertex& c) {
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
-        return kOut_clip | kOut_view;
-    uint32_t o = 0;
-    const float w = c.w;
-    if (c.z > w) o |= kBr_clip_hither;
-    if (c.z < -w) o |= kBr_clip_yon;
-    if (c.x < sc.volume.xmin * w) o |= kBr_clip_left;
-    if (c.x > sc.volume.xmax * w) o |= kBr_clip_right;
-    if (c.y > sc.volume.ymax * w) o |= kBr_clip_top;
-    if (c.y < sc.volume.ymin * w) o |= kBr_clip_bottom;
-    if (c.x < sc.view_xmin * w) o |= kOut_view_left;
-    if (c.x > sc.view_xmax * w) o |= kOut_view_right;
-    if (c.y > sc.view_ymax * w) o |= kOut_view_top;
-    if (c.y < sc.view_ymin * w) o |= kOut_view_bottom;
-    for (int i = 0; i < sc.user_count; ++i)
-        if (!(c.user[i] >= 0.0f)) o |= kBr_clip_user << i;
-    return o;
-}
-
 // View position to clip space (and the user plane distances).
-void ToClip(const View& sc, const float v[3], br_raster_clip_vertex* c) {
-    float zv = -v[2];
-    c->x = v[0] * sc.sx;
-    c->y = v[1] * sc.sy;
-    c->z = sc.za * zv + sc.zb;
-    c->w = sc.perspective ? zv : 1.0f;
-    for (int i = 0; i < sc.user_count; ++i)
-        c->user[i] = sc.user[i][0] * v[0] + sc.user[i][1] * v[1] + sc.user[i][2] * v[2] + sc.user[i][3];
-    for (int i = sc.user_count; i < kBr_raster_user_planes; ++i) c->user[i] = 0.0f;
-}
-
 int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m) {
     if (!BoundsKnown(b)) return 1;
     uint32_t all = ~0u, any = 0;
