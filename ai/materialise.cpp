@@ -1,5 +1,6 @@
 // Hiding an unseen opponent's car and putting it back into the world: on
 // its path, on the ground, at a free spot.
+#include <algorithm>
 #include <cmath>
 
 #include "ai/ai.h"
@@ -119,6 +120,16 @@ void PlaceBody(tCar_spec* car, float speed) {
         car->pos = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
     }
     car->direction = CarForward(car);
+}
+
+// Whether a node of the path network lies beyond distance of the point.
+bool AnyNodeBeyond(const br_vector3& point, float distance) {
+    for (int i = 0; i < gNum_opponent_path_nodes; i++) {
+        if (Distance(gOpponent_path_nodes[i].p, point) > distance) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -267,10 +278,18 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
     AppendRouteEntry(spec, section, Dot(CarForward(car), direction) < 0.0f ? 1 : 0);
     TopUpRandomRoute(spec, -1);
     // A network wholly within the near distance has no spot far enough: the
-    // walk stops after one full route, at its farthest node.
+    // walk stops after one full route, at its farthest node. Otherwise it
+    // goes on until the car is out of reach, within a bound for far nodes
+    // the route can never lead to.
+    const br_vector3 player = CarPlace(gSelf_car_spec);
+    int bound = kOpponent_route_capacity;
+    if (AnyNodeBeyond(player, gNear_player_distance)) {
+        int sections = gNum_opponent_path_sections > 0 ? gNum_opponent_path_sections : 1;
+        bound = std::max(bound, 4 * sections * sections);
+    }
     float farthest = -1.0f;
     br_vector3 farthest_place = place;
-    for (int i = 1, steps = 0; steps < kOpponent_route_capacity; i++, steps++) {
+    for (int i = 1, steps = 0; steps < bound; i++, steps++) {
         if (i >= spec->route_count) {
             DropRouteEntries(spec, i - 1);
             TopUpRandomRoute(spec, -1);
@@ -280,7 +299,7 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
         const br_vector3& node =
             gOpponent_path_nodes[gOpponent_path_sections[entry.section].node_indices[entry.direction]].p;
         PutCarAt(car, node);
-        spec->distance_to_player = Distance(node, CarPlace(gSelf_car_spec));
+        spec->distance_to_player = Distance(node, player);
         if (spec->distance_to_player > gNear_player_distance) {
             return;
         }

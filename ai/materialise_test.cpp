@@ -152,4 +152,24 @@ TEST_F(MaterialiseTest, RelocatingWalksTheRouteBeyondTheNearDistanceOrStopsAtThe
     gNear_player_distance = 45.0f;
 }
 
+// Nodes 2 apart: beyond the near distance of 45 lies more than a full
+// route's walk away, and the walk goes on to the first node out of reach.
+TEST_F(MaterialiseTest, RelocatingWalksOnPastAFullRouteWhenTheNetworkReachesFarther) {
+    std::vector<std::pair<float, float>> nodes;
+    std::vector<tSection_made> line;
+    for (int i = 0; i <= 40; i++) {
+        nodes.push_back({0.0f, -2.0f * static_cast<float>(i)});
+        if (i > 0) {
+            line.push_back({i - 1, i, 0, 0});
+        }
+    }
+    MakeGraph(nodes, line);
+    gNear_player_distance = 45.0f;
+    BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
+    PutCarAt(&car_, V3(0.0f, 0.0f, -1.0f));
+    RelocateOpponentAlongRoute(Spec());
+    EXPECT_NEAR(CarPlace(&car_).v[2], -46.0f, 1e-4f);
+    EXPECT_GT(Spec()->distance_to_player, gNear_player_distance);
+}
+
 }  // namespace
