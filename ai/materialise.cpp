@@ -122,6 +122,23 @@ void PlaceBody(tCar_spec* car, float speed) {
     car->direction = CarForward(car);
 }
 
+// The tries of every rematerialisation so far, for the log.
+int gRematerialisations = 0;
+int gMassage_tries = 0;
+int gMassage_most_tries = 0;
+
+void NoteRematerialisation(const tCar_spec* car, const br_matrix34& from, const br_matrix34& to, int tries) {
+    DebugPrintf(
+        "%s: Rematerialised (took %d attempts, orig. pos. (%7.3f,%7.3f,%7.3f), actual pos. "
+        "(%7.3f,%7.3f,%7.3f))",
+        car->driver_name, tries, from.m[3][0], from.m[3][1], from.m[3][2], to.m[3][0], to.m[3][1], to.m[3][2]);
+    gRematerialisations++;
+    gMassage_tries += tries;
+    gMassage_most_tries = std::max(gMassage_most_tries, tries);
+    DebugPrintf("MassageOpponentPosition() called an avg of %.1f times (max %d) per ReMaterialisation",
+                static_cast<double>(gMassage_tries) / static_cast<double>(gRematerialisations), gMassage_most_tries);
+}
+
 // Whether a node of the path network lies beyond distance of the point.
 bool AnyNodeBeyond(const br_vector3& point, float distance) {
     for (int i = 0; i < gNum_opponent_path_nodes; i++) {
@@ -177,7 +194,9 @@ int MassageOpponentPosition(tOpponent_spec* spec, float speed) {
     float side_length = Length(side);
     side = side_length > kTiny_length ? Scale(side, 1.0f / side_length) : V3(1.0f, 0.0f, 0.0f);
     bool free = false;
+    int tries = 0;
     for (int attempt = 0; attempt < kMaterialise_tries && !free; attempt++) {
+        tries = attempt + 1;
         br_vector3 place = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
         BrMatrix34RotateY(m, heading);
         m->m[3][0] = place.v[0] * kMetres_per_unit;
@@ -203,6 +222,7 @@ int MassageOpponentPosition(tOpponent_spec* spec, float speed) {
         m->m[3][1] = moved.v[1];
         m->m[3][2] = moved.v[2];
     }
+    NoteRematerialisation(car, saved, *m, tries);
     if (free) {
         if (car->body != nullptr) {
             FindSurfaceSpecVol(car->body);

@@ -116,6 +116,25 @@ TEST_F(MaterialiseTest, TheCarIsSetOneMetreAboveTheRightSurface) {
     }
 }
 
+// Each rematerialisation is logged with its tries and places, and the
+// running average and most tries.
+TEST_F(MaterialiseTest, ARematerialisationIsLogged) {
+    MakeFloors({0.0f});
+    BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
+    PutCarAt(&car_, V3(2.0f, 3.0f / kMetres_per_unit, 3.0f));
+    Spec()->flags &= ~kOpponent_materialised;
+    CapturedLog log;
+    MassageOpponentPosition(Spec(), 5.0f);
+    std::string text = log.Text();
+    EXPECT_NE(text.find("Tester: Rematerialised (took 1 attempts, orig. pos. (  2.000,  0.435,  3.000), actual pos. "
+                        "(  2.000,  0.145,  3.000))\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("MassageOpponentPosition() called an avg of "), std::string::npos) << text;
+    EXPECT_NE(text.find(" times (max "), std::string::npos) << text;
+    EXPECT_NE(text.find(") per ReMaterialisation\n"), std::string::npos) << text;
+}
+
 // Hidden and moved along the route from node to node until it is beyond
 // the near distance; on a graph wholly within it, one full route and it
 // stops at the farthest node it met.
