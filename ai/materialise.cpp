@@ -1,5 +1,6 @@
 // Hiding an unseen opponent's car and putting it back into the world: on
 // its path, on the ground, at a free spot.
+#include <algorithm>
 #include <cmath>
 
 #include "ai/ai.h"
@@ -121,6 +122,33 @@ void PlaceBody(tCar_spec* car, float speed) {
     car->direction = CarForward(car);
 }
 
+// The tries of every rematerialisation so far, for the log.
+int gRematerialisations = 0;
+int gMassage_tries = 0;
+int gMassage_most_tries = 0;
+
+void NoteRematerialisation(const tCar_spec* car, const br_matrix34& from, const br_matrix34& to, int tries) {
+    DebugPrintf(
+        "%s: Rematerialised (took %d attempts, orig. pos. (%7.3f,%7.3f,%7.3f), actual pos. "
+        "(%7.3f,%7.3f,%7.3f))",
+        car->driver_name, tries, from.m[3][0], from.m[3][1], from.m[3][2], to.m[3][0], to.m[3][1], to.m[3][2]);
+    gRematerialisations++;
+    gMassage_tries += tries;
+    gMassage_most_tries = std::max(gMassage_most_tries, tries);
+    DebugPrintf("MassageOpponentPosition() called an avg of %.1f times (max %d) per ReMaterialisation",
+                static_cast<double>(gMassage_tries) / static_cast<double>(gRematerialisations), gMassage_most_tries);
+}
+
+// Whether a node of the path network lies beyond distance of the point.
+bool AnyNodeBeyond(const br_vector3& point, float distance) {
+    for (int i = 0; i < gNum_opponent_path_nodes; i++) {
+        if (Distance(gOpponent_path_nodes[i].p, point) > distance) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace opponents {
@@ -166,7 +194,9 @@ int MassageOpponentPosition(tOpponent_spec* spec, float speed) {
     float side_length = Length(side);
     side = side_length > kTiny_length ? Scale(side, 1.0f / side_length) : V3(1.0f, 0.0f, 0.0f);
     bool free = false;
+    int tries = 0;
     for (int attempt = 0; attempt < kMaterialise_tries && !free; attempt++) {
+        tries = attempt + 1;
         br_vector3 place = V3(m->m[3][0], m->m[3][1], m->m[3][2]);
         BrMatrix34RotateY(m, heading);
         m->m[3][0] = place.v[0] * kMetres_per_unit;
@@ -192,6 +222,7 @@ int MassageOpponentPosition(tOpponent_spec* spec, float speed) {
         m->m[3][1] = moved.v[1];
         m->m[3][2] = moved.v[2];
     }
+    NoteRematerialisation(car, saved, *m, tries);
     if (free) {
         if (car->body != nullptr) {
             FindSurfaceSpecVol(car->body);
@@ -267,10 +298,18 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
     AppendRouteEntry(spec, section, Dot(CarForward(car), direction) < 0.0f ? 1 : 0);
     TopUpRandomRoute(spec, -1);
     // A network wholly within the near distance has no spot far enough: the
-    // walk stops after one full route, at its farthest node.
+    // walk stops after one full route, at its farthest node. Otherwise it
+    // goes on until the car is out of reach, within a bound for far nodes
+    // the route can never lead to.
+    const br_vector3 player = CarPlace(gSelf_car_spec);
+    int bound = kOpponent_route_capacity;
+    if (AnyNodeBeyond(player, gNear_player_distance)) {
+        int sections = gNum_opponent_path_sections > 0 ? gNum_opponent_path_sections : 1;
+        bound = std::max(bound, 4 * sections * sections);
+    }
     float farthest = -1.0f;
     br_vector3 farthest_place = place;
-    for (int i = 1, steps = 0; steps < kOpponent_route_capacity; i++, steps++) {
+    for (int i = 1, steps = 0; steps < bound; i++, steps++) {
         if (i >= spec->route_count) {
             DropRouteEntries(spec, i - 1);
             TopUpRandomRoute(spec, -1);
@@ -280,7 +319,7 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
         const br_vector3& node =
             gOpponent_path_nodes[gOpponent_path_sections[entry.section].node_indices[entry.direction]].p;
         PutCarAt(car, node);
-        spec->distance_to_player = Distance(node, CarPlace(gSelf_car_spec));
+        spec->distance_to_player = Distance(node, player);
         if (spec->distance_to_player > gNear_player_distance) {
             return;
         }

@@ -116,6 +116,25 @@ TEST_F(MaterialiseTest, TheCarIsSetOneMetreAboveTheRightSurface) {
     }
 }
 
+// Each rematerialisation is logged with its tries and places, and the
+// running average and most tries.
+TEST_F(MaterialiseTest, ARematerialisationIsLogged) {
+    MakeFloors({0.0f});
+    BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
+    PutCarAt(&car_, V3(2.0f, 3.0f / kMetres_per_unit, 3.0f));
+    Spec()->flags &= ~kOpponent_materialised;
+    CapturedLog log;
+    MassageOpponentPosition(Spec(), 5.0f);
+    std::string text = log.Text();
+    EXPECT_NE(text.find("Tester: Rematerialised (took 1 attempts, orig. pos. (  2.000,  0.435,  3.000), actual pos. "
+                        "(  2.000,  0.145,  3.000))\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("MassageOpponentPosition() called an avg of "), std::string::npos) << text;
+    EXPECT_NE(text.find(" times (max "), std::string::npos) << text;
+    EXPECT_NE(text.find(") per ReMaterialisation\n"), std::string::npos) << text;
+}
+
 // Hidden and moved along the route from node to node until it is beyond
 // the near distance; on a graph wholly within it, one full route and it
 // stops at the farthest node it met.
@@ -150,6 +169,26 @@ TEST_F(MaterialiseTest, RelocatingWalksTheRouteBeyondTheNearDistanceOrStopsAtThe
         EXPECT_EQ(Spec()->last_near_player_time, 0u);
     }
     gNear_player_distance = 45.0f;
+}
+
+// Nodes 2 apart: beyond the near distance of 45 lies more than a full
+// route's walk away, and the walk goes on to the first node out of reach.
+TEST_F(MaterialiseTest, RelocatingWalksOnPastAFullRouteWhenTheNetworkReachesFarther) {
+    std::vector<std::pair<float, float>> nodes;
+    std::vector<tSection_made> line;
+    for (int i = 0; i <= 40; i++) {
+        nodes.push_back({0.0f, -2.0f * static_cast<float>(i)});
+        if (i > 0) {
+            line.push_back({i - 1, i, 0, 0});
+        }
+    }
+    MakeGraph(nodes, line);
+    gNear_player_distance = 45.0f;
+    BrMatrix34Identity(&car_.car_master_actor->t.t.mat);
+    PutCarAt(&car_, V3(0.0f, 0.0f, -1.0f));
+    RelocateOpponentAlongRoute(Spec());
+    EXPECT_NEAR(CarPlace(&car_).v[2], -46.0f, 1e-4f);
+    EXPECT_GT(Spec()->distance_to_player, gNear_player_distance);
 }
 
 }  // namespace

@@ -165,6 +165,54 @@ TEST_F(OpponentReactionsTest, UnseenForThreeSecondsItCheatsAndRepairsAllButItsDr
     gMap_mode = 0;
 }
 
+// The player 10 away is seen only when no wall of the track stands
+// between, whichever side the wall's faces show.
+TEST_F(OpponentReactionsTest, AWallBetweenHidesThePlayer) {
+    gSelf_car_spec = &player_;
+    br_material* brick = BrMaterialAllocate("brick");  // one-sided
+    struct {
+        const char* name;
+        bool walled;
+        bool facing_player;
+    } cases[] = {
+        {"open ground", false, false},
+        {"a wall facing the player", true, true},
+        {"a wall facing the opponent", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A wall across the line at z = -10 (the player at -15, the opponent at -5).
+        br_model* wall = BrModelAllocate("wall", 4, 2);
+        const float corners[4][3] = {{-10, -5, -10}, {-10, 5, -10}, {10, 5, -10}, {10, -5, -10}};
+        for (int v = 0; v < 4; v++) {
+            BrVector3Set(&wall->vertices[v].p, corners[v][0], corners[v][1], corners[v][2]);
+        }
+        const int faces[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 2, 1}, {0, 3, 2}}};
+        for (int f = 0; f < 2; f++) {
+            for (int k = 0; k < 3; k++) {
+                wall->faces[f].vertices[k] = static_cast<br_uint16>(faces[c.facing_player ? 1 : 0][f][k]);
+            }
+            wall->faces[f].material = brick;
+        }
+        BrModelUpdate(wall, BR_MODU_ALL);
+        br_actor* track = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        br_actor* piece = BrActorAdd(track, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+        piece->model = wall;
+        gTrack_actor = c.walled ? track : nullptr;
+        tOpponent_spec* spec = Spec();
+        spec->flags = kOpponent_materialised;
+        spec->next_visibility_check = gAI_time - 1;
+        spec->run_from_time = gAI_time + 100000;
+        ProcessOpponents();
+        EXPECT_EQ((spec->flags & kOpponent_player_spotted) != 0, !c.walled);
+        gAI_time += 10000;
+        gTrack_actor = nullptr;
+        BrActorFree(track);
+        BrModelFree(wall);
+    }
+    BrMaterialFree(brick);
+}
+
 TEST_F(OpponentReactionsTest, FreezingKnockOutsAndTheFirstChoice) {
     tOpponent_spec* spec = Spec();
     // Not moved since the start: it must choose, and it races.

@@ -1,6 +1,7 @@
 // The opponent records, the vehicle categories and the opponents' race start.
 #include "ai/opponent_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "ai/opponents_internal.h"
 #include "ai/physics_set.h"
 #include "cars/car.h"
+#include "cars/non_car_objects.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "platform/data_files.h"
@@ -53,7 +55,8 @@ int CountOf(int category) {
     case eVehicle_net_player: return gNet_mode != 0 && gNet_player_count > 0 ? gNet_player_count - 1 : 0;
     case eVehicle_opponent: return gNum_opponent_specs;
     case eVehicle_cop: return gNum_cop_specs;
-    default: return 0;  // drones and loose non-car objects take no part yet
+    case eVehicle_non_car: return std::clamp(gNum_active_non_cars, 0, static_cast<int>(kMax_active_non_cars));
+    default: return 0;  // drones take no part
     }
 }
 
@@ -264,6 +267,9 @@ tCar_spec* GetCarSpec(int category, int index) {
     }
     case eVehicle_opponent: return gOpponent_specs[index].car_spec;
     case eVehicle_cop: return gCop_specs[index].car_spec;
+    // A loose object shares only the vehicle head with a car record: the
+    // callers that walk this category read nothing beyond it.
+    case eVehicle_non_car: return static_cast<tCar_spec*>(static_cast<tVehicle_head*>(gActive_non_car_list[index]));
     default: return nullptr;
     }
 }

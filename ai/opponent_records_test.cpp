@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "cars/car.h"
 #include "cars/car_damage.h"
+#include "cars/non_car_objects.h"
 #include "network/network.h"
 #include "platform/random.h"
 #include "race/game_progress.h"
@@ -106,6 +107,24 @@ TEST_F(OpponentRecordsTest, CategoriesCountAndNameTheirCars) {
     EXPECT_STREQ(GetCarName(eVehicle_cop, 0), "Faceless Cop");
     EXPECT_STREQ(GetCarName(eVehicle_drone, 0), "Innocent Civilian");
     EXPECT_EQ(GetCarName(eVehicle_non_car, 0), nullptr);
+}
+
+// The loose objects' category is the active non-car list, in its order.
+TEST_F(OpponentRecordsTest, TheNonCarCategoryIsTheActiveObjectList) {
+    tNon_car_spec objects[2] = {};
+    gActive_non_car_list[0] = &objects[0];
+    gActive_non_car_list[1] = &objects[1];
+    gNum_active_non_cars = 2;
+    EXPECT_EQ(GetCarCount(eVehicle_non_car), 2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(static_cast<tVehicle_head*>(GetCarSpec(eVehicle_non_car, i)), &objects[i]) << i;
+    }
+    EXPECT_EQ(GetCarSpec(eVehicle_non_car, 2), nullptr);
+    EXPECT_EQ(GetOpponentSpecOfCar(GetCarSpec(eVehicle_non_car, 0)), nullptr);
+    gNum_active_non_cars = 0;
+    EXPECT_EQ(GetCarCount(eVehicle_non_car), 0);
+    EXPECT_EQ(GetCarSpec(eVehicle_non_car, 0), nullptr);
+    gActive_non_car_list[0] = gActive_non_car_list[1] = nullptr;
 }
 
 TEST_F(OpponentRecordsTest, ANetworkGameHasNoOpponents) {

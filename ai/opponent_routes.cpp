@@ -1,6 +1,7 @@
 // Routes through the path network and the section numbers the follower
 // drives: route entries, the pursued car's trail and the private pursuit
 // section.
+#include <algorithm>
 #include <cfloat>
 
 #include "ai/opponents_internal.h"
@@ -55,9 +56,16 @@ struct tSearch {
     int out_count;
     int target;
     const tOpponent_spec* spec;
+    int deepest;  // the deepest level reached, for the log
 };
 
+// The searches of every route so far, for the log.
+int gSearches = 0;
+int gSearch_depths = 0;
+int gDeepest_search = 0;
+
 int SearchForSection(tSearch* search, int depth, float distance) {
+    search->deepest = std::max(search->deepest, depth);
     if (depth == 1) {
         for (int i = 0; i < (gNum_opponent_path_nodes + 7) / 8; i++) {
             gOpponent_path_node_visited[i] = 0;
@@ -441,7 +449,13 @@ void CalcGetNearPlayerRoute(tOpponent_spec* spec, tCar_spec* player, int force) 
     search.target = target;
     while (spec->route_count < kOpponent_route_capacity) {
         search.work[0] = spec->next_section[spec->route_count - 1];
+        search.deepest = 0;
         SearchForSection(&search, 1, 0.0f);
+        gSearches++;
+        gSearch_depths += search.deepest;
+        gDeepest_search = std::max(gDeepest_search, search.deepest);
+        DebugPrintf(">>>SearchForSection() - max %d, avg %.1f", gDeepest_search,
+                    static_cast<double>(gSearch_depths) / static_cast<double>(gSearches));
         if (search.out_count < 2) {
             if (spec->route_count < kOpponent_route_capacity) {
                 TopUpRandomRoute(spec, StrengthRating(spec) < 5 ? 4 : 2);

@@ -161,7 +161,13 @@ TEST_F(OpponentRoutesTest, TheRouteTowardThePlayerDropsPassedEntriesAndSearchesO
     }
     car_.pos = V3(35.0f, 0.0f, 0.5f);
     player_.pos = V3(85.0f, 0.0f, 0.5f);  // beside section 8
-    CalcGetNearPlayerRoute(spec, &player_, 0);
+    {
+        CapturedLog log;
+        CalcGetNearPlayerRoute(spec, &player_, 0);
+        std::string text = log.Text();
+        EXPECT_NE(text.find(">>>SearchForSection() - max "), std::string::npos) << text;
+        EXPECT_NE(text.find(", avg "), std::string::npos) << text;
+    }
     EXPECT_EQ(spec->next_section[0].section, 3);
     EXPECT_EQ(player_.nearest_path_section, 8);
     // The search found 3 .. 8 and the route was topped up behind it.

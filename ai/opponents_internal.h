@@ -88,7 +88,8 @@ void BumpPursuitLevel(tOpponent_spec* spec);
 int PursuitLevel(const tOpponent_spec* spec);
 void SetPursuitLevel(tOpponent_spec* spec, int level);
 int StrengthRating(const tOpponent_spec* spec);
-// Whether the segment from 0.15 above from to 0.3 above to meets no track.
+// Whether the segment from 0.15 above from to 0.3 above to meets no track
+// face, whichever way the face shows.
 int SightLineClear(const br_vector3& from, const br_vector3& to);
 
 // ---- materialising

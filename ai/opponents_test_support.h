@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "ai/ai.h"
@@ -19,11 +26,41 @@
 #include "kit/kit.h"
 #include "kit/kit_memory.h"
 #include "physics/prax.h"
+#include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "race/opponent_list.h"
 #include "race/race_state.h"
 #include "world/world.h"
+
+// The game's log written while it lives, read back by Text().
+class CapturedLog {
+  public:
+    CapturedLog() {
+        int fd = mkstemp(path_);
+        if (fd >= 0) {
+            close(fd);
+        }
+        CloseDiagnostics();
+        setenv("RUCKSTORM_LOG", path_, 1);
+    }
+    ~CapturedLog() {
+        End();
+        std::remove(path_);
+    }
+    std::string Text() {
+        End();
+        std::ifstream file(path_);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+  private:
+    void End() {
+        CloseDiagnostics();
+        unsetenv("RUCKSTORM_LOG");
+    }
+    char path_[32] = "/tmp/ruckstorm_ai_log_XXXXXX";
+};
 
 class OpponentGraphTest : public ::testing::Test {
   protected:

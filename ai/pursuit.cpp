@@ -147,7 +147,9 @@ namespace opponents {
 int SightLineClear(const br_vector3& from, const br_vector3& to) {
     br_vector3 a = V3(from.v[0], from.v[1] + 0.15f, from.v[2]);
     br_vector3 b = V3(to.v[0], to.v[1] + 0.3f, to.v[2]);
-    return TrackSegmentClear(a, b);
+    // The track's faces are one-sided: a wall seen from its back would let
+    // the line through, so the line is also cast the other way.
+    return TrackSegmentClear(a, b) && TrackSegmentClear(b, a);
 }
 
 void ProcessPursueAndTwat(tOpponent_spec* spec, int phase) {

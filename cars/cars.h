@@ -22,7 +22,6 @@ int GetCarCachedFaces(tCar_spec* car, tCollision_face** faces);
 // levels and animations: cars/car_frame.h).
 void UpdateCrush();
 void CarsRaceEnd();
-void ApplyDepthEffectToCars();
 
 // Crush and repair.
 struct tStorage_space;

@@ -56,6 +56,7 @@ tCar_spec* gFree_target_car = nullptr;
 br_actor* gFree_target_actor = nullptr;
 
 tCamera_setting gCamera_settings[2] = {};
+float gCamera_distance_limits[kCamera_distance_limit_count] = {};
 
 namespace {
 
@@ -457,6 +458,14 @@ void ResetCameraDirection() {
 }
 
 void RequestCameraReset() { gChase_height_frozen = 1; }
+
+void InitRaceCamera() { ClearNetWatching(); }
+
+void SetCameraDistanceLimits(float limit) {
+    for (float& l : gCamera_distance_limits) {
+        l = limit;
+    }
+}
 
 void RecordCameraSetting(int slot) {
     if (slot < 0 || slot > 1 || gCamera_settings[slot].in_use) {

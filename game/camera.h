@@ -101,6 +101,8 @@ void FindCarInNetGameToWatch(int player_id);
 tCar_spec* FindNetLeaderCar();
 // The per-frame part of the network watching (game types 0 and 4).
 void UpdateNetWatching();
+// Ends the watching of others: no player watched, none asked for.
+void ClearNetWatching();
 
 // The chase camera following a matrix (car or none).
 void PlaceChaseCamera(tCar_spec* car, const br_matrix34* followed, const br_vector3* position, float speed,
@@ -112,13 +114,12 @@ void PlaceFreeCamera(tCar_spec* car, uint32_t frame_time);
 float CarSpeed(const tCar_spec* car);
 void CarVelocity(const tCar_spec* car, br_vector3* out);
 
-// The race camera's set-up and the cockpit's head-up view changes.
+// The race camera's per-race set-up, before the first frame: the watching
+// of others (which lasts from a race's end) ends.
 void InitRaceCamera();
-// The chase camera's three distance limits.
+// The camera's three distance limits, all set to limit.
+enum { kCamera_distance_limit_count = 3 };
+extern float gCamera_distance_limits[kCamera_distance_limit_count];
 void SetCameraDistanceLimits(float limit);
-extern int gCockpit_setting;
-extern int gHeadup_view_mode;
-extern int gHeadup_view_changing;
-void DoHeadupViewChange();
 
 #endif

@@ -568,6 +568,31 @@ TEST_F(WatchTest, AfterTheRaceTheHostWatchesTheLeaderWithANotice) {
     EXPECT_EQ(gWatch_others, 0);
 }
 
+// The watching of others lasts from a race's end to the next race.
+TEST_F(WatchTest, ANewRaceEndsTheWatchingOfTheLastOne) {
+    gNet_mode = eNet_mode_host;
+    gWatch_others = 1;
+    gWatch_index = 1;
+    gWatch_cycle_index = 2;
+    gWatch_request_id = 102;
+    InitRaceCamera();
+    EXPECT_EQ(gWatch_others, 0);
+    EXPECT_EQ(gWatch_index, -1);
+    EXPECT_EQ(gWatch_cycle_index, -1);
+    EXPECT_EQ(gWatch_request_id, -1);
+    gViewed_car = &gSelf_car;
+    WatchNextPlayer();
+    EXPECT_EQ(gViewed_car, &gSelf_car);
+}
+
+TEST_F(CameraTest, TheThreeDistanceLimitsTakeTheOneValue) {
+    SetCameraDistanceLimits(1000.0f);
+    for (float limit : gCamera_distance_limits) {
+        EXPECT_EQ(limit, 1000.0f);
+    }
+    SetCameraDistanceLimits(0.0f);
+}
+
 TEST_F(WatchTest, AfterTheRaceAClientAsksForTheLeaderOnce) {
     gNet_mode = eNet_mode_client;
     game_.type = 0;

@@ -128,17 +128,21 @@ tCar_spec* FindNetLeaderCar() {
     return leader >= 0 ? gNet_players[leader].car : nullptr;
 }
 
+void ClearNetWatching() {
+    gWatch_others = 0;
+    gWatch_index = -1;
+    gWatch_cycle_index = -1;
+    gWatch_request_id = -1;
+    gWatch_started = 0;
+    gWatch_message_time = 0;
+}
+
 void UpdateNetWatching() {
     if (gNet_mode == eNet_mode_none || (NetGameType() != 0 && NetGameType() != 4)) {
         return;
     }
     if (gRace_over_time == 0) {
-        gWatch_others = 0;
-        gWatch_index = -1;
-        gWatch_cycle_index = -1;
-        gWatch_request_id = -1;
-        gWatch_started = 0;
-        gWatch_message_time = 0;
+        ClearNetWatching();
         return;
     }
     uint32_t now = RaceElapsedMs();

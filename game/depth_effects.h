@@ -51,6 +51,11 @@ void SetDepthEffect(int mode, br_pixelmap* sky_picture, int start, int end, int 
 void ApplyDepthEffectToMaterial(br_material* material);
 // Applies the current effect to every material of the world.
 void ApplyDepthEffectToWorld();
+// Every car of the race's grid, at each of its detail levels (the car is
+// left at level 0).
+void ApplyDepthEffectToCars();
+// The materials the smashables brought (the smash material list).
+void ApplyDepthEffectToEffectMaterials();
 void RestoreDepthEffectSettings();
 void ApplyYonToCameras();
 int GetSkyTextureOn();

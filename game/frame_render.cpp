@@ -15,6 +15,7 @@
 #include "game/depth_effects.h"
 #include "game/headup.h"
 #include "game/headup_models.h"
+#include "game/headup_view.h"
 #include "game/race_map.h"
 #include "kit/diag.h"
 #include "kit/kit_memory.h"
@@ -56,6 +57,7 @@ int gView_offset_y = 0;
 
 int gRendering_mirror = 0;
 int gCockpit_on = 0;
+int gCockpit_setting = 0;
 int gMirror_setting = 1;
 
 br_actor* gHUD_actors[kHUD_actor_capacity];

@@ -6,6 +6,7 @@
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
 #include "game/headup_models.h"
+#include "game/headup_view.h"
 #include "game/race_view_test_support.h"
 #include "kit/diag.h"
 #include "platform/memory.h"
@@ -157,6 +158,58 @@ TEST_F(RaceViewTest, TheShakeSumsItsImpulsesAndFreesThemAfterASecond) {
     AddScreenShake(2, 2, 2);
     EXPECT_EQ(gScreen_shakes[3].x_amplitude, 2.0f);
     ResetScreenShake();
+}
+
+// The frame's view flags: the cockpit view needs its setting, a cockpit
+// layout and no full-screen map; the mirror needs the cockpit view, its
+// setting and head-up view mode 2.
+TEST_F(RaceViewTest, TheCockpitAndMirrorFlagsOfAFrame) {
+    gMirror_pixelmap = BrPixelmapAllocateSub(gBack_screen, 20, 2, 10, 8);
+    struct {
+        int setting, layout, map, mirror, view_mode;
+        int cockpit_on, mirror_on;
+    } cases[] = {
+        {1, 0, 0, 1, 2, 1, 1}, {0, 0, 0, 1, 2, 0, 0}, {1, -1, 0, 1, 2, 0, 0},
+        {1, 0, 2, 1, 2, 0, 0}, {1, 0, 0, 0, 2, 1, 0}, {1, 0, 0, 1, 1, 1, 0},
+    };
+    int kept_layout = gCockpit_layout_index, kept_map = gMap_mode;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.setting << c.layout << c.map << c.mirror << c.view_mode);
+        gCockpit_setting = c.setting;
+        gCockpit_layout_index = c.layout;
+        gMap_mode = c.map;
+        gMirror_setting = c.mirror;
+        gHeadup_view_mode = c.view_mode;
+        RenderFrame();
+        EXPECT_EQ(gCockpit_on, c.cockpit_on);
+        EXPECT_EQ(gMirror_on, c.mirror_on);
+    }
+    gCockpit_setting = 0;
+    gMirror_setting = 1;
+    gHeadup_view_mode = 0;
+    gCockpit_layout_index = kept_layout;
+    gMap_mode = kept_map;
+}
+
+// A head-up view change in progress comes to rest at the race loop's step:
+// no view offset and no shake left, and the change over; with none in
+// progress the step leaves the view alone.
+TEST_F(RaceViewTest, AHeadupViewChangeEndsWithTheViewAtRest) {
+    InitGraphicsFrameTables();
+    for (int changing : {1, 0}) {
+        SCOPED_TRACE(changing);
+        gHeadup_view_changing = changing;
+        gView_offset_x = 7;
+        gView_offset_y = -3;
+        gScreen_shakes[0] = tScreen_shake{4.0f, 4.0f, 100.0f, 1000};
+        DoHeadupViewChange();
+        EXPECT_EQ(gHeadup_view_changing, 0);
+        EXPECT_EQ(gView_offset_x, changing ? 0 : 7);
+        EXPECT_EQ(gView_offset_y, changing ? 0 : -3);
+        EXPECT_EQ(gScreen_shakes[0].start_time, changing ? 0u : 1000u);
+    }
+    ResetScreenShake();
+    ClearViewOffset();
 }
 
 TEST_F(RaceViewTest, AHUDActorStoreBeyond128IsAKitFailure) {

@@ -269,6 +269,19 @@ void FindGroundFace(const br_vector3* point, br_actor* root, float offset, tGrou
     PickActorTree(root, nullptr, BrMaterialDefault(), GroundModel, &search);
 }
 
+int FindGroundFace(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below) {
+    *above = 30000.0f;
+    *below = -30000.0f;
+    if (gTrack_actor == nullptr) {
+        return 0;
+    }
+    tGround_faces found;
+    FindGroundFace(point, gTrack_actor, range, &found);
+    *above = found.above;
+    *below = found.below;
+    return 1;
+}
+
 void FaceActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis) {
     br_vector3 position;
     ActorPositionInWorld(&position, actor);

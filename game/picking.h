@@ -58,9 +58,9 @@ extern br_material* gGround_material;
 // Turns the actor about its own axis (0 x, 1 y, 2 z) to face the camera.
 void FaceActorToCamera(br_actor* actor, const br_matrix34* camera_to_world, int axis);
 
-// A vertical ray through the point over range: the heights of the faces
-// above (30000 when none) and below (-30000 when none); 0 when no track is
-// loaded.
+// A vertical ray through the point, down the track from range above it:
+// the heights of the nearest faces above (30000 when none) and below
+// (-30000 when none); 0 when no track is loaded.
 int FindGroundFace(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below);
 
 #endif

@@ -6,6 +6,7 @@
 #include "game/picking.h"
 #include "game/race_view_test_support.h"
 #include "kit/kit_memory.h"
+#include "world/track.h"
 #include "world/world.h"
 
 namespace {
@@ -68,6 +69,42 @@ TEST_F(PickingTest, TheGroundSearchFindsTheNearestSurfacesAboveAndBelow) {
     EXPECT_EQ(found.below, -30000.0f);
     EXPECT_EQ(found.above_model, nullptr);
     EXPECT_EQ(found.below_model, nullptr);
+}
+
+// The car placement's form: the track searched from range above the point;
+// the faces above and below, and 0 with no track.
+TEST_F(PickingTest, TheRangedGroundSearchLooksThroughTheTrackOnly) {
+    br_material* material = Material("ground", 0x808080);
+    br_actor* track = BrActorAdd(gRoot_actor, BrActorAllocate(BR_ACTOR_NONE, nullptr));
+    const float road[4][3] = {{-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {-5, 0, -5}};
+    const float deck[4][3] = {{-5, 4, 5}, {5, 4, 5}, {5, 4, -5}, {-5, 4, -5}};
+    const float roof[4][3] = {{-5, 20, 5}, {5, 20, 5}, {5, 20, -5}, {-5, 20, -5}};
+    Quad(track, road, material);
+    Quad(track, deck, material);
+    Quad(track, roof, material);  // beyond the range above the point
+    Floor(2.5f, 5.0f, material);  // not track: never met
+    br_actor* kept = gTrack_actor;
+    struct {
+        const char* name;
+        br_actor* track;
+        float y, above, below;
+        int result;
+    } cases[] = {
+        {"between road and deck", track, 2.0f, 4.0f, 0.0f, 1},
+        {"above the deck", track, 6.0f, 30000.0f, 4.0f, 1},
+        {"below the road", track, -3.0f, 0.0f, -30000.0f, 1},
+        {"no track", nullptr, 2.0f, 30000.0f, -30000.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gTrack_actor = c.track;
+        br_vector3 point = {{0.5f, c.y, 0.25f}};
+        br_scalar above = 0.0f, below = 0.0f;
+        EXPECT_EQ(FindGroundFace(&point, 10.0f, &above, &below), c.result);
+        EXPECT_NEAR(above, c.above, 1e-4f);
+        EXPECT_NEAR(below, c.below, 1e-4f);
+    }
+    gTrack_actor = kept;
 }
 
 TEST_F(PickingTest, TheGroundHeightIsTheHighestSurfaceBelowInTheNearbyColumns) {

@@ -20,6 +20,7 @@
 #include "game/frame_render.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "game/headup_view.h"
 #include "game/race_bonus.h"
 #include "game/race_clock.h"
 #include "game/race_headups.h"

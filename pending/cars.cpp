@@ -3,4 +3,3 @@
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 void CarsRaceEnd() {}
-void ApplyDepthEffectToCars() {}

@@ -6,7 +6,6 @@ int gCar_flying = 0;
 
 void CheckCheatCode() {}
 void SaveEditsOnExit() {}
-void PratcamRaceEnd() {}
 void CycleEditMode() {}
 void RunEditKey(int) {}
 void ToggleFlying() {}

@@ -61,7 +61,6 @@ void UpdateAnimatedSky() {}
 void DrawPowerupIcons(uint32_t) {}
 void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
 int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
-void ApplyDepthEffectToEffectMaterials() {}
 
 void FlushSmashMaterialsIfOn() {}
 int IsCarCloaked(const tCar_spec*) { return 0; }

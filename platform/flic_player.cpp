@@ -315,6 +315,7 @@ void SetFlicTransparency() { gTransparency_on = 1; }
 void ClearFlicTransparency() { gTransparency_on = 0; }
 void StreamFlicsFromFiles() { gStreaming = 1; }
 int FlicsAreStreamed() { return gStreaming; }
+void FlicRaceEnd() {}
 
 // Saves and sets the switches of flics played beside the game's drawing.
 tFlic_switches PushBackgroundFlicSwitches() {

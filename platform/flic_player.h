@@ -156,6 +156,8 @@ void DrawFlicTextOverlays(const tFlic* flic);
 // Tests: every flic state back to its start (overlays, table, buffers).
 void ResetFlicsForTests();
 
+// The flic layer's part of a race's end: nothing of it ends with the race
+// (streaming, once on, stays on for the rest of the run).
 void FlicRaceEnd();
 
 #endif

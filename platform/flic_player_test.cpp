@@ -439,6 +439,8 @@ TEST_F(FlicTest, LoadedAndStreamedFlicsComeFromTheAnimFolder) {
     MemFree(data);
 
     StreamFlicsFromFiles();
+    FlicRaceEnd();  // a race's end leaves the streaming on
+    EXPECT_EQ(FlicsAreStreamed(), 1);
     data = nullptr;
     EXPECT_EQ(LoadFlicData("MOVE.FLI", &data, &size), 1);
     EXPECT_EQ(data, nullptr);

@@ -42,7 +42,6 @@ void ShakeCameraInVolumes(br_actor* camera, br_matrix34* camera_to_world);
 // The background colour of the special volume the camera is in.
 enum { kNo_volume_colour = -1000 };
 int CameraVolumeBackgroundColour();
-void ApplyDepthEffectToEffectMaterials();
 
 struct br_actor;
 struct br_face;

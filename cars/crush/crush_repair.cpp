@@ -169,6 +169,10 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
 }
 
 float RepairCarGraduallyById(int id, uint32_t elapsed, float* remaining_on_bits) {
+    // A loose object's id names no car record.
+    if (id >> 8 == eVehicle_non_car) {
+        return 0.0f;
+    }
     tCar_spec* car = id >= 256 ? GetCarSpec(id >> 8, id & 0xFF) : gSelf_car_spec;
     return car != nullptr ? RepairCarGradually(car, elapsed, remaining_on_bits) : 0.0f;
 }

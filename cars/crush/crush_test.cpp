@@ -15,6 +15,7 @@
 #include "cars/crush/crush_internal.h"
 #include "cars/crush/crush_test_support.h"
 #include "cars/crush_settings.h"
+#include "cars/non_car_objects.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/platform_test_support.h"
@@ -327,6 +328,12 @@ TEST_F(DemoCrushTest, AGradualRepairFallsToNothingForThePlayerOnly) {
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(player->crush_clean, 1);
     EXPECT_EQ(RepairCarGraduallyById(0x5FF, 10, nullptr), 0.0f);  // names no car
+    tNon_car_spec object = {};                                    // nor does a loose object's id
+    gActive_non_car_list[0] = &object;
+    gNum_active_non_cars = 1;
+    EXPECT_EQ(RepairCarGraduallyById(0x500, 10, nullptr), 0.0f);
+    gNum_active_non_cars = 0;
+    gActive_non_car_list[0] = nullptr;
     gSelf_car_spec = &gSelf_car;
 }
 

@@ -1,4 +1,0 @@
-// Placeholders for platform functions not built yet.
-#include "platform/flic_player.h"
-
-void FlicRaceEnd() {}
