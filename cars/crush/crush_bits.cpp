@@ -473,6 +473,32 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
     // Its list entry goes when the lists are sorted.
 }
 
+void crush::ReattachReturnedBits(tCar_spec* car) {
+    tCrush_data* data = car != nullptr ? car->crush_data : nullptr;
+    if (data == nullptr || (gNet_mode != 0 && gNet_mode != 2)) {
+        return;
+    }
+    // Back when both attach points are within 0.0145 of where they were
+    // when the part left.
+    auto returned = [](const tHanging_bit& e) {
+        const tDetachable_bit* bit = e.bit;
+        return bit != nullptr && bit->state != 0 &&
+               LengthSquared(Sub(ParentVertex(e.parent, bit->parent_vertex_min), bit->left_at[0])) < 0.00021003991f &&
+               LengthSquared(Sub(ParentVertex(e.parent, bit->parent_vertex_diz), bit->left_at[1])) < 0.00021003991f;
+    };
+    for (int i = 0; i < data->loose_bit_count; i++) {
+        if (returned(data->loose_bits[i])) {
+            ReattachBit(car, data->loose_bits[i].parent, data->loose_bits[i].actor, nullptr);
+        }
+    }
+    for (int i = 0; i < data->hanging_bit_count; i++) {
+        if (returned(data->hanging_bits[i])) {
+            ReattachBit(car, data->hanging_bits[i].parent, data->hanging_bits[i].actor, data->hanging_bits[i].body);
+        }
+    }
+    SortCarBitLists(data);
+}
+
 void SortCarBitLists(tCrush_data* data) {
     if (data == nullptr) {
         return;
