@@ -196,6 +196,7 @@ void SetUpBitBody(tBit_body* b, br_actor* actor, tCrush_entry* entry, tCar_spec*
     BrMatrix34ApplyV(&world_spin, &spin, &car_body->matrix);
     body->velocity = Add(car_body->velocity, world_spin);
     body->angular_velocity = car_body->angular_velocity;
+    body->rest_offset = V3(0.0f, -0.057971016f, 0.0f);
     body->collision_category = car_body->collision_category;
     body->collision_ignore = car_body->collision_ignore;
     body->owner_kind = kOwner_car_record;
