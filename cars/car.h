@@ -243,6 +243,9 @@ struct tSonk_source;
 
 // index, hidden, body, driver (tDriver), car_master_actor, car_ID,
 // head_value and last_hit_by are the shared head.
+// A car flag: sparks fly from the record's scrapes whatever its driver kind.
+constexpr uint32_t kCar_flag_sparky = 1u << 21;
+
 struct tCar_spec : tVehicle_head {
     br_matrix34 car_matrix;
     br_vector3 pos;
@@ -262,6 +265,7 @@ struct tCar_spec : tVehicle_head {
     int32_t gear_strip_x[2], gear_strip_y[2];
     int32_t anim_slot;
     int32_t race_flags[4];
+    uint32_t car_flags;  // kCar_flag_sparky
     int32_t stealworthy;
     int32_t physics_on;
     int32_t knocked_out;

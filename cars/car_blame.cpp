@@ -318,7 +318,8 @@ int ZorevuCarsInCollision(tCollision_object* body_a, tCollision_object* body_b, 
     if (b != nullptr) {
         b->impact_strength = 0.0f;
     }
-    int hit = WholeNumber(strength_a) != 0 || (b != nullptr && WholeNumber(strength_b) != 0);
+    // A's strength counts only from a whole 1 up; B's counts at any size.
+    int hit = WholeNumber(strength_a) != 0 || (b != nullptr && strength_b != 0.0f);
     if (hit) {
         UpdateZorevuWarnings(a);
         if (b != nullptr) {

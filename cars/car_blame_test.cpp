@@ -158,6 +158,28 @@ TEST_F(BlameTest, AnObjectPassesOnTheBlameOfTheCarThatHitIt) {
     }
 }
 
+TEST_F(BlameTest, AHitCountsWhenAsStrengthIsWholeOrBsIsAnyAtAll) {
+    struct Case {
+        float a, b;
+        int hit;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 1},  // most car-to-car hits: B's strength below 1 still counts
+        {0.0f, 0.3f, 1},     {1.5f, 0.0f, 1}, {0.5f, 0.0f, 0},  // A's below 1 does not
+        {0.0f, 0.00001f, 0},                                    // both too weak to be a hit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        tCar_spec* player = MakePlayer();
+        tCar_spec* opponent = MakeCar(eDriver_oppo);
+        Meet(player, kSide_hit, -1.0f);
+        Meet(opponent, kSide_hit, 1.0f);
+        player->impact_strength = c.a;
+        opponent->impact_strength = c.b;
+        EXPECT_EQ(ZorevuCarsInCollision(player->body, opponent->body), c.hit);
+    }
+}
+
 TEST_F(BlameTest, ThePlayerWastingACarIsPaidForIt) {
     tCar_spec* player = MakePlayer();
     tCar_spec* opponent = MakeCar(eDriver_oppo);

@@ -21,10 +21,45 @@ bool IsShownCar(const tCar_spec* car) {
     return car != nullptr && car->driver > 5 && car->car_model_actor != nullptr && !car->off_screen;
 }
 
+bool HoldsNoModel(const tCar_detail_list* list) {
+    return list->models[0] == nullptr && list->models[1] == nullptr && list->models[2] == nullptr;
+}
+
+// The own models of actors whose lists hold none, hidden for a shell frame
+// and given back by the next level change. Only compared, never followed.
+struct tHidden_model {
+    br_actor* actor;
+    br_model* model;
+};
+constexpr int kHidden_model_capacity = 32;
+tHidden_model gHidden_models[kHidden_model_capacity];
+int gHidden_model_count;
+
 void* HideUngroovedActor(br_actor* actor, void*) {
     auto* list = static_cast<tCar_detail_list*>(actor->user);
-    if (actor->type == BR_ACTOR_MODEL && list != nullptr && list->groove == nullptr) {
-        actor->model = nullptr;
+    if (actor->type != BR_ACTOR_MODEL || list == nullptr || list->groove != nullptr || actor->model == nullptr) {
+        return nullptr;
+    }
+    if (HoldsNoModel(list)) {
+        // No room to keep its model: it stays drawn rather than lose it.
+        if (gHidden_model_count >= kHidden_model_capacity) {
+            return nullptr;
+        }
+        gHidden_models[gHidden_model_count++] = {actor, actor->model};
+    }
+    actor->model = nullptr;
+    return nullptr;
+}
+
+// An actor's own model hidden by a shell frame, taken off the list; null
+// when it was not hidden.
+br_model* TakeHiddenModel(const br_actor* actor) {
+    for (int i = 0; i < gHidden_model_count; i++) {
+        if (gHidden_models[i].actor == actor) {
+            br_model* model = gHidden_models[i].model;
+            gHidden_models[i] = gHidden_models[--gHidden_model_count];
+            return model;
+        }
     }
     return nullptr;
 }
@@ -46,7 +81,10 @@ void* SetActorDetailLevel(br_actor* actor, void* level) {
         return nullptr;
     }
     // A list the loader found no model for keeps the actor's own model.
-    if (list->models[0] == nullptr && list->models[1] == nullptr && list->models[2] == nullptr) {
+    if (HoldsNoModel(list)) {
+        if (br_model* own = TakeHiddenModel(actor)) {
+            actor->model = own;
+        }
         return nullptr;
     }
     intptr_t n = reinterpret_cast<intptr_t>(level);

@@ -128,6 +128,29 @@ TEST_F(CarDetailTest, CloseUpACarMayShowItsShellUntilTheFrameIsOver) {
     BrModelFree(shell);
 }
 
+TEST_F(CarDetailTest, AnActorWithoutDetailModelsGetsItsOwnModelBackAfterTheShell) {
+    tDetail_car d(2, 4.0f);
+    br_model* shell = BrModelAllocate("SHELL", 0, 0);
+    br_model* own = BrModelAllocate("OWN", 0, 0);
+    tCar_detail_list empty{};
+    br_actor* extra = BrActorAdd(d.car.car_model_actor, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    extra->user = &empty;
+    extra->model = own;
+    d.car.shell_model = shell;
+    d.car.shell_ok = 1;
+    SetCarSimplificationLevel(0);
+    for (int frame = 0; frame < 2; frame++) {
+        Frame(&d.car);
+        EXPECT_EQ(d.car.car_model_actor->model, shell);
+        EXPECT_EQ(extra->model, nullptr) << "hidden with the other parts";
+        ResetCarDetailLevels();
+        EXPECT_EQ(extra->model, own) << frame;
+        EXPECT_EQ(d.child->model, d.models[0]);
+    }
+    BrModelFree(shell);
+    BrModelFree(own);
+}
+
 TEST_F(CarDetailTest, ALevelWithoutAModelShowsNothing) {
     tDetail_car d(1, 0.0f);
     SetCarDetailLevel(&d.car, 1);

@@ -8,10 +8,6 @@
 #include "physics/physics_services.h"
 #include "platform/storage.h"
 
-// The material ranges in gCar_storage_space of the network players' cars:
-// fills ranges (up to max) and returns how many.
-int NetCarMaterialRanges(tCar_material_range** ranges, int max);
-
 struct tCollision_face;
 // The world faces cached for the car's body (*faces the first), or 0 when
 // the cache is stale.
@@ -21,6 +17,7 @@ int GetCarCachedFaces(tCar_spec* car, tCollision_face** faces);
 // UpdatePlayerCarFaults and UpdateCarsAndPhysics: cars/car_dynamics.h; detail
 // levels and animations: cars/car_frame.h).
 void UpdateCrush();
+// The cars' step as a race ends (nothing to do yet).
 void CarsRaceEnd();
 
 // Crush and repair.

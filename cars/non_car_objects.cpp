@@ -94,6 +94,7 @@ void SetUpBody(tNon_car_spec* slot, br_actor* actor) {
     body->saved_matrix = m;
     body->faces_stamp = (uint16_t)(gFace_cache_stamp - 2);
     body->actor = actor;
+    body->activated = 1;
     slot->hidden = 0;
     body->velocity = br_vector3{};
     body->angular_velocity = br_vector3{};
@@ -122,10 +123,12 @@ void SetUpBody(tNon_car_spec* slot, br_actor* actor) {
         body->joint_point = PointFromFrame(body->world_joint->body_point, m);
     }
     body->inertia = Scale(slot->inertia_per_mass, body->mass);
+    body->wake_value = 10000.0f;
     slot->head_value = -1.0f;
     slot->spec_flags &= ~0xffffu;
     slot->step_time_override = -1;
     slot->trigger_time = 0;
+    body->rest_offset = br_vector3{{0.0f, -0.057971016f, 0.0f}};
     ClearBodyImmersion(body);
     body->matrix = actor->t.t.mat;
     if (slot->car_ID != kNo_replay_id) {

@@ -183,6 +183,23 @@ TEST_F(NonCarTest, ASpecServesItsTemplateAndFortySlotsThenRefuses) {
     EXPECT_EQ(ActivateNonCarObject(actors[3]), nullptr) << "already active";
 }
 
+TEST_F(NonCarTest, AnActivatedBodyIsMarkedWokenAndGetsItsOffset) {
+    // A template whose body still holds the values of an earlier life.
+    Post()->body->activated = 0;
+    Post()->body->wake_value = 3.0f;
+    Post()->body->rest_offset = br_vector3{{1.0f, 2.0f, 3.0f}};
+    for (const char* name : {"&02A0001", "&02A0002"}) {
+        SCOPED_TRACE(name);
+        tNon_car_spec* slot = ActivateNonCarObject(Place(name));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->body->activated, 1);
+        EXPECT_EQ(slot->body->wake_value, 10000.0f);
+        EXPECT_EQ(slot->body->rest_offset.v[0], 0.0f);
+        EXPECT_EQ(slot->body->rest_offset.v[1], -0.057971016f);
+        EXPECT_EQ(slot->body->rest_offset.v[2], 0.0f);
+    }
+}
+
 TEST_F(NonCarTest, AFullActiveListLeavesTheObjectStanding) {
     for (int i = 0; i < kMax_active_non_cars; i++) {
         gActive_non_car_list[i] = &records_[0];

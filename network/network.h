@@ -8,6 +8,7 @@
 #include "platform/shared_records.h"
 
 struct tCar_spec;
+struct tCar_material_range;
 
 enum { eNet_mode_none = 0, eNet_mode_searching = 1, eNet_mode_host = 2, eNet_mode_client = 3 };
 
@@ -18,6 +19,9 @@ void NetDisableProcessing();
 void NetEnableProcessing();
 // Shows interface text number full screen for 3000 ms (waiting when asked).
 void NetFullScreenMessage(int text_number, int wait);
+// The material ranges in gCar_storage_space of the network players' cars:
+// fills ranges (up to max) and returns how many.
+int NetCarMaterialRanges(tCar_material_range** ranges, int max);
 
 // The current network game.
 struct tNet_game_details {

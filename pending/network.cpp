@@ -6,6 +6,7 @@ int NetInitialise() { return 0; }
 void NetDisableProcessing() {}
 void NetEnableProcessing() {}
 void NetFullScreenMessage(int, int) {}
+int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
 tNet_game_details* gNet_current_game = nullptr;
 tNet_player gNet_players[kNet_player_capacity];

@@ -207,6 +207,9 @@ struct tCollision_object {
     uint16_t identifier;
     uint16_t identifier_extra;
     uint8_t drivable_on;
+    uint8_t activated;       // 1 from a track object's activation on
+    br_scalar wake_value;    // a track object's, 10000 when it is activated
+    br_vector3 rest_offset;  // (0, -0.4, 0) / 6.9 for loose objects and parts
 };
 
 // The marker a paired hinge leaves in `constraint_row` while its pair forms.

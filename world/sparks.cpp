@@ -40,6 +40,9 @@ bool Usable(const br_vector3& v) { return std::isfinite(v.v[0]) && std::isfinite
 
 bool IsCarLike(const tCar_spec* car) { return car != nullptr && car->driver > eDriver_oppo - 1; }
 
+// A car, or another record flagged to throw sparks.
+bool Sparks(const tCar_spec* car) { return IsCarLike(car) || (car != nullptr && (car->car_flags & kCar_flag_sparky)); }
+
 const br_matrix34& CarMatrix(const tCar_spec* car) { return car->car_master_actor->t.t.mat; }
 
 bool HasFrame(const tCar_spec* car) { return car != nullptr && car->car_master_actor != nullptr; }
@@ -178,7 +181,7 @@ void CreateSparksFromCarContact(const br_vector3* point, br_vector3* velocity, c
     br_vector3 u = Scale(*impulse, 1.0f / n);
     tCar_spec* attach = car_a != nullptr && car_a->driver == eDriver_local_human ? car_a : car_b;
     CreateShrapnel(point, velocity, &u, n, car_a, car_b, 0, nullptr);
-    if (!IsCarLike(car_a) && !IsCarLike(car_b)) {
+    if (!Sparks(car_a) && !Sparks(car_b)) {
         return;
     }
     if (!HasFrame(attach)) {

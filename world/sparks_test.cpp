@@ -57,6 +57,22 @@ TEST_F(SparksTest, ACarScrapeBelowTenMakesNothingAndAboveAttachesToThePlayersCar
     EXPECT_EQ(CountBits(gShrapnel_mask), 20);
 }
 
+TEST_F(SparksTest, TwoRecordsThatAreNoCarsSparkOnlyWhenOneIsFlagged) {
+    MakeShrapnelPool();
+    for (uint32_t flags : {0u, kCar_flag_sparky, kCar_flag_sparky >> 1}) {
+        SCOPED_TRACE(flags);
+        ResetSparks();
+        gNext_spark = 0;
+        TestCar a(4), b(4);
+        a.Under(gNon_track_actor);
+        b.Under(gNon_track_actor);
+        b.car_flags = flags;
+        br_vector3 point{{0.0f, 0.0f, -5.0f}}, velocity{{1.0f, 0.0f, 0.0f}}, impulse{{25.0f, 0.0f, 0.0f}};
+        CreateSparksFromCarContact(&point, &velocity, &impulse, &a, &b);
+        EXPECT_EQ(CountBits(gSpark_mask), flags == kCar_flag_sparky ? 5 : 0);
+    }
+}
+
 TEST_F(SparksTest, AZeroOrNonFiniteImpulseMakesNoSparksAndLeavesTheVelocity) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const br_vector3 impulses[] = {{{0.0f, 0.0f, 0.0f}}, {{nan, 1.0f, 0.0f}}, {{0.0f, inf, 0.0f}}};

@@ -196,6 +196,7 @@ void SetUpBitBody(tBit_body* b, br_actor* actor, tCrush_entry* entry, tCar_spec*
     BrMatrix34ApplyV(&world_spin, &spin, &car_body->matrix);
     body->velocity = Add(car_body->velocity, world_spin);
     body->angular_velocity = car_body->angular_velocity;
+    body->rest_offset = V3(0.0f, -0.057971016f, 0.0f);
     body->collision_category = car_body->collision_category;
     body->collision_ignore = car_body->collision_ignore;
     body->owner_kind = kOwner_car_record;
@@ -471,6 +472,32 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
     }
     bit->state = 0;
     // Its list entry goes when the lists are sorted.
+}
+
+void crush::ReattachReturnedBits(tCar_spec* car) {
+    tCrush_data* data = car != nullptr ? car->crush_data : nullptr;
+    if (data == nullptr || (gNet_mode != 0 && gNet_mode != 2)) {
+        return;
+    }
+    // Back when both attach points are within 0.0145 of where they were
+    // when the part left.
+    auto returned = [](const tHanging_bit& e) {
+        const tDetachable_bit* bit = e.bit;
+        return bit != nullptr && bit->state != 0 &&
+               LengthSquared(Sub(ParentVertex(e.parent, bit->parent_vertex_min), bit->left_at[0])) < 0.00021003991f &&
+               LengthSquared(Sub(ParentVertex(e.parent, bit->parent_vertex_diz), bit->left_at[1])) < 0.00021003991f;
+    };
+    for (int i = 0; i < data->loose_bit_count; i++) {
+        if (returned(data->loose_bits[i])) {
+            ReattachBit(car, data->loose_bits[i].parent, data->loose_bits[i].actor, nullptr);
+        }
+    }
+    for (int i = 0; i < data->hanging_bit_count; i++) {
+        if (returned(data->hanging_bits[i])) {
+            ReattachBit(car, data->hanging_bits[i].parent, data->hanging_bits[i].actor, data->hanging_bits[i].body);
+        }
+    }
+    SortCarBitLists(data);
 }
 
 void SortCarBitLists(tCrush_data* data) {

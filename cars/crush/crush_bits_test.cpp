@@ -334,6 +334,70 @@ TEST_F(CrushBitsTest, AHeavyBlowBendsOnlyABadlyDamagedCarThatItDoesNotSplit) {
 // blows, bends and a split, a full
 // repair gives back the loaded car: vertices, shape points, the actor tree
 // and empty part lists; and races of it leave no block behind.
+// The gradual repair of a hanging part: the car's body model with the
+// part's attach points pushed aside along x, and one of its own vertices.
+class GradualBitRepairTest : public CrushBitsTest {
+  protected:
+    void SetUp() override {
+        CrushBitsTest::SetUp();
+        car_ = Car("ZIPPER.TXT");
+        gSelf_car_spec = car_;
+        bumper_ = Part(car_, "FBUMPER");
+        ASSERT_NE(HangBitOnJoint(car_, bumper_, 0.0f, nullptr), nullptr);
+        body_ = Body(car_);
+    }
+    void PushAttachPoints(float by) {
+        tDetachable_bit* bit = Bit(bumper_);
+        body_->vertices[bit->parent_vertex_min].p.v[0] += by;
+        if (bit->parent_vertex_diz != bit->parent_vertex_min) body_->vertices[bit->parent_vertex_diz].p.v[0] += by;
+        car_->crush_clean = 0;
+    }
+    // A vertex of the body far from both attach points, pushed aside by a lot.
+    void DentFarAway() {
+        const br_vector3& near = body_->vertices[Bit(bumper_)->parent_vertex_min].p;
+        int far = 0;
+        for (int i = 0; i < body_->nvertices; i++)
+            if (crush::LengthSquared(crush::Sub(body_->vertices[i].p, near)) >
+                crush::LengthSquared(crush::Sub(body_->vertices[far].p, near)))
+                far = i;
+        body_->vertices[far].p.v[1] += 0.5f;
+    }
+    tCar_spec* car_ = nullptr;
+    br_actor* bumper_ = nullptr;
+    br_model* body_ = nullptr;
+};
+
+TEST_F(GradualBitRepairTest, AHangingPartComesBackOnceItsAttachPointsAreBack) {
+    PushAttachPoints(0.05f);
+    DentFarAway();
+    // 200 ms a step: 0.01 back per step; within 0.0145 after four steps.
+    for (int call = 1; call <= 5; call++) {
+        float left = RepairCarGradually(car_, 200, nullptr);
+        EXPECT_GT(left, 0.0f) << call;
+        EXPECT_EQ(Bit(bumper_)->state, call < 5 ? 1 : 0) << call;
+    }
+    EXPECT_EQ(bumper_->parent, car_->car_model_actor);
+    EXPECT_EQ(car_->crush_data->hanging_bit_count, 0);
+    EXPECT_EQ(BitBodiesInUse(), 0);
+}
+
+TEST_F(GradualBitRepairTest, TheCrushOnAHangingPartIsMeasuredAndSteppedBack) {
+    PushAttachPoints(0.5f);  // far enough to keep it hanging
+    tCrush_model_data* block = crush::ModelData(bumper_->model);
+    ASSERT_NE(block, nullptr);
+    br_vector3 rest = crush::RestPosition(&block->vertices[0]);
+    bumper_->model->vertices[0].p.v[2] = rest.v[2] + 0.03f;
+    float out = 0.0f;
+    RepairCarGradually(car_, 200, &out);
+    ASSERT_EQ(Bit(bumper_)->state, 1);
+    EXPECT_NEAR(bumper_->model->vertices[0].p.v[2], rest.v[2] + 0.02f, 1e-6f);
+    EXPECT_NEAR(out, 0.02f, 1e-6f);
+    out = 0.0f;
+    RepairCarGradually(car_, 600, &out);
+    EXPECT_EQ(bumper_->model->vertices[0].p.v[2], rest.v[2]);
+    EXPECT_EQ(out, 0.0f);
+}
+
 TEST_F(CrushBitsTest, AFullRepairAfterARandomMixGivesBackTheLoadedCar) {
     struct tPlace {
         br_actor* actor;

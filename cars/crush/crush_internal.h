@@ -68,6 +68,10 @@ void ResetFlapsForRace();
 // Takes a record off the active non-car list, keeping the others' order.
 void RemoveFromNonCarList(tNon_car_spec* record);
 
+// The detached and hanging parts whose attach points on the car are back
+// where they were when the part left go back on (the gradual repair).
+void ReattachReturnedBits(tCar_spec* car);
+
 // The split-half pool: its bodies made once, all freed for a race.
 void InitSplitPool();
 void ResetSplitPool();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "cars/car_frame.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "physics/prax.h"
@@ -487,6 +488,9 @@ void PrepareCarCrush(tCar_spec* car) {
         return;
     }
     AddDefaultCrushEntries(car);
+    // The zones, crush factors and part masses are taken from the detailed
+    // models, which the actors show from here on.
+    SetCarDetailLevel(car, 0);
     data->split_half_model_actor->t = car->car_model_actor->t;
     ForEachActor(car->car_model_actor, FindParentCrushVertices);
     BuildCrushShapes(data, car);

@@ -16,10 +16,10 @@ using namespace crush;
 
 namespace {
 
-// Every crushable model of the car at every detail level.
+// Every crushable model of an actor tree of the car at every detail level.
 template <typename Fn>
-void ForEachCrushModel(tCar_spec* car, Fn&& fn) {
-    ForEachActor(car->car_model_actor, [&](br_actor* actor) {
+void ForEachCrushModelOf(tCar_spec* car, br_actor* root, Fn&& fn) {
+    ForEachActor(root, [&](br_actor* actor) {
         tCar_detail_list* list = DetailList(actor);
         if (list == nullptr || list->crush_entry == nullptr) {
             return;
@@ -31,6 +31,34 @@ void ForEachCrushModel(tCar_spec* car, Fn&& fn) {
             }
         }
     });
+}
+
+// Every crushable model of the car at every detail level.
+template <typename Fn>
+void ForEachCrushModel(tCar_spec* car, Fn&& fn) {
+    ForEachCrushModelOf(car, car->car_model_actor, fn);
+}
+
+// The models of the car's body tree: its own and those of its hanging parts.
+template <typename Fn>
+void ForEachBodyTreeModel(tCar_spec* car, Fn&& fn) {
+    ForEachCrushModel(car, fn);
+    const tCrush_data* data = car->crush_data;
+    for (int i = 0; i < data->hanging_bit_count; i++) {
+        ForEachCrushModelOf(car, data->hanging_bits[i].actor, fn);
+    }
+}
+
+// What is left to repair on a model: every coordinate's distance from rest.
+float MeasureRemainingCrush(const br_model* model, const tCrush_model_data* data) {
+    float left = 0.0f;
+    for (int i = 0; i < model->nvertices; i++) {
+        br_vector3 rest = RestPosition(&data->vertices[i]);
+        for (int a = 0; a < 3; a++) {
+            left += std::fabs(rest.v[a] - model->vertices[i].p.v[a]);
+        }
+    }
+    return left;
 }
 
 void ResetEntry(tCrush_entry* entry) {
@@ -116,9 +144,10 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
     if (data->bent) {
         total = StraightenBentCar(car, elapsed, remaining_on_bits);
     } else {
+        ReattachReturnedBits(car);
         float step = (float)elapsed * 0.00005f;
         total = 0.0f;
-        ForEachCrushModel(car, [&](br_model* model, tCrush_model_data* block, tCrush_entry* entry, int level) {
+        ForEachBodyTreeModel(car, [&](br_model* model, tCrush_model_data* block, tCrush_entry* entry, int level) {
             float left = 0.0f;
             for (int i = 0; i < model->nvertices; i++) {
                 br_vector3 rest = RestPosition(&block->vertices[i]);
@@ -144,6 +173,14 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
             }
         }
         data->crush_shapes_changed = kCrush_rebuild | kCrush_copy_points;
+        if (remaining_on_bits != nullptr) {
+            for (int i = 0; i < data->hanging_bit_count; i++) {
+                ForEachCrushModelOf(car, data->hanging_bits[i].actor,
+                                    [&](br_model* model, tCrush_model_data* block, tCrush_entry*, int) {
+                                        *remaining_on_bits += MeasureRemainingCrush(model, block);
+                                    });
+            }
+        }
         if (total == 0.0f) {
             RestoreShapePoints(data);
             ReattachAllBits(car);

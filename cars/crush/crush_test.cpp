@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -525,6 +527,92 @@ TEST_F(DemoCrushTest, ABallNoLongerDentsAndARepairMakesItACarAgain) {
     UpdateCrush();
     RepairCarCompletely(car);
     EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
+}
+
+}  // namespace
+
+namespace {
+
+// The car's parts as prepared: each actor with a crush entry, its detailed
+// model and its place in the car's frame.
+struct tPrepared_part {
+    tCrush_entry* entry;
+    br_model* model;
+    br_vector3 at;
+};
+
+std::vector<tPrepared_part> PreparedParts(tCar_spec* car) {
+    std::vector<tPrepared_part> parts;
+    crush::ForEachActor(car->car_model_actor, [&](br_actor* actor) {
+        tCar_detail_list* list = crush::DetailList(actor);
+        if (list != nullptr && list->crush_entry != nullptr && list->models[0] != nullptr) {
+            br_vector3 at =
+                actor == car->car_model_actor ? V3(0.0f, 0.0f, 0.0f) : crush::OffsetFrom(actor, car->car_model_actor);
+            parts.push_back({list->crush_entry, list->models[0], at});
+        }
+    });
+    return parts;
+}
+
+TEST_F(DemoCrushTest, ThePreparationWorksOnTheDetailedModelsOfBodyAndWheels) {
+    struct Case {
+        const char* name;
+        float x, y_low, y_high, z;  // the wheel box's edges in the zone lists
+    };
+    const Case cases[] = {
+        {"ZIPPER.TXT", 0.162f, 0.110f, 0.0f, 0.265f},  {"GRINDER.TXT", 0.200f, 0.150f, 0.0f, 0.325f},
+        {"TUMBLER.TXT", 0.176f, 0.130f, 0.0f, 0.290f}, {"BRUISER.TXT", 0.212f, 0.160f, 0.0f, 0.350f},
+        {"WASP.TXT", 0.150f, 0.100f, 0.0f, 0.250f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tCar_spec* car = LoadDemo(c.name, eDriver_oppo);
+        tCrush_data* data = car->crush_data;
+        // The wheels' models widen the wheel box: its edges lead the lists.
+        EXPECT_NEAR(data->zones[0][0][0], c.x, 1e-4f);
+        EXPECT_NEAR(data->zones[0][1][0], -c.x, 1e-4f);
+        EXPECT_NEAR(data->zones[1][0][0], c.y_low, 1e-4f);
+        EXPECT_NEAR(data->zones[1][1][0], c.y_high, 1e-4f);
+        EXPECT_NEAR(data->zones[2][0][0], c.z, 1e-4f);
+        std::vector<tPrepared_part> parts = PreparedParts(car);
+        ASSERT_GE(parts.size(), 5u) << "the body and the four wheels at least";
+        const br_bounds3& box = car->body->rest_bounds;
+        br_vector3 size = crush::Sub(box.max, box.min);
+        float density = car->body->mass / (size.v[0] * size.v[1] * size.v[2]);
+        for (const tPrepared_part& part : parts) {
+            br_vector3 s = crush::Sub(part.model->bounds.max, part.model->bounds.min);
+            EXPECT_FLOAT_EQ(part.entry->bit_mass, std::max(0.01f, s.v[0] * s.v[1] * s.v[2] * density))
+                << part.entry->identifier;
+        }
+        // Each dentable point takes the crushability of the nearest vertex
+        // of any part, body and wheels included, and its code from the zones.
+        const tCrush_shape& shape = data->crush_shapes[0];
+        int softened = 0;
+        for (int i = 0; i < shape.point_count; i++) {
+            const tCrush_shape_point& point = shape.points[i];
+            int rigid;
+            EXPECT_EQ(point.zone_code,
+                      crush::CrushZoneCode(&point.rest_position, data->zones, data->zone_count, &rigid));
+            if (rigid) {
+                EXPECT_EQ(point.crush_factor, 0.0f);
+                continue;
+            }
+            float best = FLT_MAX, factor = 1.0f;
+            for (const tPrepared_part& part : parts) {
+                for (int v = 0; v < part.model->nvertices; v++) {
+                    float d = crush::LengthSquared(
+                        crush::Sub(crush::Sub(point.rest_position, part.at), part.model->vertices[v].p));
+                    if (d < best) {
+                        best = d;
+                        factor = part.entry->crushability;
+                    }
+                }
+            }
+            EXPECT_EQ(point.crush_factor, factor) << "point " << i;
+            softened++;
+        }
+        EXPECT_GT(softened, 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+// The cars' services of cars/cars.h that no other file of the folder holds.
+#include "cars/cars.h"
+
+void CarsRaceEnd() {}
