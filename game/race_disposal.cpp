@@ -9,6 +9,7 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "game/depth_effects.h"
 #include "game/game_main.h"
 #include "game/races.h"
 #include "kit/kit.h"
@@ -178,7 +179,11 @@ void ResetAfterNetworkGame() {
     NetShutdown();
 }
 
-void DisposeCurrentTrack() { DisposeTrack(&gTrack_spec); }
+void DisposeCurrentTrack() {
+    // The sky picture is the track's: the sky must not show it afterwards.
+    DropTrackSky();
+    DisposeTrack(&gTrack_spec);
+}
 
 int RoundTextureSizeForRenderer(int size) {
     if (!gTextures_power_of_two) {
