@@ -12,6 +12,7 @@
 #include "game/depth_effects.h"
 #include "game/game_main.h"
 #include "game/races.h"
+#include "game/status_panel.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "physics/physics_interface.h"
@@ -96,6 +97,7 @@ void DisposeRace() {
     StopSoundSources();
     ServiceGameWhileLoading();
     PratcamRaceEnd();
+    DropStatusOpponent();
     DisposeAIStuff();
     ServiceGameWhileLoading();
     DisposePedestrians();
