@@ -363,4 +363,40 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, ProgramFuzz, ::testing::Range(0, kShards));
 
+// The demo as it stands, two races in one run: the second race set up over
+// what the first left, then the quit, whole.
+TEST(ProgramFuzzRaces, TwoRacesInOneRunEndWhole) {
+    TempFolder root("ruckstorm_fuzz_races");
+    std::string folder = root.Path("game");
+    fs::create_directories(folder);
+    CopyDemoGame(folder);
+    // Start race and newgame's OK, Ctrl+D out of the race; Start race again
+    // from Main, Ctrl+D again, and the window closed.
+    std::string script;
+    auto press = [&](int ms, const char* key) {
+        script += "at " + std::to_string(ms) + " key down " + key + "\nat " + std::to_string(ms + 150) + " key up " +
+                  key + "\n";
+    };
+    auto leave = [&](int ms) {
+        script += "at " + std::to_string(ms) + " key down LCTRL\n";
+        press(ms + 50, "D");
+        script += "at " + std::to_string(ms + 400) + " key up LCTRL\n";
+    };
+    press(2000, "RETURN");
+    press(4500, "RETURN");
+    leave(10000);
+    press(15000, "RETURN");
+    leave(21000);
+    script += "at 26000 close\n";
+    std::map<std::string, std::string> environment = RunEnvironment(root.Write("two.script", script));
+    environment["RUCKSTORM_LOG"] = root.Path("run.log");
+    ASSERT_EQ(RunProgram(folder, {"-nocutscenes"}, environment, root.Path("run.out")), 0)
+        << ReadWholeFile(root.Path("run.out"));
+    std::string log = ReadWholeFile(root.Path("run.log"));
+    size_t first = log.find("race result ");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("race result ", first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+}
+
 }  // namespace

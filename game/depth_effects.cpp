@@ -364,6 +364,14 @@ void ParkSkyPictureForRace() {
     ShowSkyPicture();
 }
 
+void DropTrackSky() {
+    gDepth_effect.sky_picture = nullptr;
+    gTrack_depth_effect.sky_picture = nullptr;
+    gParked_depth_effect.sky_picture = nullptr;
+    gParked_sky_picture = nullptr;
+    ShowSkyPicture();
+}
+
 void SetSkyTextureOn(int on) {
     if ((on != 0) != (gSky_texture_on != 0)) {
         SwapSkyPicture();

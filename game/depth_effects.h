@@ -69,6 +69,9 @@ void SwapDepthEffect();
 // effect parked, none shown.
 void ParkSkyPictureForRace();
 void ParkDepthEffectForRace();
+// Before the track is disposed of: its sky picture, shown, the track's own or
+// parked, is let go and the sky material shows none.
+void DropTrackSky();
 // The number of the highest set bit of a height (0 for 0).
 int ShadeBitCount(int height);
 // Rebuilds the sky band for a camera: field of view, aspect, far distance.

@@ -480,7 +480,7 @@ void JumpTheStart() {
 void PauseRace() {
     gRace_paused = 1;
     for (int i = 0; i < 2; i++) {
-        gTints_visible[i] = gFull_screen_tints[i] >= 0;
+        gTints_visible[i] = gFull_screen_tints[i] >= 0 && IsTintedPolyVisible(gFull_screen_tints[i]);
         if (gTints_visible[i]) {
             HideTintedPoly(gFull_screen_tints[i]);
         }

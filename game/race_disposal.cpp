@@ -9,8 +9,10 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
+#include "game/depth_effects.h"
 #include "game/game_main.h"
 #include "game/races.h"
+#include "game/status_panel.h"
 #include "kit/kit.h"
 #include "network/network.h"
 #include "physics/physics_interface.h"
@@ -95,6 +97,7 @@ void DisposeRace() {
     StopSoundSources();
     ServiceGameWhileLoading();
     PratcamRaceEnd();
+    DropStatusOpponent();
     DisposeAIStuff();
     ServiceGameWhileLoading();
     DisposePedestrians();
@@ -178,7 +181,11 @@ void ResetAfterNetworkGame() {
     NetShutdown();
 }
 
-void DisposeCurrentTrack() { DisposeTrack(&gTrack_spec); }
+void DisposeCurrentTrack() {
+    // The sky picture is the track's: the sky must not show it afterwards.
+    DropTrackSky();
+    DisposeTrack(&gTrack_spec);
+}
 
 int RoundTextureSizeForRenderer(int size) {
     if (!gTextures_power_of_two) {

@@ -407,6 +407,8 @@ void CycleTarget() {
     ShowTargetNotice();
 }
 
+void DropStatusOpponent() { DropOpponent(); }
+
 void ResetStatusPanelForTests() {
     DropOpponent();
     gStatus_remark_time = 0;

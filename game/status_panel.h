@@ -59,6 +59,9 @@ void GetStatusRemark(char* text, int capacity);
 // opponent that is still in and switch the panel on. Each shows a notice.
 void ToggleTargetLock();
 void CycleTarget();
+// The race's end: the chosen opponent's car goes with the race, so the
+// panel chooses none.
+void DropStatusOpponent();
 
 // Tests: forgets the panel's state and frees what it made.
 void ResetStatusPanelForTests();

@@ -158,7 +158,20 @@ void InitShadows() {
 }
 
 void SaveShadowMaterials() {}
-void FreeShadowMaterials() {}
+// The shadow model's faces are copies of the race's track faces, with their
+// materials: the race's end lets them go.
+void FreeShadowMaterials() {
+    if (gShadow_actor == nullptr || gShadow_actor->model == nullptr) {
+        return;
+    }
+    br_model* model = gShadow_actor->model;
+    for (int i = 0; i < model->nfaces; i++) {
+        model->faces[i].material = nullptr;
+    }
+    model->nfaces = 0;
+    model->nvertices = 0;
+    BrModelUpdate(model, BR_MODU_ALL);
+}
 
 void DrawCarShadow(tCar_spec* car, br_pixelmap* colour, br_pixelmap* depth, br_actor* camera) {
     if (gShadow_actor == nullptr || car->car_master_actor == nullptr || CarBoxModel(car) == nullptr) {

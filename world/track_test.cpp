@@ -149,8 +149,46 @@ TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
         WriteTrackText(changed);
         std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EmptyStorageSpace(&gTrack_storage_space);
+        DisposeTrack(&gTrack_spec);
     }
+}
+
+// A track refused part way through its loading disposes of what it had
+// loaded: nothing stays behind, and a load after it is whole.
+TEST_F(TrackTest, ARefusedHalfLoadedTrackDisposesSafelyAndLeavesNothingBehind) {
+    CopyDemoTrack();
+    std::string text = TrackText();
+    br_uint32 blocks = BrMemBlockCount();
+    br_uint32 maps = BrMapCount("*"), models = BrModelCount("*"), materials = BrMaterialCount("*");
+    // Refusals early (the checkpoints), half way (after the actors, the
+    // funks and grooves) and at the last line.
+    const char* const cases[][2] = {
+        {"\n1\n-1.75, 0, -10", "\n5\n-1.75, 0, -10"},
+        {"\n3\n// 0: the road", "\n11\n// 0: the road"},
+        {"\nDUSTBOWL.TXT\n", "\nOTHER.TXT\n"},
+        {"CONE.TXT", "NOSUCH.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[1]);
+        std::string changed = text;
+        size_t at = changed.rfind(c[0]);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, std::strlen(c[0]), c[1]);
+        WriteTrackText(changed);
+        EXPECT_FALSE(FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); }).empty());
+        DisposeTrack(&gTrack_spec);
+        EXPECT_EQ(BrMemBlockCount(), blocks);
+        EXPECT_EQ(BrMapCount("*"), maps);
+        EXPECT_EQ(BrModelCount("*"), models);
+        EXPECT_EQ(BrMaterialCount("*"), materials);
+        EXPECT_EQ(gTrack_actor, nullptr);
+        EXPECT_EQ(gNon_car_specs, nullptr);
+    }
+    WriteTrackText(text);
+    LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+    EXPECT_EQ(gTrack_spec.non_car_count, 8);
+    DisposeTrack(&gTrack_spec);
+    EXPECT_EQ(BrMemBlockCount(), blocks);
 }
 
 // ---- the column grid
@@ -464,7 +502,11 @@ TEST_F(TrackTest, ATrackActorWithAPlacementPastUseIsRefused) {
     std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
     EXPECT_NE(message.find("Can't open '"), std::string::npos) << message;
     EXPECT_NE(message.find("DUSTBOWL.ACT"), std::string::npos) << message;
-    EmptyStorageSpace(&gTrack_storage_space);
+    // What the refused track had loaded goes with its disposal.
+    br_uint32 blocks = BrMemBlockCount();
+    DisposeTrack(&gTrack_spec);
+    EXPECT_LT(BrMemBlockCount(), blocks);
+    EXPECT_EQ(gTrack_storage_space.models_count + gTrack_storage_space.materials_count, 0);
 }
 
 TEST_F(TrackTest, MissingFilesAndTrackNamesOutOfRangeAreRefused) {
