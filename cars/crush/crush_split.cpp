@@ -332,6 +332,24 @@ void CutBodies(tCar_spec* car, tSplit_half* h, const tShape_cut* cuts) {
     h->body.shapes = half_chain;
 }
 
+// The wheel probes go with the side their wheel lies on, after the body's
+// other shapes.
+void DivideWheelProbes(tCar_spec* car, tSplit_half* h, const br_vector4& plane) {
+    for (tCollision_shape* probe : car->crush_data->wheel_probes) {
+        if (probe == nullptr) {
+            continue;
+        }
+        const br_vector3& wheel = ((const tCollision_shape_wire_frame*)probe)->points[0];
+        tCollision_object* owner = PlaneDistance(plane, wheel) < 0.0f ? &h->body : car->body;
+        tCollision_shape** tail = &owner->shapes;
+        while (*tail != nullptr) {
+            tail = &(*tail)->next;
+        }
+        probe->next = nullptr;
+        *tail = probe;
+    }
+}
+
 // Divides the mass between the car and the half by their boxes' volumes.
 void DivideMass(tCar_spec* car, tSplit_half* h, const br_vector4& plane) {
     tCollision_object* body = car->body;
@@ -813,6 +831,7 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
 
     tCollision_object* half = &h->body;
     CutBodies(car, h, cuts);
+    DivideWheelProbes(car, h, plane);
     half->matrix = half->saved_matrix = body->matrix;
     half->faces_stamp = (uint16_t)(gFace_cache_stamp - 2);
     half->surface_level = kNo_surface_level;
