@@ -510,7 +510,7 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     return body;
 }
 
-void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object*) {
+void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object* body) {
     tDetachable_bit* bit = BitOf(actor);
     if (bit == nullptr || bit->state == 0 || parent == nullptr) {
         return;
@@ -538,6 +538,11 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
         flap->hinge_angle = 0;
         flap->lower_limit = 0;
         flap->upper_limit = flap->swing_range = 16380;
+    }
+    // A part that lay loose is heard coming back; one taken off its
+    // hanging body is not.
+    if (gCrush_sounds_on && body == nullptr && car != nullptr) {
+        StartCrushSound(car, kBit_back_sound);
     }
     bit->state = 0;
     // Its list entry goes when the lists are sorted.

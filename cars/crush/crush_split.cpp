@@ -25,7 +25,6 @@
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
 #include "race/race_events.h"
-#include "sound/sound.h"
 
 using namespace crush;
 
@@ -52,7 +51,6 @@ constexpr float kShape_gap = 0.007246377f;
 constexpr float kTear = 0.028985508f;
 constexpr float kTwo_pi = 6.2831855f;
 constexpr int kRejoin_cost = 2000;
-constexpr int kRejoin_sound = 5252;
 
 struct tSplit_half {
     tNon_car_spec record;  // driver: 0 free, the pool kind in use
@@ -1070,8 +1068,9 @@ void RejoinSplitCar(tCar_spec* car) {
     PRAXSetTreeAtRest(body, 0);
     data->split = 0;
     car->split_state = 0;
-    br_vector3 still = V3(0.0f, 0.0f, 0.0f);
-    StartSoundAtPoint(gEffects_outlet, kRejoin_sound, &car->pos, &still, 1, 255, 65536, 65536);
+    if (gCrush_sounds_on) {
+        StartCrushSound(car, kRejoin_sound);
+    }
     if (car == gSelf_car_spec) {
         gRace_events.spend_credits(kRejoin_cost);
         char text[64];
