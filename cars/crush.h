@@ -278,6 +278,9 @@ extern int gPending_detach_count;
 extern tFlap_event gFlap_events[kMax_flap_events];
 extern int gFlap_event_count;
 
+// While set, putting a part back and rejoining a split car are heard.
+extern int gCrush_sounds_on;
+
 // Records an impact of n points (from the body's centre of mass, its frame)
 // for the crush after the step.
 void RecordCarImpact(tCar_spec* car, int point_count, const br_vector3* points, const br_vector3* impulse,

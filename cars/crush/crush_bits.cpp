@@ -16,6 +16,7 @@
 #include "cars/non_car_objects.h"
 #include "physics/collision.h"
 #include "physics/collision_pass.h"
+#include "physics/convex_hull.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
 #include "platform/memory.h"
@@ -38,6 +39,7 @@ struct tBit_body {
     tNon_car_spec record;
     tCollision_object body;
     tCollision_shape* shape;
+    tCollision_shape* hull;  // room for the hull of a part's sample points
     uint8_t in_use;
     tCar_spec* car;
 };
@@ -161,15 +163,76 @@ br_vector3 ParentVertex(const br_actor* parent, int vertex) {
     return model != nullptr && vertex < model->nvertices ? model->vertices[vertex].p : V3(0.0f, 0.0f, 0.0f);
 }
 
-void SetUpBitBody(tBit_body* b, br_actor* actor, tCrush_entry* entry, tCar_spec* car) {
-    tCollision_object* body = &b->body;
-    tCollision_shape* shape = b->shape;
-    *body = tCollision_object{};
-    const br_bounds3& box = actor->model->bounds;
-    shape->type = kShape_box;
-    shape->box = box;
+// The hull of a part's sample points, brought down to 8 vertices; null
+// when they make neither a solid nor a flat hull.
+tCollision_shape* SampleHull(tCollision_shape* shape, const br_model* model, const tDetachable_bit* bit) {
+    br_vertex vertices[kMax_crush_samples] = {};
+    int n = 0;
+    for (int i = 0; i < std::min(bit->sample_count, (int)kMax_crush_samples); i++) {
+        int v = bit->samples[i];
+        if (v >= 0 && v < model->nvertices) {
+            vertices[n++].p = model->vertices[v].p;
+        }
+    }
+    br_model samples{};
+    samples.vertices = vertices;
+    samples.nvertices = (br_uint16)n;
+    int indices[kMax_crush_samples];
+    tConvex_hull* hull = &((tCollision_shape_polyhedron*)shape)->hull;
+    int result = ReduceHullToCount(hull, &samples, 8, n, indices);
+    if (result == kHull_built && hull->point_count >= 4) {
+        shape->type = kShape_polyhedron;
+    } else if (result == kHull_flat && hull->point_count >= 3) {
+        shape->type = kShape_polygon;
+    } else {
+        return nullptr;
+    }
+    return shape;
+}
+
+// The part's shape: the box between its two corners when it has them, else
+// the hull of its sample points, else (or when those make no hull) the box
+// of its model.
+tCollision_shape* BitShape(tBit_body* b, const br_actor* actor, const tDetachable_bit* bit, const br_vector3* corners) {
+    tCollision_shape* shape = nullptr;
+    if (corners == nullptr && bit->sample_count > 0 && b->hull != nullptr) {
+        shape = SampleHull(b->hull, actor->model, bit);
+    }
+    if (shape == nullptr) {
+        shape = b->shape;
+        shape->type = kShape_box;
+        shape->box = actor->model->bounds;
+        if (corners != nullptr) {
+            for (int a = 0; a < 3; a++) {
+                shape->box.min.v[a] = std::min(corners[0].v[a], corners[1].v[a]);
+                shape->box.max.v[a] = std::max(corners[0].v[a], corners[1].v[a]);
+            }
+        }
+    }
     shape->next = nullptr;
     PRAXPrepareShape(shape);
+    return shape;
+}
+
+// Moves the part's model so that its box centre lies midway between the two
+// corners, where its body is.
+void CentreBitModel(br_actor* actor, const br_vector3* corners) {
+    br_model* model = actor->model;
+    br_vector3 move =
+        Sub(Scale(Add(corners[0], corners[1]), 0.5f), Scale(Add(model->bounds.min, model->bounds.max), 0.5f));
+    for (int i = 0; i < model->nvertices; i++) {
+        model->vertices[i].p = Add(model->vertices[i].p, move);
+    }
+    model->bounds.min = Add(model->bounds.min, move);
+    model->bounds.max = Add(model->bounds.max, move);
+    MarkModelChanged(model);
+}
+
+void SetUpBitBody(tBit_body* b, br_actor* actor, tCrush_entry* entry, tCar_spec* car, const br_vector3* corners) {
+    tCollision_object* body = &b->body;
+    *body = tCollision_object{};
+    tCollision_shape* shape = BitShape(b, actor, entry->detachable_bit, corners);
+    const br_bounds3& box = shape->box;
     body->shapes = shape;
     body->actor = actor;
     body->matrix = actor->t.t.mat;
@@ -334,6 +397,9 @@ void InitBitPool() {
         if (b.shape == nullptr) {
             b.shape = PRAXNewBoxShape(kMem_crush_data);
         }
+        if (b.hull == nullptr) {
+            b.hull = PRAXNewPolyhedronShape(kMax_crush_samples, kMem_crush_data);
+        }
     }
     for (tPhysics_joint*& joint : gBit_joints) {
         if (joint == nullptr) {
@@ -368,7 +434,7 @@ int BitBodiesInUse() {
     return n;
 }
 
-tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3*) {
+tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* corners) {
     tDetachable_bit* bit = BitOf(actor);
     if (!MayLeave(car, actor, bit) || car->crush_data->loose_bit_count >= kMax_loose_bits) {
         return nullptr;
@@ -380,11 +446,14 @@ tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3*)
     tCrush_data* data = car->crush_data;
     tHanging_bit* entry = &data->loose_bits[data->loose_bit_count++];
     LeaveCar(car, actor, bit, entry, &b->body);
-    SetUpBitBody(b, actor, EntryOf(actor), car);
+    SetUpBitBody(b, actor, EntryOf(actor), car, corners);
     b->record.car_ID = kNo_replay_id;
     bit->state = 2;
     MakeModelsTwoSided(actor);
     SetFree(b);
+    if (corners != nullptr) {
+        CentreBitModel(actor, corners);
+    }
     return &b->body;
 }
 
@@ -411,7 +480,7 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     tCrush_entry* entry = EntryOf(actor);
     tHanging_bit* hanging = &data->hanging_bits[data->hanging_bit_count++];
     LeaveCar(car, actor, bit, hanging, &b->body);
-    SetUpBitBody(b, actor, entry, car);
+    SetUpBitBody(b, actor, entry, car, nullptr);
     b->record.car_ID = gNext_bit_id;
     gNext_bit_id = gNext_bit_id >= kLast_bit_id ? kFirst_bit_id : (uint16_t)(gNext_bit_id + 1);
     tCollision_object* body = &b->body;
@@ -441,7 +510,7 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     return body;
 }
 
-void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object*) {
+void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object* body) {
     tDetachable_bit* bit = BitOf(actor);
     if (bit == nullptr || bit->state == 0 || parent == nullptr) {
         return;
@@ -469,6 +538,11 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
         flap->hinge_angle = 0;
         flap->lower_limit = 0;
         flap->upper_limit = flap->swing_range = 16380;
+    }
+    // A part that lay loose is heard coming back; one taken off its
+    // hanging body is not.
+    if (gCrush_sounds_on && body == nullptr && car != nullptr) {
+        StartCrushSound(car, kBit_back_sound);
     }
     bit->state = 0;
     // Its list entry goes when the lists are sorted.

@@ -213,6 +213,102 @@ TEST_F(CrushBitsTest, HangingTakesAtMostThreeAndAHangThatCannotBePlacedLeavesThe
     wall.Remove();
 }
 
+// A loose part's body takes the hull of its sample points (every sample on
+// or inside each face, each hull vertex a sample), or its model's box when
+// they make no hull; its centre is its shape's box centre.
+TEST_F(CrushBitsTest, ALoosePartTakesTheHullOfItsSamplePoints) {
+    tCar_spec* car = Car("ZIPPER.TXT");
+    br_actor* part = Part(car, "FBUMPER");
+    const br_model* model = part->model;
+    ASSERT_GE(model->nvertices, 24);
+    const struct {
+        std::vector<int> samples;
+        int type;
+    } cases[] = {
+        {{}, kShape_box},
+        {{0, 1}, kShape_box},                           // too few for a hull
+        {{0, 1, 2, 3, 4, 5, 6, 7}, kShape_polyhedron},  // two opposite sides
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, kShape_polyhedron},
+        {{8, 9, 10, 11}, kShape_polygon},                    // one side: flat
+        {{0, 1, 2, 3, 4, 5, 6, 7, 900}, kShape_polyhedron},  // one beyond the model is passed over
+    };
+    for (const auto& c : cases) {
+        tDetachable_bit* bit = Bit(part);
+        bit->sample_count = (int)c.samples.size();
+        std::copy(c.samples.begin(), c.samples.end(), bit->samples);
+        tCollision_object* body = DetachBit(car, part, nullptr);
+        ASSERT_NE(body, nullptr) << c.samples.size();
+        tCollision_shape* shape = body->shapes;
+        ASSERT_EQ(shape->type, c.type) << c.samples.size();
+        EXPECT_EQ(shape->next, nullptr);
+        br_vector3 centre = crush::Scale(crush::Add(shape->box.min, shape->box.max), 0.5f);
+        EXPECT_EQ(std::memcmp(&body->centre_of_mass, &centre, sizeof(centre)), 0);
+        if (c.type == kShape_box) {
+            EXPECT_EQ(std::memcmp(&shape->box, &model->bounds, sizeof(br_bounds3)), 0);
+        } else {
+            const tConvex_hull* hull = &((tCollision_shape_polyhedron*)shape)->hull;
+            EXPECT_LE(hull->point_count, 8);
+            for (int i = 0; i < hull->point_count; i++) {
+                bool sample = false;
+                for (int v : c.samples)
+                    sample = sample || (v < model->nvertices &&
+                                        std::memcmp(&hull->points[i], &model->vertices[v].p, sizeof(br_vector3)) == 0);
+                EXPECT_TRUE(sample) << i;
+            }
+            for (int v : c.samples) {
+                if (v >= model->nvertices) continue;
+                const br_vector3& p = model->vertices[v].p;
+                for (int f = 0; f < hull->face_count; f++) {
+                    const br_vector4& plane = hull->faces[f];
+                    float value = plane.v[0] * p.v[0] + plane.v[1] * p.v[1] + plane.v[2] * p.v[2];
+                    // A solid hull holds its points; a flat one has them in its plane.
+                    if (c.type == kShape_polyhedron)
+                        EXPECT_GE(value + plane.v[3], -1e-4f) << v << " face " << f;
+                    else
+                        EXPECT_NEAR(value, plane.v[3], 1e-4f) << v;
+                }
+                for (int a = 0; a < 3; a++) {
+                    EXPECT_GE(p.v[a], shape->box.min.v[a]);
+                    EXPECT_LE(p.v[a], shape->box.max.v[a]);
+                }
+            }
+        }
+        ReattachAllBits(car);
+        ASSERT_EQ(Bit(part)->state, 0);
+    }
+}
+
+// With the two corners a detach message brings, the part's body is the
+// box between them and its model moves, whole, to be centred on it.
+TEST_F(CrushBitsTest, ALoosePartWithCornersIsCentredBetweenThem) {
+    tCar_spec* car = Car("ZIPPER.TXT");
+    br_actor* part = Part(car, "FBUMPER");
+    br_model* model = part->model;
+    std::vector<br_vector3> loaded;
+    for (int i = 0; i < model->nvertices; i++) loaded.push_back(model->vertices[i].p);
+    const br_bounds3 box = model->bounds;
+    const br_vector3 shift = V3(0.01f, -0.02f, 0.005f);
+    // The corners of a slightly larger box, given maximum first.
+    const br_vector3 corners[2] = {crush::Add(crush::Add(box.max, shift), V3(0.004f, 0.002f, 0.0f)),
+                                   crush::Add(crush::Sub(box.min, V3(0.004f, 0.002f, 0.0f)), shift)};
+    tCollision_object* body = DetachBit(car, part, corners);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->shapes->type, kShape_box);
+    for (int a = 0; a < 3; a++) {
+        EXPECT_EQ(body->shapes->box.min.v[a], corners[1].v[a]) << a;
+        EXPECT_EQ(body->shapes->box.max.v[a], corners[0].v[a]) << a;
+        float mid = 0.5f * (corners[0].v[a] + corners[1].v[a]);
+        EXPECT_NEAR(body->centre_of_mass.v[a], mid, 1e-6f) << a;
+        EXPECT_NEAR(0.5f * (model->bounds.min.v[a] + model->bounds.max.v[a]), mid, 1e-6f) << a;
+        for (int i = 0; i < model->nvertices; i++)
+            EXPECT_NEAR(model->vertices[i].p.v[a], loaded[i].v[a] + shift.v[a], 1e-6f) << i;
+    }
+    EXPECT_EQ(Bit(part)->state, 2);
+    ReattachAllBits(car);
+    for (int i = 0; i < model->nvertices; i++) model->vertices[i].p = loaded[i];
+    model->bounds = box;
+}
+
 TEST_F(CrushBitsTest, TwoPartsQueuedTogetherLeaveASecondApart) {
     tCar_spec* car = Car("ZIPPER.TXT");
     br_actor* front = Part(car, "FBUMPER");

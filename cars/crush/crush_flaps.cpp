@@ -286,31 +286,8 @@ void SwingFlap(br_actor* actor, const br_vector3& acceleration) {
     SetFlapTransform(actor);
 }
 
-}  // namespace
-
-void CloseFlap(br_actor* actor, tCar_spec* car) {
-    tCrush_entry* entry = EntryOf(actor);
-    tFlapping_bit* flap = entry != nullptr ? entry->flapping_bit : nullptr;
-    if (flap == nullptr) {
-        return;
-    }
-    if (flap->flags != 0) {
-        if (gNet_mode == 0 && car->crush_data != nullptr) {
-            tCrush_data* data = car->crush_data;
-            for (int i = 0; i < data->hanging_bit_count; i++) {
-                if (data->hanging_bits[i].actor == actor) {
-                    ReattachBit(car, data->hanging_bits[i].parent, actor, data->hanging_bits[i].body);
-                }
-            }
-            for (int i = 0; i < data->loose_bit_count; i++) {
-                if (data->loose_bits[i].actor == actor) {
-                    ReattachBit(car, data->loose_bits[i].parent, actor, nullptr);
-                }
-            }
-            SortCarBitLists(data);
-        }
-        return;
-    }
+// A swinging flap back at its closed place and limits.
+void ShutFlap(br_actor* actor, tCar_spec* car, tFlapping_bit* flap) {
     if (flap->open && car->crush_data != nullptr && car->crush_data->open_flap_count > 0) {
         car->crush_data->open_flap_count--;
     }
@@ -322,16 +299,48 @@ void CloseFlap(br_actor* actor, tCar_spec* car) {
     SetFlapTransform(actor);
 }
 
+}  // namespace
+
+void CloseFlap(br_actor* actor, tCar_spec* car) {
+    tCrush_entry* entry = EntryOf(actor);
+    tFlapping_bit* flap = entry != nullptr ? entry->flapping_bit : nullptr;
+    if (flap == nullptr) {
+        return;
+    }
+    if (flap->flags == 0) {
+        ShutFlap(actor, car, flap);
+    } else if (gNet_mode == 0 && car->crush_data != nullptr) {
+        tCrush_data* data = car->crush_data;
+        for (int i = 0; i < data->hanging_bit_count; i++) {
+            if (data->hanging_bits[i].actor == actor) {
+                ReattachBit(car, data->hanging_bits[i].parent, actor, data->hanging_bits[i].body);
+            }
+        }
+        for (int i = 0; i < data->loose_bit_count; i++) {
+            if (data->loose_bits[i].actor == actor) {
+                ReattachBit(car, data->loose_bits[i].parent, actor, nullptr);
+            }
+        }
+        SortCarBitLists(data);
+    }
+    StartCrushSound(car, kFlap_shut_sound);
+}
+
 void CloseAllFlaps(tCar_spec* car) {
     if (car == nullptr) {
         return;
     }
     ForEachActor(car->car_model_actor, [&](br_actor* actor) {
         tCrush_entry* entry = EntryOf(actor);
-        // Closed ones too: a crease may have turned a panel before its
-        // hinge opened, and its place follows the repaired vertices.
-        if (entry != nullptr && entry->flapping_bit != nullptr && entry->flapping_bit->flags == 0) {
-            CloseFlap(actor, car);
+        // Closed ones too, unheard: a crease may have turned a panel before
+        // its hinge opened, and its place follows the repaired vertices.
+        tFlapping_bit* flap = entry != nullptr ? entry->flapping_bit : nullptr;
+        if (flap != nullptr && flap->flags == 0) {
+            if (flap->open) {
+                CloseFlap(actor, car);
+            } else {
+                ShutFlap(actor, car, flap);
+            }
         }
     });
     if (car->crush_data != nullptr) {

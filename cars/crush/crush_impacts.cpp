@@ -96,6 +96,7 @@ void BendCarsFromImpacts() {
             }
             BendCar(list.car, (uint16_t)SnapBendAngle(pitch, 12740), (uint16_t)SnapBendAngle(yaw, 9100), 0, &point,
                     far_z, 1);
+            StartCrushSound(list.car, kBend_sound);
             break;
         }
     }

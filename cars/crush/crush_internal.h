@@ -90,6 +90,18 @@ int CountCrossingEdges(const br_model* model, const br_vector4& plane);
 bool SplitShapePoints(const tCollision_shape* shape, br_vector3* kept, int kept_room, int* kept_count, br_vector3* cut,
                       int cut_room, int* cut_count, const br_vector4& plane);
 
+// The crush's sounds: a bend, a flap shut, a part put back, a split car
+// made whole.
+enum {
+    kBend_sound = 5099,
+    kFlap_shut_sound = 5250,
+    kBit_back_sound = 5251,
+    kRejoin_sound = 5252,
+};
+// Starts a crush sound at the car, at full volume and a pitch drawn within
+// an eighth either way.
+void StartCrushSound(const tCar_spec* car, int sound_id);
+
 }  // namespace crush
 
 #endif

@@ -25,7 +25,6 @@
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
 #include "race/race_events.h"
-#include "sound/sound.h"
 
 using namespace crush;
 
@@ -52,7 +51,6 @@ constexpr float kShape_gap = 0.007246377f;
 constexpr float kTear = 0.028985508f;
 constexpr float kTwo_pi = 6.2831855f;
 constexpr int kRejoin_cost = 2000;
-constexpr int kRejoin_sound = 5252;
 
 struct tSplit_half {
     tNon_car_spec record;  // driver: 0 free, the pool kind in use
@@ -330,6 +328,24 @@ void CutBodies(tCar_spec* car, tSplit_half* h, const tShape_cut* cuts) {
     }
     car->body->shapes = chain;
     h->body.shapes = half_chain;
+}
+
+// The wheel probes go with the side their wheel lies on, after the body's
+// other shapes.
+void DivideWheelProbes(tCar_spec* car, tSplit_half* h, const br_vector4& plane) {
+    for (tCollision_shape* probe : car->crush_data->wheel_probes) {
+        if (probe == nullptr) {
+            continue;
+        }
+        const br_vector3& wheel = ((const tCollision_shape_wire_frame*)probe)->points[0];
+        tCollision_object* owner = PlaneDistance(plane, wheel) < 0.0f ? &h->body : car->body;
+        tCollision_shape** tail = &owner->shapes;
+        while (*tail != nullptr) {
+            tail = &(*tail)->next;
+        }
+        probe->next = nullptr;
+        *tail = probe;
+    }
 }
 
 // Divides the mass between the car and the half by their boxes' volumes.
@@ -813,6 +829,7 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
 
     tCollision_object* half = &h->body;
     CutBodies(car, h, cuts);
+    DivideWheelProbes(car, h, plane);
     half->matrix = half->saved_matrix = body->matrix;
     half->faces_stamp = (uint16_t)(gFace_cache_stamp - 2);
     half->surface_level = kNo_surface_level;
@@ -1051,8 +1068,9 @@ void RejoinSplitCar(tCar_spec* car) {
     PRAXSetTreeAtRest(body, 0);
     data->split = 0;
     car->split_state = 0;
-    br_vector3 still = V3(0.0f, 0.0f, 0.0f);
-    StartSoundAtPoint(gEffects_outlet, kRejoin_sound, &car->pos, &still, 1, 255, 65536, 65536);
+    if (gCrush_sounds_on) {
+        StartCrushSound(car, kRejoin_sound);
+    }
     if (car == gSelf_car_spec) {
         gRace_events.spend_credits(kRejoin_cost);
         char text[64];

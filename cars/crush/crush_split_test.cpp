@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,56 @@ TEST_F(CrushSplitTest, TheHalvesShareTheirTearAndTheWholeArea) {
         EXPECT_EQ(Tree(car), loaded);
         EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
         EXPECT_EQ(IsPointBeyondSplitPlane(car, &beyond), 0);
+    }
+}
+
+// Each wheel probe follows its wheel: it joins, after the other shapes,
+// the body on whose side of the plane its wheel lies, and only that one.
+TEST_F(CrushSplitTest, EachWheelProbeGoesWithTheSideOfItsWheel) {
+    tCar_spec* car = Car("ZIPPER.TXT");
+    tCrush_data* data = car->crush_data;
+    const br_bounds3& b = car->body->bounds;
+    float above_wheels = 0.5f * (b.max.v[1] + std::max(b.min.v[1], data->wheel_probes[0]->box.max.v[1]));
+    const struct {
+        br_vector4 plane;
+        int kept;
+    } cases[] = {
+        {Through(car, V3(0, 0, 1)), 2},
+        {Through(car, V3(0, 0, -1)), 2},
+        {Through(car, V3(-1, 0, 0)), 2},
+        {br_vector4{{0.0f, -1.0f, 0.0f, -above_wheels}}, 4},  // the top off: the wheels stay
+    };
+    auto probes_in = [&](tCollision_object* body) {
+        std::vector<tCollision_shape*> found;
+        bool probes_last = true;
+        for (tCollision_shape* s = body->shapes; s != nullptr; s = s->next) {
+            bool probe = std::find(std::begin(data->wheel_probes), std::end(data->wheel_probes), s) !=
+                         std::end(data->wheel_probes);
+            if (probe) found.push_back(s);
+            probes_last = probes_last && (probe || found.empty());
+        }
+        EXPECT_TRUE(probes_last);
+        return found;
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SplitCar(car, &c.plane, 0), 1) << c.plane.v[0] << " " << c.plane.v[1] << " " << c.plane.v[2];
+        ASSERT_EQ(gNum_active_non_cars, 1);
+        tCollision_object* half = gActive_non_car_list[0]->body;
+        std::vector<tCollision_shape*> kept = probes_in(car->body), cut = probes_in(half);
+        EXPECT_EQ((int)kept.size(), c.kept);
+        EXPECT_EQ((int)cut.size(), 4 - c.kept);
+        for (tCollision_shape* probe : data->wheel_probes) {
+            const br_vector3& wheel = ((tCollision_shape_wire_frame*)probe)->points[0];
+            bool on_car = std::find(kept.begin(), kept.end(), probe) != kept.end();
+            bool on_half = std::find(cut.begin(), cut.end(), probe) != cut.end();
+            EXPECT_NE(on_car, on_half);
+            EXPECT_EQ(on_car, PlaneSide(car, wheel) >= 0.0f);
+        }
+        // The half still has shapes of its own before the probes.
+        ASSERT_NE(half->shapes, nullptr);
+        EXPECT_EQ(half->shapes->type, kShape_polyhedron);
+        RejoinSplitCar(car);
+        EXPECT_TRUE(probes_in(car->body).empty());
     }
 }
 
