@@ -522,8 +522,10 @@ namespace {
 
 int ReduceToCount(tConvex_hull* hull, const br_model* model, int lower, int upper, int* indices, int* last_count) {
     int k = upper;
-    int result;
-    for (;;) {
+    int result = kHull_no_points;
+    // Each try aims below upper, so more tries than that have met a count
+    // again: a car file's points can make the aim cycle for ever.
+    for (int tries = 0; tries <= upper; tries++) {
         *last_count = k;
         result = BuildHullFromModel(hull, indices, model, k);
         int d = hull->point_count;

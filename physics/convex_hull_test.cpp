@@ -239,3 +239,40 @@ TEST(ConvexHull, BuildingFromAllOfAModelNumbersItsVertices) {
 }
 
 }  // namespace
+
+// Aiming at a vertex count can step between counts that never give the one
+// aimed at (this cloud aims at 15, 12, 14, then 12 again); every cloud ends,
+// within its bounds.
+TEST(ConvexHull, AimingEndsForEveryCloud) {
+    auto aim = [](int n, int lower, bool shell) {
+        std::vector<br_vector3> points(n);
+        for (auto& p : points) {
+            float r = shell ? RandomFloatInRange(0.2f, 1) : 1.0f;
+            BrVector3Set(&p, r * RandomFloatInRange(-1, 1), r * RandomFloatInRange(-1, 1),
+                         r * RandomFloatInRange(-1, 1));
+        }
+        tModel_holder m(n);
+        for (int i = 0; i < n; i++) {
+            m.vertices[i].p = points[i];
+        }
+        tConvex_hull* hull = NewConvexHull(16);
+        std::vector<int> indices(n);
+        ReduceHullToCount(hull, &m.model, lower, 16, indices.data());
+        EXPECT_LE(hull->point_count, 16) << n << " " << lower;
+        BrMemFree(hull);
+    };
+    SeedRandom(168484);
+    int n = RandomIntInRange(9, 16);
+    int lower = RandomIntInRange(4, 8);
+    ASSERT_EQ(n, 15);
+    ASSERT_EQ(lower, 6);
+    aim(n, lower, true);
+    for (n = 9; n <= 40; n++) {
+        for (lower = 4; lower <= 8; lower++) {
+            for (uint32_t seed = 1; seed <= 20; seed++) {
+                SeedRandom(seed * 977 + n);
+                aim(n, lower, seed % 2 == 0);
+            }
+        }
+    }
+}
