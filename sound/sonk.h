@@ -155,6 +155,9 @@ int SonkResumeCD(tSonk_tag tag);
 struct tSonk_scanner {
     const char* cursor;
     size_t left;
+    // The whole text and its file, for naming an entry's line (null: none).
+    const char* text;
+    const char* path;
 };
 int SonkLoadSoundBank(const char* bank_path, int alias_column);
 // 1 with the next entry appended to the list; 0 at the end or a bad entry.

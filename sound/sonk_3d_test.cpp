@@ -286,4 +286,61 @@ TEST_F(Sonk3DTest, AMixIsLouderOnTheSoundsSideAndDropsInPitchAsItPasses) {
     EXPECT_NEAR(going, 440 * (1 - 0.5 * 0.99), 20);
 }
 
+// Every way of starting a sound loads a missing sample; one that cannot be
+// loaded is reported through the failure report naming it, and fails with 8.
+TEST_F(Sonk3DTest, EveryStartReportsASampleThatCannotBeLoaded) {
+    WriteTone("LOOP.WAV", 440, 1000);
+    WriteSound("BAD.WAV", Riff(Chunk("fmt ", FmtBody(1, 24, 22050)) + Chunk("data", std::string(30, '\0'))));
+    std::string bank = Entry(1, 0, 0, "LOOP.WAV", 0, 0, 255, 255) + Sample(7, "GONE.WAV") + Sample(8, "BAD.WAV");
+    float point[3] = {1, 0, 0};
+    float still[3] = {0, 0, 0};
+    struct {
+        const char* what;
+        // 0, or the error of a start that did not play
+        int (*start)(tSonk_outlet* outlet, int id, const float* point, const float* still);
+    } starts[] = {
+        {"a plain start", [](tSonk_outlet* o, int id, const float*,
+                             const float*) { return SonkStartSound(o, id) != 0 ? 0 : SonkLastError(); }},
+        {"a full start",
+         [](tSonk_outlet* o, int id, const float*, const float*) {
+             return SonkStartSoundFull(o, id, 1, 200, 200, -1, -1) != 0 ? 0 : SonkLastError();
+         }},
+        {"a start at a point",
+         [](tSonk_outlet* o, int id, const float* p, const float* v) {
+             return SonkStartSoundAtPoint(o, id, p, v, 1, -1, -1, -1) != 0 ? 0 : SonkLastError();
+         }},
+        {"a source bound to it",
+         [](tSonk_outlet* o, int id, const float* p, const float* v) {
+             return SonkBindSourceSound(o, id, SonkCreateSource(p, v, o), 150.0f, 0, 0, 255, -1, -1);
+         }},
+        {"a source changed to it",
+         [](tSonk_outlet* o, int id, const float* p, const float* v) {
+             tSonk_source* source = SonkCreateSource(p, v, o);
+             SonkBindSourceSound(o, 1, source, 150.0f, 0, 0, 255, -1, -1);
+             return SonkChangeSourceSound(o, id, source, -1.0f, -1, -1, -1, -1, -1);
+         }},
+    };
+    struct {
+        int id;
+        std::string failure;
+    } samples[] = {
+        {7, "Could not load sample:" + folder_.Path("DATA/SOUND/GONE.WAV") + ": missing, empty or unreadable"},
+        {8,
+         "Could not load sample:" + folder_.Path("DATA/SOUND/BAD.WAV") + ": 24-bit samples (only 8 and 16 bits play)"},
+    };
+    for (const auto& start : starts) {
+        for (const auto& sample : samples) {
+            SCOPED_TRACE(std::string(start.what) + ", sound " + std::to_string(sample.id));
+            ASSERT_EQ(Init(bank), 0);
+            SonkSetup3D(kGame_scale, -1.0f, -1.0f);
+            SonkSetListenerPosition(listener_);
+            tSonk_outlet* outlet = SonkCreateOutlet(2);
+            gSound_failures.clear();
+            EXPECT_EQ(start.start(outlet, sample.id, point, still), kSonk_error_sample);
+            ASSERT_EQ(gSound_failures.size(), 1u);
+            EXPECT_EQ(gSound_failures[0], sample.failure);
+            SonkShutdown();
+        }
+    }
+}
 }  // namespace
