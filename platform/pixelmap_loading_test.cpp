@@ -190,8 +190,9 @@ TEST_F(PixelmapLoadingTest, FourSampleSourcesBy1555And4444) {
     br_pixelmap* pm = ConvertTiffTo16Bit(Game("RGBA.TIF").c_str(), 0, &error);
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->type, BR_PMT_RGBA_4444);
-    EXPECT_EQ(Pixel(pm, 0), 0x7FFFu);
-    EXPECT_EQ(Pixel(pm, 1), 0xF123u);
+    // Red in the top nibble, alpha in the bottom, as the renderer reads it.
+    EXPECT_EQ(Pixel(pm, 0), 0xFFF7u);
+    EXPECT_EQ(Pixel(pm, 1), 0x123Fu);
     BrPixelmapFree(pm);
     pm = ConvertTiffTo16Bit(Game("RGBA.TIF").c_str(), kPixelmap_1555, &error);
     ASSERT_NE(pm, nullptr);
@@ -248,11 +249,12 @@ TEST_F(PixelmapLoadingTest, BadTiffsAreConversionErrors) {
     std::string whole = ReadWholeFile(Data("BIG.TIF"));
     folder_.Write("DATA/CUT.TIF", whole.substr(0, whole.size() / 2));
     folder_.Write("DATA/JUNK.TIF", "II*\0garbage");
+    // 16 bits a sample and grey are read as true colour (not as indices).
     struct {
         const char* name;
         bool sixteen;
-    } cases[] = {{"SIXTEEN.TIF", true}, {"SIXTEEN.TIF", false}, {"GREY.TIF", true},   {"CUT.TIF", true},
-                 {"CUT.TIF", false},    {"JUNK.TIF", true},     {"MISSING.TIF", true}};
+    } cases[] = {{"SIXTEEN.TIF", false}, {"CUT.TIF", true},   {"CUT.TIF", false},
+                 {"JUNK.TIF", true},     {"JUNK.TIF", false}, {"MISSING.TIF", true}};
     for (const auto& c : cases) {
         int error = -1;
         br_pixelmap* pm = c.sixteen ? ConvertTiffTo16Bit(Game(c.name).c_str(), 0, &error)

@@ -169,7 +169,8 @@ uint32_t PackPixelColour(br_pixelmap* pixelmap, int red, int green, int blue, in
     case BR_PMT_RGB_555: return rgb555;
     case BR_PMT_RGB_565: return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
     case BR_PMT_RGBA_8888: return a << 24 | r << 16 | g << 8 | b;
-    case BR_PMT_RGBA_4444: return (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
+    // Red in the top nibble, alpha in the bottom, as the kit's type is laid out.
+    case BR_PMT_RGBA_4444: return (r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4);
     case BR_PMT_ARGB_1555: return (a >> 7) << 15 | rgb555;
     default: return r << 16 | g << 8 | b;
     }

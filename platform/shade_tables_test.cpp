@@ -30,7 +30,7 @@ TEST_F(ShadeTablesTest, PackPixelColourByType) {
         br_uint8 type;
         uint32_t expected;
     } cases[] = {{BR_PMT_RGB_555, 0x7E08},   {BR_PMT_RGB_565, 0xFC08},   {BR_PMT_RGBA_8888, 0x7FFF8040},
-                 {BR_PMT_RGBA_4444, 0x7F84}, {BR_PMT_ARGB_1555, 0x7E08}, {BR_PMT_RGBX_888, 0xFF8040}};
+                 {BR_PMT_RGBA_4444, 0xF847}, {BR_PMT_ARGB_1555, 0x7E08}, {BR_PMT_RGBX_888, 0xFF8040}};
     for (const auto& c : cases) {
         br_pixelmap* pm = MakeTestPixelmap(c.type, 1, 1, nullptr, 0);
         EXPECT_EQ(PackPixelColour(pm, 0xFF, 0x80, 0x40, 127), c.expected) << (int)c.type;
