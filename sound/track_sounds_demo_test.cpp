@@ -10,6 +10,7 @@
 
 #include "game/game_test_support.h"
 #include "game/options.h"
+#include "kit/actor.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
 #include "platform/data_path_test_support.h"
@@ -38,6 +39,9 @@ class DemoTrackSoundTest : public GameDataTest {
     }
     void TearDown() override {
         delete info_;
+        // A track whose loading stopped at a bad line leaves its accessories.
+        if (gTrack_accessories_actor != nullptr) BrActorFree(gTrack_accessories_actor);
+        gTrack_accessories_actor = nullptr;
         ResetSoundLayerForTests();
         EmptyStorageSpace(&gTrack_storage_space);
         FreeStorageSpaceArrays(&gTrack_storage_space);
