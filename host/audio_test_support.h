@@ -41,6 +41,20 @@ inline std::string FmtBody(int channels, int bits, int rate, int tag = 1) {
     return s;
 }
 
+// The subformat GUID of PCM after its two tag bytes.
+inline const std::string kPcmGuidTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
+
+// A WAVE_FORMAT_EXTENSIBLE fmt body (40 bytes) around a subformat tag.
+inline std::string ExtensibleFmtBody(int channels, int bits, int rate, int subformat,
+                                     const std::string& guid_tail = kPcmGuidTail) {
+    std::string s = FmtBody(channels, bits, rate, 0xFFFE);
+    Put16(&s, 22);  // extension size
+    Put16(&s, static_cast<uint16_t>(bits));
+    Put32(&s, channels == 1 ? 0x4 : 0x3);  // channel mask
+    Put16(&s, static_cast<uint16_t>(subformat));
+    return s + guid_tail;
+}
+
 // A RIFF image around chunks, its size field right.
 inline std::string Riff(const std::string& chunks) {
     std::string s = "RIFF";

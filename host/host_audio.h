@@ -69,10 +69,14 @@ typedef struct {
     tHost_audio_format format;
     const uint8_t* data;  // inside the image
     size_t bytes;         // of data
+    char refusal[96];     // why an image was refused ("" when read)
 } tHost_wave;
 // Reads a RIFF WAVE image: 1 with the first "fmt " and "data" chunks found,
-// 0 when the image is not a whole PCM wave file of a format the buffers
-// play (every chunk must lie inside both the RIFF size and the image).
+// 0 with the reason in wave->refusal when the image is not a whole PCM wave
+// file of a format the buffers play (every chunk must lie inside both the
+// RIFF size and the image). PCM inside an extensible format header reads as
+// plain PCM; a RIFF or data size of 0xFFFFFFFF (a writer that could not go
+// back to fill it in) means "to the end of the image".
 int HostAudioParseWave(const void* image, size_t size, tHost_wave* wave);
 // Writes 16-bit stereo frames at kHost_audio_output_rate as a WAV file
 // (Linux path). 1 on success.

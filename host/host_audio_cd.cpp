@@ -18,6 +18,8 @@ int gVoice;    // the playing track's buffer, 0 when none
 int gCurrent;  // its number
 int gLast;     // the first track not played
 int gPaused;
+// Tracks already reported as refused: each once while the device is open.
+bool gReported[kMax_tracks + 1];
 
 std::string TrackPath(int track) {
     const char* folder = getenv("RUCKSTORM_CD_DIR");
@@ -55,7 +57,11 @@ int StartTrack(int track) {
     fclose(file);
     tHost_wave wave;
     if (image.empty() || !HostAudioParseWave(image.data(), image.size(), &wave)) {
-        fprintf(stderr, "host: CD track %d is not a wave file the mixer plays\n", track);
+        if (!gReported[track]) {
+            gReported[track] = true;
+            fprintf(stderr, "host: CD track %d (%s) is not a wave file the mixer plays: %s\n", track,
+                    TrackPath(track).c_str(), image.empty() ? "it cannot be read" : wave.refusal);
+        }
         return 0;
     }
     gVoice = HostAudioCreateBuffer(&wave.format, wave.data, wave.bytes);
@@ -115,4 +121,7 @@ tHost_cd_mode HostCdMode() {
 
 int HostCdCurrentTrack() { return gVoice != 0 ? gCurrent : 0; }
 
-void HostCdReset() { DropVoice(); }
+void HostCdReset() {
+    DropVoice();
+    for (bool& reported : gReported) reported = false;
+}

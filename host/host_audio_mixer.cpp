@@ -40,17 +40,19 @@ void MixVoice(tHost_voice* voice, int32_t* acc, size_t frames) {
         size_t next = index + 1;
         // A loop runs on into its first frame; a one-shot holds its last.
         if (next >= voice->frames) next = voice->looping ? 0 : index;
-        int32_t fraction = static_cast<int32_t>((position >> 16) & 0xFFFF);
+        int64_t fraction = static_cast<int64_t>((position >> 16) & 0xFFFF);
         const uint8_t* a = voice->data + index * frame_bytes;
         const uint8_t* b = voice->data + next * frame_bytes;
         int32_t left0 = SampleOf(a, kBits, 0);
         int32_t left1 = SampleOf(b, kBits, 0);
-        int32_t left = left0 + (((left1 - left0) * fraction) >> 16);
+        // In 64 bits: neighbours a whole range apart times a fraction near
+        // one do not fit 32.
+        int32_t left = left0 + static_cast<int32_t>((static_cast<int64_t>(left1 - left0) * fraction) >> 16);
         int32_t right = left;
         if (kChannels == 2) {
             int32_t right0 = SampleOf(a, kBits, 1);
             int32_t right1 = SampleOf(b, kBits, 1);
-            right = right0 + (((right1 - right0) * fraction) >> 16);
+            right = right0 + static_cast<int32_t>((static_cast<int64_t>(right1 - right0) * fraction) >> 16);
         }
         // Rounded to the nearest: a gain below half a step is silence on
         // either sign.

@@ -103,6 +103,44 @@ TEST_F(HostAudioTest, ALoopRunsOnAcrossItsSeamWithoutAClick) {
     EXPECT_EQ(HostAudioStatus(buffer), kHost_audio_playing | kHost_audio_looping);
 }
 
+// Neighbours a whole range apart, at every fraction between them: the
+// interpolation runs straight from one to the other.
+TEST_F(HostAudioTest, NeighboursAtTheExtremesInterpolateAtEveryFraction) {
+    struct {
+        const char* what;
+        tHost_audio_format format;
+        std::string bytes;
+        int32_t first[2], second[2];  // the two frames as 16-bit values
+    } cases[] = {
+        {"16-bit stereo", {2, 16, kRate}, Samples16({-32768, 32767, 32767, -32768}), {-32768, 32767}, {32767, -32768}},
+        {"8-bit mono", {1, 8, kRate}, std::string("\x00\xff", 2), {-32768, -32768}, {32512, 32512}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int handle = HostMixerCreate(&c.format, c.bytes.data(), c.bytes.size());
+        ASSERT_NE(handle, 0);
+        tHost_voice* voice = HostMixerVoice(handle);
+        voice->step = uint64_t(1) << 16;  // one fraction step per output frame
+        voice->playing = 1;
+        const size_t frames = 65536;
+        std::vector<int16_t> out(frames * 2);
+        HostMixerMix(out.data(), frames);
+        int wrong = 0;
+        for (size_t i = 0; i < frames && wrong < 5; i++) {
+            for (int side = 0; side < 2; side++) {
+                int64_t a = c.first[side], b = c.second[side];
+                int64_t expected = a + (((b - a) * int64_t(i)) >> 16);
+                if (out[i * 2 + side] != expected) {
+                    ADD_FAILURE() << "fraction " << i << " side " << side << ": " << out[i * 2 + side] << " not "
+                                  << expected;
+                    wrong++;
+                }
+            }
+        }
+        HostMixerDestroy(handle);
+    }
+}
+
 TEST_F(HostAudioTest, AOneShotPlaysToItsEndThenStopsAtTheStart) {
     std::vector<int16_t> tone(kRate / 10, 1000);
     int buffer = Buffer(tone, kRate);
@@ -169,29 +207,82 @@ TEST_F(HostAudioTest, BadWaveImagesAreRefused) {
     riff_past[4] = static_cast<char>(riff_past[4] + 2);
     std::string chunk_past = Riff(fmt + "data" + std::string("\xff\x00\x00\x00", 4) + "ab");
     std::string short_fmt = Riff(Chunk("fmt ", FmtBody(1, 16, 11025).substr(0, 14)) + data);
+    auto extensible = [&data](int channels, int bits, int subformat, const std::string& guid_tail = kPcmGuidTail) {
+        return Riff(Chunk("fmt ", ExtensibleFmtBody(channels, bits, 48000, subformat, guid_tail)) + data);
+    };
+    std::string cb_size_0 = FmtBody(1, 16, 11025, 0xFFFE) + std::string(2, '\0');
     struct {
         const char* what;
         std::string image;
+        const char* reason;  // a part of the refusal
     } cases[] = {
-        {"empty", ""},
-        {"truncated", good.substr(0, good.size() - 3)},
-        {"not RIFF", "RIFX" + good.substr(4)},
-        {"not WAVE", good.substr(0, 8) + "AVI " + good.substr(12)},
-        {"RIFF size past the file", riff_past},
-        {"chunk size past the end", chunk_past},
-        {"fmt under 16 bytes", short_fmt},
-        {"no data", Riff(fmt)},
-        {"no fmt", Riff(data)},
-        {"compressed", Riff(Chunk("fmt ", FmtBody(1, 16, 11025, 2)) + data)},
-        {"24-bit", Riff(Chunk("fmt ", FmtBody(1, 24, 11025)) + data)},
-        {"three channels", Riff(Chunk("fmt ", FmtBody(3, 16, 11025)) + data)},
-        {"rate 0", Riff(Chunk("fmt ", FmtBody(1, 16, 0)) + data)},
+        {"empty", "", "not a RIFF WAVE file"},
+        {"truncated", good.substr(0, good.size() - 3), "cut short"},
+        {"not RIFF", "RIFX" + good.substr(4), "not a RIFF WAVE file"},
+        {"not WAVE", good.substr(0, 8) + "AVI " + good.substr(12), "not a RIFF WAVE file"},
+        {"RIFF size past the file", riff_past, "cut short"},
+        {"chunk size past the end", chunk_past, "a chunk runs past the end"},
+        {"fmt under 16 bytes", short_fmt, "fmt chunk under 16 bytes"},
+        {"no data", Riff(fmt), "no data chunk"},
+        {"no fmt", Riff(data), "no fmt chunk"},
+        {"compressed", Riff(Chunk("fmt ", FmtBody(1, 16, 11025, 2)) + data), "MS ADPCM samples"},
+        {"A-law", Riff(Chunk("fmt ", FmtBody(1, 8, 8000, 6)) + data), "A-law samples"},
+        {"mu-law", Riff(Chunk("fmt ", FmtBody(1, 8, 8000, 7)) + data), "mu-law samples"},
+        {"an unknown tag", Riff(Chunk("fmt ", FmtBody(1, 16, 8000, 0x1234)) + data), "format tag 4660"},
+        {"24-bit", Riff(Chunk("fmt ", FmtBody(1, 24, 11025)) + data), "24-bit samples"},
+        {"three channels", Riff(Chunk("fmt ", FmtBody(3, 16, 11025)) + data), "3 channels"},
+        {"rate 0", Riff(Chunk("fmt ", FmtBody(1, 16, 0)) + data), "sample rate of 0 Hz"},
+        {"extensible float", extensible(1, 32, 3), "floating-point samples"},
+        {"extensible 24-bit", extensible(2, 24, 1), "24-bit samples"},
+        {"extensible six channels", extensible(6, 16, 1), "6 channels"},
+        {"extensible mu-law", extensible(1, 8, 7), "mu-law samples"},
+        {"extensible of another GUID", extensible(1, 16, 1, std::string(14, 'x')), "unknown subformat"},
+        {"extensible without its extension", Riff(Chunk("fmt ", cb_size_0) + data), "40 needed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // A copy of exactly the image's bytes, so a read past it is caught.
         std::vector<char> exact(c.image.begin(), c.image.end());
         EXPECT_EQ(HostAudioParseWave(exact.data(), exact.size(), &wave), 0);
+        EXPECT_NE(std::string(wave.refusal).find(c.reason), std::string::npos) << wave.refusal;
+    }
+}
+
+// PCM in an extensible header, and sizes left unknown by a writer on a pipe.
+TEST_F(HostAudioTest, ExtensibleAndStreamedWavesRead) {
+    std::string samples = Samples16({100, -100, 200, -200, 300, -300});
+    std::string streamed = "RIFF\xff\xff\xff\xffWAVE" + Chunk("fmt ", FmtBody(2, 16, 44100)) + "data\xff\xff\xff\xff" +
+                           samples + "\x07";  // half a frame at the end
+    struct {
+        const char* what;
+        std::string image;
+        tHost_audio_format format;
+        size_t frames;
+    } cases[] = {
+        {"extensible 16-bit stereo at 96 kHz",
+         Riff(Chunk("fmt ", ExtensibleFmtBody(2, 16, 96000, 1)) + Chunk("data", samples)),
+         {2, 16, 96000},
+         3},
+        {"extensible 8-bit mono",
+         Riff(Chunk("fmt ", ExtensibleFmtBody(1, 8, 8000, 1)) + Chunk("data", "\x80\x90")),
+         {1, 8, 8000},
+         2},
+        {"streamed: RIFF and data sizes unknown", streamed, {2, 16, 44100}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> exact(c.image.begin(), c.image.end());
+        tHost_wave wave;
+        ASSERT_EQ(HostAudioParseWave(exact.data(), exact.size(), &wave), 1) << wave.refusal;
+        EXPECT_EQ(wave.format.channels, c.format.channels);
+        EXPECT_EQ(wave.format.bits, c.format.bits);
+        EXPECT_EQ(wave.format.rate, c.format.rate);
+        size_t frame_bytes = size_t(c.format.channels * c.format.bits / 8);
+        EXPECT_EQ(wave.bytes / frame_bytes, c.frames);
+        EXPECT_LE(wave.data + wave.bytes, reinterpret_cast<const uint8_t*>(exact.data()) + exact.size());
+        int buffer = HostAudioCreateBuffer(&wave.format, wave.data, wave.bytes);
+        EXPECT_NE(buffer, 0);
+        HostAudioDestroyBuffer(buffer);
     }
 }
 
@@ -255,6 +346,29 @@ TEST_F(HostAudioTest, TheCdFolderPlaysItsTracksInTurn) {
     folder.Write("track01.wav", "RIFF");
     EXPECT_EQ(HostCdPlay(1, 0), 0);
     EXPECT_EQ(HostCdMode(), eHost_cd_stopped);
+}
+
+TEST_F(HostAudioTest, ARefusedCdTrackIsReportedOnceWithItsReason) {
+    TempFolder folder;
+    setenv("RUCKSTORM_CD_DIR", folder.path().c_str(), 1);
+    folder.Write("TRACK01.WAV", Riff(Chunk("fmt ", FmtBody(2, 24, 44100)) + Chunk("data", std::string(12, '\0'))));
+    folder.Write("TRACK02.WAV", "RIFF");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(HostCdPlay(1, 0), 0);
+        EXPECT_EQ(HostCdPlay(2, 0), 0);
+        HostCdMode();
+    }
+    std::string printed = testing::internal::GetCapturedStderr();
+    auto count = [&printed](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = printed.find(what); at != std::string::npos; at = printed.find(what, at + 1)) n++;
+        return n;
+    };
+    EXPECT_EQ(count("CD track 1 "), 1u) << printed;
+    EXPECT_EQ(count("CD track 2 "), 1u) << printed;
+    EXPECT_EQ(count("24-bit samples"), 1u) << printed;
+    EXPECT_EQ(count("TRACK01.WAV"), 1u) << printed;
 }
 
 // The sdl half through SDL's disk driver: the file it writes holds what the

@@ -398,13 +398,13 @@ br_pixelmap* LoadPixelmapFromSources(const char* folder, const char* name, br_pi
         // A newer true-colour source is left to the next attempt, which converts it.
         tResolved_path true_colour;
         Resolve(&true_colour, folder, SourceFolder(0), name, ".TIF");
-        if (GetFileTime(true_colour.real) > pix_time) {
+        if (GetFileTime(true_colour.real) != 0 && SourceChangedSince(true_colour.real, pix.real)) {
             *error = kPixelmap_no_file;
             return nullptr;
         }
     }
-    if (source_time != 0 &&
-        (eight_from_true_colour || (flags & kPixelmap_force_convert) || pix_time == 0 || source_time > pix_time)) {
+    if (source_time != 0 && (eight_from_true_colour || (flags & kPixelmap_force_convert) || pix_time == 0 ||
+                             SourceChangedSince(source.real, pix.real))) {
         br_pixelmap* pm = ConvertSource(folder, source.real, palette, flags, error, indexed);
         if (pm == nullptr) {
             return nullptr;
@@ -632,6 +632,25 @@ int FindSuffixBackwards(int* position, const char* text, int length, const char*
         }
     }
     return 0;
+}
+
+namespace {
+
+// The time a file's entry last changed (written, or put there by a copy or
+// an unzip that keeps its old modification time); 0 when there is none.
+int64_t GetFileChangeTime(const char* path) {
+    char linux_path[1024];
+    struct stat info;
+    if (!HostResolvePath(path, linux_path, sizeof(linux_path)) || stat(linux_path, &info) != 0) {
+        return 0;
+    }
+    return (int64_t)info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+bool SourceChangedSince(const char* source, const char* converted) {
+    return GetFileTime(source) > GetFileTime(converted) || GetFileChangeTime(source) > GetFileChangeTime(converted);
 }
 
 int64_t GetFileTime(const char* path) {

@@ -114,6 +114,10 @@ void SplitPath(const char* path, char* folder, char* base);
 int FindSuffixBackwards(int* position, const char* text, int length, const char* suffix);
 // Modification time in nanoseconds, 0 when the file does not exist.
 int64_t GetFileTime(const char* path);
+// Whether a source must be converted again: modified after the converted
+// file, or put in place after it (a copy or an unzip may keep an older
+// modification time).
+bool SourceChangedSince(const char* source, const char* converted);
 int PathExists(const char* path);
 int MakeDirectory(const char* path);
 // When path is a link file whose target stays inside the data folder: the

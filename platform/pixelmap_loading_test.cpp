@@ -69,6 +69,50 @@ TEST_F(PixelmapLoadingTest, ConvertedFileNewerThanItsTiffIsReused) {
     BrPixelmapFree(pm);
 }
 
+// A mod's picture copied in with its old time (cp -p, unzip) after the
+// converted file was made: converted again, for both kinds of source.
+TEST_F(PixelmapLoadingTest, ASourcePutInPlaceAfterItsConvertedFileIsConvertedAgain) {
+    struct {
+        const char* what;
+        const char* converted;
+        br_uint8 type;
+        int flags, indexed;
+        uint32_t first;  // the source's first pixel
+    } cases[] = {
+        {"true colour for 16 bits", "PIX16/pic.PIX", BR_PMT_RGB_565, kPixelmap_16_bit | kPixelmap_save, 0, 0xF800},
+        {"indexed", "PIX8/pic.PIX", BR_PMT_INDEX_8, kPixelmap_save, 1, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteConverted(c.converted, c.type, 42, 20);
+        std::string source = Data(c.indexed ? "PIX/TIFFX/pic.TIF" : "PIX/TIFFRGB/pic.TIF");
+        c.indexed ? WriteIndexed("pic", 10) : WriteRgb("pic", 10);
+        // Its entry changed after the converted file's (the clock's tick is coarse).
+        struct stat converted, copied;
+        ASSERT_EQ(stat(Data(std::string("PIX/") + c.converted).c_str(), &converted), 0);
+        for (int i = 0; i < 1000000; i++) {
+            ASSERT_EQ(stat(source.c_str(), &copied), 0);
+            if (copied.st_ctim.tv_sec > converted.st_ctim.tv_sec ||
+                (copied.st_ctim.tv_sec == converted.st_ctim.tv_sec &&
+                 copied.st_ctim.tv_nsec > converted.st_ctim.tv_nsec))
+                break;
+            chmod(source.c_str(), 0644);
+        }
+        int error = -1;
+        br_pixelmap* pm = Load(c.flags, &error, c.indexed);
+        ASSERT_NE(pm, nullptr);
+        EXPECT_EQ(Pixel(pm, 0), c.first);
+        BrPixelmapFree(pm);
+        // The new converted file is used from then on.
+        pm = BrPixelmapLoad(Data(std::string("PIX/") + c.converted).c_str());
+        ASSERT_NE(pm, nullptr);
+        EXPECT_EQ(Pixel(pm, 0), c.first);
+        BrPixelmapFree(pm);
+        std::filesystem::remove(source);
+        std::filesystem::remove(Data(std::string("PIX/") + c.converted));
+    }
+}
+
 TEST_F(PixelmapLoadingTest, TiffNewerThanItsConvertedFileIsConvertedAndSaved) {
     WriteConverted("PIX16/pic.PIX", BR_PMT_RGB_565, 0x1234, 10);
     WriteRgb("pic", 20);
@@ -190,8 +234,9 @@ TEST_F(PixelmapLoadingTest, FourSampleSourcesBy1555And4444) {
     br_pixelmap* pm = ConvertTiffTo16Bit(Game("RGBA.TIF").c_str(), 0, &error);
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->type, BR_PMT_RGBA_4444);
-    EXPECT_EQ(Pixel(pm, 0), 0x7FFFu);
-    EXPECT_EQ(Pixel(pm, 1), 0xF123u);
+    // Red in the top nibble, alpha in the bottom, as the renderer reads it.
+    EXPECT_EQ(Pixel(pm, 0), 0xFFF7u);
+    EXPECT_EQ(Pixel(pm, 1), 0x123Fu);
     BrPixelmapFree(pm);
     pm = ConvertTiffTo16Bit(Game("RGBA.TIF").c_str(), kPixelmap_1555, &error);
     ASSERT_NE(pm, nullptr);
@@ -248,11 +293,12 @@ TEST_F(PixelmapLoadingTest, BadTiffsAreConversionErrors) {
     std::string whole = ReadWholeFile(Data("BIG.TIF"));
     folder_.Write("DATA/CUT.TIF", whole.substr(0, whole.size() / 2));
     folder_.Write("DATA/JUNK.TIF", "II*\0garbage");
+    // 16 bits a sample and grey are read as true colour (not as indices).
     struct {
         const char* name;
         bool sixteen;
-    } cases[] = {{"SIXTEEN.TIF", true}, {"SIXTEEN.TIF", false}, {"GREY.TIF", true},   {"CUT.TIF", true},
-                 {"CUT.TIF", false},    {"JUNK.TIF", true},     {"MISSING.TIF", true}};
+    } cases[] = {{"SIXTEEN.TIF", false}, {"CUT.TIF", true},   {"CUT.TIF", false},
+                 {"JUNK.TIF", true},     {"JUNK.TIF", false}, {"MISSING.TIF", true}};
     for (const auto& c : cases) {
         int error = -1;
         br_pixelmap* pm = c.sixteen ? ConvertTiffTo16Bit(Game(c.name).c_str(), 0, &error)

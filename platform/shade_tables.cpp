@@ -168,8 +168,9 @@ uint32_t PackPixelColour(br_pixelmap* pixelmap, int red, int green, int blue, in
     switch (pixelmap != nullptr ? pixelmap->type : 0) {
     case BR_PMT_RGB_555: return rgb555;
     case BR_PMT_RGB_565: return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
-    case BR_PMT_RGBA_8888: return a << 24 | r << 16 | g << 8 | b;
-    case BR_PMT_RGBA_4444: return (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
+    // Red in the top bits, alpha in the bottom, as the kit's types are laid out.
+    case BR_PMT_RGBA_8888: return r << 24 | g << 16 | b << 8 | a;
+    case BR_PMT_RGBA_4444: return (r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4);
     case BR_PMT_ARGB_1555: return (a >> 7) << 15 | rgb555;
     default: return r << 16 | g << 8 | b;
     }

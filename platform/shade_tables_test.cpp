@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/render_internal.h"
 #include "platform/media_test_support.h"
 #include "platform/platform_test_support.h"
 #include "platform/win32_main.h"
@@ -29,8 +30,8 @@ TEST_F(ShadeTablesTest, PackPixelColourByType) {
     struct {
         br_uint8 type;
         uint32_t expected;
-    } cases[] = {{BR_PMT_RGB_555, 0x7E08},   {BR_PMT_RGB_565, 0xFC08},   {BR_PMT_RGBA_8888, 0x7FFF8040},
-                 {BR_PMT_RGBA_4444, 0x7F84}, {BR_PMT_ARGB_1555, 0x7E08}, {BR_PMT_RGBX_888, 0xFF8040}};
+    } cases[] = {{BR_PMT_RGB_555, 0x7E08},   {BR_PMT_RGB_565, 0xFC08},   {BR_PMT_RGBA_8888, 0xFF80407F},
+                 {BR_PMT_RGBA_4444, 0xF847}, {BR_PMT_ARGB_1555, 0x7E08}, {BR_PMT_RGBX_888, 0xFF8040}};
     for (const auto& c : cases) {
         br_pixelmap* pm = MakeTestPixelmap(c.type, 1, 1, nullptr, 0);
         EXPECT_EQ(PackPixelColour(pm, 0xFF, 0x80, 0x40, 127), c.expected) << (int)c.type;
@@ -39,6 +40,36 @@ TEST_F(ShadeTablesTest, PackPixelColourByType) {
     br_pixelmap* pm = MakeTestPixelmap(BR_PMT_ARGB_1555, 1, 1, nullptr, 0);
     EXPECT_EQ(PackPixelColour(pm, 0, 0, 0, 128), 0x8000u);
     BrPixelmapFree(pm);
+}
+
+// A packed colour stored in a pixelmap reads back as the same colour (to the
+// type's precision) through the renderer's decoding.
+TEST_F(ShadeTablesTest, PackedColoursDecodeAsTheKitReadsThem) {
+    struct {
+        br_uint8 type;
+        int bits[3];     // red, green, blue
+        int alpha_bits;  // 0: decoded as 1 (opaque)
+    } types[] = {{BR_PMT_RGB_555, {5, 5, 5}, 0},   {BR_PMT_RGB_565, {5, 6, 5}, 0},   {BR_PMT_RGBX_888, {8, 8, 8}, 0},
+                 {BR_PMT_RGBA_8888, {8, 8, 8}, 8}, {BR_PMT_RGBA_4444, {4, 4, 4}, 4}, {BR_PMT_ARGB_1555, {5, 5, 5}, 1}};
+    const int colours[][4] = {{0xFF, 0x80, 0x40, 0x7F}, {0x12, 0xED, 0x9C, 0xF0}, {0x00, 0x00, 0x00, 0x00}};
+    for (const auto& t : types) {
+        for (const auto& c : colours) {
+            SCOPED_TRACE(testing::Message()
+                         << "type " << (int)t.type << ", colour " << c[0] << " " << c[1] << " " << c[2] << " " << c[3]);
+            br_pixelmap* pm = MakeTestPixelmap(t.type, 1, 1, nullptr, 0);
+            uint32_t packed = PackPixelColour(pm, c[0], c[1], c[2], c[3]);
+            int bytes = RenderPixelBytes(t.type);
+            ASSERT_GT(bytes, 0);
+            uint8_t* pixel = static_cast<uint8_t*>(BrPixelmapPixelAddress(pm, 0, 0));
+            for (int i = 0; i < bytes; i++) pixel[i] = (uint8_t)(packed >> (8 * i));
+            int decoded[4];
+            ASSERT_TRUE(RenderDecodePixel(t.type, RenderLoadPixel(pixel, bytes), &decoded[0], &decoded[1], &decoded[2],
+                                          &decoded[3]));
+            for (int i = 0; i < 3; i++) EXPECT_EQ(decoded[i] >> (8 - t.bits[i]), c[i] >> (8 - t.bits[i])) << i;
+            EXPECT_EQ(decoded[3], t.alpha_bits == 0 ? 1 : c[3] >> (8 - t.alpha_bits));
+            BrPixelmapFree(pm);
+        }
+    }
 }
 
 TEST_F(ShadeTablesTest, BlacksAndNearestRenderColour) {

@@ -12,17 +12,26 @@
 #include "host/host.h"
 #include "kit/kit.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/shade_tables.h"
 
 namespace {
 
+// The most pixels a TIFF read whole through libtiff's RGBA reader may have.
+const uint64_t kLargest_rgba_image = 1u << 24;
+
 // An open TIFF whose rows are 8-bit samples, packed one pixel after
-// another, with a row buffer of its scanline size.
+// another, with a row buffer of its scanline size. A true-colour reader
+// takes any kind libtiff's RGBA reader knows (grey, palette, CMYK, 16-bit
+// samples, tiles, separate planes, YCbCr...) and gives its rows as RGB or
+// RGBA; plain 8-bit RGB(A) strips are read row by row as they are.
 struct tTiff_reader {
     TIFF* tiff = nullptr;
     uint32_t width = 0, height = 0;
     uint16_t samples = 1;
     std::vector<uint8_t> row;
-    std::string name;  // as the caller gave it
+    std::vector<uint32_t> raster;  // the whole image from the RGBA reader, else empty
+    std::string name;              // as the caller gave it
+    std::string refusal;           // why the file was not read
 
     ~tTiff_reader() {
         if (tiff != nullptr) {
@@ -30,22 +39,22 @@ struct tTiff_reader {
         }
     }
 
-    // false (error 4) for a file libtiff cannot open or rows that are not
-    // whole 8-bit samples of at least min_samples per pixel. A file found
-    // but not read is noted as such.
-    bool Open(const char* path, int min_samples, int* error) {
+    // false (error 4) for a file libtiff cannot open or, unless true_colour,
+    // rows that are not whole 8-bit samples of at least min_samples per
+    // pixel. A file found but not read is noted as such, with the reason.
+    bool Open(const char* path, int min_samples, int* error, bool true_colour = false) {
         bool found = false;
-        bool ok = TryOpen(path, min_samples, error, &found);
+        bool ok = TryOpen(path, min_samples, error, &found, true_colour);
         if (found) {
             name = path;
             if (!ok) {
-                HostNoteFileFault(path);
+                HostNoteFileFault(refusal.empty() ? path : (std::string(path) + ": " + refusal).c_str());
             }
         }
         return ok;
     }
 
-    bool TryOpen(const char* path, int min_samples, int* error, bool* found) {
+    bool TryOpen(const char* path, int min_samples, int* error, bool* found, bool true_colour) {
         *error = kPixelmap_bad_tiff;
         char linux_path[1024];
         if (!HostResolvePath(path, linux_path, sizeof(linux_path))) {
@@ -68,17 +77,30 @@ struct tTiff_reader {
         tiff = TIFFFdOpen(fd, linux_path, "r");
         if (tiff == nullptr) {
             close(fd);
+            refusal = "not a TIFF file";
             return false;
         }
-        uint16_t bits = 0, planar = PLANARCONFIG_CONTIG;
+        uint16_t bits = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
         if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)) {
+            refusal = "no picture size";
             return false;
         }
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-        if (bits != 8 || samples < min_samples || (samples > 1 && planar != PLANARCONFIG_CONTIG) || width == 0 ||
-            height == 0 || width > 65535 || height > 65535) {
+        if (width == 0 || height == 0 || width > 65535 || height > 65535) {
+            refusal = "a picture size of " + std::to_string(width) + " x " + std::to_string(height);
+            return false;
+        }
+        bool plain = bits == 8 && samples >= min_samples && (samples == 1 || planar == PLANARCONFIG_CONTIG) &&
+                     !TIFFIsTiled(tiff);
+        if (true_colour) {
+            plain = plain && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_RGB;
+            if (!plain) {
+                return ReadWhole(error);
+            }
+        }
+        if (!plain) {
             return false;
         }
         tmsize_t size = TIFFScanlineSize(tiff);
@@ -90,7 +112,63 @@ struct tTiff_reader {
         return true;
     }
 
+    // The whole image through the RGBA reader: rows of RGB, or RGBA when
+    // the file has an extra sample.
+    bool ReadWhole(int* error) {
+        char why[1024] = "";
+        if (!TIFFRGBAImageOK(tiff, why)) {
+            refusal = why[0] != '\0' ? why : "a kind of TIFF libtiff does not read";
+            return false;
+        }
+        if ((uint64_t)width * height > kLargest_rgba_image) {
+            refusal = "more than " + std::to_string(kLargest_rgba_image) + " pixels";
+            return false;
+        }
+        uint16_t extra_count = 0;
+        uint16_t* extra = nullptr;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+        bool alpha = extra_count > 0;
+        // The reader multiplies an RGB colour by its unassociated alpha (not
+        // a grey one).
+        uint16_t photometric = 0;
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        bool premultiplied =
+            alpha && extra != nullptr && extra[0] == EXTRASAMPLE_UNASSALPHA && photometric == PHOTOMETRIC_RGB;
+        raster.assign((size_t)width * height, 0);
+        if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            refusal = "its pixels could not be read";
+            raster.clear();
+            return false;
+        }
+        samples = alpha ? 4 : 3;
+        if (premultiplied) {
+            for (uint32_t& p : raster) {
+                uint32_t a = TIFFGetA(p);
+                if (a != 0 && a != 255) {
+                    uint32_t r = TIFFGetR(p) * 255 / a, g = TIFFGetG(p) * 255 / a, b = TIFFGetB(p) * 255 / a;
+                    p = (a << 24) | ((b > 255 ? 255 : b) << 16) | ((g > 255 ? 255 : g) << 8) | (r > 255 ? 255 : r);
+                }
+            }
+        }
+        row.assign((size_t)width * samples, 0);
+        *error = kPixelmap_ok;
+        return true;
+    }
+
     bool Read(uint32_t y) {
+        if (!raster.empty()) {
+            const uint32_t* from = &raster[(size_t)y * width];
+            for (uint32_t x = 0; x < width; x++) {
+                uint8_t* to = &row[(size_t)x * samples];
+                to[0] = (uint8_t)TIFFGetR(from[x]);
+                to[1] = (uint8_t)TIFFGetG(from[x]);
+                to[2] = (uint8_t)TIFFGetB(from[x]);
+                if (samples == 4) {
+                    to[3] = (uint8_t)TIFFGetA(from[x]);
+                }
+            }
+            return true;
+        }
         if (TIFFReadScanline(tiff, row.data(), y, 0) >= 0) {
             return true;
         }
@@ -239,31 +317,27 @@ br_pixelmap* ConvertTiffTo8Bit(const char* path, int flags, int* error) {
 
 br_pixelmap* ConvertTiffTo16Bit(const char* path, int flags, int* error) {
     tTiff_reader reader;
-    if (!reader.Open(path, 3, error)) {
+    if (!reader.Open(path, 3, error, true)) {
         return nullptr;
     }
     br_uint8 type = reader.samples == 3        ? BR_PMT_RGB_565
                     : (flags & kPixelmap_1555) ? BR_PMT_ARGB_1555
                                                : BR_PMT_RGBA_4444;
-    return ConvertRows(reader, type, error, [&reader, type](void* row) {
+    // One packing of each type for the whole game.
+    br_pixelmap layout{};
+    layout.type = type;
+    return ConvertRows(reader, type, error, [&reader, &layout](void* row) {
         uint16_t* out = static_cast<uint16_t*>(row);
         for (uint32_t x = 0; x < reader.width; x++) {
             const uint8_t* p = &reader.row[x * reader.samples];
-            uint32_t r = p[0], g = p[1], b = p[2], a = reader.samples > 3 ? p[3] : 255;
-            switch (type) {
-            case BR_PMT_RGB_565: out[x] = (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); break;
-            case BR_PMT_ARGB_1555:
-                out[x] = (uint16_t)((a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
-                break;
-            default: out[x] = (uint16_t)((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)); break;
-            }
+            out[x] = (uint16_t)PackPixelColour(&layout, p[0], p[1], p[2], reader.samples > 3 ? p[3] : 255);
         }
     });
 }
 
 br_pixelmap* ConvertTiffToPalette(const char* path, br_pixelmap* palette, int* error) {
     tTiff_reader reader;
-    if (!reader.Open(path, 3, error)) {
+    if (!reader.Open(path, 3, error, true)) {
         return nullptr;
     }
     return ConvertRows(reader, BR_PMT_INDEX_8, error, [&reader, palette](void* row) {

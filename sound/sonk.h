@@ -155,6 +155,9 @@ int SonkResumeCD(tSonk_tag tag);
 struct tSonk_scanner {
     const char* cursor;
     size_t left;
+    // The whole text and its file, for naming an entry's line (null: none).
+    const char* text;
+    const char* path;
 };
 int SonkLoadSoundBank(const char* bank_path, int alias_column);
 // 1 with the next entry appended to the list; 0 at the end or a bad entry.
@@ -235,5 +238,24 @@ int SonkService3DChannel(tSonk_channel* channel);
 void SonkService3DListenerAndSources();
 // Starts and restarts the sources' sounds (part of the service).
 void SonkServiceSources();
+
+// Not used by the game.
+// A one-shot sound at a source, following its vectors without Doppler (the
+// source's own sound is left alone): range 150, the bank entry's volume and
+// repeats. The tag, or 0 (19 for a source not made; out of range is no error).
+tSonk_tag SonkStartSoundAtSource(tSonk_outlet* outlet, int id, tSonk_source* source);
+// The same at a volume (negative: the bank entry's), pitch and speed.
+tSonk_tag SonkStartSoundAtSourceFull(tSonk_outlet* outlet, int id, tSonk_source* source, int volume, int pitch,
+                                     int speed);
+// Points a source at other vectors: 0, or 19 for a source not made.
+int SonkSetSourceVectors(tSonk_source* source, const float* position, const float* velocity);
+// A playing 3D sound's position or velocity (null: unchanged): 0, 7 for an
+// unknown tag, 11 for a sound that is not 3D. A sound that follows a source
+// takes the source's vectors again at the next service.
+int SonkSetSoundPosition(tSonk_tag tag, const float* position);
+int SonkSetSoundVelocity(tSonk_tag tag, const float* velocity);
+// The listener's three vectors registered in one call, read as the three
+// registrations above read them.
+int SonkRegisterListener(const float* position, const float* velocity, const float* orientation);
 
 #endif

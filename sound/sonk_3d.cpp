@@ -104,6 +104,60 @@ void StartSourceSound(tSonk_source* source) {
     source->tag = tag;
 }
 
+// A one-shot 3D sound (3D mode 1, no Doppler) at a point, or following a
+// source when one is given; repeats -1 are the bank entry's.
+tSonk_tag StartOneShot(tSonk_outlet* outlet, int id, const float* position, const float* velocity, tSonk_source* source,
+                       int repeats, int volume, int pitch, int speed) {
+    tSonk_descriptor* descriptor = outlet != nullptr ? SonkFindDescriptor(id) : nullptr;
+    if (descriptor == nullptr) {
+        SonkFail(kSonk_error_unknown_id);
+        return 0;
+    }
+    if (descriptor->type != kSonk_type_sample) return 0;
+    if (LoadForPlay(descriptor) != 0) {
+        SonkFail(kSonk_error_sample);
+        return 0;
+    }
+    if (volume > 255) volume = 255;
+    if (volume < 0) volume = SonkDrawVolume(descriptor);
+    tSonk_channel values = {};
+    values.mode_3d = 1;
+    values.source = source;
+    values.range = kPoint_range;
+    values.base_volume = volume;
+    values.base_frequency = static_cast<int>(SonkDrawPitch(descriptor) * SampleRate(descriptor) *
+                                             (static_cast<double>(FactorOf(pitch)) / kUnity) *
+                                             (static_cast<double>(FactorOf(speed)) / kUnity));
+    values.frequency = values.base_frequency;
+    Copy3(values.position, position);
+    Copy3(values.velocity, velocity);
+    if (position == nullptr || !SonkUpdate3DChannel(&values, 0)) return 0;
+    tSonk_start start = {};
+    start.volume = values.volume;
+    start.pan = values.pan;
+    start.repeats = repeats;
+    start.three_d = &values;
+    return SonkStartOnChannel(outlet, descriptor, start);
+}
+
+tSonk_tag StartAtSource(tSonk_outlet* outlet, int id, tSonk_source* source, int volume, int pitch, int speed) {
+    if (!gSound_enabled) return 0;
+    if (source == nullptr || !IsSource(source)) {
+        SonkFail(kSonk_error_source);
+        return 0;
+    }
+    return StartOneShot(outlet, id, source->position, source->velocity, source, -1, volume, pitch, speed);
+}
+
+// The 3D channel playing a tag: 0, 7 for an unknown tag, 11 for a sound
+// that is not 3D.
+int Find3DChannel(tSonk_tag tag, tSonk_channel** found) {
+    *found = SonkFindChannel(tag);
+    if (*found == nullptr) return SonkFail(kSonk_error_unknown_tag);
+    if ((*found)->mode_3d == 0) return SonkFail(kSonk_error_not_3d);
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- set-up and listener
@@ -199,35 +253,7 @@ int SonkService3DChannel(tSonk_channel* channel) {
 tSonk_tag SonkStartSoundAtPoint(tSonk_outlet* outlet, int id, const float* position, const float* velocity, int repeats,
                                 int volume, int pitch, int speed) {
     if (!gSound_enabled) return 0;
-    tSonk_descriptor* descriptor = outlet != nullptr ? SonkFindDescriptor(id) : nullptr;
-    if (descriptor == nullptr) {
-        SonkFail(kSonk_error_unknown_id);
-        return 0;
-    }
-    if (descriptor->type != kSonk_type_sample) return 0;
-    if (LoadForPlay(descriptor) != 0) {
-        SonkFail(kSonk_error_sample);
-        return 0;
-    }
-    if (volume > 255) volume = 255;
-    if (volume < 0) volume = SonkDrawVolume(descriptor);
-    tSonk_channel values = {};
-    values.mode_3d = 1;
-    values.range = kPoint_range;
-    values.base_volume = volume;
-    values.base_frequency = static_cast<int>(SonkDrawPitch(descriptor) * SampleRate(descriptor) *
-                                             (static_cast<double>(FactorOf(pitch)) / kUnity) *
-                                             (static_cast<double>(FactorOf(speed)) / kUnity));
-    values.frequency = values.base_frequency;
-    Copy3(values.position, position);
-    Copy3(values.velocity, velocity);
-    if (position == nullptr || !SonkUpdate3DChannel(&values, 0)) return 0;
-    tSonk_start start = {};
-    start.volume = values.volume;
-    start.pan = values.pan;
-    start.repeats = repeats < 0 ? 0 : repeats;
-    start.three_d = &values;
-    return SonkStartOnChannel(outlet, descriptor, start);
+    return StartOneShot(outlet, id, position, velocity, nullptr, repeats < 0 ? 0 : repeats, volume, pitch, speed);
 }
 
 // ---------------------------------------------------------------- sources
@@ -393,4 +419,46 @@ void SonkService3DListenerAndSources() {
     if (gSonk.listener_orientation_source != nullptr)
         Copy3(gSonk.listener_orientation, gSonk.listener_orientation_source);
     SonkServiceSources();
+}
+
+// ---------------------------------------------------------------- not used by the game
+
+tSonk_tag SonkStartSoundAtSource(tSonk_outlet* outlet, int id, tSonk_source* source) {
+    return StartAtSource(outlet, id, source, -1, -1, -1);
+}
+
+tSonk_tag SonkStartSoundAtSourceFull(tSonk_outlet* outlet, int id, tSonk_source* source, int volume, int pitch,
+                                     int speed) {
+    return StartAtSource(outlet, id, source, volume, pitch, speed);
+}
+
+int SonkSetSourceVectors(tSonk_source* source, const float* position, const float* velocity) {
+    if (!gSound_enabled) return 0;
+    if (source == nullptr || !IsSource(source)) return SonkFail(kSonk_error_source);
+    source->position = position;
+    source->velocity = velocity;
+    return 0;
+}
+
+int SonkSetSoundPosition(tSonk_tag tag, const float* position) {
+    if (!gSound_enabled) return 0;
+    tSonk_channel* channel = nullptr;
+    int result = Find3DChannel(tag, &channel);
+    if (result == 0 && position != nullptr) Copy3(channel->position, position);
+    return result;
+}
+
+int SonkSetSoundVelocity(tSonk_tag tag, const float* velocity) {
+    if (!gSound_enabled) return 0;
+    tSonk_channel* channel = nullptr;
+    int result = Find3DChannel(tag, &channel);
+    if (result == 0 && velocity != nullptr) Copy3(channel->velocity, velocity);
+    return result;
+}
+
+int SonkRegisterListener(const float* position, const float* velocity, const float* orientation) {
+    SonkSetListenerPosition(position);
+    SonkSetListenerVelocity(velocity);
+    SonkSetListenerOrientation(orientation);
+    return 0;
 }

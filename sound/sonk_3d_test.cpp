@@ -17,12 +17,16 @@ const int kUnity = 65536;
 
 class Sonk3DTest : public SoundTest {
   protected:
-    // A bank of a looping 440 Hz tone (1) and a one-shot (2), the game's
-    // scale, an outlet, the listener at the origin facing its left along -x.
+    // A bank of a looping 440 Hz tone (1), a one-shot (2) and a second loop
+    // (3), the game's scale, an outlet, the listener at the origin facing
+    // its left along -x.
     void StartLibrary(int channels = 2) {
         WriteTone("LOOP.WAV", 440, 1000);
         WriteTone("SHOT.WAV", 440, 2000);
-        ASSERT_EQ(Init(Entry(1, 0, 0, "LOOP.WAV", 0, 0, 255, 255) + Sample(2, "SHOT.WAV")), 0);
+        WriteTone("HUM.WAV", 220, 1000);
+        ASSERT_EQ(Init(Entry(1, 0, 0, "LOOP.WAV", 0, 0, 255, 255) + Sample(2, "SHOT.WAV") +
+                       Entry(3, 0, 0, "HUM.WAV", 0, 0, 255, 255)),
+                  0);
         SonkSetup3D(kGame_scale, -1.0f, -1.0f);
         outlet_ = SonkCreateOutlet(channels);
         ASSERT_NE(outlet_, nullptr);
@@ -284,6 +288,317 @@ TEST_F(Sonk3DTest, AMixIsLouderOnTheSoundsSideAndDropsInPitchAsItPasses) {
     // About 440 x 1.5 coming and 440 / 1.5 going; the step's 8 Hz windows.
     EXPECT_NEAR(coming, 440 * (1 + 0.5 * 0.99), 20);
     EXPECT_NEAR(going, 440 * (1 - 0.5 * 0.99), 20);
+}
+
+// Every way of starting a sound loads a missing sample; one that cannot be
+// loaded is reported through the failure report naming it, and fails with 8.
+TEST_F(Sonk3DTest, EveryStartReportsASampleThatCannotBeLoaded) {
+    WriteTone("LOOP.WAV", 440, 1000);
+    WriteSound("BAD.WAV", Riff(Chunk("fmt ", FmtBody(1, 24, 22050)) + Chunk("data", std::string(30, '\0'))));
+    std::string bank = Entry(1, 0, 0, "LOOP.WAV", 0, 0, 255, 255) + Sample(7, "GONE.WAV") + Sample(8, "BAD.WAV");
+    float point[3] = {1, 0, 0};
+    float still[3] = {0, 0, 0};
+    struct {
+        const char* what;
+        // 0, or the error of a start that did not play
+        int (*start)(tSonk_outlet* outlet, int id, const float* point, const float* still);
+    } starts[] = {
+        {"a plain start", [](tSonk_outlet* o, int id, const float*,
+                             const float*) { return SonkStartSound(o, id) != 0 ? 0 : SonkLastError(); }},
+        {"a full start",
+         [](tSonk_outlet* o, int id, const float*, const float*) {
+             return SonkStartSoundFull(o, id, 1, 200, 200, -1, -1) != 0 ? 0 : SonkLastError();
+         }},
+        {"a start at a point",
+         [](tSonk_outlet* o, int id, const float* p, const float* v) {
+             return SonkStartSoundAtPoint(o, id, p, v, 1, -1, -1, -1) != 0 ? 0 : SonkLastError();
+         }},
+        {"a source bound to it",
+         [](tSonk_outlet* o, int id, const float* p, const float* v) {
+             return SonkBindSourceSound(o, id, SonkCreateSource(p, v, o), 150.0f, 0, 0, 255, -1, -1);
+         }},
+        {"a source changed to it",
+         [](tSonk_outlet* o, int id, const float* p, const float* v) {
+             tSonk_source* source = SonkCreateSource(p, v, o);
+             SonkBindSourceSound(o, 1, source, 150.0f, 0, 0, 255, -1, -1);
+             return SonkChangeSourceSound(o, id, source, -1.0f, -1, -1, -1, -1, -1);
+         }},
+    };
+    struct {
+        int id;
+        std::string failure;
+    } samples[] = {
+        {7, "Could not load sample:" + folder_.Path("DATA/SOUND/GONE.WAV") + ": missing, empty or unreadable"},
+        {8,
+         "Could not load sample:" + folder_.Path("DATA/SOUND/BAD.WAV") + ": 24-bit samples (only 8 and 16 bits play)"},
+    };
+    for (const auto& start : starts) {
+        for (const auto& sample : samples) {
+            SCOPED_TRACE(std::string(start.what) + ", sound " + std::to_string(sample.id));
+            ASSERT_EQ(Init(bank), 0);
+            SonkSetup3D(kGame_scale, -1.0f, -1.0f);
+            SonkSetListenerPosition(listener_);
+            tSonk_outlet* outlet = SonkCreateOutlet(2);
+            gSound_failures.clear();
+            EXPECT_EQ(start.start(outlet, sample.id, point, still), kSonk_error_sample);
+            ASSERT_EQ(gSound_failures.size(), 1u);
+            EXPECT_EQ(gSound_failures[0], sample.failure);
+            SonkShutdown();
+        }
+    }
+}
+}  // namespace
+
+namespace {
+
+// A sound started at a source follows the source's vectors as a one-shot:
+// no Doppler, range 150, the bank entry's repeats; the source's own sound
+// (another sample: channels of one sample share its buffer) plays on
+// beside it.
+TEST_F(Sonk3DTest, ASoundStartedAtASourceFollowsItWithoutDoppler) {
+    float c = std::sqrt(130000.0f / 1.2f) * kGame_scale;
+    struct {
+        const char* what;
+        tSonk_tag (*start)(tSonk_outlet* outlet, tSonk_source* source);
+        int base_volume, base_frequency, repeats;
+    } cases[] = {
+        {"the bank entry's volume", [](tSonk_outlet* o, tSonk_source* s) { return SonkStartSoundAtSource(o, 2, s); },
+         255, 22050, 1},
+        {"a volume, pitch and speed",
+         [](tSonk_outlet* o, tSonk_source* s) { return SonkStartSoundAtSourceFull(o, 1, s, 180, 2 * kUnity, 98304); },
+         180, 66150, 0},
+        {"volume above 255, factors -1",
+         [](tSonk_outlet* o, tSonk_source* s) { return SonkStartSoundAtSourceFull(o, 2, s, 300, -1, -1); }, 255, 22050,
+         1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        StartLibrary(3);
+        // Coming at the listener at the speed of sound.
+        float position[3] = {0, 0, 3}, velocity[3] = {0, 0, -c};
+        tSonk_source* source = SonkCreateSource(position, velocity, outlet_);
+        ASSERT_EQ(SonkBindSourceSound(outlet_, 3, source, 250.0f, 0, 0, 200, -1, -1), 0);
+        Service();
+        ASSERT_NE(source->channel, nullptr);
+        tSonk_tag own = source->tag;
+        tSonk_tag tag = k.start(outlet_, source);
+        ASSERT_NE(tag, 0u);
+        tSonk_channel* channel = SonkFindChannel(tag);
+        EXPECT_EQ(channel->mode_3d, 1);
+        EXPECT_EQ(channel->source, source);
+        EXPECT_EQ(channel->range, 150.0f);
+        EXPECT_EQ(channel->base_volume, k.base_volume);
+        EXPECT_EQ(channel->base_frequency, k.base_frequency);
+        EXPECT_EQ(channel->repeats, k.repeats);
+        EXPECT_EQ(source->tag, own);
+        // The source moves to the listener's right: the sound goes with it,
+        // at its own frequency; the source's own sound rises with Doppler.
+        position[0] = 3, position[2] = 0;
+        velocity[0] = -c, velocity[2] = 0;
+        Service();
+        ASSERT_EQ(SonkFindChannel(tag), channel);
+        EXPECT_EQ(channel->position[0], 3.0f);
+        EXPECT_EQ(channel->position[2], 0.0f);
+        EXPECT_NEAR(channel->pan, 1.0f, 1e-5);
+        EXPECT_EQ(channel->frequency, k.base_frequency);
+        EXPECT_EQ(channel->volume, k.base_volume * 2 / 3);
+        ASSERT_EQ(source->tag, own);
+        EXPECT_EQ(source->channel->frequency, 44100);
+        // Released, the source leaves the sound where it last was.
+        ASSERT_EQ(SonkReleaseSource(source), 0);
+        position[0] = 100;
+        Service();
+        Service();
+        ASSERT_EQ(SonkFindChannel(tag), channel);
+        EXPECT_EQ(channel->source, nullptr);
+        EXPECT_EQ(channel->position[0], 3.0f);
+        SonkShutdown();
+    }
+}
+
+TEST_F(Sonk3DTest, AStartAtASourceRefusesUnknownSourcesAndIdsAndIsSilentOutOfRange) {
+    StartLibrary();
+    float far[3] = {0, 0, 12.3f}, still[3] = {0, 0, 0};
+    tSonk_source* source = SonkCreateSource(far, still, outlet_);
+    gSonk.error = 0;
+    EXPECT_EQ(SonkStartSoundAtSource(outlet_, 2, source), 0u);
+    EXPECT_EQ(SonkLastError(), 0);
+    EXPECT_EQ(SonkCountChannelsInUse(outlet_), 0);
+    tSonk_source* gone = SonkCreateSource(still, still, outlet_);
+    SonkReleaseSource(gone);
+    struct {
+        const char* what;
+        tSonk_outlet* outlet;
+        int id;
+        tSonk_source* source;
+        int error;
+    } cases[] = {
+        {"no source", outlet_, 2, nullptr, kSonk_error_source},
+        {"a source released", outlet_, 2, gone, kSonk_error_source},
+        {"an unknown id", outlet_, 77, source, kSonk_error_unknown_id},
+        {"no outlet", nullptr, 2, source, kSonk_error_unknown_id},
+    };
+    far[2] = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        gSonk.error = 0;
+        EXPECT_EQ(SonkStartSoundAtSource(k.outlet, k.id, k.source), 0u);
+        EXPECT_EQ(SonkLastError(), k.error);
+        gSonk.error = 0;
+        EXPECT_EQ(SonkStartSoundAtSourceFull(k.outlet, k.id, k.source, 100, -1, -1), 0u);
+        EXPECT_EQ(SonkLastError(), k.error);
+    }
+    EXPECT_EQ(SonkCountChannelsInUse(outlet_), 0);
+    EXPECT_NE(SonkStartSoundAtSource(outlet_, 2, source), 0u);
+}
+
+// A bound source pointed at other vectors is heard from them at the next
+// service, with the same sound playing on.
+TEST_F(Sonk3DTest, ARepointedSourceIsHeardFromItsNewVectors) {
+    StartLibrary();
+    float c = std::sqrt(130000.0f / 1.2f) * kGame_scale;
+    float first[3] = {0, 0, 3}, still[3] = {0, 0, 0};
+    tSonk_source* source = SonkCreateSource(first, still, outlet_);
+    SonkBindSourceSound(outlet_, 1, source, 150.0f, 0, 0, 200, -1, -1);
+    Service();
+    ASSERT_NE(source->channel, nullptr);
+    tSonk_tag tag = source->tag;
+    float second[3] = {6, 0, 0}, coming[3] = {-c, 0, 0};
+    ASSERT_EQ(SonkSetSourceVectors(source, second, coming), 0);
+    Service();
+    ASSERT_EQ(source->tag, tag);
+    EXPECT_EQ(source->channel->position[0], 6.0f);
+    EXPECT_NEAR(source->channel->pan, 1.0f, 1e-5);
+    EXPECT_EQ(source->channel->volume, 100);
+    EXPECT_EQ(source->channel->frequency, 44100);
+    // The old vectors are no longer read.
+    first[2] = 100;
+    second[0] = -6;
+    Service();
+    ASSERT_EQ(source->tag, tag);
+    EXPECT_NEAR(source->channel->pan, -1.0f, 1e-5);
+    // Pointed out of range, it falls silent; back in range, a volume given
+    // again, it plays once more.
+    float far[3] = {0, 0, 20};
+    ASSERT_EQ(SonkSetSourceVectors(source, far, still), 0);
+    Service();
+    EXPECT_EQ(source->channel, nullptr);
+    ASSERT_EQ(SonkSetSourceVectors(source, second, still), 0);
+    SonkChangeSourceSound(outlet_, -1, source, -1.0f, -1, -1, 200, -1, -1);
+    Service();
+    ASSERT_NE(source->channel, nullptr);
+    EXPECT_EQ(source->channel->position[0], -6.0f);
+    EXPECT_EQ(SonkSetSourceVectors(nullptr, first, still), kSonk_error_source);
+    tSonk_source* gone = SonkCreateSource(first, still, outlet_);
+    SonkReleaseSource(gone);
+    EXPECT_EQ(SonkSetSourceVectors(gone, first, still), kSonk_error_source);
+}
+
+TEST_F(Sonk3DTest, APlayingSoundsPositionAndVelocityAreSetByItsTag) {
+    StartLibrary(3);
+    float c = std::sqrt(130000.0f / 1.2f) * kGame_scale;
+    float near[3] = {0, 0, 3}, still[3] = {0, 0, 0};
+    tSonk_tag tag = SonkStartSoundAtPoint(outlet_, 1, near, still, 0, 200, -1, -1);
+    ASSERT_NE(tag, 0u);
+    tSonk_channel* channel = SonkFindChannel(tag);
+    float right[3] = {6, 0, 0}, coming[3] = {-c, 0, 0};
+    ASSERT_EQ(SonkSetSoundPosition(tag, right), 0);
+    ASSERT_EQ(SonkSetSoundVelocity(tag, coming), 0);
+    EXPECT_EQ(channel->velocity[0], -c);
+    Service();
+    EXPECT_NEAR(channel->pan, 1.0f, 1e-5);
+    EXPECT_EQ(channel->volume, 100);
+    EXPECT_EQ(channel->frequency, 22050);  // a one-shot has no Doppler
+    // Null vectors change nothing.
+    EXPECT_EQ(SonkSetSoundPosition(tag, nullptr), 0);
+    EXPECT_EQ(SonkSetSoundVelocity(tag, nullptr), 0);
+    EXPECT_EQ(channel->position[0], 6.0f);
+    EXPECT_EQ(channel->velocity[0], -c);
+    // A source's sound takes the source's vectors back at the service.
+    tSonk_source* source = SonkCreateSource(near, still, outlet_);
+    SonkBindSourceSound(outlet_, 2, source, 150.0f, 0, 0, 200, -1, -1);
+    Service();
+    ASSERT_NE(source->channel, nullptr);
+    EXPECT_EQ(SonkSetSoundPosition(source->tag, right), 0);
+    EXPECT_EQ(source->channel->position[0], 6.0f);
+    Service();
+    EXPECT_EQ(source->channel->position[0], 0.0f);
+    EXPECT_EQ(source->channel->position[2], 3.0f);
+    // Sounds that are not 3D, and tags that name none.
+    tSonk_tag plain = SonkStartSound(outlet_, 2);
+    ASSERT_NE(plain, 0u);
+    struct {
+        const char* what;
+        tSonk_tag tag;
+        int error;
+    } refused[] = {{"a plain sound", plain, kSonk_error_not_3d},
+                   {"tag 0", 0, kSonk_error_unknown_tag},
+                   {"a tag never given", tag + 256 * 100, kSonk_error_unknown_tag}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(SonkSetSoundPosition(r.tag, right), r.error);
+        EXPECT_EQ(SonkSetSoundVelocity(r.tag, coming), r.error);
+        EXPECT_EQ(SonkLastError(), r.error);
+    }
+    // Moved out of range, the one-shot stops and its tag is gone.
+    float far[3] = {0, 0, 13};
+    ASSERT_EQ(SonkSetSoundPosition(tag, far), 0);
+    Service();
+    Service();
+    EXPECT_EQ(SonkFindChannel(tag), nullptr);
+    EXPECT_EQ(SonkSetSoundPosition(tag, near), kSonk_error_unknown_tag);
+}
+
+// The one-call registration and the three calls give the same listener.
+TEST_F(Sonk3DTest, TheListenerRegisteredInOneCallIsReadAsTheThreeRegistrations) {
+    float c = std::sqrt(130000.0f / 1.2f) * kGame_scale;
+    for (int one_call : {0, 1}) {
+        SCOPED_TRACE(one_call ? "one call" : "three calls");
+        StartLibrary();
+        float position[3] = {1, 0, 1}, velocity[3] = {0, 0, c / 2}, orientation[3] = {0, 0, -1};
+        if (one_call) {
+            ASSERT_EQ(SonkRegisterListener(position, velocity, orientation), 0);
+        } else {
+            SonkSetListenerPosition(position);
+            SonkSetListenerVelocity(velocity);
+            SonkSetListenerOrientation(orientation);
+        }
+        float at[3] = {1, 0, 4}, still[3] = {0, 0, 0};
+        tSonk_source* source = SonkCreateSource(at, still, outlet_);
+        SonkBindSourceSound(outlet_, 1, source, 150.0f, 0, 0, 200, -1, -1);
+        Service();
+        ASSERT_NE(source->channel, nullptr);
+        // 3 ahead, closing at half the speed of sound, on the right.
+        EXPECT_EQ(source->channel->volume, 133);
+        EXPECT_NEAR(source->channel->pan, 1.0f, 1e-5);
+        EXPECT_EQ(source->channel->frequency, 33075);
+        // Read again at every service.
+        position[2] = 7;
+        Service();
+        EXPECT_NEAR(source->channel->pan, -1.0f, 1e-5);
+        SonkShutdown();
+    }
+}
+
+// While the library is off, the calls do nothing and answer 0.
+TEST_F(Sonk3DTest, TheCallsNotUsedByTheGameDoNothingWhileTheLibraryIsOff) {
+    StartLibrary();
+    float near[3] = {0, 0, 1}, still[3] = {0, 0, 0};
+    tSonk_source* source = SonkCreateSource(near, still, outlet_);
+    tSonk_tag tag = SonkStartSoundAtPoint(outlet_, 1, near, still, 0, 200, -1, -1);
+    ASSERT_NE(tag, 0u);
+    Service();
+    SonkDisable();
+    gSonk.error = 0;
+    float far[3] = {0, 0, 50};
+    EXPECT_EQ(SonkStartSoundAtSource(outlet_, 2, source), 0u);
+    EXPECT_EQ(SonkStartSoundAtSourceFull(outlet_, 2, nullptr, 1, 1, 1), 0u);
+    EXPECT_EQ(SonkSetSourceVectors(nullptr, far, still), 0);
+    EXPECT_EQ(SonkSetSourceVectors(source, far, still), 0);
+    EXPECT_EQ(SonkSetSoundPosition(0, far), 0);
+    EXPECT_EQ(SonkSetSoundVelocity(0, far), 0);
+    EXPECT_EQ(source->position, near);
+    EXPECT_EQ(SonkLastError(), 0);
 }
 
 }  // namespace

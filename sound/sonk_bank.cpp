@@ -142,6 +142,14 @@ int ReadWord(tSonk_scanner* scanner, std::string* word) {
     return n > 0;
 }
 
+// "BANK line N" for a line of the scanner's text; "" when it has none.
+std::string Place(const tSonk_scanner* scanner, const char* line) {
+    if (scanner->text == nullptr || scanner->path == nullptr || line < scanner->text) return "";
+    size_t number = 1;
+    for (const char* c = scanner->text; c < line; c++) number += *c == '\n';
+    return std::string(scanner->path) + " line " + std::to_string(number);
+}
+
 void FreeDescriptor(tSonk_descriptor* descriptor) {
     if (descriptor->buffer != 0) SonkReleaseBuffer(descriptor->buffer);
     BrMemFree(descriptor->header);
@@ -210,7 +218,7 @@ int SonkLoadSoundBank(const char* bank_path, int alias_column) {
     int error = 0;
     char* text = ReadWholeFile(OpenSoundFile(bank_path, path.c_str()), kLargest_bank, kMem_Sonk_sample, &size, &error);
     if (text == nullptr) return SonkFail(error);
-    tSonk_scanner scanner = {text, size};
+    tSonk_scanner scanner = {text, size, text, bank_path};
     while (SonkParseDescriptor(&scanner, prefix.c_str(), alias_column)) {
     }
     BrMemFree(text);
@@ -221,8 +229,9 @@ int SonkParseDescriptor(tSonk_scanner* scanner, const char* sample_prefix, int a
     int id, type, flags, priority, repeats, volume_min, volume_max, pitch_min, pitch_max, speed_min, speed_max;
     int reversed, alias_count;
     std::string word;
-    if (!ReadInt(scanner, 0, &id) || !ReadIntPair(scanner, &type, &flags) || !ReadWord(scanner, &word) ||
-        !ReadInt(scanner, 0, &priority) || !ReadInt(scanner, 0, &repeats) ||
+    if (!ReadInt(scanner, 0, &id) || !ReadIntPair(scanner, &type, &flags) || !NextValueLine(scanner)) return 0;
+    const char* word_line = scanner->cursor;
+    if (!ReadWord(scanner, &word) || !ReadInt(scanner, 0, &priority) || !ReadInt(scanner, 0, &repeats) ||
         !ReadIntPair(scanner, &volume_min, &volume_max) || !ReadFactorPair(scanner, &pitch_min, &pitch_max) ||
         !ReadFactorPair(scanner, &speed_min, &speed_max) || !ReadInt(scanner, 0, &reversed) ||
         !ReadInt(scanner, 10, &alias_count))
@@ -258,7 +267,7 @@ int SonkParseDescriptor(tSonk_scanner* scanner, const char* sample_prefix, int a
     descriptor->alias = alias;
     Append(descriptor);
     if ((flags & kSonk_flag_load_with_bank) && alias == -1 && type == kSonk_type_sample &&
-        SonkLoadDescriptorSample(descriptor) != 0) {
+        SonkLoadDescriptorSample(descriptor, Place(scanner, word_line).c_str()) != 0) {
         std::printf("\nSound bank file: couldn't load '%s'\n", descriptor->file_name);
         Unlink(descriptor);
         FreeDescriptor(descriptor);
@@ -298,15 +307,23 @@ std::string SonkSamplePath(const char* stored_name) {
     return stored_name;
 }
 
-int SonkLoadDescriptorSample(tSonk_descriptor* descriptor) {
+int SonkLoadDescriptorSample(tSonk_descriptor* descriptor, const char* where) {
     if (descriptor->type != kSonk_type_sample || descriptor->header != nullptr) return 0;
     tSonk_sound_header* header =
         static_cast<tSonk_sound_header*>(BrMemAllocate(sizeof(tSonk_sound_header), kMem_Sonk_sound_header));
     if (header == nullptr) return SonkFail(kSonk_error_memory);
+    gSonk.sample_refusal.clear();
     int buffer = SonkLoadWaveFile(descriptor->file_name, header);
     if (buffer == 0) {
         BrMemFree(header);
-        return gSonk.error != 0 ? gSonk.error : kSonk_error_file;
+        int error = gSonk.error != 0 ? gSonk.error : kSonk_error_file;
+        if (error != kSonk_error_memory) {
+            std::string text = descriptor->file_name;
+            if (!gSonk.sample_refusal.empty()) text += ": " + gSonk.sample_refusal;
+            if (where != nullptr && *where != '\0') text += std::string(" (") + where + ")";
+            BrFailure("Could not load sample:%s", text.c_str());
+        }
+        return error;
     }
     descriptor->reversed = 0;
     descriptor->header = header;
@@ -318,9 +335,7 @@ int SonkLoadSample(int id) {
     if (!gSound_enabled) return 0;
     tSonk_descriptor* descriptor = SonkFindDescriptor(id);
     if (descriptor == nullptr) return SonkFail(kSonk_error_unknown_id);
-    int result = SonkLoadDescriptorSample(descriptor);
-    if (result != 0 && result != kSonk_error_memory) BrFailure("Could not load sample:%s", descriptor->file_name);
-    return SonkFail(result);
+    return SonkFail(SonkLoadDescriptorSample(descriptor));
 }
 
 int SonkReleaseSample(int id) {
@@ -353,6 +368,7 @@ int SonkLoadWaveFile(const char* file_name, tSonk_sound_header* header) {
     char* image = ReadWholeFile(OpenSoundFile(file_name, path.c_str()), kLargest_wave,
                                 kMem_Sonk_Windows_95_load_WAV_file, &size, &error);
     if (image == nullptr) {
+        if (error != kSonk_error_memory) gSonk.sample_refusal = "missing, empty or unreadable";
         SonkFail(error);
         return 0;
     }
@@ -360,9 +376,14 @@ int SonkLoadWaveFile(const char* file_name, tSonk_sound_header* header) {
     const uint8_t* data = nullptr;
     size_t data_size = 0;
     int buffer = 0;
-    if (!SonkParseWave(image, size, &format, &data, &data_size)) {
+    tHost_wave wave;
+    if (!HostAudioParseWave(image, size, &wave)) {
         DebugPrintf("ERROR: .WAV file '%s' is crap", file_name);
+        gSonk.sample_refusal = wave.refusal;
     } else {
+        format = wave.format;
+        data = wave.data;
+        data_size = wave.bytes;
         int frame_bytes = format.channels * format.bits / 8;
         header->data_size = static_cast<uint32_t>(data_size);
         header->sample_rate = format.rate;
@@ -371,6 +392,7 @@ int SonkLoadWaveFile(const char* file_name, tSonk_sound_header* header) {
         header->frame_bytes = frame_bytes;
         header->bits = format.bits;
         buffer = SonkCreateBuffer(&format, data, data_size);
+        if (buffer == 0) gSonk.sample_refusal = "the mixer refused its samples";
     }
     BrMemFree(image);
     if (buffer == 0) SonkFail(kSonk_error_file);

@@ -121,17 +121,24 @@ TEST_F(SonkBankTest, BadWaveFilesAreRefusedWithTheFileError) {
         const char* what;
         std::string image;
         int error;
+        const char* reason;  // after the file's name in the failure report
     } cases[] = {
-        {"data before fmt", Riff(data + Chunk("LIST", "x") + fmt), 0},
-        {"8-bit stereo", Riff(Chunk("fmt ", FmtBody(2, 8, 8000)) + Chunk("data", "\x80\x80\x90\x70")), 0},
-        {"empty", "", kSonk_error_file},
-        {"truncated", good.substr(0, good.size() - 5), kSonk_error_file},
-        {"RIFF size past the file", riff_past, kSonk_error_file},
-        {"chunk size past the end", Riff(fmt + "data" + std::string("\x00\x00\x01\x00", 4) + "ab"), kSonk_error_file},
-        {"fmt under 16 bytes", Riff(Chunk("fmt ", FmtBody(1, 16, 11025).substr(0, 14)) + data), kSonk_error_file},
-        {"floating point", Riff(Chunk("fmt ", FmtBody(1, 32, 11025, 3)) + data), kSonk_error_file},
-        {"rate 0", Riff(Chunk("fmt ", FmtBody(1, 16, 0)) + data), kSonk_error_file},
-        {"not a wave", "hello, world", kSonk_error_file},
+        {"data before fmt", Riff(data + Chunk("LIST", "x") + fmt), 0, ""},
+        {"8-bit stereo", Riff(Chunk("fmt ", FmtBody(2, 8, 8000)) + Chunk("data", "\x80\x80\x90\x70")), 0, ""},
+        {"extensible PCM", Riff(Chunk("fmt ", ExtensibleFmtBody(2, 16, 96000, 1)) + data), 0, ""},
+        {"empty", "", kSonk_error_file, "missing, empty or unreadable"},
+        {"truncated", good.substr(0, good.size() - 5), kSonk_error_file, "cut short: 47 of 52 bytes"},
+        {"RIFF size past the file", riff_past, kSonk_error_file, "cut short: 52 of 54 bytes"},
+        {"chunk size past the end", Riff(fmt + "data" + std::string("\x00\x00\x01\x00", 4) + "ab"), kSonk_error_file,
+         "a chunk runs past the end of the file"},
+        {"fmt under 16 bytes", Riff(Chunk("fmt ", FmtBody(1, 16, 11025).substr(0, 14)) + data), kSonk_error_file,
+         "a fmt chunk under 16 bytes"},
+        {"floating point", Riff(Chunk("fmt ", FmtBody(1, 32, 11025, 3)) + data), kSonk_error_file,
+         "floating-point samples (only PCM plays)"},
+        {"extensible 24-bit", Riff(Chunk("fmt ", ExtensibleFmtBody(1, 24, 96000, 1)) + data), kSonk_error_file,
+         "24-bit samples (only 8 and 16 bits play)"},
+        {"rate 0", Riff(Chunk("fmt ", FmtBody(1, 16, 0)) + data), kSonk_error_file, "a sample rate of 0 Hz"},
+        {"not a wave", "hello, world", kSonk_error_file, "not a RIFF WAVE file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +149,8 @@ TEST_F(SonkBankTest, BadWaveFilesAreRefusedWithTheFileError) {
         EXPECT_EQ(SonkGetSoundHeader(1) != nullptr, c.error == 0);
         EXPECT_EQ(gSound_failures.size(), c.error == 0 ? 0u : 1u);
         if (c.error != 0) {
-            EXPECT_EQ(gSound_failures[0], "Could not load sample:" + folder_.Path("DATA/SOUND/W.WAV"));
+            EXPECT_EQ(gSound_failures[0],
+                      "Could not load sample:" + folder_.Path("DATA/SOUND/W.WAV") + ": " + c.reason);
             // A start of it fails with 8 and frees its channel at the service.
             tSonk_outlet* outlet = SonkCreateOutlet(1);
             EXPECT_EQ(SonkStartSound(outlet, 1), 0u);
@@ -155,10 +163,12 @@ TEST_F(SonkBankTest, BadWaveFilesAreRefusedWithTheFileError) {
     }
 }
 
-TEST_F(SonkBankTest, AFlaggedSampleThatFailsAtBankTimeEndsTheBank) {
+// The game stops there: the failure report names the file, why, and the
+// bank's line that names it.
+TEST_F(SonkBankTest, AFlaggedSampleThatFailsAtBankTimeIsReportedWithTheBanksLine) {
     WriteTone("T.WAV", 440, 100);
-    std::string bank =
-        Entry(1, 0, 1, "T.WAV", 0, 1, 255, 255) + Entry(2, 0, 1, "GONE.WAV", 0, 1, 255, 255) + Sample(3, "T.WAV");
+    std::string bank = Entry(1, 0, 1, "T.WAV", 0, 1, 255, 255) + "// the second entry\n" +
+                       Entry(2, 0, 1, "GONE.WAV", 0, 1, 255, 255) + Sample(3, "T.WAV");
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     ASSERT_EQ(Init(bank), 0);
@@ -167,7 +177,9 @@ TEST_F(SonkBankTest, AFlaggedSampleThatFailsAtBankTimeEndsTheBank) {
     EXPECT_EQ(SonkFindDescriptor(2), nullptr);
     EXPECT_EQ(SonkFindDescriptor(3), nullptr);
     EXPECT_EQ(printed, "\nSound bank file: couldn't load '" + folder_.Path("DATA/SOUND/GONE.WAV") + "'\n");
-    EXPECT_TRUE(gSound_failures.empty());
+    ASSERT_EQ(gSound_failures.size(), 1u);
+    EXPECT_EQ(gSound_failures[0], "Could not load sample:" + folder_.Path("DATA/SOUND/GONE.WAV") +
+                                      ": missing, empty or unreadable (" + BankPath() + " line 14)");
 }
 
 TEST_F(SonkBankTest, AContentSetReadsItsOwnFolder) {

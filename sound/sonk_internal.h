@@ -26,6 +26,7 @@ struct tSonk_state {
     int back_end_started;
     int file_hook_mode;
     std::string variant_folder;  // samples and bank are read from here when set
+    std::string sample_refusal;  // why the last wave file did not load
     // The library's own draws, apart from the game's.
     tRandom_stream random;
     // ---- 3D sound (sonk_3d.cpp)
@@ -76,8 +77,10 @@ void SonkForgetOutletSources(const tSonk_outlet* outlet);
 void SonkFreeSources();
 
 // ---- sample cache (sonk_bank.cpp)
-// Loads a descriptor's sample without the failure report: 0 or the error.
-int SonkLoadDescriptorSample(tSonk_descriptor* descriptor);
+// Loads a descriptor's sample: 0 or the error. A failure other than memory
+// is reported through the kit's failure report ("Could not load sample:"),
+// with why and, when where is given, where the sample was named.
+int SonkLoadDescriptorSample(tSonk_descriptor* descriptor, const char* where = nullptr);
 void SonkFreeDescriptors();
 // The file a stored sample name is read from (variant folder or the name).
 std::string SonkSamplePath(const char* stored_name);

@@ -44,6 +44,8 @@ class TrackSoundTest : public SoundTest {
         InitSound();
         ASSERT_EQ(gSound_ready, 1);
         gTrack_spec = tTrack_spec{};
+        // The near list also walks the track's accessories.
+        gTrack_accessories_actor = nullptr;
         BrMatrix34Identity(&gCamera_to_world);
         gAmbient_sound = 1;
         gFrame_start_time = 1000;

@@ -9,10 +9,13 @@
 #include <string>
 
 #include "game/game_test_support.h"
+#include "game/options.h"
+#include "kit/actor.h"
 #include "kit/kit.h"
 #include "kit/registry.h"
 #include "platform/data_path_test_support.h"
 #include "platform/platform_test_support.h"
+#include "race/race_options.h"
 #include "sound/sound.h"
 #include "world/special_volume.h"
 #include "world/track.h"
@@ -36,6 +39,9 @@ class DemoTrackSoundTest : public GameDataTest {
     }
     void TearDown() override {
         delete info_;
+        // A track whose loading stopped at a bad line leaves its accessories.
+        if (gTrack_accessories_actor != nullptr) BrActorFree(gTrack_accessories_actor);
+        gTrack_accessories_actor = nullptr;
         ResetSoundLayerForTests();
         EmptyStorageSpace(&gTrack_storage_space);
         FreeStorageSpaceArrays(&gTrack_storage_space);
@@ -45,6 +51,12 @@ class DemoTrackSoundTest : public GameDataTest {
     std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
     tRace_info* info_ = nullptr;
 };
+
+TEST_F(DemoTrackSoundTest, TheDemoPlaysItsAmbientSounds) {
+    gAmbient_sound = 0;
+    LoadOptions();
+    EXPECT_EQ(gAmbient_sound, 1);
+}
 
 TEST_F(DemoTrackSoundTest, TheDemoTrackBringsItsGeneratorsAndThePondsSound) {
     LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
