@@ -55,7 +55,6 @@ int gView_offset_x = 0;
 int gView_offset_y = 0;
 
 int gRendering_mirror = 0;
-int gCockpit_on = 0;
 int gMirror_setting = 1;
 
 br_actor* gHUD_actors[kHUD_actor_capacity];

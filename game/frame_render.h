@@ -38,8 +38,8 @@ extern int gView_offset_y;
 
 // ---- mirror and extra views
 extern int gRendering_mirror;
-// The view flags the frame reads: the cockpit and mirror settings.
-extern int gCockpit_on;
+// The view flag the frame reads: the mirror setting (the cockpit flag is
+// the race view's).
 extern int gMirror_setting;
 
 // ---- head-up actors
