@@ -14,6 +14,7 @@
 #include "platform/data_path_test_support.h"
 #include "platform/platform_test_support.h"
 #include "sound/sound.h"
+#include "world/animated_sky.h"
 #include "world/special_volume.h"
 #include "world/track.h"
 
@@ -37,6 +38,7 @@ class DemoTrackSoundTest : public GameDataTest {
     void TearDown() override {
         delete info_;
         ResetSoundLayerForTests();
+        DisposeAnimatedSky();  // a load that ended in a fatal error leaves it
         EmptyStorageSpace(&gTrack_storage_space);
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
