@@ -75,12 +75,15 @@ void UpdateAnimatedSky() {
     if (frames == 0) {
         return;
     }
+    // The sky's colours are its own: the screen's palette stays.
+    DisableFlicPaletteChanges();
     for (uint32_t i = 0; i < frames; i++) {
         if (DoFlicFrame(&sky.flic)) {
             EndFlic(&sky.flic);
             StartFlic(sky.flic.file_name, -1, &sky.flic, sky.data, sky.size, sky.picture, 0, 0, 0);
         }
     }
+    EnableFlicPaletteChanges();
     sky.last_time = t;
     BrMapUpdate(sky.picture, BR_MAPU_ALL);
     gRace_events.refresh_sky_material();

@@ -11,6 +11,8 @@
 #include "platform/flic_player.h"
 #include "platform/flic_writer.h"
 #include "platform/game_clock.h"
+#include "platform/media_test_support.h"
+#include "platform/palettes.h"
 #include "platform/platform_test_support.h"
 #include "race/race_events.h"
 #include "world/world.h"
@@ -91,6 +93,24 @@ TEST_F(AnimatedSkyTest, TheSkyPlaysAFrameEachPeriodAndRoundAgain) {
     EXPECT_FALSE(AnimatedSkyLoaded());
     At(1400);  // nothing loaded: nothing happens
     EXPECT_EQ(gRefreshes, 4);
+}
+
+TEST_F(AnimatedSkyTest, TheSkysColoursLeaveTheScreensPaletteAlone) {
+    br_pixelmap* render = BrTableAdd(MakeTestPalette("WRRENDER.PAL", {0, 0x102030}));
+    br_pixelmap* flic = BrTableAdd(MakeTestPalette("WRACEFLC.PAL", {0xFFFFFF}));
+    InitPalettes();
+    gPalette_changed = 0;
+    ASSERT_NE(LoadAnimatedSky("SKY.FLI"), nullptr);
+    At(1000);
+    At(1300);  // round again: the first frame's colours once more
+    EXPECT_EQ(gPalette_changed, 0);
+    EXPECT_EQ(static_cast<uint32_t*>(gCurrent_palette->pixels)[1], 0x102030u);
+    DisposeAnimatedSky();
+    ResetPalettesForTests();
+    BrTableRemove(render);
+    BrTableRemove(flic);
+    BrPixelmapFree(render);
+    BrPixelmapFree(flic);
 }
 
 TEST_F(AnimatedSkyTest, AMissingSkyFlicIsFatalAndNamesIt) {
