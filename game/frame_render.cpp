@@ -56,7 +56,6 @@ int gView_offset_x = 0;
 int gView_offset_y = 0;
 
 int gRendering_mirror = 0;
-int gCockpit_on = 0;
 int gCockpit_setting = 0;
 int gMirror_setting = 1;
 

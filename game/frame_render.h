@@ -38,9 +38,8 @@ extern int gView_offset_y;
 
 // ---- mirror and extra views
 extern int gRendering_mirror;
-// The view flags the frame reads: the cockpit view this frame, and the
-// cockpit and mirror settings (the mirror's on at game start).
-extern int gCockpit_on;
+// The view flags the frame reads: the cockpit and mirror settings (the
+// mirror's on at game start; the cockpit flag of this frame is the race view's).
 extern int gCockpit_setting;
 extern int gMirror_setting;
 

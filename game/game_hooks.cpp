@@ -141,6 +141,7 @@ void InstallGameHooks() {
         AddScreenCamera,
         ApplyRenderScreenSize,
         UpdateSkyModel,
+        RefreshSkyMaterial,
         RestoreDepthEffectSettings,
         SetAccessoryRendering,
         RestoreTrackMaterials,

@@ -4,8 +4,6 @@
 #include "world/effects.h"
 #include "world/smash.h"
 
-#include "world/special_volume.h"
-
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
 
@@ -52,15 +50,13 @@ float SmashNonCarActor(tCollision_object*, br_actor*, float, const br_vector3*, 
 }
 void ClearPendingSmashes() {}
 void ProcessPowerups(uint32_t) {}
-void ProcessTimedWorldEffects(uint32_t) {}
-void ProcessRemainingWorldEffects() {}
+void ForgetStaleSmashTimes(uint32_t) {}
+void ProcessPendingEffects() {}
+void ProcessDebrisPieces(int) {}
 void ProcessPowerupObjects(uint32_t) {}
 void ProcessPendingSmashes() {}
 void ProcessTextureRestores() {}
-void UpdateAnimatedSky() {}
 void DrawPowerupIcons(uint32_t) {}
-void ShakeCameraInVolumes(br_actor*, br_matrix34*) {}
-int CameraVolumeBackgroundColour() { return kNo_volume_colour; }
 
 void FlushSmashMaterialsIfOn() {}
 int IsCarCloaked(const tCar_spec*) { return 0; }

@@ -22,6 +22,7 @@ tRace_events gRace_events = {
     []() {},
     []() {},
     []() {},
+    []() {},
     [](int) {},
     [](br_actor*) {},
     [](const br_vector3*, br_scalar, br_scalar* above, br_scalar* below) {

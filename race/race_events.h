@@ -45,6 +45,8 @@ struct tRace_events {
     int (*add_screen_camera)(br_actor* camera, br_material* material);
     void (*apply_render_screen_size)();
     void (*update_sky_model)();
+    // The sky picture's pixels changed.
+    void (*refresh_sky_material)();
     void (*restore_depth_effect_settings)();
     void (*set_accessory_rendering)(int on);
     void (*restore_track_materials)(br_actor* track);

@@ -5,6 +5,7 @@
 #include "platform/shared_records.h"
 #include "race/race_state.h"
 
+int gCockpit_on = 0;
 int gMirror_on = 0;
 br_matrix34 gMirror_camera_to_world;
 tScreen_camera gScreen_cameras[kScreen_camera_capacity];

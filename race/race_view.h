@@ -16,6 +16,8 @@ struct tScreen_camera {
     br_material* material;
 };
 
+// Set while the player's car is seen from inside (its cockpit).
+extern int gCockpit_on;
 extern int gMirror_on;
 extern br_matrix34 gMirror_camera_to_world;
 extern tScreen_camera gScreen_cameras[kScreen_camera_capacity];

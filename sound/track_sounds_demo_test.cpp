@@ -17,6 +17,7 @@
 #include "platform/platform_test_support.h"
 #include "race/race_options.h"
 #include "sound/sound.h"
+#include "world/animated_sky.h"
 #include "world/special_volume.h"
 #include "world/track.h"
 
@@ -43,6 +44,7 @@ class DemoTrackSoundTest : public GameDataTest {
         if (gTrack_accessories_actor != nullptr) BrActorFree(gTrack_accessories_actor);
         gTrack_accessories_actor = nullptr;
         ResetSoundLayerForTests();
+        DisposeAnimatedSky();  // a load that ended in a fatal error leaves it
         EmptyStorageSpace(&gTrack_storage_space);
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();

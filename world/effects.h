@@ -157,7 +157,29 @@ void SplashBody(tCollision_object* body, const br_vector3* velocity, const br_ve
 void UpdateSplashSprites(br_matrix34* camera_to_world);
 // The frame's splashes of every body in water, then the sprites.
 void ProcessSplashes(uint32_t frame_time);
+// Takes the body out of its water plane, telling the replay when the
+// immersed-body table knows its owner.
 void ClearBodyImmersion(tCollision_object* body);
+
+// ---- the immersed bodies the replay splashes: 10 records by owner
+enum { kImmersed_car = 1, kImmersed_recorded_body = 255 };
+struct tImmersed_body {
+    void* owner;   // a car's actor, an actor or another owner
+    uint8_t kind;  // kImmersed_car, an owner kind 2..4 or kImmersed_recorded_body
+    float plane_offset;
+    br_vector3 plane_normal;
+    br_bounds3 box;
+};
+extern tImmersed_body gImmersed_bodies[kImmersed_body_count];
+extern uint32_t gImmersed_body_mask;
+// Updates the owner's record, else takes a free one, else a random one.
+void RecordImmersedBody(void* owner, int kind, float plane_offset, const br_vector3* plane_normal,
+                        const br_bounds3* box);
+// Empties the table and records every body now in a water plane but the
+// player's and the network players' cars.
+void RebuildImmersedBodies();
+// Clears the owner's records.
+void ForgetImmersedBody(const void* owner);
 
 // ---- explosion sprites: 50 camera-facing slots
 enum { kExplosion_count = 50 };

@@ -17,6 +17,7 @@
 #include "platform/shade_tables.h"
 #include "platform/shared_records.h"
 #include "race/race_state.h"
+#include "world/flic_pixelmaps.h"
 #include "world/funks.h"
 #include "world/funks_internal.h"
 #include "world/track.h"
@@ -214,26 +215,13 @@ void ReadFlic(tFile_handle file, tFunk_spec* funk) {
         funk->animation = -1;
         return;
     }
-    funk->flic = tFlic{};
-    br_pixelmap* screen = gBack_screen;
-    int type = screen != nullptr ? (int)screen->type : (int)BR_PMT_RGB_565;
-    // Start once to learn the size, then into a pixelmap of that size.
-    if (StartFlic(name, -1, &funk->flic, funk->flic_data, funk->flic_data_size, nullptr, 0, 0, 0) != 0) {
+    br_pixelmap* map = StartFlicIntoNewPixelmap(name, &funk->flic, funk->flic_data, funk->flic_data_size);
+    if (map == nullptr) {
         MemFree(funk->flic_data);
         funk->flic_data = nullptr;
         funk->animation = -1;
         return;
     }
-    int width = funk->flic.width, height = funk->flic.height;
-    int pixel = (int)BrPixelmapPixelSize((br_uint8)type);
-    int row = ((width * pixel + 3) / 4) * 4;
-    void* pixels = MemAllocate((uint32_t)(row * height > 0 ? row * height : 4), kMem_video_pixels);
-    std::memset(pixels, 0, (size_t)(row * height > 0 ? row * height : 4));
-    br_pixelmap* map = NewPixelmap(type, width, height, pixels, 0);
-    map->row_bytes = row;
-    EndFlic(&funk->flic);
-    funk->flic = tFlic{};
-    StartFlic(name, -1, &funk->flic, funk->flic_data, funk->flic_data_size, map, 0, 0, 0);
     funk->material->colour_map = map;
     BrMaterialUpdate(funk->material, BR_MATU_ALL);
 }

@@ -1,6 +1,7 @@
 // Funks each frame: texture motion, lighting swings and animations; and
 // switching funks off, stopping and freeing them.
 #include "world/funks.h"
+#include "world/flic_pixelmaps.h"
 
 #include <cmath>
 #include <cstring>
@@ -283,10 +284,7 @@ void ReleaseFunk(tFunk_spec* funk) {
         EndFlic(&funk->flic);
         br_pixelmap* map = funk->material != nullptr ? funk->material->colour_map : nullptr;
         if (map != nullptr) {
-            BrPixelmapDirty(map);  // queued drawing may read the pixels
-            MemFree(map->pixels);
-            map->pixels = nullptr;
-            BrPixelmapFree(map);
+            FreeFlicPixelmap(map);
             funk->material->colour_map = nullptr;
             BrMaterialUpdate(funk->material, BR_MATU_COLOURMAP);
         }

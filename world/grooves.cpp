@@ -305,7 +305,7 @@ void MoveObject(tGroove_spec* g, br_matrix34* m, uint32_t t, int touched) {
     default: break;
     }
     for (int i = 0; i < 3; i++) {
-        m->m[3][i] = g->base_position.v[i] + g->object_centre.v[i];
+        m->m[3][i] += g->base_position.v[i] + g->object_centre.v[i];
     }
     if (g->lollipop >= 0) {
         TurnActorToCamera(g->actor, &gCamera_to_world, g->lollipop);

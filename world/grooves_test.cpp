@@ -175,6 +175,29 @@ TEST_F(GrooveTest, ObjectMotionsTurnScaleAndShear) {
     }
 }
 
+TEST_F(GrooveTest, ObjectMotionsTurnAboutTheirCentre) {
+    // The centre (1, 0, 0) lies one unit beside the actor's own origin.
+    struct {
+        const char* object;
+        uint32_t t;
+        float x, y;
+    } cases[] = {
+        {"spin\ncontinuous\n1\n1,0,0\nz\n", 0, 0.0f, 0.0f},
+        {"spin\ncontinuous\n1\n1,0,0\nz\n", 250, 1.0f, -1.0f},  // a quarter turn about the centre
+        {"throb\ncontinuous\n2,0,0\n1,0,0\n100,0,0\n", 250, -0.5f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ResetGrooves();
+        BrMatrix34Translate(&piston_->t.t.mat, 0, 0, -5);
+        Add(std::string("piston\nnone\nconstant\nnone\n") + c.object);
+        Frame(c.t);
+        const br_matrix34& m = piston_->t.t.mat;
+        EXPECT_NEAR(m.m[3][0], c.x, 1e-4f) << c.object << c.t;
+        EXPECT_NEAR(m.m[3][1], c.y, 1e-4f) << c.object << c.t;
+        EXPECT_NEAR(m.m[3][2], -5.0f, 1e-4f) << c.object << c.t;
+    }
+}
+
 TEST_F(GrooveTest, ALollipopKeepsItsPlaceAndFacesTheCamera) {
     piston_->t.t.mat.m[3][0] = 10.0f;
     piston_->t.t.mat.m[3][2] = -5.0f;

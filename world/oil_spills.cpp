@@ -295,10 +295,13 @@ void StartOilSpill(tCar_spec* car, br_actor* source, br_model* source_model, uin
         }
     }
     if (chosen == nullptr) {
+        // The oldest start among those already reached; slot 0 when every one lies ahead.
         chosen = &gOil_spills[0];
+        bool found = false;
         for (tOil_spill& spill : gOil_spills) {
-            if (spill.start_time < chosen->start_time) {
+            if (spill.start_time <= now && (!found || spill.start_time < chosen->start_time)) {
                 chosen = &spill;
+                found = true;
             }
         }
     }

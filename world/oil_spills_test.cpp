@@ -249,6 +249,31 @@ TEST_F(OilSpillTest, TheThirtyThirdSpillReplacesTheOldest) {
     BrActorFree(last);
 }
 
+TEST_F(OilSpillTest, WithEveryStartAheadTheFirstSlotIsReplaced) {
+    // Every slot waits for a start still to come; slot 7's comes soonest.
+    SetNow(1000);
+    std::vector<br_actor*> sources;
+    for (int i = 0; i < kOil_spill_count; i++) {
+        sources.push_back(BrActorAllocate(BR_ACTOR_NONE, nullptr));
+        StartOilSpill(nullptr, sources.back(), nullptr, i == 7 ? 100u : 5000u + (uint32_t)i, 0.5f, 0.5f, 0, 0, 0.1f,
+                      1.5f, 2.5f, 0.01f, 0.15f, gOil_material, 0);
+    }
+    br_actor* last = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    StartOilSpill(nullptr, last, nullptr, 9000, 0.5f, 0.5f, 0, 0, 0.1f, 1.5f, 2.5f, 0.01f, 0.15f, gOil_material, 0);
+    EXPECT_EQ(gOil_spills[0].source, last);
+    EXPECT_EQ(gOil_spills[7].source, sources[7]);
+    // Once slot 7's start is reached it is the oldest begun.
+    SetNow(1200);
+    br_actor* next = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    StartOilSpill(nullptr, next, nullptr, 0, 0.5f, 0.5f, 0, 0, 0.1f, 1.5f, 2.5f, 0.01f, 0.15f, gOil_material, 0);
+    EXPECT_EQ(gOil_spills[7].source, next);
+    for (br_actor* a : sources) {
+        BrActorFree(a);
+    }
+    BrActorFree(last);
+    BrActorFree(next);
+}
+
 TEST_F(OilSpillTest, AWheelOnAPoolLosesGripAndTakesItsSmear) {
     StartAndPlace(car_);
     ASSERT_TRUE(Shown(0));

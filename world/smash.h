@@ -32,4 +32,12 @@ void FreeCarSmashables(tCrush_entry* entry);
 // An impact reached a car part's smashable sub-part with force.
 void SmashCarPart(tCar_spec* car, tCrush_entry* entry, int index, float force);
 
+// Each frame after the oil spills: smash times other than now are
+// forgotten once the physics clock has moved.
+void ForgetStaleSmashTimes(uint32_t now);
+// Each frame: the smashes' delayed launches and chain smashes.
+void ProcessPendingEffects();
+// Each frame (end_all 0) and at race end (1): the flying smash pieces.
+void ProcessDebrisPieces(int end_all);
+
 #endif

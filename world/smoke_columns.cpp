@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cars/car.h"
+#include "cars/crush.h"
 #include "kit/registry.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
@@ -16,6 +17,7 @@
 #include "platform/storage.h"
 #include "race/race_events.h"
 #include "race/race_options.h"
+#include "race/race_view.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"
@@ -88,10 +90,24 @@ bool UpdateColumnPosition(tSmoke_column* c) {
         }
         const br_matrix34& mm = model_actor->t.t.mat;
         local = Add(prepared->vertices[c->vertex].p, V3(mm.m[3][0], mm.m[3][1], mm.m[3][2]));
+        // So does a vertex on the half a split car lost.
+        if (IsPointBeyondSplitPlane(c->car, &local)) {
+            return false;
+        }
         if (m.m[1][1] > 0.1f) {
             c->above_ground = 1;
         } else if (m.m[1][1] < -0.1f) {
             c->above_ground = 0;
+        }
+        // From the cockpit the smoke is dropped below the driver's sight,
+        // unless it rises well ahead of his head (cars face -z).
+        if (gCockpit_on && c->car == gSelf_car_spec && gViewed_car == gSelf_car_spec &&
+            !(local.v[2] < c->car->camera_positions[0].v[2] - 0.2f)) {
+            local.v[1] -= 0.07f;
+        }
+        // On its roof the car smokes from its floor, now its highest side.
+        if (!c->above_ground && c->car->body != nullptr) {
+            local.v[1] = c->car->body->bounds.min.v[1];
         }
     } else {
         const br_model* model = actor->model;

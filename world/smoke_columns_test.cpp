@@ -1,5 +1,7 @@
+#include "cars/crush.h"
 #include "platform/actor_utilities.h"
 #include "race/race_options.h"
+#include "race/race_view.h"
 #include "world/effects_test_support.h"
 
 namespace {
@@ -85,6 +87,72 @@ TEST_F(SmokeColumnTest, AVertexBeyondItsModelEndsTheColumn) {
     ProcessVisualEffects(40);
     EXPECT_EQ(gSmoke_column_mask, 0u);
     EXPECT_EQ(gSmoke_puff_mask, 0u);
+}
+
+// The car shows a face whose vertices lie at z 0 (0 and 1) and 1 ahead (2).
+class CarColumnTest : public SmokeColumnTest {
+  protected:
+    void SetUp() override {
+        SmokeColumnTest::SetUp();
+        car_model_ = BrModelAllocate("car column test", 3, 1);
+        const br_vector3 points[3] = {{{-1.0f, 0.5f, 0.0f}}, {{1.0f, 0.5f, 0.0f}}, {{1.0f, 0.5f, -1.0f}}};
+        for (int i = 0; i < 3; i++) {
+            car_model_->vertices[i].p = points[i];
+            car_model_->faces[0].vertices[i] = (br_uint16)i;
+        }
+        car_model_->flags |= BR_MODF_DONT_WELD;
+        BrModelUpdate(car_model_, BR_MODU_ALL);
+        car_->Showing(car_model_);
+        car_->crush_data = &crush_;
+        car_->body->bounds = br_bounds3{{{-1.0f, -0.1f, -1.0f}}, {{1.0f, 0.6f, 1.0f}}};
+        gCockpit_on = 0;
+    }
+    void TearDown() override {
+        gCockpit_on = 0;
+        car_->crush_data = nullptr;
+        SmokeColumnTest::TearDown();
+        BrModelFree(car_model_);
+    }
+    br_model* car_model_ = nullptr;
+    tCrush_data crush_{};
+};
+
+TEST_F(CarColumnTest, ACarColumnFollowsItsVertexAndItsView) {
+    const struct {
+        const char* name;
+        int vertex;
+        int split;  // the car split along x = 0, losing x < 0
+        int cockpit;
+        int upside_down;
+        bool ends;
+        float y;
+    } cases[] = {
+        {"whole", 0, 0, 0, 0, false, 0.47f},
+        {"split, kept half", 1, 1, 0, 0, false, 0.47f},
+        {"split, lost half", 0, 1, 0, 0, true, 0.0f},
+        {"cockpit, beside the head", 1, 0, 1, 0, false, 0.40f},
+        {"cockpit, well ahead of the head", 2, 0, 1, 0, false, 0.47f},
+        {"on its roof", 1, 0, 0, 1, false, 0.07f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSmoke_column_mask = 0;
+        gNext_smoke_column = 0;
+        crush_.split = (uint8_t)c.split;
+        crush_.split_plane = br_vector4{{1.0f, 0.0f, 0.0f, 0.0f}};
+        gCockpit_on = c.cockpit;
+        car_->camera_positions[0] = br_vector3{{0.0f, 0.5f, 0.0f}};
+        BrMatrix34Identity(&car_->car_master_actor->t.t.mat);
+        if (c.upside_down) {
+            BrMatrix34RotateZ(&car_->car_master_actor->t.t.mat, BR_ANGLE_DEG(180));
+        }
+        StartSmokeColumn(1, car_->car_master_actor, car_.get(), nullptr, 1, c.vertex, 5000);
+        ProcessVisualEffects(40);
+        EXPECT_EQ(gSmoke_columns[0].life == 0, c.ends);
+        if (!c.ends) {
+            EXPECT_NEAR(gSmoke_columns[0].position.v[1], c.y, 1e-5f);
+        }
+    }
 }
 
 TEST_F(SmokeColumnTest, ADamagedCarSmokesOnceAtItsDarkestLevel) {

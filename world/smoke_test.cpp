@@ -4,6 +4,8 @@
 #include "game/game_test_support.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
+#include "platform/pd_services.h"
 #include "race/race_options.h"
 #include "world/effects_test_support.h"
 #include "world/track.h"
@@ -91,6 +93,75 @@ TEST_F(SmokeTest, APuffIsDrawnTranslucentAndHiddenBehindAWall) {
     EXPECT_GT(lit >> 11, grey >> 11);
     EXPECT_LT(lit >> 11, 31);
     EXPECT_LT(lit & 31, grey & 31);
+}
+
+TEST_F(SmokeTest, EachPuffIsSeeThroughInTheColourOfItsOwnEntry) {
+    // A dark puff on the left, nearer, and a light one on the right, over
+    // blue; drawn with and without drawing threads.
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        BrRenderThreadsSet(threads);
+        gSmoke_puff_mask = 0;
+        gNext_smoke_puff = 0;
+        Puff(-0.25f, -0.08f, -0.45f, 1.0f, 0.0f, 16 + 1);
+        Puff(0.25f, -0.08f, -0.5f, 1.0f, 0.0f, 16 + 3);
+        gSmoke_puffs[0].size = gSmoke_puffs[1].size = 0.15f;
+        BrPixelmapFill(colour_, 0x001F);
+        BrPixelmapFill(depth_, 0xFFFFFFFFu);
+        RenderEffectsFrame(0);
+        int c = kHeight / 2;
+        uint16_t dark = Pixel(3, c), light = Pixel(12, c);
+        // Some of the blue shows through each, and each has its own grey.
+        EXPECT_GT(dark & 31, 0) << std::hex << dark;
+        EXPECT_LT(dark & 31, 31) << std::hex << dark;
+        EXPECT_GT(light & 31, 0) << std::hex << light;
+        EXPECT_LT(light & 31, 31) << std::hex << light;
+        EXPECT_GT(light >> 11, dark >> 11) << std::hex << light << " " << dark;
+        EXPECT_GT(dark >> 11, 0) << std::hex << dark;
+    }
+    BrRenderThreadsSet(-1);
+}
+
+// The demo's own smoke picture: a round puff, not a square.
+class DemoSmokeTest : public EffectsTest {
+  protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        data_.UseDemo();
+        kept_type_ = gBack_screen_type;
+        gBack_screen_type = BR_PMT_RGB_565;  // the game's screen: the 16-bit pictures
+        InitSmoke();
+    }
+    void TearDown() override {
+        gBack_screen_type = kept_type_;
+        EffectsTest::TearDown();
+    }
+    DataPathForTest data_;
+    int kept_type_ = 0;
+};
+
+TEST_F(DemoSmokeTest, APuffIsRoundAndSeeThroughInItsEntrysColour) {
+    const struct {
+        int level;
+        bool grey;
+    } cases[] = {{2, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        gSmoke_puff_mask = 0;
+        gNext_smoke_puff = 0;
+        // A puff filling most of the view, over blue.
+        br_vector3 at{{0.0f, -0.08f, -0.5f}}, still{{0.0f, 0.0f, 0.0f}};
+        CreatePuffOfSmoke(&at, &still, 1.0f, 0.0f, 16 + c.level);
+        gSmoke_puffs[0].size = 0.45f;
+        BrPixelmapFill(colour_, 0x001F);
+        BrPixelmapFill(depth_, 0xFFFFFFFFu);
+        RenderEffectsFrame(0);
+        uint16_t centre = Pixel(kWidth / 2, kHeight / 2), corner = Pixel(5, 5);
+        EXPECT_EQ(corner, 0x001F) << std::hex << corner;  // outside the round puff
+        EXPECT_GT(centre & 31, 0) << std::hex << centre;  // the blue shows through
+        EXPECT_LT(centre & 31, 31) << std::hex << centre;
+        EXPECT_EQ((centre >> 11) > 2, c.grey) << std::hex << centre;
+    }
 }
 
 TEST_F(SmokeTest, TheReplayKeepsPuffsWhereTheyWere) {

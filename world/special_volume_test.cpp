@@ -5,8 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "kit/actor.h"
+#include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "platform/platform_test_support.h"
+#include "race/race_state.h"
 #include "world/special_volume.h"
 #include "world/track.h"
 #include "world/world.h"
@@ -153,6 +156,61 @@ TEST_F(SpecialVolumeTest, BadSectionsAreFatalWithTheLine) {
         EXPECT_NE(text.find("line "), std::string::npos) << text;
         FreeVolumes(&gTrack_spec);
         gTrack_spec = tTrack_spec{};
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A camera-volume box of half-size 2 about (10, 0, 0); camera effect and
+// sky colour as given.
+class CameraVolumeTest : public SpecialVolumeTest {
+  protected:
+    void SetUp() override {
+        SpecialVolumeTest::SetUp();
+        camera_ = BrActorAllocate(BR_ACTOR_CAMERA, nullptr);
+        gFrame_start_time = 750;  // a quarter of the sway's first period
+        gFrame_time = 0;
+        gLost_time = 0;
+    }
+    void TearDown() override {
+        BrActorFree(camera_);
+        BrMatrix34Identity(&gCamera_to_world);
+        gFrame_start_time = 0;
+        SpecialVolumeTest::TearDown();
+    }
+    void LoadBox(int camera_effect, int sky_colour) {
+        Load("0\n1\nBOX\n2,0,0\n0,2,0\n0,0,2\n10,0,0\n0.5\n1.5\n0\n0\n" + std::to_string(camera_effect) + "\n" +
+             std::to_string(sky_colour) + "\nNONE\n-1\n-1\n0\n3\nNONE\n");
+    }
+    br_actor* camera_ = nullptr;
+};
+
+TEST_F(CameraVolumeTest, ACameraInAVolumeTakesItsColourAndSwaysWhenItAsks) {
+    const struct {
+        const char* name;
+        float x;
+        int camera_effect;
+        int colour;
+        bool sways;
+    } cases[] = {
+        {"inside, swaying", 10.0f, 0, 7, true},
+        {"inside, still", 10.0f, 1, -2, false},
+        {"outside", 0.0f, 0, kNo_volume_colour, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeVolumes(&gTrack_spec);
+        LoadBox(c.camera_effect, c.colour == kNo_volume_colour ? 7 : c.colour);
+        BrMatrix34Translate(&gCamera_to_world, c.x, 0.0f, 0.0f);
+        camera_->t.t.mat = gCamera_to_world;
+        EXPECT_EQ(CameraVolumeBackgroundColour(), c.colour);
+        br_matrix34 view = gCamera_to_world;
+        ShakeCameraInVolumes(camera_, &view);
+        EXPECT_NEAR(view.m[0][1], c.sways ? 0.02f : 0.0f, 1e-5f);
+        EXPECT_NEAR(camera_->t.t.mat.m[0][1], c.sways ? 0.02f : 0.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(view.m[3][0], c.x);  // the place is kept
     }
 }
 

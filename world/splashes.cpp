@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cars/car.h"
+#include "cars/car_contacts.h"
 #include "kit/registry.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
@@ -200,11 +201,20 @@ void SplashBody(tCollision_object* body, const br_vector3* velocity, const br_ve
     br_vector3 motion = VectorToFrame(*velocity, *matrix);
     motion = Sub(motion, Scale(n, Dot(motion, n)));
     float length = Length(motion);
-    if (!(length > 0.0f)) {
-        return;
+    // A body plunging along the normal has no way across the water: its
+    // splashes are placed along the body's length and none counts as behind.
+    br_vector3 heading = motion;
+    if (length > 0.0f) {
+        motion = Scale(motion, 1.0f / length);
+        heading = motion;
+    } else {
+        heading = Sub(V3(0.0f, 0.0f, -1.0f), Scale(n, -n.v[2]));
+        if (!(Length(heading) > 0.001f)) {
+            heading = Sub(V3(1.0f, 0.0f, 0.0f), Scale(n, n.v[0]));
+        }
+        heading = Scale(heading, 1.0f / Length(heading));
     }
-    motion = Scale(motion, 1.0f / length);
-    br_vector3 across = Cross(n, motion);
+    br_vector3 across = Cross(n, heading);
     br_vector3 lead = V3(0.0f, 0.0f, 0.0f), left = lead, right = lead;
     float best_lead = -1e30f, best_left = 1e30f, best_right = -1e30f;
     for (int a = 0; a < 8; a++) {
@@ -215,7 +225,7 @@ void SplashBody(tCollision_object* body, const br_vector3* velocity, const br_ve
             }
             float t = distance[a] / (distance[a] - distance[b]);
             br_vector3 p = Add(corners[a], Scale(Sub(corners[b], corners[a]), t));
-            float along = Dot(p, motion), side = Dot(p, across);
+            float along = Dot(p, heading), side = Dot(p, across);
             if (along > best_lead) {
                 best_lead = along;
                 lead = p;
@@ -286,8 +296,89 @@ void ProcessSplashes(uint32_t frame_time) {
     UpdateSplashSprites(&gCamera_to_world);
 }
 
+namespace {
+
+// The owner the table knows the body by, and its kind; false for a body it
+// leaves out.
+bool ImmersedOwner(tCollision_object* body, void** owner, int* kind) {
+    if (PRAXGetObjectParameter(body, 6) != 0.0f) {
+        *owner = body->actor;
+        *kind = kImmersed_recorded_body;
+        return true;
+    }
+    if (body->owner_kind == kOwner_car_record) {
+        const auto* car = static_cast<const tCar_spec*>(body->owner);
+        *owner = car != nullptr ? car->car_master_actor : nullptr;
+        *kind = kImmersed_car;
+        return car != nullptr && car->driver <= 5;
+    }
+    *owner = body->owner;
+    *kind = body->owner_kind;
+    return body->owner_kind >= 2 && body->owner_kind <= 4;
+}
+
+int FindImmersedBody(const void* owner) {
+    for (int n = 0; n < kImmersed_body_count; n++) {
+        if ((gImmersed_body_mask & (1u << n)) && gImmersed_bodies[n].owner == owner) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
 void ClearBodyImmersion(tCollision_object* body) {
-    if (body != nullptr && body->surface_level != kNo_surface_level) {
-        body->surface_level = kNo_surface_level;
+    if (body == nullptr || body->surface_level == kNo_surface_level) {
+        return;
+    }
+    body->surface_level = kNo_surface_level;
+    void* owner;
+    int kind;
+    ImmersedOwner(body, &owner, &kind);
+    if (owner != nullptr && FindImmersedBody(owner) >= 0) {
+        AddPipedImmersedBody(body, body->actor);
+    }
+}
+
+tImmersed_body gImmersed_bodies[kImmersed_body_count];
+uint32_t gImmersed_body_mask = 0;
+
+void RecordImmersedBody(void* owner, int kind, float plane_offset, const br_vector3* plane_normal,
+                        const br_bounds3* box) {
+    int n = FindImmersedBody(owner);
+    for (int i = 0; n < 0 && i < kImmersed_body_count; i++) {
+        if (!(gImmersed_body_mask & (1u << i))) {
+            n = i;
+        }
+    }
+    if (n < 0) {
+        n = RandomIntInRange(0, kImmersed_body_count - 1);
+    }
+    tImmersed_body* record = &gImmersed_bodies[n];
+    record->owner = owner;
+    record->kind = (uint8_t)kind;
+    record->plane_offset = plane_offset;
+    record->plane_normal = *plane_normal;
+    record->box = *box;
+    gImmersed_body_mask |= 1u << n;
+}
+
+void RebuildImmersedBodies() {
+    gImmersed_body_mask = 0;
+    for (tCollision_object* body = PRAXFirstActiveObject(); body != nullptr; body = PRAXNextActiveObject(body)) {
+        void* owner;
+        int kind;
+        if (body->surface_level != kNo_surface_level && ImmersedOwner(body, &owner, &kind) && owner != nullptr) {
+            RecordImmersedBody(owner, kind, body->surface_level, &body->surface_normal, &body->bounds);
+        }
+    }
+}
+
+void ForgetImmersedBody(const void* owner) {
+    for (int n = 0; n < kImmersed_body_count; n++) {
+        if (gImmersed_bodies[n].owner == owner) {
+            gImmersed_body_mask &= ~(1u << n);
+        }
     }
 }

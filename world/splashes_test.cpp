@@ -1,6 +1,9 @@
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "game/game_test_support.h"
+#include "physics/physics_interface.h"
 #include "platform/actor_utilities.h"
 #include "platform/platform_test_support.h"
 #include "race/race_state.h"
@@ -78,6 +81,115 @@ TEST_F(SplashTest, TheThirtyThirdSplashTakesTheFirstSlot) {
     Splash(0.0f, br_vector3{{0.0f, 0.0f, -5.0f}});
     EXPECT_FLOAT_EQ(gSplashes[0].actor->t.t.mat.m[3][2], -3.0f);
     EXPECT_EQ(gNext_splash, 4);
+}
+
+TEST_F(SplashTest, ABodyPlungingStraightDownSplashesRoundTheCut) {
+    Splash(-0.1f, br_vector3{{0.0f, -5.0f, 0.0f}});
+    EXPECT_EQ(CountBits(gSplash_mask), 4);
+    // Its front end first; none of the splashes counts as behind it.
+    EXPECT_FLOAT_EQ(gSplashes[0].actor->t.t.mat.m[3][2], -0.7f);
+    const float full = (5.0f * 6.9f * 6.0f) * 0.006666667f + 0.047826085f;
+    for (int n = 0; n < 4; n++) {
+        EXPECT_GE(gSplashes[n].size, 0.5f * std::fmin(0.5f, full) - 1e-6f) << n;
+    }
+}
+
+// The immersed-body table and the bodies it stands for.
+class ImmersedBodyTest : public EffectsTest {
+  protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        PRAXSetWorkspace(gPhysics_workspace, kPhysics_workspace_size);
+        PRAXReset();
+        gImmersed_body_mask = 0;
+        std::memset(gImmersed_bodies, 0, sizeof gImmersed_bodies);
+    }
+    void TearDown() override {
+        PRAXReset();
+        gImmersed_body_mask = 0;
+        EffectsTest::TearDown();
+    }
+    static void Record(void* owner, float offset) {
+        br_vector3 up{{0.0f, 1.0f, 0.0f}};
+        br_bounds3 box{{{-1.0f, -1.0f, -1.0f}}, {{1.0f, 1.0f, 1.0f}}};
+        RecordImmersedBody(owner, 2, offset, &up, &box);
+    }
+};
+
+TEST_F(ImmersedBodyTest, ATableOfTenRecordsByOwner) {
+    int owners[kImmersed_body_count + 1];
+    for (int i = 0; i < kImmersed_body_count; i++) {
+        Record(&owners[i], (float)i);
+    }
+    EXPECT_EQ(gImmersed_body_mask, 0x3FFu);
+    Record(&owners[3], 30.0f);  // its own record again
+    EXPECT_FLOAT_EQ(gImmersed_bodies[3].plane_offset, 30.0f);
+    EXPECT_EQ(gImmersed_body_mask, 0x3FFu);
+    // A full table gives one of its ten to a new owner.
+    Record(&owners[kImmersed_body_count], 99.0f);
+    EXPECT_EQ(gImmersed_body_mask, 0x3FFu);
+    int taken = 0;
+    for (const tImmersed_body& b : gImmersed_bodies) {
+        taken += b.owner == &owners[kImmersed_body_count] && b.plane_offset == 99.0f;
+    }
+    EXPECT_EQ(taken, 1);
+    ForgetImmersedBody(&owners[3]);
+    EXPECT_EQ(gImmersed_body_mask & (1u << 3), 0u);
+    Record(&owners[3], 3.0f);  // the freed record is taken first
+    EXPECT_EQ(gImmersed_bodies[3].owner, &owners[3]);
+}
+
+TEST_F(ImmersedBodyTest, ARebuildRecordsTheBodiesInWaterButThePlayers) {
+    TestCar object(eDriver_non_car), opponent(eDriver_oppo);
+    object.WithBody();
+    opponent.WithBody();
+    object.Actor();
+    opponent.Actor();
+    int pedestrian = 0;
+    tCollision_object other{}, recorded{}, dry{};
+    other.owner = &pedestrian;
+    other.owner_kind = 3;
+    recorded.actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    dry.owner = &pedestrian;
+    dry.owner_kind = 3;
+    dry.surface_level = kNo_surface_level;
+    tCollision_object* bodies[] = {body_, object.body, opponent.body, &other, &recorded, &dry};
+    for (tCollision_object* b : bodies) {
+        if (b != &dry) {
+            b->surface_level = 2.0f;
+            b->surface_normal = br_vector3{{0.0f, 1.0f, 0.0f}};
+        }
+        ASSERT_EQ(PRAXAddActiveObject(b), kPRAX_ok);
+    }
+    PRAXSetObjectParameter(&recorded, 6, 1.0);
+    Record(&pedestrian, 5.0f);  // the table is emptied first
+    Record(&dry, 5.0f);
+    RebuildImmersedBodies();
+    EXPECT_EQ(CountBits(gImmersed_body_mask), 3);
+    const struct {
+        const void* owner;
+        int kind;
+    } expected[] = {
+        {object.car_master_actor, kImmersed_car}, {&pedestrian, 3}, {recorded.actor, kImmersed_recorded_body}};
+    for (const auto& e : expected) {
+        bool found = false;
+        for (int n = 0; n < kImmersed_body_count; n++) {
+            const tImmersed_body& b = gImmersed_bodies[n];
+            if ((gImmersed_body_mask & (1u << n)) && b.owner == e.owner) {
+                found = true;
+                EXPECT_EQ(b.kind, e.kind);
+                EXPECT_FLOAT_EQ(b.plane_offset, 2.0f);
+            }
+        }
+        EXPECT_TRUE(found) << e.kind;
+    }
+    // Taken out of its water, a known body keeps no plane; an unknown one alike.
+    ClearBodyImmersion(&other);
+    ClearBodyImmersion(&dry);
+    EXPECT_EQ(other.surface_level, kNo_surface_level);
+    EXPECT_EQ(dry.surface_level, kNo_surface_level);
+    PRAXReset();
+    BrActorFree(recorded.actor);
 }
 
 // The track file's splash section.

@@ -30,6 +30,7 @@
 #include "race/race_options.h"
 #include "race/race_state.h"
 #include "sound/sound.h"
+#include "world/animated_sky.h"
 #include "world/effects.h"
 #include "world/funks.h"
 #include "world/grooves.h"
@@ -262,9 +263,7 @@ void ReadSky(tFile_handle file, tTrack_spec* spec) {
     ReadLineString(file, name);
     size_t length = std::strlen(name);
     if (length >= 4 && std::strcmp(name + length - 4, ".FLI") == 0) {
-        // Animated skies need the flic player, which this build does not have yet.
-        DebugPrintf("Sky flic '%s' not played", name);
-        spec->sky_texture = nullptr;
+        spec->sky_texture = LoadAnimatedSky(name);
     } else {
         spec->sky_texture = BrMapFind(name);
     }
@@ -699,6 +698,7 @@ void DisposeTrack(tTrack_spec* spec) {
     }
     gNon_car_specs = nullptr;
     gNum_non_car_specs = 0;
+    DisposeAnimatedSky();
     spec->sky_texture = nullptr;
     gTrack_load_folder[0] = 0;
 }

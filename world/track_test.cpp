@@ -16,8 +16,12 @@
 #include "kit/kit_memory.h"
 #include "kit/registry.h"
 #include "physics/non_car_spec.h"
+#include "platform/flic_player.h"
 #include "platform/platform_test_support.h"
 #include "race/race_options.h"
+#include "world/animated_sky.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -37,17 +41,23 @@ class TrackTest : public GameDataTest {
     }
     void TearDown() override {
         delete info_;
+        // A load that ended in a fatal error leaves these behind.
+        DisposeAnimatedSky();
+        ResetFunks();
+        ResetGrooves();
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
         GameDataTest::TearDown();
     }
     // The demo game's track folders, non-car specs and effect pictures and models copied into the
-    // test's data folder.
+    // test's data folder, and the sky's flic (not the funks': their flic stays unplayed).
     void CopyDemoTrack() {
         std::string demo = std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/";
         for (const char* sub : {"RACES", "NONCARS", "COMMON", "MODELS"}) {
             fs::copy(demo + sub, DataPath(sub), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
+        fs::create_directories(DataPath("ANIM"));
+        fs::copy_file(demo + "ANIM/DUSTSKY.FLI", DataPath("ANIM/DUSTSKY.FLI"), fs::copy_options::overwrite_existing);
     }
     std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
     void WriteTrackText(const std::string& text) { WriteData("RACES/DUSTBOWL/DUSTBOWL.TXT", text); }
@@ -79,6 +89,8 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_EQ(gTrack_spec.depth_cue_mode, kDepth_cue_fog);
     EXPECT_EQ(gTrack_spec.depth_cue_colour[2], 200);
     EXPECT_NE(gTrack_spec.sky_texture, nullptr);
+    EXPECT_TRUE(AnimatedSkyLoaded());  // the sky is a flic played into its picture
+    EXPECT_EQ(BrMapFind("DUSTSKY.FLI"), gTrack_spec.sky_texture);
     EXPECT_EQ(gSky_repeat_angle, 65536 / 4);
     EXPECT_NE(info_->map_image, nullptr);
     EXPECT_FLOAT_EQ(info_->map_transform.m[3][0], 219.0f);
@@ -110,6 +122,7 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
 
 TEST_F(TrackTest, LoadingAndDisposingTwentyTimesLeavesNothingBehind) {
     CopyDemoTrack();
+    InitFlicPalette();  // made once for every flic; the sky's is the first
     br_uint32 blocks = BrMemBlockCount();
     br_uint32 maps = BrMapCount("*"), models = BrModelCount("*"), materials = BrMaterialCount("*");
     for (int i = 0; i < 20; i++) {
@@ -149,6 +162,7 @@ TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
         WriteTrackText(changed);
         std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        // What the load made before it stopped goes with the track.
         DisposeTrack(&gTrack_spec);
     }
 }

@@ -28,7 +28,10 @@ void ProcessPowerups(uint32_t frame_time);
 void ProcessFunks();
 void ProcessGrooves();
 void ProcessOilSpills(uint32_t frame_time);
+// The smashables' timed state, on the game clock.
 void ProcessTimedWorldEffects(uint32_t game_clock);
+// The world's steps before the visual effects: the special volumes' hook,
+// the smashes' delayed consequences and their flying pieces.
 void ProcessRemainingWorldEffects();
 void ProcessPowerupObjects(uint32_t frame_time);
 void RefreshSkidmarks();
@@ -38,8 +41,11 @@ void UpdateAnimatedSky();
 void MoveViewTintedPolys(int x, int y, int width, int height);
 void RenderCarShadows(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world);
 void DrawPowerupIcons(uint32_t now);
+// Sways the camera while it is inside a special volume whose camera
+// effect is 0 (the view under water).
 void ShakeCameraInVolumes(br_actor* camera, br_matrix34* camera_to_world);
-// The background colour of the special volume the camera is in.
+// The sky colour of the special volume the race camera is in, or
+// kNo_volume_colour outside every volume.
 enum { kNo_volume_colour = -1000 };
 int CameraVolumeBackgroundColour();
 

@@ -85,6 +85,9 @@ double PatternShare(const std::string& pattern, int x, int y, int w, int h, int 
     if (pattern == "gradient") {
         return h > 1 ? (double)y / (h - 1) : 0.0;
     }
+    if (pattern == "ramp") {
+        return w > 1 ? (double)x / (w - 1) : 0.0;
+    }
     if (pattern == "frame") {
         bool edge = x < size || y < size || x >= w - size || y >= h - size;
         return edge ? 0.0 : 1.0;

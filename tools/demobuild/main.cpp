@@ -10,7 +10,8 @@
 //   blend PATH NAME PERCENT           a 256 x 256 blend table over the last palette
 //   shadetab PATH NAME ROWS           an identity shade table of ROWS rows
 //   texture PATH W H PATTERN SIZE C1 C2   a true-colour TIFF (checker, bricks, stripes,
-//                                     gradient, rings, speckle: one texel in SIZE of C2, digits:
+//                                     gradient (top to bottom), ramp (left to right), rings,
+//                                     speckle: one texel in SIZE of C2, digits:
 //                                     1 to 9 and 0 in ten stacked frames, SIZE pixels a dot,
 //                                     meter: SIZE of 13 segments lit along the top, frame: a
 //                                     border SIZE wide; SIZE the pattern's cell)

@@ -18,6 +18,7 @@
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
+#include "world/powerups/tinted_fire.h"
 #include "world/special_volume.h"
 #include "world/track.h"
 
@@ -263,8 +264,14 @@ int CreateTintedPoly(int x, int y, int width, int height, int subclass, int valu
         }
         poly->pulse_kind = value;
         break;
+    case kTint_fire:
+        m->colour = 0xC8C8C8;
+        m->flags |= BR_MATF_CUSTOM;
+        poly->fire = NewTintedFire(value);
+        m->colour_map = poly->fire != nullptr ? poly->fire->picture : nullptr;
+        break;
     default:
-        // A plain tint (the fire picture is not made here): colour and opacity.
+        // A plain tint: colour and opacity.
         m->colour = (br_colour)value;
         SetOpacity(m, value2);
         break;
@@ -316,6 +323,11 @@ void UpdateTintedPoly(int n) {
     switch (poly->subclass) {
     case kTint_volume: UpdateVolumeTint(poly, n); break;
     case kTint_shimmer: UpdateShimmer(poly); break;
+    case kTint_fire:
+        if (poly->fire != nullptr) {
+            UpdateTintedFire(poly->fire);
+        }
+        break;
     case kTint_pulse:
         if (poly->pulse_kind == 0) {
             UpdatePulse(poly);
@@ -431,6 +443,7 @@ void DisposeTintedPoly(int n) {
     BrActorFree(poly->actor);
     BrModelFree(poly->model);
     BrMaterialFree(poly->material);
+    FreeTintedFire(poly->fire);
     *poly = tTinted_poly{};
 }
 

@@ -1,6 +1,7 @@
 // Tinted screen polygons: flat overlays drawn over the finished 3D view
 // with a camera of their own (the tint while the viewed car is in a water
-// volume, a shimmering layer, the mouse pointer's panels, colour pulses).
+// volume, a shimmering layer, the mouse pointer's panels, colour pulses, a
+// procedural fire).
 #ifndef WORLD_POWERUPS_TINTED_POLYS_H
 #define WORLD_POWERUPS_TINTED_POLYS_H
 
@@ -23,6 +24,8 @@ enum {
     kTint_fade_period = 4096,  // ms before a volume tint starts to fade
 };
 
+struct tTinted_fire;
+
 struct tTinted_poly {
     br_actor* actor;
     br_material* material;
@@ -36,7 +39,8 @@ struct tTinted_poly {
     uint32_t colour_time;
     int32_t rate;
     int32_t cells_x, cells_y;
-    char surface_mark;  // '#': a water surface above the view point
+    tTinted_fire* fire;  // the fire polygon's picture and heat
+    char surface_mark;   // '#': a water surface above the view point
     br_material* surface_material;
 };
 
