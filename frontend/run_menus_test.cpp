@@ -136,6 +136,16 @@ TEST_F(FrontendTest, AClickOnARaceRowRestartsInNewgameBeforeAGameAndStartsInOne)
     }
 }
 
+TEST_F(FrontendTest, AClickOverBeforeTheNextPollChoosesTheRowUnderThePointer) {
+    gGame_in_progress = 1;
+    gApp_state = 2;
+    // Press and release come in one pump of the host's events.
+    std::string script = "at 1500 mouse 45 150\nat 1700 click left\n" + Press(3500, "RETURN");
+    EXPECT_EQ(Run(kFrontend_main_menus, script), 1);
+    EXPECT_EQ(gCurrent_race, 1);
+    EXPECT_EQ(MenusSeen(frames_), (std::vector<std::string>{"Main", "StartGame"}));
+}
+
 TEST_F(FrontendTest, TheGroupLabelCountsFromOneToTenAndEmptyRowsAreDisabled) {
     gAll_cars_open = 1;
     FRONTEND_Setup(kFrontend_main_menus);

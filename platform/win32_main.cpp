@@ -36,6 +36,8 @@ char gTyped_chars[kTyped_char_capacity] = {};
 int gTyped_char_count = 0;
 int gMouse_left_down = 0;
 int gMouse_right_down = 0;
+int gMouse_presses = 0;
+int gMouse_presses_reported = 0;
 int gMouse_captured = 0;
 int gDouble_click_pending = 0;
 int gDouble_click_x = 0;
@@ -91,8 +93,12 @@ void TypeChar(int code) {
     gTyped_chars[gTyped_char_count++] = character;
 }
 
-void ButtonDown(int* button_state) {
+void ButtonDown(int* button_state, int press_bit) {
     *button_state = gApp_state == 2;
+    if (*button_state) {
+        gMouse_presses |= press_bit;
+        gMouse_presses_reported &= ~press_bit;
+    }
     if (!gMouse_captured && gApp_state == 2) {
         HostCaptureMouse(1);
         gMouse_captured = 1;
@@ -157,6 +163,8 @@ void DispatchEvent(const tHost_event& event) {
 // application stands in the background with the D3D renderer, wait for the
 // next message instead.
 int ServiceMessageLoop(int may_wait) {
+    gMouse_presses &= ~gMouse_presses_reported;
+    gMouse_presses_reported = 0;
     for (;;) {
         tHost_event event = {};
         if (may_wait && gApp_state == 0) {
@@ -296,8 +304,8 @@ intptr_t PDWindowProc(int, int message, uintptr_t word_parameter, intptr_t) {
             }
         }
         return 0;
-    case kPD_msg_left_down: ButtonDown(&gMouse_left_down); return 0;
-    case kPD_msg_right_down: ButtonDown(&gMouse_right_down); return 0;
+    case kPD_msg_left_down: ButtonDown(&gMouse_left_down, 1); return 0;
+    case kPD_msg_right_down: ButtonDown(&gMouse_right_down, 2); return 0;
     case kPD_msg_left_up: ButtonUp(&gMouse_left_down); return 0;
     case kPD_msg_right_up: ButtonUp(&gMouse_right_down); return 0;
     case kPD_msg_left_double:
@@ -448,6 +456,8 @@ void PDResetForTests() {
     gTyped_char_count = 0;
     gMouse_left_down = 0;
     gMouse_right_down = 0;
+    gMouse_presses = 0;
+    gMouse_presses_reported = 0;
     gMouse_captured = 0;
     gDouble_click_pending = 0;
     gDouble_click_x = 0;
