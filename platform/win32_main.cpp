@@ -113,6 +113,15 @@ void ButtonUp(int* button_state) {
     }
 }
 
+// A path the game built, as the host opens it (a Linux user's path); left
+// as it is when the host cannot follow it (an archive's entry).
+void ShowHostPath(char* path, size_t size) {
+    char resolved[kFatal_error_text_size - 32];
+    if (HostResolvePath(path, resolved, sizeof(resolved)) && std::strlen(resolved) < size) {
+        std::memcpy(path, resolved, std::strlen(resolved) + 1);
+    }
+}
+
 void DoubleClick() {
     if (gApp_state == 2) {
         int x = 0;
@@ -368,6 +377,7 @@ void PDShowFatalErrorAndExit(const char* message) {
     char path[kFatal_error_text_size - 32] = "";
     int line = 0;
     if (HostLastFileRead(path, sizeof(path), &line)) {
+        ShowHostPath(path, sizeof(path));
         if (line > 0) {
             std::snprintf(file_line, sizeof(file_line), "File: %s, line %d", path, line);
         } else {
@@ -377,9 +387,12 @@ void PDShowFatalErrorAndExit(const char* message) {
     // And the last file found but not read whole, when it is another: what
     // a later look-up may miss.
     char fault[kFatal_error_text_size - 32];
-    if (HostLastFileFault(fault, sizeof(fault)) && std::strcmp(fault, path) != 0) {
-        size_t used = std::strlen(file_line);
-        std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
+    if (HostLastFileFault(fault, sizeof(fault))) {
+        ShowHostPath(fault, sizeof(fault));
+        if (std::strcmp(fault, path) != 0) {
+            size_t used = std::strlen(file_line);
+            std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
+        }
     }
     // Put together without allocating: the fatal error may be running out of memory.
     size_t used = 0;
