@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "cars/crush.h"
@@ -124,6 +126,31 @@ TEST_F(ControlsTest, AcceptAsksForEachActionWithoutAKeyAndJoystickKeysWhileTheJo
     EXPECT_GE(gKey_mapping[kHandbrake], 0);
     EXPECT_LT(gKey_mapping[kHandbrake], 107);
     EXPECT_EQ(Controls_Ok(&gControls_menu), 0);
+}
+
+TEST_F(ControlsTest, AcceptAsksFirstForTheFirstActionWithoutAKeyThenTheLastOnAJoystickButton) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> keys;  // action, code
+        int asked;
+    } cases[] = {
+        {"a joystick button before an action without a key", {{kBrake, 110}, {kHandbrake, -2}}, kHandbrake},
+        {"two without a key", {{kHandbrake, -2}, {kBrake, -2}}, kBrake},
+        {"two on joystick buttons", {{kRight, 111}, {kHandbrake, 110}}, kHandbrake},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Open();
+        for (const auto& [action, code] : c.keys) {
+            gKey_mapping[action] = code;
+        }
+        // M is no action's key in the demo map.
+        ASSERT_TRUE(HostLoadInputScript(Press(300, "M").c_str()));
+        EXPECT_EQ(Controls_Ok(&gControls_menu), kMenu_keep_group);
+        EXPECT_EQ(gKey_mapping[c.asked], 33);
+    }
 }
 
 // The key-map entry the race reads for a key-command row's handler (the row
