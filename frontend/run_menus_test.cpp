@@ -2,6 +2,8 @@
 // the pulse of the selection, the way out through StartGame, and Main's
 // races, group label and name entry.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -211,6 +213,46 @@ TEST_F(FrontendTest, ANameTypedInMainIsCutAtEightCharacters) {
     }
     EXPECT_EQ(gFrontend.editing_item, -1);
     EXPECT_STREQ(gPlayer_name, "abcdefgh");
+}
+
+TEST_F(FrontendTest, ANameLongerThanEightStaysWholeUnlessItIsEdited) {
+    const struct {
+        std::vector<const char*> keys;
+        const char* name;
+    } cases[] = {
+        {{"RETURN"}, "RIR ARUZAV"},
+        {{"ESCAPE"}, "RIR ARUZAV"},
+        {{"BACKSPACE", "RETURN"}, "RIR ARUZ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        TearDown();
+        SetUp();
+        std::snprintf(gPlayer_name, sizeof gPlayer_name, "%s", "RIR ARUZAV");
+        FRONTEND_Setup(kFrontend_main_menus);
+        gFrontend.transition.countdown = 0;
+        gFrontend.selected = 18;
+        // Chosen and left three times over.
+        for (int round = 0; round < 3; round++) {
+            std::string script;
+            int ms = 400;
+            for (const char* key : c.keys) {
+                script += Press(ms, key);
+                ms += 120;
+            }
+            ASSERT_TRUE(HostLoadInputScript(script.c_str()));
+            Main_EditName(&gMain_menu);
+            for (int frame = 0; frame < 400 && gFrontend.editing_item >= 0; frame++) {
+                FRONTEND_ServiceNameEntry(&gMain_menu);
+                HostSleep(20);
+            }
+            EXPECT_EQ(gFrontend.editing_item, -1);
+        }
+        EXPECT_STREQ(gPlayer_name, c.name);
+        std::ifstream in(gData_folder->path() + "/DATA/OPTIONS.TXT");
+        std::string options((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(options.find(std::string("PlayerName 0\r\n") + c.name + "\r\n"), std::string::npos) << options;
+    }
 }
 
 TEST_F(FrontendTest, TwoRunsOfOneScriptPresentTheSameFrames) {
