@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "cars/crush.h"
 #include "commands/commands.h"
@@ -19,11 +19,11 @@
 #include "game/game_texts.h"
 #include "game/general_params.h"
 #include "game/status_panel.h"
-#include "platform/memory.h"
-#include "world/world.h"
 #include "platform/joystick_config.h"
+#include "platform/memory.h"
 #include "platform/platform_test_support.h"
 #include "race/race_options.h"
+#include "world/world.h"
 
 namespace {
 
