@@ -212,6 +212,10 @@ void MainToOptions(tFrontend_menu* menu) {
     if (!gRace_in_progress && (options->remembered_item < 3 || options->remembered_item > 30)) {
         options->remembered_item = 3;
     }
+    // A network game's race comes back to Graphics, not to item 5.
+    if (gRace_in_progress && gNet_mode != 0 && options->remembered_item == 5) {
+        options->remembered_item = 3;
+    }
     gFrontend.selected = options->remembered_item;
 }
 

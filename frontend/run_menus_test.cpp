@@ -215,6 +215,33 @@ TEST_F(FrontendTest, ANameTypedInMainIsCutAtEightCharacters) {
     EXPECT_STREQ(gPlayer_name, "abcdefgh");
 }
 
+TEST_F(FrontendTest, EscapeInMainOpensOptionsAtItsRememberedItemWithinTheRulesOfRaceAndNetwork) {
+    const struct {
+        int in_race, net_mode, remembered, selected;
+    } cases[] = {
+        {0, 0, 5, 5}, {0, 0, 2, 3}, {0, 0, 31, 3}, {1, 0, 2, 2}, {1, 0, 5, 5}, {1, 1, 5, 3}, {1, 1, 6, 6}, {0, 1, 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.in_race) + " " + std::to_string(c.net_mode) + " " + std::to_string(c.remembered));
+        TearDown();
+        SetUp();
+        FRONTEND_Setup(kFrontend_main_menus);
+        gFrontend.transition.countdown = 0;
+        gOptions_menu.remembered_item = c.remembered;
+        ASSERT_TRUE(HostLoadInputScript(Press(100, "ESCAPE").c_str()));
+        gRace_in_progress = c.in_race;
+        gNet_mode = c.net_mode;
+        for (int frame = 0; frame < 20 && gFrontend.menu == &gMain_menu; frame++) {
+            HostSleep(20);
+            Main_DoFrame(&gMain_menu);
+        }
+        gRace_in_progress = 0;
+        gNet_mode = 0;
+        EXPECT_EQ(gFrontend.menu, &gOptions_menu);
+        EXPECT_EQ(gFrontend.selected, c.selected);
+    }
+}
+
 TEST_F(FrontendTest, ANameLongerThanEightStaysWholeUnlessItIsEdited) {
     const struct {
         std::vector<const char*> keys;
