@@ -256,9 +256,22 @@ std::string Judge(const tCase& c, int code, const std::string& output, const std
             return "a fatal error that does not name " + c.file;
         }
     }
-    std::string options = ReadWholeFile(folder + "/DATA/OPTIONS.TXT");
-    if (options != old_options && OptionKeys(options) != OptionKeys(old_options)) {
-        return "OPTIONS.TXT neither old nor whole";
+    // A link, folder or FIFO put in the place of OPTIONS.TXT is left as it
+    // is (the game writes through no such entry) and is not read here: a
+    // FIFO or a link to /dev/zero would never end.
+    fs::file_type made = fs::symlink_status(folder + "/DATA/OPTIONS.TXT").type();
+    if (c.file == "DATA/OPTIONS.TXT" && (c.kind == eLink || c.kind == eFolder || c.kind == eFifo)) {
+        fs::file_type wanted = c.kind == eLink     ? fs::file_type::symlink
+                               : c.kind == eFolder ? fs::file_type::directory
+                                                   : fs::file_type::fifo;
+        if (made != wanted) {
+            return "OPTIONS.TXT's " + std::string(kBreak_names[c.kind]) + " replaced";
+        }
+    } else {
+        std::string options = ReadWholeFile(folder + "/DATA/OPTIONS.TXT");
+        if (options != old_options && OptionKeys(options) != OptionKeys(old_options)) {
+            return "OPTIONS.TXT neither old nor whole";
+        }
     }
     if (ReadWholeFile(folder + "/DATA/SAVEDGAMES.ARS") != "<missing>") {
         return "SAVEDGAMES.ARS written";

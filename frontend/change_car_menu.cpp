@@ -174,6 +174,13 @@ int ChangeCar_DoFrame(tFrontend_menu* menu) {
         gCar_menu.step_delay =
             gCar_menu.mouse_down && !gCar_menu.mouse_was_down ? kMouse_first_step_ms : kMouse_held_step_ms;
     }
+    // The keyboard: up and down through the items, left and right step the
+    // cars as the arrows do.
+    FRONTEND_StandardMove(menu);
+    int side = FRONTEND_LeftOrRight();
+    if (side != 0 && FRONTEND_ItemEligible(menu, side < 0 ? kCar_previous : kCar_next)) {
+        Step(menu, side);
+    }
     int chosen = gFrontend.selected;
     int held = gCar_menu.mouse_down && gFrontend_mouse_in_use;
     int pressed = FRONTEND_ChoosePressedFrom(buttons);

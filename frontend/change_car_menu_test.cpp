@@ -2,6 +2,7 @@
 // accepting and cancelling, and the tiles from a picture archive, from
 // single files, and refused for names that are no car file names.
 #include <string>
+#include <vector>
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/menu_hooks.h"
@@ -119,6 +120,44 @@ TEST_F(ChangeCarTest, TilesComeFromTheArchiveOrSingleFilesAndBadNamesShowNone) {
         const uint16_t* a = static_cast<const uint16_t*>(BrPixelmapPixelAddress(gFrontend.pictures[1], 10, 10));
         const uint16_t* f = static_cast<const uint16_t*>(BrPixelmapPixelAddress(gFrontend.pictures[6], 60, 60));
         EXPECT_EQ(*a != 0 || *f != 0, c.tiles > 0);
+    }
+}
+
+TEST_F(ChangeCarTest, LeftAndRightStepTheCarsAndReturnAcceptsTheOneShown) {
+    const struct {
+        std::vector<const char*> keys;
+        int chosen;
+    } cases[] = {
+        {{"RIGHT"}, 1},
+        {{"LEFT"}, 0},
+        {{"LEFT", "LEFT"}, 1},
+        {{"KP6", "KP6", "KP4"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        TearDown();
+        SetUp();
+        Own({0, 3, 1}, 3);
+        Open();
+        std::string script;
+        int ms = 100;
+        for (const char* key : c.keys) {
+            script += "at " + std::to_string(ms) + " key down " + key + "\nat " + std::to_string(ms + 60) + " key up " +
+                      key + "\n";
+            ms += 200;
+        }
+        ASSERT_TRUE(HostLoadInputScript(script.c_str()));
+        for (int frame = 0; frame < 25; frame++) {
+            Frame();
+        }
+        EXPECT_EQ(Name(), "Car " + std::to_string(c.chosen));
+        gFrontend.selected = 13;
+        ASSERT_TRUE(HostLoadInputScript("at 100 key down RETURN\nat 160 key up RETURN\n"));
+        for (int frame = 0; frame < 10 && gFrontend.menu == &gChangeCar_menu; frame++) {
+            Frame();
+        }
+        EXPECT_EQ(gFrontend.menu, &gMain_menu);
+        EXPECT_EQ(gProgress.chosen_car, c.chosen);
     }
 }
 

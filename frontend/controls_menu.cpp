@@ -417,23 +417,23 @@ int Controls_AssignKey(tFrontend_menu* menu) {
 }
 
 int Controls_Ok(tFrontend_menu* menu) {
-    // The listed action still without a key, or (with the joystick off)
-    // bound to a joystick button, is asked for before the menu goes.
-    int wanted = -1;
-    for (int action = kFirst_checked_action; action <= kLast_checked_action; action++) {
+    // The first listed action still without a key, else (with the joystick
+    // off) the last one bound to a joystick button, is asked for before the
+    // menu goes.
+    int unassigned = -1;
+    int on_joystick = -1;
+    for (int action = kFirst_checked_action; action <= kLast_checked_action && unassigned < 0; action++) {
         int code = gKey_mapping[action];
-        int joystick = !JoystickOn() && code >= kFirst_joystick_code && code <= kLast_joystick_code;
         if (ListedRow(action) < 0) {
             continue;
         }
-        if (code == kUnassigned && wanted < 0) {
-            wanted = action;
-            break;
-        }
-        if (joystick) {
-            wanted = action;
+        if (code == kUnassigned) {
+            unassigned = action;
+        } else if (!JoystickOn() && code >= kFirst_joystick_code && code <= kLast_joystick_code) {
+            on_joystick = action;
         }
     }
+    int wanted = unassigned >= 0 ? unassigned : on_joystick;
     if (wanted < 0) {
         SaveJoystickConfig();
         return 0;

@@ -3,14 +3,27 @@
 // names.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "cars/crush.h"
+#include "commands/commands.h"
+#include "commands/held_keys_internal.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/menu_hooks.h"
+#include "game/camera.h"
+#include "game/frame_render.h"
+#include "game/game_flow.h"
+#include "game/game_texts.h"
 #include "game/general_params.h"
+#include "game/status_panel.h"
 #include "platform/joystick_config.h"
+#include "platform/memory.h"
 #include "platform/platform_test_support.h"
 #include "race/race_options.h"
+#include "world/world.h"
 
 namespace {
 
@@ -27,7 +40,8 @@ class ControlsTest : public FrontendTest {
         FrontendTest::SetUp();
         namespace fs = std::filesystem;
         std::string demo = RUCKSTORM_BUILD_DIR "/game/DATA/";
-        for (const char* name : {"KEYNAMES.TXT", "KEYMAP_0.TXT", "KEYMAP_1.TXT", "KEYMAP_2.TXT", "KEYMAP_3.TXT"}) {
+        for (const char* name :
+             {"KEYNAMES.TXT", "KEYMAP_0.TXT", "KEYMAP_1.TXT", "KEYMAP_2.TXT", "KEYMAP_3.TXT", "TEXT.TXT"}) {
             fs::copy_file(demo + name, Data(name), fs::copy_options::overwrite_existing);
         }
         saved_index_ = gKey_map_index;
@@ -112,6 +126,108 @@ TEST_F(ControlsTest, AcceptAsksForEachActionWithoutAKeyAndJoystickKeysWhileTheJo
     EXPECT_GE(gKey_mapping[kHandbrake], 0);
     EXPECT_LT(gKey_mapping[kHandbrake], 107);
     EXPECT_EQ(Controls_Ok(&gControls_menu), 0);
+}
+
+TEST_F(ControlsTest, AcceptAsksFirstForTheFirstActionWithoutAKeyThenTheLastOnAJoystickButton) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> keys;  // action, code
+        int asked;
+    } cases[] = {
+        {"a joystick button before an action without a key", {{kBrake, 110}, {kHandbrake, -2}}, kHandbrake},
+        {"two without a key", {{kHandbrake, -2}, {kBrake, -2}}, kBrake},
+        {"two on joystick buttons", {{kRight, 111}, {kHandbrake, 110}}, kHandbrake},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Open();
+        for (const auto& [action, code] : c.keys) {
+            gKey_mapping[action] = code;
+        }
+        // M is no action's key in the demo map.
+        ASSERT_TRUE(HostLoadInputScript(Press(300, "M").c_str()));
+        EXPECT_EQ(Controls_Ok(&gControls_menu), kMenu_keep_group);
+        EXPECT_EQ(gKey_mapping[c.asked], 33);
+    }
+}
+
+// The key-map entry the race reads for a key-command row's handler (the row
+// of that handler alone, without a second key).
+int CommandAction(void (*handler)()) {
+    for (const tKey_command& row : gKey_commands) {
+        if (row.handler == handler && row.key_2 == kKey_command_none) {
+            return row.key_1;
+        }
+    }
+    return -100;
+}
+
+TEST_F(ControlsTest, EachRowNamesWhatItsKeyDoesInTheRace) {
+    SelectTextFilePlain();
+    LoadMiscStrings();
+    // What the race does with each entry: the driving and held keys, and the
+    // key-command rows by their handler.
+    const struct {
+        const char* label;
+        int action;
+    } actions[] = {
+        {"ACCELERATE", kAction_accelerate},
+        {"BRAKE", kAction_brake},
+        {"STEER LEFT", kAction_left},
+        {"STEER RIGHT", kAction_right},
+        {"HANDBRAKE", kAction_handbrake},
+        {"WHEEL SPIN", kAction_wheel_spin},
+        {"HORN", kAction_horn},
+        {"REPAIR", held_keys::kAction_repair},
+        {"RECOVER CAR", CommandAction(RequestCarRecovery)},
+        {"IN-CAR VIEW", CommandAction(ToggleInCarCamera)},
+        {"MAP", CommandAction(ToggleMap)},
+        {"BUY ARMOUR", CommandAction(BuyArmour)},
+        {"BUY POWER", CommandAction(BuyPower)},
+        {"BUY OFFENSIVE", CommandAction(BuyOffensive)},
+        {"SEND MESSAGE", CommandAction(StartChatTyping)},
+        {"POWER-UP LIST", CommandAction(TogglePowerupDisplay)},
+        {"PREVIOUS POWER-UP", CommandAction(SelectPreviousPowerup)},
+        {"NEXT POWER-UP", CommandAction(SelectNextPowerup)},
+        {"DOORS", CommandAction(ToggleHingedBits)},
+        {"WATCH NEXT CAR", CommandAction(WatchNextCar)},
+        {"LOCK TARGET", CommandAction(ToggleTargetLock)},
+        {"NEXT TARGET", CommandAction(CycleTarget)},
+        {"CAMERA VIEW", CommandAction(CycleCameraView)},
+        {"HEAD-UP DETAIL", CommandAction(CycleHeadupDetail)},
+        {"MINI MAP", CommandAction(ToggleMiniMap)},
+        {"BIGGER VIEW", CommandAction(IncreaseScreenSize)},
+        {"SMALLER VIEW", CommandAction(DecreaseScreenSize)},
+        // The entries of the power-up's use and the action replay, which
+        // the race does not read yet.
+        {"USE POWER-UP", 61},
+        {"ACTION REPLAY", 58},
+    };
+    Open();
+    std::map<std::string, std::string> shown;  // label: key name
+    for (int offset = 0; offset <= 19; offset++) {
+        for (int r = 0; r < 10; r++) {
+            shown[gControls_menu.items[43 + r].text] = gControls_menu.items[53 + r].text;
+        }
+        Controls_ScrollDown(&gControls_menu);
+    }
+    EXPECT_EQ(shown.size(), 29u);
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.label);
+        ASSERT_GE(a.action, 0);
+        ASSERT_EQ(shown.count(a.label), 1u);
+        EXPECT_EQ(shown[a.label], FRONTEND_KeyName(gKey_mapping[a.action]));
+    }
+    // The demo's first map as the README lists it.
+    EXPECT_EQ(shown["REPAIR"], "F5");
+    EXPECT_EQ(shown["ACTION REPLAY"], "INSERT");
+    for (char*& text : gGame_texts) {
+        if (text != nullptr) {
+            MemFreeAndClear(reinterpret_cast<void**>(&text));
+        }
+    }
 }
 
 TEST_F(ControlsTest, TheKeyMapIsWrittenAsSeventySevenLinesAndReadBack) {

@@ -205,6 +205,8 @@ int FRONTEND_ChoosePressedFrom(int buttons);
 void FRONTEND_ReadMenuInput(tFrontend_menu* menu);
 // Up and down of the standard input; 1 when either moved the selection.
 int FRONTEND_StandardMove(tFrontend_menu* menu);
+// Left (-1) or right (1) pressed in this frame's poll; 0 for neither.
+int FRONTEND_LeftOrRight();
 // A chosen item's toggles, radio group, bar and exit code; 1 when its
 // result leaves the front end.
 int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen);

@@ -6,8 +6,11 @@
 #include "frontend/frontend_internal.h"
 #include "platform/flic_player.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/mouse_pointer.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/random.h"
 #include "race/race_state.h"
 #include "sound/sound.h"
 
@@ -27,7 +30,29 @@ struct tInterface_state {
 };
 tInterface_state gInterface;
 
-enum { kInterface_key_ignored = 4 };
+enum { kInterface_key_ignored = 4, kTyping_font_kind = 0 };
+
+struct tTyping_char {
+    char own;
+    int frames_left;  // of random capitals before it settles
+};
+tTyping_char* gTyping_pool = nullptr;
+int gTyping_used = 0;
+
+void MakeTypingPool() {
+    if (gTyping_pool == nullptr) {
+        gTyping_pool = static_cast<tTyping_char*>(MemAllocate(sizeof(tTyping_char) * kTyping_pool_size, kMem_misc));
+    }
+    std::memset(gTyping_pool, 0, sizeof(tTyping_char) * kTyping_pool_size);
+    gTyping_used = 0;
+}
+
+void FreeTypingPool() {
+    if (gTyping_pool != nullptr) {
+        MemFreeAndClear(reinterpret_cast<void**>(&gTyping_pool));
+    }
+    gTyping_used = 0;
+}
 
 const int kDirection_keys[kInterface_direction_count][2] = {
     {kFe_key_left, kFe_key_pad_left},
@@ -136,6 +161,28 @@ int DisableInterfaceEntry(int value) {
     return gInterface.disabled_count++;
 }
 
+int TypingPoolSize() { return gTyping_pool != nullptr ? int{kTyping_pool_size} : 0; }
+
+int AddTypingChar(char c) {
+    if (gTyping_pool == nullptr || gTyping_used >= kTyping_pool_size) {
+        return -1;
+    }
+    gTyping_pool[gTyping_used] = {c, kTyping_roll_frames};
+    return gTyping_used++;
+}
+
+char StepTypingChar(int index) {
+    if (gTyping_pool == nullptr || index < 0 || index >= gTyping_used) {
+        return 0;
+    }
+    tTyping_char& ch = gTyping_pool[index];
+    if (ch.frames_left <= 0) {
+        return ch.own;
+    }
+    ch.frames_left--;
+    return static_cast<char>(RandomIntInRange('A', 'Z'));
+}
+
 int DoInterfaceScreen(tInterface_spec* spec, int initial_value) {
     if (spec == nullptr) {
         return initial_value;
@@ -150,6 +197,10 @@ int DoInterfaceScreen(tInterface_spec* spec, int initial_value) {
     gInterface.value = initial_value;
     gInterface.slot = spec->initial_slot;
     gInterface.first_skip = 1;
+    if (spec->typeable) {
+        MakeTypingPool();
+        LoadFont(kTyping_font_kind);
+    }
     if (spec->start_hook_1 != nullptr) {
         spec->start_hook_1(&gInterface.value, &gInterface.slot);
     }
@@ -228,6 +279,10 @@ int DoInterfaceScreen(tInterface_spec* spec, int initial_value) {
         }
     }
     gTyping_field = -1;
+    if (spec->typeable) {
+        FreeTypingPool();
+        DisposeFont(kTyping_font_kind);
+    }
     RestoreMouseBackgrounds(1);
     FinishTransientFlics();
     for (int array = 0; array < kInterface_flic_arrays; array++) {
@@ -253,6 +308,7 @@ int DoInterfaceScreen(tInterface_spec* spec, int initial_value) {
 }
 
 void ResetInterfaceScreenForTests() {
+    FreeTypingPool();
     std::memset(&gInterface, 0, sizeof gInterface);
     gTyping_field = -1;
     gKey_repeat_mode = 0;

@@ -72,6 +72,17 @@ void RestartInterfaceTimeout();
 // The field being typed into (-1 none); the menus' text entry sets it.
 extern int gTyping_field;
 
+// The typing pool of a typeable screen: 500 animated characters, made when
+// such a screen starts (with the typing font) and freed when it ends. A
+// character added shows random capitals for a few frames, then itself.
+enum { kTyping_pool_size = 500, kTyping_roll_frames = 4 };
+// Entries of the pool now (0 while no typeable screen runs).
+int TypingPoolSize();
+// Takes the next entry for c: its index, or -1 when there is no room.
+int AddTypingChar(char c);
+// One frame of an entry: the character to show now (0 for no entry).
+char StepTypingChar(int index);
+
 // Tests: the runner's state back to its start.
 void ResetInterfaceScreenForTests();
 

@@ -8,8 +8,10 @@
 
 #include "frontend/interface_screen.h"
 #include "host/host.h"
+#include "platform/data_path_test_support.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
 #include "platform/platform_test_support.h"
 #include "platform/win32_main.h"
 
@@ -97,6 +99,59 @@ class InterfaceScreenTest : public ::testing::Test {
             HostLoadInputScript((std::string("at 40 key down ") + key + "\nat 120 key up " + key + "\n").c_str()));
     }
 };
+
+struct tTyping_seen {
+    int pool;
+    int font_loaded;
+    std::string shown;  // of one character, frame by frame
+    int last_index;
+};
+tTyping_seen gTyping_seen;
+
+int WatchTyping(int*, int*) {
+    gTyping_seen.pool = TypingPoolSize();
+    gTyping_seen.font_loaded = gPixelmap_fonts[0].loaded;
+    int index = AddTypingChar('q');
+    for (int frame = 0; frame <= kTyping_roll_frames + 1; frame++) {
+        gTyping_seen.shown += StepTypingChar(index);
+    }
+    for (int k = 1; k < kTyping_pool_size; k++) {
+        gTyping_seen.last_index = AddTypingChar('x');
+    }
+    EXPECT_EQ(AddTypingChar('y'), -1);
+    return 0;
+}
+
+TEST_F(InterfaceScreenTest, ATypeableScreenHasItsTypingPoolAndFontWhileItRunsOnly) {
+    DataPathForTest data_path;
+    data_path.UseDemo();
+    InitFontTable();
+    for (int typeable : {1, 0}) {
+        SCOPED_TRACE(typeable);
+        gTyping_seen = tTyping_seen{};
+        tInterface_spec spec = Spec(0);
+        spec.typeable = typeable;
+        spec.start_hook_2 = WatchTyping;
+        DoInterfaceScreen(&spec, 2);
+        EXPECT_EQ(TypingPoolSize(), 0);
+        EXPECT_EQ(gPixelmap_fonts[0].loaded, 0);
+        if (!typeable) {
+            EXPECT_EQ(gTyping_seen.pool, 0);
+            EXPECT_EQ(gTyping_seen.shown, std::string(kTyping_roll_frames + 2, '\0'));
+            continue;
+        }
+        EXPECT_EQ(gTyping_seen.pool, kTyping_pool_size);
+        EXPECT_EQ(gTyping_seen.font_loaded, 1);
+        EXPECT_EQ(gTyping_seen.last_index, kTyping_pool_size - 1);
+        // Random capitals for a few frames, then the character itself.
+        ASSERT_EQ(gTyping_seen.shown.size(), static_cast<size_t>(kTyping_roll_frames + 2));
+        for (int frame = 0; frame < kTyping_roll_frames; frame++) {
+            EXPECT_GE(gTyping_seen.shown[frame], 'A');
+            EXPECT_LE(gTyping_seen.shown[frame], 'Z');
+        }
+        EXPECT_EQ(gTyping_seen.shown.substr(kTyping_roll_frames), "qq");
+    }
+}
 
 TEST_F(InterfaceScreenTest, ASlotWithoutAFrameHookEndsAfterItsFirstFrame) {
     tInterface_spec spec = Spec(0);

@@ -199,8 +199,14 @@ int LoadGame_DoFrame(tFrontend_menu* menu) {
     }
     std::snprintf(menu->items[kRange_item].text, sizeof menu->items[kRange_item].text, "%i-%i (%i)", gLoad.top + 1,
                   gLoad.top + kSlot_count, gLoad.count);
+    // The keyboard moves through the items; the mouse held on a scroll item
+    // keeps scrolling at the step delay.
+    FRONTEND_StandardMove(menu);
     int chosen = gFrontend.selected;
-    if (!FRONTEND_ChoosePressedFrom(buttons) || chosen < 0 || chosen >= menu->item_count) {
+    int held = gLoad.mouse_down && gFrontend_mouse_in_use && (chosen == kScroll_up || chosen == kScroll_down) &&
+               FRONTEND_ItemEligible(menu, chosen);
+    int pressed = FRONTEND_ChoosePressedFrom(buttons);
+    if (!(pressed || held) || chosen < 0 || chosen >= menu->item_count) {
         return gFrontend.exit_code != 0;
     }
     if (FRONTEND_TakeItemResult(menu, chosen)) {

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/menu_hooks.h"
 #include "game/saved_games.h"
+#include "platform/win32_main.h"
 
 namespace {
 
@@ -103,6 +105,53 @@ TEST_F(LoadGameTest, AnEmptySlotStaysInTheMenu) {
     gFrontend.selected = 1;
     EXPECT_EQ(LoadGame_Slot(&gLoadGame_menu), 0);
     EXPECT_EQ(gLoadGame_menu.items[1].target, nullptr);
+}
+
+TEST_F(LoadGameTest, TheMouseHeldOnScrollDownScrollsAgain175MsAfterThePressThenEvery25) {
+    WriteSavedGames(30, 0);
+    FRONTEND_Setup(kFrontend_main_menus);
+    FRONTEND_SwitchMenu(&gOptions_menu, 1);
+    FRONTEND_SwitchMenu(&gLoadGame_menu, 1);
+    gFrontend.transition.countdown = 0;
+    const tFrontend_item& down = gLoadGame_menu.items[18];
+    std::string at = "mouse " + std::to_string(down.x + 2) + " " + std::to_string(down.y + 2);
+    ASSERT_TRUE(HostLoadInputScript(at.c_str()));
+    for (int frame = 0; frame < 3; frame++) {
+        HostSleep(10);
+        LoadGame_DoFrame(&gLoadGame_menu);
+    }
+    ASSERT_EQ(gFrontend.selected, 18);
+    // Held from here, 10 ms a frame.
+    PDWindowProc(gMain_window, kPD_msg_left_down, 0, 0);
+    std::vector<int> tops;  // top after each 10 ms
+    for (int frame = 0; frame < 40; frame++) {
+        HostSleep(10);
+        LoadGame_DoFrame(&gLoadGame_menu);
+        tops.push_back(FRONTEND_LoadGameTop());
+    }
+    PDWindowProc(gMain_window, kPD_msg_left_up, 0, 0);
+    // The press scrolls once; the next step comes 175 ms after it, then one
+    // each 25 ms (frames of 10 ms meet it every third frame).
+    std::vector<int> steps;  // the frames that scrolled
+    for (int frame = 0; frame < 40; frame++) {
+        if (tops[frame] != (frame > 0 ? tops[frame - 1] : 0)) {
+            steps.push_back(frame);
+            EXPECT_EQ(tops[frame], static_cast<int>(steps.size())) << frame;
+        }
+    }
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(steps[0], 0);
+    EXPECT_GE((steps[1] - steps[0]) * 10, 175);
+    EXPECT_LE((steps[1] - steps[0]) * 10, 185);
+    for (size_t k = 2; k < steps.size(); k++) {
+        EXPECT_EQ((steps[k] - steps[k - 1]) * 10, 30) << k;
+    }
+    // Let go, it stops.
+    for (int frame = 0; frame < 10; frame++) {
+        HostSleep(10);
+        LoadGame_DoFrame(&gLoadGame_menu);
+    }
+    EXPECT_EQ(FRONTEND_LoadGameTop(), tops[39]);
 }
 
 }  // namespace

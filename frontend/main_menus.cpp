@@ -1,5 +1,6 @@
 // The Main menu (race group, races, car, name, credits and the upgrade
 // billboard), the newgame skill menu and the StartGame pseudo-menu.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "frontend/frontend_internal.h"
 #include "frontend/interface_screen.h"
 #include "frontend/menu_hooks.h"
+#include "game/game_data_files.h"
 #include "game/game_main.h"
 #include "game/options.h"
 #include "game/race_cars.h"
@@ -16,7 +18,9 @@
 #include "kit/registry.h"
 #include "kit/render.h"
 #include "network/network.h"
+#include "platform/data_files.h"
 #include "platform/draw_2d.h"
+#include "platform/errors.h"
 #include "platform/interface_strings.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
@@ -61,6 +65,9 @@ enum {
 };
 
 uint32_t gLast_group_step = 0;
+// The race row the pointer was last over (-1 none), so that its
+// description is read once.
+int gMain_hovered_row = -1;
 
 struct tBillboard {
     br_actor* camera;
@@ -95,6 +102,68 @@ void ShowCarName(tFrontend_menu* menu) {
     int car = gProgress.chosen_car;
     const char* name = gOpponents != nullptr && car >= 0 && car < gNumber_of_opponents ? gOpponents[car].car_name : "";
     SetText(menu, kMain_car_name, name);
+}
+
+// A race's description: the text file its races-list line names (a .TXT
+// in RACES\ of the data directory), its lines joined by blanks, "@R" a line
+// break, "@O" the race's opponent count and "@L" its laps. Empty for "none",
+// another kind of file, a name with a folder in it, or a missing file.
+void RaceDescription(int race, char* text) {
+    text[0] = '\0';
+    if (gRaces == nullptr || race < 0 || race >= gRace_count) {
+        return;
+    }
+    const tRace_record& record = gRaces[race];
+    size_t length = std::strlen(record.file_name);
+    if (length < 4 || CompareNoCase(record.file_name + length - 4, ".TXT") != 0 ||
+        std::strpbrk(record.file_name, "\\/:") != nullptr || std::strstr(record.file_name, "..") != nullptr) {
+        return;
+    }
+    char name[kPath_capacity];
+    std::snprintf(name, sizeof name, "RACES\\%s", record.file_name);
+    tFile_handle file = OpenDataFile(name, "rt");
+    if (file == 0) {
+        return;
+    }
+    // A placeholder may grow to the longer number: what is read leaves room
+    // for that.
+    char digits[2][16];
+    std::snprintf(digits[0], sizeof digits[0], "%d", record.opponent_count);
+    std::snprintf(digits[1], sizeof digits[1], "%d", record.lap_count);
+    size_t longest = std::max(std::strlen(digits[0]), std::strlen(digits[1]));
+    size_t growth = longest > 2 ? longest - 2 : 0;
+    size_t used = 0;
+    size_t placeholders = 0;
+    char line[kText_line_capacity];
+    while (GetNextTextLine(file, line) != nullptr) {
+        size_t length = std::strlen(line);
+        size_t ats = 0;
+        for (const char* p = line; *p != '\0'; p++) {
+            ats += *p == '@';
+        }
+        size_t blank = used > 0 ? 1 : 0;
+        if (used + blank + length + (placeholders + ats) * growth >= kText_capacity) {
+            DebugPrintf("%s: the description is cut to its first lines", name);
+            break;
+        }
+        if (blank) {
+            text[used++] = ' ';
+        }
+        std::memcpy(text + used, line, length + 1);
+        used += length;
+        placeholders += ats;
+    }
+    PackedFile_Close(file);
+    SubstituteChar(text, 'R', '\n');
+    SubstituteNumber(text, 'O', record.opponent_count);
+    SubstituteNumber(text, 'L', record.lap_count);
+}
+
+void ShowDescription(tFrontend_menu* menu, int race) {
+    char text[kText_capacity];
+    RaceDescription(race, text);
+    SetText(menu, kMain_description, text);
+    FRONTEND_SizeMenuItems(menu);
 }
 
 void MakeBillboard() {
@@ -212,6 +281,10 @@ void MainToOptions(tFrontend_menu* menu) {
     if (!gRace_in_progress && (options->remembered_item < 3 || options->remembered_item > 30)) {
         options->remembered_item = 3;
     }
+    // A network game's race comes back to Graphics, not to item 5.
+    if (gRace_in_progress && gNet_mode != 0 && options->remembered_item == 5) {
+        options->remembered_item = 3;
+    }
     gFrontend.selected = options->remembered_item;
 }
 
@@ -263,8 +336,8 @@ int Main_Create(tFrontend_menu* menu) {
     SetText(menu, kMain_name, gPlayer_name);
     ShowCarName(menu);
     ShowCredits(menu);
-    menu->items[kMain_description].text[0] = '\0';
     FRONTEND_RefreshMainRaces(menu);
+    ShowDescription(menu, gCurrent_race);
     // The chosen car's tiles, in the slots the tile buttons are made from.
     FRONTEND_LoadCarTiles(gProgress.chosen_car);
     FreeBillboard();
@@ -332,6 +405,9 @@ int Main_ChooseRace(tFrontend_menu* menu) {
             gCurrent_race_record = &gRaces[race];
             menu->items[kMain_description].font = 11;
             menu->items[kMain_description].highlight_font = 11;
+            if (!gFrontend_mouse_in_use) {
+                ShowDescription(menu, race);
+            }
             gMain_race_group = (race / kRaces_per_group) % kMain_group_count;
             FRONTEND_RefreshMainRaces(menu);
             break;
@@ -363,6 +439,14 @@ int Main_DoFrame(tFrontend_menu* menu) {
         return kMenu_stay;
     }
     FRONTEND_ReadMenuInput(menu);
+    // The pointer over an enabled race row shows that race's description.
+    int hovered = gFrontend.selected;
+    if (gFrontend_mouse_in_use && ItemIsRow(hovered) && hovered != gMain_hovered_row &&
+        FRONTEND_ItemEligible(menu, hovered)) {
+        int race = kRaces_per_group * (gMain_race_group % kMain_group_count) + hovered - kMain_first_row;
+        ShowDescription(menu, race);
+    }
+    gMain_hovered_row = gFrontend_mouse_in_use ? hovered : -1;
     if (KeyIsDown(kFe_key_up) || KeyIsDown(kFe_key_pad_up)) {
         gFrontend.selected = MainMove(menu, -1);
     } else if (KeyIsDown(kFe_key_down) || KeyIsDown(kFe_key_pad_down)) {

@@ -196,6 +196,13 @@ int FRONTEND_StandardMove(tFrontend_menu* menu) {
     return 0;
 }
 
+int FRONTEND_LeftOrRight() {
+    if (KeyIsDown(kFe_key_left) || KeyIsDown(kFe_key_pad_left)) {
+        return -1;
+    }
+    return KeyIsDown(kFe_key_right) || KeyIsDown(kFe_key_pad_right) ? 1 : 0;
+}
+
 int FRONTEND_TakeItemResult(tFrontend_menu* menu, int chosen) {
     FRONTEND_ChooseItemState(menu);
     const tFrontend_item& item = menu->items[chosen];

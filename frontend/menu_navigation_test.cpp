@@ -2,10 +2,13 @@
 // eligible items, Escape back to the menu before, radio groups, bars,
 // sliders, handlers that keep a group menu, and the item under the mouse.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_test_support.h"
+#include "frontend/menu_hooks.h"
+#include "game/saved_games.h"
 
 namespace {
 
@@ -249,6 +252,68 @@ TEST_F(MenuNavigationTest, TheMouseTakesTheLowestEligibleItemUnderItEdgesInclude
         EXPECT_EQ(FRONTEND_ItemAtPoint(&gParent_menu, c.x, c.y), c.expected) << c.x << "," << c.y;
     }
     FRONTEND_DestroyMenu(&gParent_menu);
+}
+
+// Menus with frames of their own that take the standard keys: up and down
+// reach every item that may be chosen, one after the other and round (the
+// Wrecks menu's own tests do the same with wrecks on its turntable).
+TEST_F(FrontendTest, ChangeCarAndLoadGameMoveByUpAndDownOverEveryEligibleItem) {
+    const struct {
+        tFrontend_menu* menu;
+        int entry;
+    } cases[] = {
+        {&gChangeCar_menu, kFrontend_main_menus},
+        {&gLoadGame_menu, kFrontend_main_menus},
+    };
+    for (const auto& c : cases) {
+        for (const char* key : {"DOWN", "UP"}) {
+            SCOPED_TRACE(std::string(c.menu->name) + " " + key);
+            TearDown();
+            SetUp();
+            gProgress.cars_owned_count = 3;
+            gProgress.cars_owned[1] = 1;
+            gProgress.cars_owned[2] = 2;
+            FRONTEND_Setup(c.entry);
+            if (gFrontend.menu != c.menu) {
+                FRONTEND_SwitchMenu(c.menu, 1);
+            }
+            gFrontend.transition.countdown = 0;
+            HostSleep(20);
+            c.menu->on_frame(c.menu);
+            std::set<int> eligible;
+            for (int i = 0; i < c.menu->item_count; i++) {
+                if (FRONTEND_ItemEligible(c.menu, i)) {
+                    eligible.insert(i);
+                }
+            }
+            ASSERT_GE(eligible.size(), 2u);
+            std::string script;
+            for (size_t k = 0; k <= eligible.size(); k++) {
+                script += "at " + std::to_string(100 + 200 * k) + " key down " + key + "\nat " +
+                          std::to_string(160 + 200 * k) + " key up " + key + "\n";
+            }
+            ASSERT_TRUE(HostLoadInputScript(script.c_str()));
+            // Where the menu started, then one stop a press.
+            std::vector<int> order = {gFrontend.selected};
+            for (int frame = 0; frame < 10 * static_cast<int>(eligible.size() + 2); frame++) {
+                HostSleep(20);
+                try {
+                    c.menu->on_frame(c.menu);
+                } catch (const tHost_exit_record& exit) {
+                    FAIL() << exit.code << ": " << HostLastMessageBoxText();
+                }
+                ASSERT_EQ(gFrontend.menu, c.menu);
+                if (order.back() != gFrontend.selected) {
+                    order.push_back(gFrontend.selected);
+                }
+            }
+            EXPECT_EQ(order.size(), eligible.size() + 2);
+            std::set<int> seen(order.begin() + 1, order.end());
+            EXPECT_EQ(seen, eligible);
+            // LoadGame holds the saved games while it is open.
+            DisposeSavedGamesList();
+        }
+    }
 }
 
 }  // namespace

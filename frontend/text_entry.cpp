@@ -51,11 +51,9 @@ int FRONTEND_EditItemText() {
     if (text == nullptr) {
         return -1;
     }
+    // A text longer than the maximum (a name given elsewhere) stays whole
+    // until it is edited; typing adds nothing past the maximum.
     int length = static_cast<int>(std::strlen(text));
-    if (length > gFrontend.edit_max) {
-        text[length - 1] = '\0';
-        return -1;
-    }
     FRONTEND_PollKeys();
     int code = ReadPressedKeyCode();
     if (code < 0) {
@@ -109,7 +107,8 @@ void FRONTEND_ToggleNameEntry(tFrontend_menu* menu, int item) {
     gFrontend.edit_old[0] = '\0';
     FRONTEND_EndItemTextEntry(menu);
     SaveOptions();
-    if (it.text[0] != '\0') {
+    // Left as it was, the name stays whole; an edited one is cut to 8.
+    if (it.text[0] != '\0' && std::strcmp(it.text, gPlayer_name) != 0) {
         std::strncpy(gPlayer_name, it.text, kName_length);
         gPlayer_name[kName_length] = '\0';
         SaveOptions();

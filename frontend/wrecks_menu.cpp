@@ -431,6 +431,13 @@ int Wrecks_DoFrame(tFrontend_menu* menu) {
         gWrecks.drag_x = gWrecks.drag_y = -1;
     }
     PlaceWrecks();
+    // The keyboard: up and down through the items, left and right turn the
+    // table as its arrows do.
+    FRONTEND_StandardMove(menu);
+    int side = FRONTEND_LeftOrRight();
+    if (side != 0 && FRONTEND_ItemEligible(menu, side < 0 ? kWrecks_back : kWrecks_forward)) {
+        TurnRequest(side * kWreck_step);
+    }
     int chosen = gFrontend.selected;
     if (FRONTEND_ChoosePressedFrom(buttons) && chosen >= 0 && chosen < menu->item_count) {
         return FRONTEND_ChooseAndEnter(menu, chosen) ? int{kMenu_leave} : gFrontend.exit_code != 0;

@@ -1,6 +1,7 @@
 // The Wrecks menu on the virtual clock: the turntable's turns, clicks on
 // the neighbouring cars, the offer's price line and a purchase.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,44 @@ TEST_F(WrecksTest, ABoughtCarJoinsTheOwnedCarsAndMovesOutInOneSecond) {
     FRONTEND_DestroyMenu(&gWrecks_menu);
     gFrontend.menu = nullptr;
     EXPECT_EQ(cars_[0]->car_master_actor->parent, nullptr);
+}
+
+TEST_F(WrecksTest, LeftAndRightTurnTheTableAndUpAndDownReachEveryEligibleItem) {
+    const struct {
+        const char* key;
+        int angle;
+    } cases[] = {{"RIGHT", 30}, {"LEFT", -30}, {"KP6", 30}, {"KP4", -30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Restart(4);
+        std::string script = std::string("at 100 key down ") + c.key + "\nat 160 key up " + c.key + "\n";
+        ASSERT_TRUE(HostLoadInputScript(script.c_str()));
+        for (int k = 0; k < 12; k++) {
+            Frame();
+        }
+        EXPECT_EQ(Angle(), c.angle);
+        EXPECT_EQ(Remaining(), 0);
+    }
+    Restart(4);
+    std::set<int> eligible;
+    for (int i = 0; i < gWrecks_menu.item_count; i++) {
+        if (FRONTEND_ItemEligible(&gWrecks_menu, i)) {
+            eligible.insert(i);
+        }
+    }
+    ASSERT_GE(eligible.size(), 3u);
+    std::string script;
+    for (size_t k = 0; k <= eligible.size(); k++) {
+        script += "at " + std::to_string(100 + 200 * k) + " key down DOWN\nat " + std::to_string(160 + 200 * k) +
+                  " key up DOWN\n";
+    }
+    ASSERT_TRUE(HostLoadInputScript(script.c_str()));
+    std::set<int> seen;
+    for (int frame = 0; frame < 5 * static_cast<int>(eligible.size() + 2); frame++) {
+        Frame();
+        seen.insert(gFrontend.selected);
+    }
+    EXPECT_EQ(seen, eligible);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "host/host.h"
+#include "host/host_backend.h"
 #include "host/host_files.h"
 #include "host/host_internal.h"
 #include "host/test_folder.h"
@@ -295,6 +296,28 @@ TEST_F(HostCore, MessageBoxGoesToStderrAndIsRemembered) {
     std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(written, "Ruckstorm Fatal Error: Unable to allocate Back Screen\n\n");
     EXPECT_STREQ(HostLastMessageBoxText(), "Ruckstorm Fatal Error: Unable to allocate Back Screen\n");
+}
+
+int ShowBox(const char*, const char*, int) { return 1; }
+
+TEST_F(HostCore, AnErrorBoxTheBackendShowedIsWrittenToStderrAsWell) {
+    tHost_backend showing = HostBackend();
+    showing.message_box = ShowBox;
+    const tHost_backend* kept = gHost_backend;
+    gHost_backend = &showing;
+    const struct {
+        int is_error;
+        const char* written;
+    } cases[] = {
+        {1, "Ruckstorm Fatal Error: Can't open GENERAL.TXT\n"},
+        {0, ""},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        HostMessageBox("Ruckstorm Fatal Error", "Can't open GENERAL.TXT", c.is_error);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written) << c.is_error;
+    }
+    gHost_backend = kept;
 }
 
 TEST_F(HostCore, WindowFocusAndPlacement) {

@@ -270,6 +270,9 @@ int SdlCreateWindow(const char* title, int width, int height) {
     if (!gRenderer) fprintf(stderr, "host: SDL renderer: %s\n", SDL_GetError());
     SDL_StartTextInput();
     SDL_RaiseWindow(gWindow);
+    // Without a window manager raising gives no keyboard focus: keys would
+    // go elsewhere until the window was clicked.
+    if (SDL_SetWindowInputFocus(gWindow) != 0) fprintf(stderr, "host: SDL focus: %s\n", SDL_GetError());
     return 1;
 }
 

@@ -119,7 +119,9 @@ void HostMessageBox(const char* caption, const char* text, int is_error) {
     if (!caption) caption = "";
     if (!text) text = "";
     gLast_message_box = std::string(caption) + ": " + text;
-    if (HostBackend().message_box(caption, text, is_error)) return;
+    // An error is written to stderr as well: a box may be closed unread or
+    // shown where nobody looks.
+    if (HostBackend().message_box(caption, text, is_error) && !is_error) return;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
 }

@@ -151,6 +151,10 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
     std::string windows_text = folder.path() + "\\LIST.TXT";
     std::string windows_binary = folder.path() + "\\PICTURE.PIX";
     std::string missing = folder.path() + "\\GONE.TXT";
+    // Shown as the host opens them.
+    std::string linux_text = folder.path() + "/LIST.TXT";
+    std::string linux_binary = folder.path() + "/PICTURE.PIX";
+    std::string linux_missing = folder.path() + "/GONE.TXT";
     char line[64];
     // What a case leaves open when its fatal error ends it.
     std::vector<tFile_handle> open;
@@ -167,7 +171,7 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
              PackedFile_GetS(line, sizeof(line), list);
              PackedFile_GetS(line, sizeof(line), list);
          },
-         "File: " + windows_text + ", line 2"},
+         "File: " + linux_text + ", line 2"},
         {[&] {
              tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              PackedFile_GetS(line, sizeof(line), list);
@@ -176,7 +180,7 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
              PackedFile_Read(bytes, 1, sizeof(bytes), picture);
              PackedFile_Close(picture);
          },
-         "File: " + windows_binary},
+         "File: " + linux_binary},
         {[&] {
              tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              PackedFile_GetS(line, sizeof(line), list);
@@ -184,19 +188,25 @@ TEST_F(ErrorsTest, TheFileReadLastFollowsTheMessage) {
              PackedFile_Close(picture);
              PackedFile_GetS(line, 4, list);
          },
-         "File: " + windows_text + ", line 2"},
+         "File: " + linux_text + ", line 2"},
         {[&] {
              Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              Keep(PackedFile_Open(missing.c_str(), "rt"));
          },
-         "File: " + missing},
+         "File: " + linux_missing},
         {[&] {
              // A palette file that is not one: the kit loads it as nothing.
              EXPECT_EQ(BrPixelmapLoad(windows_binary.c_str()), nullptr);
              tFile_handle list = Keep(PackedFile_Open(windows_text.c_str(), "rt"));
              PackedFile_GetS(line, sizeof(line), list);
          },
-         "File: " + windows_text + ", line 1\nNot read whole: " + windows_binary},
+         "File: " + linux_text + ", line 1\nNot read whole: " + linux_binary},
+        {[&] {
+             // The game's spelling differs from the file's: the file's is shown.
+             tFile_handle list = Keep(PackedFile_Open((folder.path() + "\\list.txt").c_str(), "rt"));
+             PackedFile_GetS(line, sizeof(line), list);
+         },
+         "File: " + linux_text + ", line 1"},
         {[&] { Keep(PackedFile_Open(folder.path().c_str(), "rt")); }, "File: " + folder.path()},
         {[] {}, ""},
     };

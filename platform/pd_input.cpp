@@ -274,12 +274,15 @@ void PDReadMousePosition(int* x, int* y) {
 }
 
 void PDReadMouseButtons(int* left, int* right) {
+    // A press whose button is still down is seen through its state.
+    gMouse_presses &= ~((gMouse_left_down ? 1 : 0) | (gMouse_right_down ? 2 : 0));
     if (left != nullptr) {
-        *left = gMouse_left_down;
+        *left = gMouse_left_down || (gMouse_presses & 1) != 0;
     }
     if (right != nullptr) {
-        *right = gMouse_right_down;
+        *right = gMouse_right_down || (gMouse_presses & 2) != 0;
     }
+    gMouse_presses_reported |= gMouse_presses;
 }
 
 int PDTakeDoubleClick(int* x, int* y) {

@@ -81,6 +81,18 @@ int CharAdvance(const tPoly_font* font, unsigned char c) {
     return ch.present ? ch.width : font->missing_width;
 }
 
+// '\n' (what "@R" becomes) and '\r' both start a new line.
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// The width of the characters up to the next line break or the end.
+int LineWidth(const tPoly_font* font, const char* text) {
+    int width = 0, count = 0;
+    for (const char* p = text; *p && !IsLineBreak(*p); p++, count++) {
+        width += CharAdvance(font, (unsigned char)*p);
+    }
+    return count > 0 ? width + font->gap * (count - 1) : 0;
+}
+
 void ClearSlot(tPoly_font* font, int size) {
     std::memset(font, 0, sizeof *font);
     font->size = size;
@@ -275,22 +287,25 @@ void DrawText(const char* text, int x, int y, int slot, int alignment, int rende
     if (gTemporary_actor_count + length > kTemporary_actor_capacity - 1) {
         return;
     }
-    if (alignment == kAlign_right) {
-        x -= GetPolyFontTextWidth(slot, text);
-    } else if (alignment == kAlign_centre) {
-        x -= GetPolyFontTextWidth(slot, text) / 2;
-    }
+    // Each line aligned on its own width.
+    auto LineX = [&](int at, const char* line) {
+        if (alignment == kAlign_right) {
+            return at - LineWidth(font, line);
+        }
+        return alignment == kAlign_centre ? at - LineWidth(font, line) / 2 : at;
+    };
+    int start_x = x;
+    x = LineX(start_x, text);
     if (render_now) {
         gGame_hooks.remove_temporary_actors();
     }
     if (opacity != nullptr) {
         SetTextOpacity(font, text, *opacity);
     }
-    int start_x = x;
     for (const char* p = text; *p; p++) {
-        if (*p == '\r') {
+        if (IsLineBreak(*p)) {
             y += font->line_height;
-            x = start_x;
+            x = LineX(start_x, p + 1);
             continue;
         }
         const tPoly_font_char& ch = font->chars[FontChar(*p)];
@@ -333,7 +348,7 @@ void WrapText(int slot, const char* text, int left, int top, int right, int alig
     int length = (int)std::strlen(text);
     int start = 0, sum = 0;
     for (int i = 0; i < length; i++) {
-        bool forced = text[i] == '\r';
+        bool forced = IsLineBreak(text[i]);
         if (!forced) {
             sum += CharAdvance(font, (unsigned char)text[i]);
         }
@@ -356,7 +371,7 @@ void WrapText(int slot, const char* text, int left, int top, int right, int alig
         draw_line(std::string(text + start, text + end).c_str(), x, y, line_alignment);
         y += font->line_height;
         start = end;
-        while (start < length && (text[start] == ' ' || text[start] == '\r')) {
+        while (start < length && (text[start] == ' ' || IsLineBreak(text[start]))) {
             start++;
         }
         sum = 0;
@@ -621,11 +636,13 @@ int GetPolyFontTextWidth(int slot, const char* text) {
     if (font == nullptr || text == nullptr || *text == 0) {
         return 0;
     }
-    int width = 0, count = 0;
-    for (const char* p = text; *p; p++, count++) {
-        width += CharAdvance(font, (unsigned char)*p);
+    // The widest line.
+    int width = 0;
+    for (const char* line = text; line != nullptr; line = std::strpbrk(line, "\r\n")) {
+        line += IsLineBreak(*line) ? 1 : 0;
+        width = std::max(width, LineWidth(font, line));
     }
-    return width + font->gap * (count - 1);
+    return width;
 }
 
 int GetPolyFontCharWidth(int slot, unsigned char c) {

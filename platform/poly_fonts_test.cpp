@@ -232,6 +232,40 @@ TEST_F(DemoFontTest, AlignmentShiftsByTheTextWidth) {
     EXPECT_FLOAT_EQ(gTemporary_actors[1]->t.t.translate.t.v[1], (float)-f.line_height);
 }
 
+TEST_F(DemoFontTest, ALineBreakFromAtRStartsANewLineAlignedOnItsOwn) {
+    const tPoly_font& f = gPoly_fonts[18];
+    int a = f.chars['A'].width;
+    int b = f.chars['B'].width;
+    char text[] = "AA @RB";
+    SubstituteChar(text, 'R', '\n');
+    const struct {
+        int alignment;
+        std::vector<int> xs;  // A, A, B (the blank has no glyph)
+    } cases[] = {
+        {kAlign_left, {50, 50 + a + f.gap, 50}},
+        {kAlign_right, {50 - (2 * a + f.missing_width + 2 * f.gap), 50 - (a + f.missing_width + f.gap), 50 - b}},
+        {kAlign_centre,
+         {50 - (2 * a + f.missing_width + 2 * f.gap) / 2, 50 - (2 * a + f.missing_width + 2 * f.gap) / 2 + a + f.gap,
+          50 - b / 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        RemoveTemporaryActors();
+        DrawPolyFontText(text, 50, 10, 18, c.alignment, 0);
+        ASSERT_EQ(gTemporary_actor_count, 3);
+        EXPECT_EQ(ActorXs(), c.xs);
+        EXPECT_FLOAT_EQ(gTemporary_actors[2]->t.t.translate.t.v[1], (float)-(10 + f.line_height));
+    }
+    // The width is the widest line's; a wrapped text breaks there too.
+    EXPECT_EQ(GetPolyFontTextWidth(18, text), 2 * a + f.missing_width + 2 * f.gap);
+    EXPECT_EQ(GetPolyFontTextWidth(18, "B\nAA"), 2 * a + f.gap);
+    RemoveTemporaryActors();
+    DrawTextInRectangle(18, text, 0, 0, 600, kAlign_left, 0);
+    ASSERT_EQ(gTemporary_actor_count, 3);
+    EXPECT_FLOAT_EQ(gTemporary_actors[2]->t.t.translate.t.v[0], 0.0f);
+    EXPECT_FLOAT_EQ(gTemporary_actors[2]->t.t.translate.t.v[1], (float)-f.line_height);
+}
+
 TEST_F(DemoFontTest, TextNeedingMoreThan255CharactersIsNotDrawn) {
     std::string long_text(200, 'A');
     DrawPolyFontText(long_text.c_str(), 0, 0, 12, kAlign_left, 0);

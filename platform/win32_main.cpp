@@ -36,6 +36,8 @@ char gTyped_chars[kTyped_char_capacity] = {};
 int gTyped_char_count = 0;
 int gMouse_left_down = 0;
 int gMouse_right_down = 0;
+int gMouse_presses = 0;
+int gMouse_presses_reported = 0;
 int gMouse_captured = 0;
 int gDouble_click_pending = 0;
 int gDouble_click_x = 0;
@@ -91,8 +93,12 @@ void TypeChar(int code) {
     gTyped_chars[gTyped_char_count++] = character;
 }
 
-void ButtonDown(int* button_state) {
+void ButtonDown(int* button_state, int press_bit) {
     *button_state = gApp_state == 2;
+    if (*button_state) {
+        gMouse_presses |= press_bit;
+        gMouse_presses_reported &= ~press_bit;
+    }
     if (!gMouse_captured && gApp_state == 2) {
         HostCaptureMouse(1);
         gMouse_captured = 1;
@@ -104,6 +110,15 @@ void ButtonUp(int* button_state) {
     if (gMouse_captured) {
         HostCaptureMouse(0);
         gMouse_captured = 0;
+    }
+}
+
+// A path the game built, as the host opens it (a Linux user's path); left
+// as it is when the host cannot follow it (an archive's entry).
+void ShowHostPath(char* path, size_t size) {
+    char resolved[kFatal_error_text_size - 32];
+    if (HostResolvePath(path, resolved, sizeof(resolved)) && std::strlen(resolved) < size) {
+        std::memcpy(path, resolved, std::strlen(resolved) + 1);
     }
 }
 
@@ -157,6 +172,8 @@ void DispatchEvent(const tHost_event& event) {
 // application stands in the background with the D3D renderer, wait for the
 // next message instead.
 int ServiceMessageLoop(int may_wait) {
+    gMouse_presses &= ~gMouse_presses_reported;
+    gMouse_presses_reported = 0;
     for (;;) {
         tHost_event event = {};
         if (may_wait && gApp_state == 0) {
@@ -296,8 +313,8 @@ intptr_t PDWindowProc(int, int message, uintptr_t word_parameter, intptr_t) {
             }
         }
         return 0;
-    case kPD_msg_left_down: ButtonDown(&gMouse_left_down); return 0;
-    case kPD_msg_right_down: ButtonDown(&gMouse_right_down); return 0;
+    case kPD_msg_left_down: ButtonDown(&gMouse_left_down, 1); return 0;
+    case kPD_msg_right_down: ButtonDown(&gMouse_right_down, 2); return 0;
     case kPD_msg_left_up: ButtonUp(&gMouse_left_down); return 0;
     case kPD_msg_right_up: ButtonUp(&gMouse_right_down); return 0;
     case kPD_msg_left_double:
@@ -360,6 +377,7 @@ void PDShowFatalErrorAndExit(const char* message) {
     char path[kFatal_error_text_size - 32] = "";
     int line = 0;
     if (HostLastFileRead(path, sizeof(path), &line)) {
+        ShowHostPath(path, sizeof(path));
         if (line > 0) {
             std::snprintf(file_line, sizeof(file_line), "File: %s, line %d", path, line);
         } else {
@@ -369,9 +387,12 @@ void PDShowFatalErrorAndExit(const char* message) {
     // And the last file found but not read whole, when it is another: what
     // a later look-up may miss.
     char fault[kFatal_error_text_size - 32];
-    if (HostLastFileFault(fault, sizeof(fault)) && std::strcmp(fault, path) != 0) {
-        size_t used = std::strlen(file_line);
-        std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
+    if (HostLastFileFault(fault, sizeof(fault))) {
+        ShowHostPath(fault, sizeof(fault));
+        if (std::strcmp(fault, path) != 0) {
+            size_t used = std::strlen(file_line);
+            std::snprintf(file_line + used, sizeof(file_line) - used, "%sNot read whole: %s", used ? "\n" : "", fault);
+        }
     }
     // Put together without allocating: the fatal error may be running out of memory.
     size_t used = 0;
@@ -448,6 +469,8 @@ void PDResetForTests() {
     gTyped_char_count = 0;
     gMouse_left_down = 0;
     gMouse_right_down = 0;
+    gMouse_presses = 0;
+    gMouse_presses_reported = 0;
     gMouse_captured = 0;
     gDouble_click_pending = 0;
     gDouble_click_x = 0;

@@ -30,6 +30,10 @@ extern char gTyped_chars[kTyped_char_capacity];
 extern int gTyped_char_count;
 extern int gMouse_left_down;
 extern int gMouse_right_down;
+// Buttons pressed and let go before a read saw them down (1 left, 2 right):
+// such a press still reads as down until the pump after the first read.
+extern int gMouse_presses;
+extern int gMouse_presses_reported;
 extern int gMouse_captured;
 extern int gDouble_click_pending;
 extern int gDouble_click_x;

@@ -122,6 +122,50 @@ TEST_F(Win32MainTest, EitherButtonUpReleasesTheCapture) {
     EXPECT_EQ(gMouse_captured, 0);
 }
 
+TEST_F(Win32MainTest, AClickLetGoWithinOnePumpReadsAsDownUntilThePumpAfterItsRead) {
+    OpenWindow();
+    const struct {
+        const char* script;
+        int left, right;
+    } cases[] = {
+        {"click left", 1, 0},
+        {"click right", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(HostLoadInputScript(c.script), 1);
+        PDServiceMessages();
+        EXPECT_EQ(gMouse_left_down + gMouse_right_down, 0);
+        // Every read before the next pump sees it.
+        for (int read = 0; read < 2; read++) {
+            int left = -1;
+            int right = -1;
+            PDReadMouseButtons(&left, &right);
+            EXPECT_EQ(left, c.left);
+            EXPECT_EQ(right, c.right);
+        }
+        PDServiceMessages();
+        int left = -1;
+        int right = -1;
+        PDReadMouseButtons(&left, &right);
+        EXPECT_EQ(left + right, 0);
+    }
+    // A click no read saw is still there after another pump.
+    ASSERT_EQ(HostLoadInputScript("click left"), 1);
+    PDServiceMessages();
+    PDServiceMessages();
+    int left = 0;
+    PDReadMouseButtons(&left, nullptr);
+    EXPECT_EQ(left, 1);
+    // In the background a click is not kept.
+    PDServiceMessages();
+    gApp_state = 1;
+    PDWindowProc(gMain_window, kPD_msg_left_down, 0, 0);
+    PDWindowProc(gMain_window, kPD_msg_left_up, 0, 0);
+    PDReadMouseButtons(&left, nullptr);
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(Win32MainTest, ActivationFollowsTheForegroundWindow) {
     OpenWindow();
     EXPECT_EQ(gApp_state, 2);
