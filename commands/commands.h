@@ -28,7 +28,10 @@ extern int gCar_flying;
 
 void CheckCheatCode();
 void SaveEditsOnExit();
+// The driver camera's hooks, called at a race's end and at the events it
+// would show; they do nothing.
 void PratcamRaceEnd();
+void PratcamEvent(int sequence);
 
 // The key-command rows' handlers of this subsystem: the held-key poll after
 // the rows, the recover key, the edit-mode key and the edit keys by slot

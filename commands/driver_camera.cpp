@@ -2,3 +2,4 @@
 #include "commands/commands.h"
 
 void PratcamRaceEnd() {}
+void PratcamEvent(int) {}

@@ -22,7 +22,6 @@ void CancelAllPowerups() {}
 void TogglePowerupDisplay() {}
 int gInstant_handbrake = 0;
 int gSwapped_controls = 0;
-void PratcamEvent(int) {}
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
 

@@ -118,8 +118,6 @@ void SelectNextPowerup();
 // right.
 extern int gInstant_handbrake;
 extern int gSwapped_controls;
-// The driver camera's event hook.
-void PratcamEvent(int sequence);
 
 struct tCar_spec;
 // FindGrooveByActor: world/grooves.h.
