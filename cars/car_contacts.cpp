@@ -236,11 +236,12 @@ void PlayScrapeSound(const br_vector3& point, float contact_speed, int material)
     if (volume > 255) {
         volume = 255;
     }
+    // Drawn whether or not a sound starts: a muted run keeps the same random sequence.
+    int id = 5010 + RandomIntInRange(0, 2);
+    int pitch = RandomIntInRange(49152, 81920);
     tContact_sound_slot* slot = &gScrape_sound_slot;
     if (slot->tag == 0 || !SoundIsPlaying(slot->tag)) {
         if (volume > 30) {
-            int id = 5010 + RandomIntInRange(0, 2);
-            int pitch = RandomIntInRange(49152, 81920);
             br_vector3 still = V3(0.0f, 0.0f, 0.0f);
             slot->tag = StartSoundAtPoint(gEffects_outlet, id, &point, &still, 1, volume, pitch, 65536);
             slot->volume = volume;
@@ -532,13 +533,14 @@ void PlayCrashSound(const br_vector3* impulse, const br_vector3* point, int mate
     if (volume > 255) {
         volume = 255;
     }
+    // Drawn whether or not a sound starts: a muted run keeps the same random sequence.
+    int id = 5000 + RandomIntInRange(0, 4);
+    int pitch = RandomIntInRange(49152, 81920);
     tContact_sound_slot* slot = &gCrash_sound_slot;
     if ((slot->tag != 0 && SoundIsPlaying(slot->tag)) || volume <= 30) {
         return;
     }
     slot->volume = volume;
-    int id = 5000 + RandomIntInRange(0, 4);
-    int pitch = RandomIntInRange(49152, 81920);
     br_vector3 still = V3(0.0f, 0.0f, 0.0f);
     slot->tag = StartSoundAtPoint(gEffects_outlet, id, point, &still, 1, volume, pitch, 65536);
 }
