@@ -60,7 +60,7 @@ enum {
     kRace_over_countdown_net_ms = 8000,
     kRace_over_countdown_ms = 10000,
     kHeadup_kind_message = 4,
-    kHeadup_message_font = -3,
+    kHeadup_message_font = -4,  // the medium head-up font of the other notices
     kPurchase_message_ms = 3000,
     kNet_status_in_menus = 2,
     kSame_warning_gap_ms = 20000,
