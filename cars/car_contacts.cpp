@@ -252,6 +252,18 @@ void PlayScrapeSound(const br_vector3& point, float contact_speed, int material)
     }
 }
 
+// A collision has doubled (or cut to a tenth) the car's increase since its
+// last levels: the next collision of the frame, in this physics step or the
+// next, starts from here, so that a hit counts once however long the frame.
+void SettleCollisionLevels(tCar_spec* car) {
+    if (car == nullptr) {
+        return;
+    }
+    for (tZorevu_unit& unit : car->zorevu_units) {
+        unit.last_level = unit.zorevu_level;
+    }
+}
+
 // The world part of a car record's group: damage, blame, sparks, sounds.
 void GroupWithWorld(tContact_group* g, tBody_record ra) {
     tCollision_object* a = g->a;
@@ -266,6 +278,7 @@ void GroupWithWorld(tContact_group* g, tBody_record ra) {
         return;
     }
     ZorevuCarsInCollision(a, nullptr);
+    SettleCollisionLevels(ra.car);
     if (!(LengthSquared(a->velocity) > kMoving_squared)) {
         return;
     }
@@ -301,6 +314,8 @@ void GroupWithCarRecord(tContact_group* g, tBody_record ra, tBody_record rb) {
         CrashCar(rb.car, &g->point_b, &g->impulse_b, ra.car, g->count, g->points_b, b->shapes);
     }
     ZorevuCarsInCollision(a, b);
+    SettleCollisionLevels(ra.car);
+    SettleCollisionLevels(rb.car);
     if (LengthSquared(a->velocity) > kMoving_squared || LengthSquared(b->velocity) > kMoving_squared) {
         br_vector3 point = WorldPoint(a, g->point_a);
         br_vector3 velocity = Scale(Add(a->velocity, b->velocity), 0.5f);

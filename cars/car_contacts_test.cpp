@@ -220,6 +220,37 @@ TEST_F(ContactTest, WhoHitWhomDecidesTheShareOfAnImpact) {
     EXPECT_EQ(blocked->impact_strength, 0.0f);
 }
 
+// Two hits of one victim in a frame (two physics steps in a long frame) deal
+// what the same hits deal in two frames: each hit's increase is doubled for
+// its culprit once, not again with the next hit of the frame.
+TEST_F(ContactTest, TwoHitsInOneFrameDealWhatTheyDealInTwoFrames) {
+    tZorevu_clause bottom = {};
+    bottom.effect_count = 1;
+    bottom.effects[0] = {eUnit_transmission, 1.0f};
+    int levels[2];
+    for (int frames = 1; frames <= 2; frames++) {
+        SCOPED_TRACE(frames);
+        tCar_spec* culprit = MakeCar(eDriver_oppo);
+        tCar_spec* car = MakeCar(eDriver_oppo);
+        car->zorevu_clauses[eImpact_bottom] = {1, &bottom};
+        car->last_culprit = culprit;
+        car->last_hit_time = PDGetMilliseconds();
+        RememberCarStateAtFrameStart(car);
+        for (int hit = 0; hit < 2; hit++) {
+            if (hit == 1 && frames == 2) {
+                RememberCarStateAtFrameStart(car);
+            }
+            tContact contact = WorldContact(car, &face_);
+            float impulse = 3.0f;
+            CarContactCallback(&contact, &impulse, 1);
+        }
+        levels[frames - 1] = car->zorevu_units[eUnit_transmission].zorevu_level;
+        car->zorevu_clauses[eImpact_bottom] = {0, nullptr};
+    }
+    EXPECT_GT(levels[1], 0);
+    EXPECT_EQ(levels[0], levels[1]);
+}
+
 // The crash and scrape sounds draw their sound and pitch whether or not a
 // sound starts: with sound on (the first contact's sounds still playing at
 // the later ones) and with sound off, the same contacts leave the random
