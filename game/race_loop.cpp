@@ -364,34 +364,30 @@ void UpdateFrameTime(uint32_t* real_frame_time) {
         int32_t lag = Since(now, gFrame_start_time) - raw;
         int32_t frame = raw;
         bool settled = Since(now, gRace_start_time) > kSettle_ms;
-        bool resync = false;
         if (raw > kHitch_ms && settled) {
-            resync = true;
+            gFrame_start_time = now;
             frame = static_cast<int32_t>(gFrame_time_average / 10);
         }
         gFrame_time_average = gFrame_time_average * 9 / 10 + static_cast<uint32_t>(frame < 0 ? 0 : frame);
         if (settled) {
             frame = static_cast<int32_t>(gFrame_time_average / 10);
         }
-        if (!resync && lag + frame > 0) {
+        if (lag + frame > 0) {
             frame += lag;
         } else {
-            resync = true;
+            gFrame_start_time = now;
         }
         gFrame_time = static_cast<uint32_t>(frame < 0 ? 0 : frame);
-        uint32_t clamped = ClampFrame(gFrame_time);
-        resync = resync || clamped != gFrame_time;
-        gFrame_time = clamped;
-        // The frame clock set again ends this frame now: the next frame
-        // adds this frame's time, so a clock set to now would run a frame
-        // ahead and take it off the next frame.
-        if (resync) {
-            gFrame_start_time = now - gFrame_time;
-        }
         *real_frame_time = gFrame_time;
         gLast_frame_ms = now;
     }
-    gFrame_time = ClampFrame(gFrame_time);
+    uint32_t clamped = ClampFrame(gFrame_time);
+    if (clamped != gFrame_time) {
+        gFrame_time = clamped;
+        if (!gAction_replay_playing) {
+            gFrame_start_time = now;
+        }
+    }
     *real_frame_time = ClampFrame(*real_frame_time);
 }
 

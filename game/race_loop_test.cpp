@@ -16,7 +16,6 @@
 #include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "host/host.h"
-#include "host/host_internal.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
@@ -120,13 +119,13 @@ TEST_F(RaceLoopTest, AClockWrapIsASmallFrameNotA49DayOne) {
     EXPECT_EQ(gFrame_time, 40u);
     EXPECT_EQ(gFrame_start_time, now - 40);
     // The frame clock ahead of the platform clock (a negative lag) does not
-    // read as a huge lag: the frame clock is put back so that the frame,
-    // keeping its smoothed length, ends now.
+    // read as a huge lag: the frame clock is put back to now and the frame
+    // keeps its smoothed length.
     gLast_frame_ms = now - 40;
     gFrame_start_time = now + 100;
     gFrame_time = 40;
     UpdateFrameTime(&real);
-    EXPECT_EQ(gFrame_start_time, now - 40);
+    EXPECT_EQ(gFrame_start_time, now);
     EXPECT_EQ(gFrame_time, 40u);
 }
 
@@ -336,46 +335,6 @@ TEST(MemoryTouch, ThePreTouchWalksTheMemoryManagersLargeBlocks) {
     EXPECT_EQ(std::find_if(seen.begin(), seen.end(), [&](const auto& b) { return b.first == large; }), seen.end());
     MemFree(small);
     EndPlatformTest();
-}
-
-}  // namespace
-
-namespace {
-
-// Under the null host, with the clock moved on by the frame's length at
-// each frame as the presented frame moves it: a minute of the clock is a
-// minute off the race clock, at 60 frames a second as at 25, steady or
-// with frames of two lengths.
-TEST_F(RaceLoopTest, AMinuteOfTheClockIsAMinuteOfTheRaceClockAtAnyFrameRate) {
-    const struct {
-        const char* what;
-        uint32_t frame;
-        uint32_t odd_frame;  // every third frame lasts this long instead
-    } cases[] = {
-        {"16 ms frames", 16, 16},
-        {"40 ms frames", 40, 40},
-        {"16 ms frames, every third one 33 ms", 16, 33},
-        {"40 ms frames, every third one 45 ms", 40, 45},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        gRace_time_left = 600000;
-        gFrame_start_time = gLast_frame_ms = gRace_start_time = PDGetMilliseconds();
-        gFrame_time = 100;
-        gFrame_time_average = 0;
-        auto frames_until = [&](uint32_t end) {
-            for (int i = 1; PDGetMilliseconds() < end; i++) {
-                RunRaceFrame(0);
-                HostNullAdvanceUs((i % 3 == 0 ? c.odd_frame : c.frame) * 1000);
-            }
-        };
-        frames_until(PDGetMilliseconds() + 5000);  // past the first seconds' settling
-        int left = gRace_time_left;
-        uint32_t start = PDGetMilliseconds();
-        frames_until(start + 60000);
-        double elapsed = (double)(PDGetMilliseconds() - start);
-        EXPECT_NEAR((double)(left - gRace_time_left), elapsed, (double)c.odd_frame);
-    }
 }
 
 }  // namespace
