@@ -581,3 +581,40 @@ TEST_F(DemoWallHitTest, ADemoCarTakesThreeHardWallHitsAndIsWastedByTheFifth) {
         EXPECT_LE(hits, 5);
     }
 }
+
+// Each demo car, at rest on the flat, lifted 5 cm and let go: it lands on
+// its springs and settles (the dampers take the bounce out) within a second,
+// instead of bouncing back to the height it fell from.
+TEST_F(DemoDrivingTest, ADroppedDemoCarSettlesOnItsSuspensionWithinASecond) {
+    const char* names[] = {"ZIPPER.TXT", "GRINDER.TXT", "TUMBLER.TXT", "BRUISER.TXT", "WASP.TXT"};
+    static tCar_spec cars[5];
+    for (int c = 0; c < 5; c++) {
+        SCOPED_TRACE(names[c]);
+        tCar_spec* car = &cars[c];
+        PlaceOnFlat(names[c], car);
+        for (int i = 0; i < 100; i++) {
+            Step(0);
+        }
+        float rest = car->car_master_actor->t.t.mat.m[3][1];
+        car->body->matrix.m[3][1] += 0.05f;
+        car->car_master_actor->t.t.mat.m[3][1] += 0.05f;
+        BrVector3SetZero(&car->body->velocity);
+        float lowest = 1e9f, highest = -1e9f, bounce = -1e9f;
+        for (int frame = 1; frame <= 50; frame++) {
+            Step(0);
+            float y = car->car_master_actor->t.t.mat.m[3][1] - rest;
+            if (frame > 8) {
+                bounce = std::max(bounce, y);  // after the landing
+            }
+            if (frame > 25) {
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+        }
+        EXPECT_LT(bounce, 0.01f) << "bounced back up";
+        EXPECT_LT(highest - lowest, 0.003f) << "still moving after a second";
+        EXPECT_LT(std::fabs(highest), 0.003f);
+        EXPECT_LT(std::fabs(lowest), 0.003f);
+        EXPECT_EQ(car->wheels_on_ground, 4);
+    }
+}
