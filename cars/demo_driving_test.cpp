@@ -86,11 +86,11 @@ class DemoDrivingTest : public DemoDataDrivingTest {
     }
     // One 40 ms frame with the control bits (the player's steering scheme
     // turns the steering keys into the curvature).
-    void Step(uint32_t controls) {
+    void Step(uint32_t controls, uint32_t frame_ms = 40) {
         gActive_car_list[0]->controls = controls;
-        UpdatePlayerCarFaults(40);
-        UpdateCarsAndPhysics(clock_, 40);
-        clock_ += 40;
+        UpdatePlayerCarFaults(frame_ms);
+        UpdateCarsAndPhysics(clock_, frame_ms);
+        clock_ += frame_ms;
     }
     br_actor* ground_ = nullptr;
     br_model* ground_model_ = nullptr;
@@ -524,7 +524,7 @@ class DemoWallHitTest : public DemoDrivingTest {
     // The car, its damage kept, settled 3 units before the wall, then sent
     // into it nose first at speed (the head-up's scale) on full throttle for
     // three seconds.
-    void HitTheWall(tCar_spec* car, float speed) {
+    void HitTheWall(tCar_spec* car, float speed, uint32_t frame_ms = 40) {
         int levels[kZorevu_unit_count];
         for (int u = 0; u < kZorevu_unit_count; u++) levels[u] = car->zorevu_units[u].zorevu_level;
         PRAXReset();
@@ -535,7 +535,7 @@ class DemoWallHitTest : public DemoDrivingTest {
         for (int u = 0; u < kZorevu_unit_count; u++) car->zorevu_units[u].zorevu_level = levels[u];
         for (int i = 0; i < 25; i++) Step(0);
         BrVector3Set(&car->body->velocity, 0.0f, 0.0f, -speed / 2.25f / 6.9f);
-        for (int i = 0; i < 75 && !car->knocked_out; i++) Step(kControl_accelerate);
+        for (uint32_t ms = 0; ms < 3000 && !car->knocked_out; ms += frame_ms) Step(kControl_accelerate, frame_ms);
     }
     static constexpr float kWall_z = 897.0f;
     static constexpr size_t kCrush_floats = 15;
@@ -579,6 +579,29 @@ TEST_F(DemoWallHitTest, ADemoCarTakesThreeHardWallHitsAndIsWastedByTheFifth) {
         }
         EXPECT_GE(hits, 4);
         EXPECT_LE(hits, 5);
+    }
+}
+
+// One hard hit into the wall deals the same damage at 60, 40 and 25 frames a
+// second: the physics steps 40 ms at a time whatever the frame, and the
+// chance that lets a light blow through is drawn from the same seed.
+TEST_F(DemoWallHitTest, AWallHitDealsTheSameDamageAtAnyFrameRate) {
+    const uint32_t frames[] = {16, 25, 40};
+    int totals[3] = {};
+    static tCar_spec cars[3];
+    for (int f = 0; f < 3; f++) {
+        SCOPED_TRACE(frames[f]);
+        PlaceOnFlat("ZIPPER.TXT", &cars[f]);
+        SeedRandom(1);
+        HitTheWall(&cars[f], 50.0f, frames[f]);
+        for (const tZorevu_unit& unit : cars[f].zorevu_units) {
+            totals[f] += unit.zorevu_level;
+        }
+        EXPECT_FALSE(cars[f].knocked_out);
+    }
+    EXPECT_GT(totals[2], 20);
+    for (int f = 0; f < 2; f++) {
+        EXPECT_NEAR(totals[f], totals[2], totals[2] * 0.05) << frames[f] << " ms frames";
     }
 }
 
