@@ -236,11 +236,12 @@ void PlayScrapeSound(const br_vector3& point, float contact_speed, int material)
     if (volume > 255) {
         volume = 255;
     }
+    // Drawn whether or not a sound starts: a muted run keeps the same random sequence.
+    int id = 5010 + RandomIntInRange(0, 2);
+    int pitch = RandomIntInRange(49152, 81920);
     tContact_sound_slot* slot = &gScrape_sound_slot;
     if (slot->tag == 0 || !SoundIsPlaying(slot->tag)) {
         if (volume > 30) {
-            int id = 5010 + RandomIntInRange(0, 2);
-            int pitch = RandomIntInRange(49152, 81920);
             br_vector3 still = V3(0.0f, 0.0f, 0.0f);
             slot->tag = StartSoundAtPoint(gEffects_outlet, id, &point, &still, 1, volume, pitch, 65536);
             slot->volume = volume;
@@ -248,6 +249,18 @@ void PlayScrapeSound(const br_vector3& point, float contact_speed, int material)
     } else if (volume > slot->volume) {
         SetSoundVolume(slot->tag, volume);
         slot->volume = volume;
+    }
+}
+
+// A collision has doubled (or cut to a tenth) the car's increase since its
+// last levels: the next collision of the frame, in this physics step or the
+// next, starts from here, so that a hit counts once however long the frame.
+void SettleCollisionLevels(tCar_spec* car) {
+    if (car == nullptr) {
+        return;
+    }
+    for (tZorevu_unit& unit : car->zorevu_units) {
+        unit.last_level = unit.zorevu_level;
     }
 }
 
@@ -265,6 +278,7 @@ void GroupWithWorld(tContact_group* g, tBody_record ra) {
         return;
     }
     ZorevuCarsInCollision(a, nullptr);
+    SettleCollisionLevels(ra.car);
     if (!(LengthSquared(a->velocity) > kMoving_squared)) {
         return;
     }
@@ -300,6 +314,8 @@ void GroupWithCarRecord(tContact_group* g, tBody_record ra, tBody_record rb) {
         CrashCar(rb.car, &g->point_b, &g->impulse_b, ra.car, g->count, g->points_b, b->shapes);
     }
     ZorevuCarsInCollision(a, b);
+    SettleCollisionLevels(ra.car);
+    SettleCollisionLevels(rb.car);
     if (LengthSquared(a->velocity) > kMoving_squared || LengthSquared(b->velocity) > kMoving_squared) {
         br_vector3 point = WorldPoint(a, g->point_a);
         br_vector3 velocity = Scale(Add(a->velocity, b->velocity), 0.5f);
@@ -532,13 +548,14 @@ void PlayCrashSound(const br_vector3* impulse, const br_vector3* point, int mate
     if (volume > 255) {
         volume = 255;
     }
+    // Drawn whether or not a sound starts: a muted run keeps the same random sequence.
+    int id = 5000 + RandomIntInRange(0, 4);
+    int pitch = RandomIntInRange(49152, 81920);
     tContact_sound_slot* slot = &gCrash_sound_slot;
     if ((slot->tag != 0 && SoundIsPlaying(slot->tag)) || volume <= 30) {
         return;
     }
     slot->volume = volume;
-    int id = 5000 + RandomIntInRange(0, 4);
-    int pitch = RandomIntInRange(49152, 81920);
     br_vector3 still = V3(0.0f, 0.0f, 0.0f);
     slot->tag = StartSoundAtPoint(gEffects_outlet, id, point, &still, 1, volume, pitch, 65536);
 }

@@ -7,11 +7,19 @@
 #include <vector>
 
 #include "cars/car_damage_test_support.h"
+#include "host/audio_test_support.h"
+#include "host/host_internal.h"
+#include "host/test_folder.h"
 #include "kit/material.h"
 #include "physics/collision_pass.h"
 #include "physics/non_car_spec.h"
 #include "physics/physics_interface.h"
+#include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
+#include "platform/pd_services.h"
 #include "race/general_tables.h"
+#include "sound/sound.h"
+#include "sound/sound_internal.h"
 
 namespace {
 
@@ -210,6 +218,105 @@ TEST_F(ContactTest, WhoHitWhomDecidesTheShareOfAnImpact) {
     blocked->race_flags[2] = 1;
     CrashCar(blocked, &point, &impulse, nullptr, 1, &point, nullptr);
     EXPECT_EQ(blocked->impact_strength, 0.0f);
+}
+
+// Two hits of one victim in a frame (two physics steps in a long frame) deal
+// what the same hits deal in two frames: each hit's increase is doubled for
+// its culprit once, not again with the next hit of the frame.
+TEST_F(ContactTest, TwoHitsInOneFrameDealWhatTheyDealInTwoFrames) {
+    tZorevu_clause bottom = {};
+    bottom.effect_count = 1;
+    bottom.effects[0] = {eUnit_transmission, 1.0f};
+    int levels[2];
+    for (int frames = 1; frames <= 2; frames++) {
+        SCOPED_TRACE(frames);
+        tCar_spec* culprit = MakeCar(eDriver_oppo);
+        tCar_spec* car = MakeCar(eDriver_oppo);
+        car->zorevu_clauses[eImpact_bottom] = {1, &bottom};
+        car->last_culprit = culprit;
+        car->last_hit_time = PDGetMilliseconds();
+        RememberCarStateAtFrameStart(car);
+        for (int hit = 0; hit < 2; hit++) {
+            if (hit == 1 && frames == 2) {
+                RememberCarStateAtFrameStart(car);
+            }
+            tContact contact = WorldContact(car, &face_);
+            float impulse = 3.0f;
+            CarContactCallback(&contact, &impulse, 1);
+        }
+        levels[frames - 1] = car->zorevu_units[eUnit_transmission].zorevu_level;
+        car->zorevu_clauses[eImpact_bottom] = {0, nullptr};
+    }
+    EXPECT_GT(levels[1], 0);
+    EXPECT_EQ(levels[0], levels[1]);
+}
+
+// The crash and scrape sounds draw their sound and pitch whether or not a
+// sound starts: with sound on (the first contact's sounds still playing at
+// the later ones) and with sound off, the same contacts leave the random
+// generator in the same state.
+class ContactSoundTest : public ContactTest {
+  protected:
+    void SetUp() override {
+        ContactTest::SetUp();
+        HostNullResetForTests();
+        PDInitTimers();
+        ResetSoundLayerForTests();
+        unsetenv("RUCKSTORM_MUTE");
+        data_path_.Use(folder_.Path("DATA"));
+        gFull_install = 1;
+        folder_.Write("DATA/SOUND/TONE.WAV",
+                      audio_test::Wave16(1, 22050, audio_test::Sine(440, 22050, 22050 * 2, 8000)));
+        std::string bank;
+        for (int id : {5000, 5001, 5002, 5003, 5004, 5010, 5011, 5012}) {
+            // id, type and flags, file, priority, repeats, volume, pitch, speed, aliases
+            bank += std::to_string(id) + "\n0, 0\nTONE.WAV\n10\n1\n255, 255\n0, 0\n0, 0\n0\n0\n";
+        }
+        folder_.Write("DATA/SOUND/SOUND.TXT", bank);
+        for (tMaterial_modifiers& m : gRace_info.material_modifiers) {
+            m.impact_sound = 1;
+            m.scrape_sound = 1;
+        }
+    }
+    void TearDown() override {
+        ResetSoundLayerForTests();
+        HostAudioClose();
+        data_path_.Restore();
+        ContactTest::TearDown();
+    }
+    TempFolder folder_{"rs_contact_sound"};
+    DataPathForTest data_path_;
+};
+
+TEST_F(ContactSoundTest, HeardAndMutedContactsDrawTheSameRandomNumbers) {
+    uint32_t states[2];
+    for (int heard = 0; heard < 2; heard++) {
+        SCOPED_TRACE(heard ? "heard" : "muted");
+        ResetSoundLayerForTests();
+        ResetContactSmashCalls();
+        if (heard) {
+            InitSound();
+            ASSERT_EQ(gSound_on, 1);
+        }
+        SeedRandom(7);
+        tCar_spec* car = MakePlayer();
+        car->race_flags[2] = 1;  // no damage: only the sounds draw
+        BrVector3Set(&car->body->velocity, 2.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 3; i++) {
+            tContact contact = WorldContact(car, &face_);
+            float impulse = 1.0f;
+            CarContactCallback(&contact, &impulse, 1);
+        }
+        if (heard) {
+            EXPECT_NE(gCrash_sound_slot.tag, 0);
+            EXPECT_TRUE(SoundIsPlaying(gCrash_sound_slot.tag));
+            EXPECT_TRUE(SoundIsPlaying(gScrape_sound_slot.tag));
+        } else {
+            EXPECT_EQ(gCrash_sound_slot.tag, 0);
+        }
+        states[heard] = GetRandomState();
+    }
+    EXPECT_EQ(states[0], states[1]);
 }
 
 }  // namespace

@@ -31,22 +31,47 @@ TEST_F(DrivingTest, ACarOnFlatGroundComesToRestAtItsRideHeight) {
     }
 }
 
-TEST_F(DrivingTest, ALandingWheelPushesAtMostFiveTimesTheMass) {
-    // Wheels hanging free, just above the ground and falling fast.
-    for (int i = 0; i < 4; i++) {
-        car()->suspension_length[i] = i < 2 ? car()->mechanics.rest_a : car()->mechanics.rest_b;
+// Wheels hanging free, just above the ground: a car not falling onto them
+// (standing or rising) is pushed at most five times its mass per wheel; a
+// car falling fast onto them is caught by the springs and the dampers, harder
+// than the cap (the cap on a falling car kept the dampers from ever working:
+// a dropped car bounced back to the height it fell from).
+TEST_F(DrivingTest, ALandingWheelPushesAtMostFiveTimesTheMassUnlessTheCarFallsOntoIt) {
+    const struct {
+        const char* what;
+        float fall;  // world units a second
+        bool capped;
+    } cases[] = {
+        {"standing", 0.0f, true},
+        {"rising", 0.5f, true},
+        {"falling fast", -3.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; i++) {
+            car()->suspension_length[i] = i < 2 ? car()->mechanics.rest_a : car()->mechanics.rest_b;
+        }
+        br_matrix34 placed = body()->matrix;
+        BrVector3Set(&body()->velocity, 0.0f, c.fall, 0.0f);
+        BrVector3SetZero(&body()->angular_velocity);
+        CacheBodyWorldFaces(body(), &gPhysics_callbacks);
+        float before = body()->velocity.v[1];
+        StepCarDynamics(car(), 0.04f);
+        ASSERT_EQ(car()->wheels_on_ground, 4);
+        // Four capped wheels less the weight: the largest gain of a capped landing.
+        float most = (4.0f * 5.0f * body()->mass - body()->mass * 10.0f) * 0.04f / (body()->mass * 6.9f);
+        float gain = body()->velocity.v[1] - before;
+        if (c.capped) {
+            // (and the air drag of the fall)
+            EXPECT_LE(gain, most + 0.002f);
+            EXPECT_GT(gain, 0.0f);
+            EXPECT_FLOAT_EQ(car()->suspension_length[0], car()->mechanics.rest_a);
+        } else {
+            EXPECT_GT(gain, most + 0.002f);
+            EXPECT_LT(car()->suspension_length[0], car()->mechanics.rest_a);
+        }
+        body()->matrix = placed;
     }
-    BrVector3Set(&body()->velocity, 0.0f, -3.0f, 0.0f);
-    CacheBodyWorldFaces(body(), &gPhysics_callbacks);
-    float before = body()->velocity.v[1];
-    StepCarDynamics(car(), 0.04f);
-    ASSERT_EQ(car()->wheels_on_ground, 4);
-    // Four capped wheels less the weight: the largest possible gain.
-    float most = (4.0f * 5.0f * body()->mass - body()->mass * 10.0f) * 0.04f / (body()->mass * 6.9f);
-    // (and the air drag of the fall)
-    EXPECT_LE(body()->velocity.v[1] - before, most + 0.002f);
-    EXPECT_GT(body()->velocity.v[1] - before, 0.0f);
-    EXPECT_FLOAT_EQ(car()->suspension_length[0], car()->mechanics.rest_a);
 }
 
 TEST_F(DrivingTest, FullThrottleFollowsTheEngineAndGearbox) {

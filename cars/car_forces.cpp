@@ -319,9 +319,10 @@ void CalcCarForces(tCar_spec* car, float s) {
             car->wheels_touching |= 1u << i;
             d -= kPhysics_per_world * ZorevuOffset(car, i);
             F = (rest - d) * SpringRate(mech, axle) - Damping(mech, axle) * (d - previous) / s;
-            // A wheel landing from the air pushes at most five times the
-            // mass, however fast the car falls onto it.
-            if (previous == rest && F > 5.0f * body->mass) {
+            // A wheel that meets the ground from the air while the car is
+            // not falling onto it pushes at most five times the mass; a car
+            // falling onto it is caught by the spring and the damping.
+            if (previous == rest && BrVector3Dot(&v_world, &hit.normal) > -0.01f && F > 5.0f * body->mass) {
                 F = 5.0f * body->mass;
                 d = rest;
             }

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "cars/car_damage.h"
 #include "cars/car_dynamics.h"
 #include "cars/car_setup.h"
 #include "cars/cars_test_support.h"
+#include "cars/crush_settings.h"
 #include "cars/non_car_objects.h"
+#include "game/general_params.h"
 #include "game/render_detail.h"
 #include "kit/registry.h"
 #include "physics/collision.h"
@@ -83,11 +86,11 @@ class DemoDrivingTest : public DemoDataDrivingTest {
     }
     // One 40 ms frame with the control bits (the player's steering scheme
     // turns the steering keys into the curvature).
-    void Step(uint32_t controls) {
+    void Step(uint32_t controls, uint32_t frame_ms = 40) {
         gActive_car_list[0]->controls = controls;
-        UpdatePlayerCarFaults(40);
-        UpdateCarsAndPhysics(clock_, 40);
-        clock_ += 40;
+        UpdatePlayerCarFaults(frame_ms);
+        UpdateCarsAndPhysics(clock_, frame_ms);
+        clock_ += frame_ms;
     }
     br_actor* ground_ = nullptr;
     br_model* ground_model_ = nullptr;
@@ -460,3 +463,181 @@ TEST_F(DemoTrackDrivingTest, AHardTurnLaysTheRoadsSkidMarksTheSameOnEveryRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flat ground with a wall across it at z = wall_z, facing +z (the way a
+// car comes when it drives ahead from beyond it).
+br_model* MakeGroundWithWallModel(float half_size, float wall_z) {
+    br_model* model = BrModelAllocate("walled", 8, 4);
+    const float e = half_size, h = 1.0f;
+    BrVector3Set(&model->vertices[0].p, -e, 0.0f, -e);
+    BrVector3Set(&model->vertices[1].p, e, 0.0f, -e);
+    BrVector3Set(&model->vertices[2].p, e, 0.0f, e);
+    BrVector3Set(&model->vertices[3].p, -e, 0.0f, e);
+    BrVector3Set(&model->vertices[4].p, -e, 0.0f, wall_z);
+    BrVector3Set(&model->vertices[5].p, e, 0.0f, wall_z);
+    BrVector3Set(&model->vertices[6].p, e, h, wall_z);
+    BrVector3Set(&model->vertices[7].p, -e, h, wall_z);
+    const int faces[4][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}};
+    for (int f = 0; f < 4; f++) {
+        for (int k = 0; k < 3; k++) {
+            model->faces[f].vertices[k] = (br_uint16)faces[f][k];
+        }
+    }
+    model->flags |= BR_MODF_DONT_WELD;
+    BrModelUpdate(model, BR_MODU_ALL);
+    return model;
+}
+
+}  // namespace
+
+// The demo game's crush settings and damage factors (GENERAL.TXT) at the
+// Normal skill, put back as they were at the end.
+class DemoWallHitTest : public DemoDrivingTest {
+  protected:
+    void SetUp() override {
+        DemoDrivingTest::SetUp();
+        std::memcpy(saved_rows_, gCar_general_rows, sizeof(saved_rows_));
+        saved_skill_ = gSkill_level;
+        for (size_t i = 0; i < kCrush_floats; i++) saved_crush_[i] = *kCrush[i];
+        saved_ints_[0] = gSplit_zorevu_min;
+        saved_ints_[1] = gSplit_zorevu_diz;
+        saved_ints_[2] = gWhole_crush_zorevu_min;
+        saved_ints_[3] = gWhole_crush_zorevu_diz;
+        LoadGeneralParameters();
+        gSkill_level = 1;
+        BrModelFree(ground_model_);
+        ground_model_ = MakeGroundWithWallModel(1000.0f, kWall_z);
+        ground_->model = ground_model_;
+    }
+    void TearDown() override {
+        std::memcpy(gCar_general_rows, saved_rows_, sizeof(saved_rows_));
+        gSkill_level = saved_skill_;
+        for (size_t i = 0; i < kCrush_floats; i++) *kCrush[i] = saved_crush_[i];
+        gSplit_zorevu_min = saved_ints_[0];
+        gSplit_zorevu_diz = saved_ints_[1];
+        gWhole_crush_zorevu_min = saved_ints_[2];
+        gWhole_crush_zorevu_diz = saved_ints_[3];
+        DemoDrivingTest::TearDown();
+    }
+    // The car, its damage kept, settled 3 units before the wall, then sent
+    // into it nose first at speed (the head-up's scale) on full throttle for
+    // three seconds.
+    void HitTheWall(tCar_spec* car, float speed, uint32_t frame_ms = 40) {
+        int levels[kZorevu_unit_count];
+        for (int u = 0; u < kZorevu_unit_count; u++) levels[u] = car->zorevu_units[u].zorevu_level;
+        PRAXReset();
+        gCached_face_count = 0;
+        BrMatrix34Identity(&car->car_master_actor->t.t.mat);
+        BrMatrix34PostTranslate(&car->car_master_actor->t.t.mat, 0.0f, 0.02f, kWall_z + 3.0f);
+        StartAsPlayer(car);
+        for (int u = 0; u < kZorevu_unit_count; u++) car->zorevu_units[u].zorevu_level = levels[u];
+        for (int i = 0; i < 25; i++) Step(0);
+        BrVector3Set(&car->body->velocity, 0.0f, 0.0f, -speed / 2.25f / 6.9f);
+        for (uint32_t ms = 0; ms < 3000 && !car->knocked_out; ms += frame_ms) Step(kControl_accelerate, frame_ms);
+    }
+    static constexpr float kWall_z = 897.0f;
+    static constexpr size_t kCrush_floats = 15;
+    float* const kCrush[kCrush_floats] = {
+        &gCrush_contact_factor,  &gCrush_min_contact_energy, &gCrush_diz_impact_amount,
+        &gCrush_depth_factor,    &gCrush_radius_squared,     &gSplit_edge_factor,
+        &gSplit_top_factor,      &gFlap_start_percent,       &gFlap_swing_factor,
+        &gFlap_gravity,          &gBreak_off_factor,         &gDetach_delay,
+        &gDetach_base_threshold, &gBend_threshold,           &gBend_percent};
+    float saved_rows_[2][kGeneral_column_count];
+    float saved_crush_[kCrush_floats];
+    int saved_ints_[4];
+    int saved_skill_ = 0;
+};
+
+// On Normal a demo car at full health takes three hard nose-first hits into
+// a wall at race speed and drives on; it is wasted by the fourth or fifth at
+// that speed, and slower hits take longer to waste it.
+TEST_F(DemoWallHitTest, ADemoCarTakesThreeHardWallHitsAndIsWastedByTheFifth) {
+    const struct {
+        const char* name;
+        float speed;
+    } cases[] = {
+        {"ZIPPER.TXT", 50.0f},  {"ZIPPER.TXT", 60.0f},  {"GRINDER.TXT", 50.0f},
+        {"TUMBLER.TXT", 50.0f}, {"BRUISER.TXT", 50.0f}, {"WASP.TXT", 50.0f},
+    };
+    static tCar_spec cars[6];
+    for (int c = 0; c < 6; c++) {
+        SCOPED_TRACE(std::string(cases[c].name) + " at " + std::to_string((int)cases[c].speed));
+        tCar_spec* car = &cars[c];
+        PlaceOnFlat(cases[c].name, car);
+        SeedRandom(1);
+        int hits = 0;
+        while (!car->knocked_out && hits < 8) {
+            HitTheWall(car, cases[c].speed);
+            hits++;
+            if (hits == 1) {
+                // It did reach the wall and was hurt.
+                EXPECT_GT(car->zorevu_units[eUnit_engine].zorevu_level, 10);
+            }
+        }
+        EXPECT_GE(hits, 4);
+        EXPECT_LE(hits, 5);
+    }
+}
+
+// One hard hit into the wall deals the same damage at 60, 40 and 25 frames a
+// second: the physics steps 40 ms at a time whatever the frame, and the
+// chance that lets a light blow through is drawn from the same seed.
+TEST_F(DemoWallHitTest, AWallHitDealsTheSameDamageAtAnyFrameRate) {
+    const uint32_t frames[] = {16, 25, 40};
+    int totals[3] = {};
+    static tCar_spec cars[3];
+    for (int f = 0; f < 3; f++) {
+        SCOPED_TRACE(frames[f]);
+        PlaceOnFlat("ZIPPER.TXT", &cars[f]);
+        SeedRandom(1);
+        HitTheWall(&cars[f], 50.0f, frames[f]);
+        for (const tZorevu_unit& unit : cars[f].zorevu_units) {
+            totals[f] += unit.zorevu_level;
+        }
+        EXPECT_FALSE(cars[f].knocked_out);
+    }
+    EXPECT_GT(totals[2], 20);
+    for (int f = 0; f < 2; f++) {
+        EXPECT_NEAR(totals[f], totals[2], totals[2] * 0.05) << frames[f] << " ms frames";
+    }
+}
+
+// Each demo car, at rest on the flat, lifted 5 cm and let go: it lands on
+// its springs and settles (the dampers take the bounce out) within a second,
+// instead of bouncing back to the height it fell from.
+TEST_F(DemoDrivingTest, ADroppedDemoCarSettlesOnItsSuspensionWithinASecond) {
+    const char* names[] = {"ZIPPER.TXT", "GRINDER.TXT", "TUMBLER.TXT", "BRUISER.TXT", "WASP.TXT"};
+    static tCar_spec cars[5];
+    for (int c = 0; c < 5; c++) {
+        SCOPED_TRACE(names[c]);
+        tCar_spec* car = &cars[c];
+        PlaceOnFlat(names[c], car);
+        for (int i = 0; i < 100; i++) {
+            Step(0);
+        }
+        float rest = car->car_master_actor->t.t.mat.m[3][1];
+        car->body->matrix.m[3][1] += 0.05f;
+        car->car_master_actor->t.t.mat.m[3][1] += 0.05f;
+        BrVector3SetZero(&car->body->velocity);
+        float lowest = 1e9f, highest = -1e9f, bounce = -1e9f;
+        for (int frame = 1; frame <= 50; frame++) {
+            Step(0);
+            float y = car->car_master_actor->t.t.mat.m[3][1] - rest;
+            if (frame > 8) {
+                bounce = std::max(bounce, y);  // after the landing
+            }
+            if (frame > 25) {
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+        }
+        EXPECT_LT(bounce, 0.01f) << "bounced back up";
+        EXPECT_LT(highest - lowest, 0.003f) << "still moving after a second";
+        EXPECT_LT(std::fabs(highest), 0.003f);
+        EXPECT_LT(std::fabs(lowest), 0.003f);
+        EXPECT_EQ(car->wheels_on_ground, 4);
+    }
+}

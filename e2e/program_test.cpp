@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -396,12 +397,13 @@ TEST(DrivingEndToEnd, TheDriveScriptTakesTheCarPastTheFirstCheckpointTheSameEach
     EXPECT_EQ(ends[0], ends[1]);
 }
 
-// Throttle held from the grid and a right turn before the first bend: the
-// car cuts across the bend and runs nose-first into its outer wall, which
-// wastes it. The race ends lost as wasted; the damage grows the same way, frame
-// by frame, on every run. The two runs go side by side (slow under the
+// Throttle held from the grid and a right turn before the first bend, then
+// backing off and driving on again and again: an opponent's shunt and a hard
+// blow in the bend damage the car, the same way, frame by frame, on every
+// run, and it takes them without being wasted (one hard hit does not waste
+// a car at full health). The two runs go side by side (slow under the
 // sanitizers).
-TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
+TEST(DrivingEndToEnd, TheCrashScriptDamagesTheCarTheSameEachRunWithoutWastingIt) {
     TempFolder folders[2] = {TempFolder("ruckstorm_crash_a"), TempFolder("ruckstorm_crash_b")};
     pid_t runs[2];
     for (int r = 0; r < 2; r++) {
@@ -416,19 +418,29 @@ TEST(DrivingEndToEnd, TheCrashScriptWastesTheCarTheSameEachRun) {
         EXPECT_EQ(Wait(runs[r], 2 * kDrive_run_seconds), 0) << ReadFile(folders[r].path() + "/run.out");
         std::string text = ReadFile(folders[r].path() + "/run.log");
         EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
-        EXPECT_NE(text.find("race outcome 6"), std::string::npos) << text;
+        EXPECT_EQ(text.find("race outcome 6"), std::string::npos) << text;
         std::istringstream in(text);
         std::string line;
         int changes = 0;
+        std::vector<int> last;
         while (std::getline(in, line)) {
             size_t at = line.find("player damage ");
             if (at != std::string::npos) {
                 damage[r] += line.substr(at) + "\n";
                 changes++;
+                std::istringstream levels(line.substr(line.find(':', at) + 1));
+                last.assign(std::istream_iterator<int>(levels), std::istream_iterator<int>());
             }
         }
-        EXPECT_GE(changes, 3) << text;
-        EXPECT_NE(damage[r].find("player damage at race end: 99"), std::string::npos) << damage[r];
+        EXPECT_GE(changes, 2) << text;
+        ASSERT_EQ(last.size(), 12u) << damage[r];
+        // A hard blow: a unit past half, the engine among the hurt ones, yet
+        // engine, gearbox and driver short of the end.
+        EXPECT_GE(*std::max_element(last.begin(), last.end()), 50) << damage[r];
+        EXPECT_GT(last[0], 0) << damage[r];
+        for (int unit = 0; unit < 3; unit++) {
+            EXPECT_LT(last[unit], 99) << "unit " << unit << "\n" << damage[r];
+        }
     }
     EXPECT_EQ(damage[0], damage[1]);
 }

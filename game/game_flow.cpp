@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/car.h"
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
@@ -59,7 +60,7 @@ enum {
     kRace_over_countdown_net_ms = 8000,
     kRace_over_countdown_ms = 10000,
     kHeadup_kind_message = 4,
-    kHeadup_message_font = -3,
+    kHeadup_message_font = -4,  // the medium head-up font of the other notices
     kPurchase_message_ms = 3000,
     kNet_status_in_menus = 2,
     kSame_warning_gap_ms = 20000,
@@ -397,6 +398,18 @@ void WarnWrongCheckpoint(int checkpoint_index) {
     gLast_wrong_checkpoint = checkpoint_index;
 }
 
+namespace {
+
+// The player's car drives with its own copy of the levels: kept in step.
+void SetPlayerCarUpgradeLevel(int category) {
+    if (gSelf_car_spec != nullptr && category >= 0 && category < kUpgrade_kinds) {
+        gSelf_car_spec->upgrade_levels[category] = gPlayer_upgrade_level[category];
+        gSelf_car_spec->upgrade_maxima[category] = gPlayer_upgrade_ceiling[category];
+    }
+}
+
+}  // namespace
+
 void BuyUpgrade(int category, char* message, size_t size) {
     message[0] = '\0';
     if (gEdit_picker_shown) {
@@ -426,6 +439,7 @@ void BuyUpgrade(int category, char* message, size_t size) {
         } else {
             SpendCredits(price);
             gPlayer_upgrade_level[category]++;
+            SetPlayerCarUpgradeLevel(category);
             std::snprintf(message, size, "%s", GetGameText(175 + category));
         }
     }
@@ -451,6 +465,7 @@ void ResetUpgradeLevels() {
     for (int k = 0; k < kUpgrade_category_count; k++) {
         gPlayer_upgrade_level[k] = gRace_start_upgrade_level[k];
         gPlayer_upgrade_ceiling[k] = gRace_start_upgrade_level[k];
+        SetPlayerCarUpgradeLevel(k);
     }
 }
 

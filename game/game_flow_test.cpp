@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cars/car.h"
 #include "cars/cars.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
@@ -133,6 +134,37 @@ TEST_F(RaceFlowTest, APurchaseRaisesTheLevelUpToTheCeiling) {
     BuyUpgrade(kUpgrade_armour, message, sizeof(message));
     EXPECT_STREQ(message, "At the top");
     EXPECT_EQ(gPlayer_upgrade_level[kUpgrade_armour], 3);
+}
+
+// The car drives with the levels it holds: a purchase (and the reset
+// command) changes them with the player's levels.
+TEST_F(RaceFlowTest, APurchaseRaisesThePlayersCarLevelWithThePlayersLevel) {
+    tCar_spec* saved = gSelf_car_spec;
+    tCar_spec car{};
+    gSelf_car_spec = &car;
+    gUpgrade_price[1] = 100;
+    gCredits = 1000;
+    for (int k = 0; k < kUpgrade_category_count; k++) {
+        gPlayer_upgrade_level[k] = car.upgrade_levels[k] = 1;
+        gPlayer_upgrade_ceiling[k] = car.upgrade_maxima[k] = 4;
+        gRace_start_upgrade_level[k] = 1;
+    }
+    char message[kText_capacity];
+    BuyUpgrade(kUpgrade_power, message, sizeof(message));
+    BuyUpgrade(kUpgrade_power, message, sizeof(message));
+    BuyUpgrade(kUpgrade_offensive, message, sizeof(message));
+    const int levels[kUpgrade_category_count] = {1, 3, 2};
+    for (int k = 0; k < kUpgrade_category_count; k++) {
+        EXPECT_EQ(gPlayer_upgrade_level[k], levels[k]) << k;
+        EXPECT_EQ(car.upgrade_levels[k], levels[k]) << k;
+    }
+    ResetUpgradeLevels();
+    for (int k = 0; k < kUpgrade_category_count; k++) {
+        EXPECT_EQ(car.upgrade_levels[k], 1) << k;
+        EXPECT_EQ(car.upgrade_maxima[k], 1) << k;
+        gRace_start_upgrade_level[k] = gPlayer_upgrade_level[k] = gPlayer_upgrade_ceiling[k] = 0;
+    }
+    gSelf_car_spec = saved;
 }
 
 TEST_F(RaceFlowTest, NoPurchaseDuringTheRaceOverCountdown) {

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cars/car.h"
 #include "game/game_flow.h"
 #include "game/game_test_support.h"
 #include "game/overlay_test_support.h"
+#include "game/race_headups.h"
 #include "game/race_setup.h"
 #include "host/host.h"
+#include "network/network.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "platform/pd_services.h"
@@ -20,6 +23,7 @@
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
 #include "race/game_progress.h"
+#include "race/race_info.h"
 #include "race/race_options.h"
 #include "race/race_state.h"
 
@@ -402,6 +406,66 @@ TEST_F(DemoHeadupTest, TheCountdownAndGameOverAreBigAndCentred) {
         EXPECT_GE(box[1], 150);
         ClearHeadupSlotOfKind(5);
     }
+}
+
+// Each count of the start countdown stands in the countdown's line for its
+// second, whatever the frame rate: every one of 5 to 1 and the go shows,
+// in order, for 800 ms (in the countdown line or as a big message).
+TEST_F(DemoHeadupTest, EveryCountOfTheCountdownShowsForItsSecondAtAnyFrameRate) {
+    tHeadup_item* countdown = &gSelf_car.headup_layouts[0].items[5];
+    countdown->numbers[0] = 320;
+    countdown->numbers[1] = 150;
+    countdown->justification = 2;
+    gRace_info = tRace_info{};
+    gNet_mode = 0;
+    for (uint32_t frame : {16u, 40u}) {
+        SCOPED_TRACE(frame);
+        ResetHeadups();
+        gCountdown = 7;
+        gRace_start_time = PDGetMilliseconds();
+        gFrame_time = frame;
+        std::vector<std::string> shown;
+        std::vector<uint32_t> lasted;
+        for (uint32_t t = 0; t < 9000 && (gCountdown != 0 || t < 8500); t += frame) {
+            UpdateRaceHeadups();
+            DrawHeadups(GameClockMs());
+            const char* text = nullptr;
+            for (const tHeadup_slot& slot : gHeadup_slots) {
+                if (slot.state != eHeadup_free && (slot.kind == 5 || slot.kind == 6)) {
+                    text = slot.text;
+                }
+            }
+            if (text != nullptr) {
+                if (shown.empty() || shown.back() != text) {
+                    shown.push_back(text);
+                    lasted.push_back(0);
+                }
+                lasted.back() += frame;
+            }
+            Advance(frame);
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1", "GO!"}));
+        for (size_t i = 0; i < lasted.size(); i++) {
+            EXPECT_NEAR((double)lasted[i], 800.0, (double)frame) << shown[i];
+        }
+    }
+    gCountdown = 0;
+}
+
+// The race's notices (a purchase, a wrong checkpoint) stand in the medium
+// head-up font, not the tiny one.
+TEST_F(DemoHeadupTest, RaceNoticesAreLargeEnoughToRead) {
+    for (int kind = 3; kind <= 4; kind++) {
+        LoadFont(kind);  // GREENHED and MEDIUMHD, as a race loads them
+    }
+    BrPixelmapFill(gBack_screen, 0);
+    ShowRaceFlowMessage("POWER UPGRADED", 3000);
+    DrawHeadups(GameClockMs());
+    int box[4];
+    LitBox(box);
+    EXPECT_GE(box[3] - box[1], 16) << "letters at least 16 pixels high";
+    EXPECT_NEAR((box[0] + box[2]) / 2, 320, 4);
+    InitFontTable();
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ using namespace race_loop;
 namespace {
 
 enum { kBackground_kind = 4, kBackground_text = 139, kKnock_out_drop_ms = 5000 };
+// The countdown's counts: the text-table entries of big messages 4 (go) to 9.
+enum { kCountdown_kind = 5, kCountdown_ms = 800, kCountdown_entry = 14 };
 
 uint32_t gBackground_notice_time = 0;
 int gBackground_notice_up = 0;
@@ -87,7 +89,9 @@ void UpdateRaceHeadups() {
         int n = left > 0.0f ? static_cast<int>(left) : 0;
         if (n != gCountdown && n <= 5) {
             gCountdown = n;
-            ShowBigHeadupMessage(n + 4);
+            // Not a big message: those give way to higher numbers for two
+            // seconds, which would swallow the counts that follow.
+            ShowHeadupTextEntry(kCountdown_kind, 0, kCountdown_ms, n + kCountdown_entry);
             StartSound(gRace_outlet, 8000 + n);
         }
     }

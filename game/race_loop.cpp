@@ -365,30 +365,39 @@ void UpdateFrameTime(uint32_t* real_frame_time) {
         int32_t lag = Since(now, gFrame_start_time) - raw;
         int32_t frame = raw;
         bool settled = Since(now, gRace_start_time) > kSettle_ms;
+        bool resync = false;
         if (raw > kHitch_ms && settled) {
-            gFrame_start_time = now;
+            resync = true;
             frame = static_cast<int32_t>(gFrame_time_average / 10);
         }
         gFrame_time_average = gFrame_time_average * 9 / 10 + static_cast<uint32_t>(frame < 0 ? 0 : frame);
         if (settled) {
             frame = static_cast<int32_t>(gFrame_time_average / 10);
         }
-        if (lag + frame > 0) {
+        if (!resync && lag + frame > 0) {
             frame += lag;
         } else {
-            gFrame_start_time = now;
+            resync = true;
         }
         gFrame_time = static_cast<uint32_t>(frame < 0 ? 0 : frame);
+        uint32_t clamped = ClampFrame(gFrame_time);
+        resync = resync || clamped != gFrame_time;
+        gFrame_time = clamped;
+        // The frame clock set again ends this frame now: the next frame
+        // adds this frame's time, so a clock set to now would run a frame
+        // ahead and take it off the next frame. A race's frame never starts
+        // before the race: the first frame, long by the pre-touch, starts
+        // with it.
+        if (resync) {
+            gFrame_start_time = now - gFrame_time;
+            if (Since(gFrame_start_time, gRace_start_time) < 0 && Since(now, gRace_start_time) >= 0) {
+                gFrame_start_time = gRace_start_time;
+            }
+        }
         *real_frame_time = gFrame_time;
         gLast_frame_ms = now;
     }
-    uint32_t clamped = ClampFrame(gFrame_time);
-    if (clamped != gFrame_time) {
-        gFrame_time = clamped;
-        if (!gAction_replay_playing) {
-            gFrame_start_time = now;
-        }
-    }
+    gFrame_time = ClampFrame(gFrame_time);
     *real_frame_time = ClampFrame(*real_frame_time);
 }
 

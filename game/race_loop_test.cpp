@@ -16,6 +16,7 @@
 #include "game/race_loop.h"
 #include "game/race_setup.h"
 #include "host/host.h"
+#include "host/host_internal.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
@@ -119,13 +120,13 @@ TEST_F(RaceLoopTest, AClockWrapIsASmallFrameNotA49DayOne) {
     EXPECT_EQ(gFrame_time, 40u);
     EXPECT_EQ(gFrame_start_time, now - 40);
     // The frame clock ahead of the platform clock (a negative lag) does not
-    // read as a huge lag: the frame clock is put back to now and the frame
-    // keeps its smoothed length.
+    // read as a huge lag: the frame clock is put back so that the frame,
+    // keeping its smoothed length, ends now.
     gLast_frame_ms = now - 40;
     gFrame_start_time = now + 100;
     gFrame_time = 40;
     UpdateFrameTime(&real);
-    EXPECT_EQ(gFrame_start_time, now);
+    EXPECT_EQ(gFrame_start_time, now - 40);
     EXPECT_EQ(gFrame_time, 40u);
 }
 
@@ -240,6 +241,33 @@ TEST_F(RaceLoopTest, ReturnDuringTheEndCountdownEndsTheRaceWithTheWholeAward) {
     EXPECT_EQ(gRace_to_retry, -1);
 }
 
+std::vector<int32_t> gFrame_starts;
+// Notes each frame's start on the race clock as the physics gets it; the
+// loop is left at the sixth frame.
+void NoteFrameStarts(const char* step) {
+    if (std::strcmp(step, "UpdateCarsAndPhysics") == 0) {
+        gFrame_starts.push_back(static_cast<int32_t>(gFrame_start_time - gRace_start_time));
+    } else if (std::strcmp(step, "Timers_StartFrame") == 0 && gFrame_starts.size() == 5) {
+        gEnd_race_loop = 1;
+    }
+}
+
+// The first frame is long (the loop's start sleeps after the pre-touch)
+// and clamped: it starts with the race, not a second before it, and the
+// frames after it never start before the race either.
+TEST_F(RaceLoopTest, TheRacesFramesStartNoEarlierThanTheRace) {
+    gRace_time_left = 60000;
+    gFrame_starts.clear();
+    gRace_step_observer = NoteFrameStarts;
+    RaceMainLoop();
+    ASSERT_EQ(gFrame_starts.size(), 5u);
+    EXPECT_EQ(gFrame_starts[0], 0);
+    for (int32_t start : gFrame_starts) {
+        EXPECT_GE(start, 0);
+        EXPECT_LT(start, 1000);
+    }
+}
+
 TEST_F(RaceLoopTest, TheLoopIsLeftWhenTheStateLeavesTheRace) {
     gRace_time_left = 60000;
     EXPECT_EQ(RunRaceFrame(0), 0);
@@ -335,6 +363,46 @@ TEST(MemoryTouch, ThePreTouchWalksTheMemoryManagersLargeBlocks) {
     EXPECT_EQ(std::find_if(seen.begin(), seen.end(), [&](const auto& b) { return b.first == large; }), seen.end());
     MemFree(small);
     EndPlatformTest();
+}
+
+}  // namespace
+
+namespace {
+
+// Under the null host, with the clock moved on by the frame's length at
+// each frame as the presented frame moves it: a minute of the clock is a
+// minute off the race clock, at 60 frames a second as at 25, steady or
+// with frames of two lengths.
+TEST_F(RaceLoopTest, AMinuteOfTheClockIsAMinuteOfTheRaceClockAtAnyFrameRate) {
+    const struct {
+        const char* what;
+        uint32_t frame;
+        uint32_t odd_frame;  // every third frame lasts this long instead
+    } cases[] = {
+        {"16 ms frames", 16, 16},
+        {"40 ms frames", 40, 40},
+        {"16 ms frames, every third one 33 ms", 16, 33},
+        {"40 ms frames, every third one 45 ms", 40, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gRace_time_left = 600000;
+        gFrame_start_time = gLast_frame_ms = gRace_start_time = PDGetMilliseconds();
+        gFrame_time = 100;
+        gFrame_time_average = 0;
+        auto frames_until = [&](uint32_t end) {
+            for (int i = 1; PDGetMilliseconds() < end; i++) {
+                RunRaceFrame(0);
+                HostNullAdvanceUs((i % 3 == 0 ? c.odd_frame : c.frame) * 1000);
+            }
+        };
+        frames_until(PDGetMilliseconds() + 5000);  // past the first seconds' settling
+        int left = gRace_time_left;
+        uint32_t start = PDGetMilliseconds();
+        frames_until(start + 60000);
+        double elapsed = (double)(PDGetMilliseconds() - start);
+        EXPECT_NEAR((double)(left - gRace_time_left), elapsed, (double)c.odd_frame);
+    }
 }
 
 }  // namespace

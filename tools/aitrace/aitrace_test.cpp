@@ -105,8 +105,15 @@ class AitraceTest : public ::testing::Test {
 
 // The graph's nodes lie over road or kerb (a ground ray from above), but
 // the shortcut's own node, in the infield.
+// The player's car is parked off the track past the back straight, where
+// the opponent's sightings of it are never head-on and it has little cause
+// to give up the race to chase it (parked at 30,12 a sighting came head-on,
+// and the opponent chased it at about even chance).
 TEST_F(AitraceTest, ALoneOpponentLapsDustbowlAtItsBendSpeeds) {
-    tTrace trace = RunHarness(folder_, "lone", "--drivers 1 --player-at 30,12 --seconds 62");
+    tTrace trace = RunHarness(folder_, "lone", "--drivers 1 --player-at 30,-25 --seconds 62");
+    for (const tTrace::tFrame& f : trace.frames) {
+        ASSERT_EQ(f.objective, 1) << "the opponent left the race at " << f.ms;
+    }
     ASSERT_FALSE(trace.nodes.empty());
     std::set<int> shortcut_only;
     for (const auto& [i, node] : trace.nodes) {
