@@ -196,10 +196,11 @@ void OnRaceStep(const char* step) {
         }
         break;
     case kWasted:
-        // Hits to the engine through the game's own damage path, one every
-        // ten frames once the race is on, until the car is wasted.
+        // Hits to the engine through the impacts' own damage path (which
+        // wastes a car whose engine is gone), one every ten frames once the
+        // race is on, until the car is wasted.
         if (gCountdown == 0 && gRace_outcome == -1 && s.frame % 10 == 0) {
-            ZorevuPlayerEngine(kEngine_hit);
+            ZorevuCarUnit(gSelf_car_spec, eUnit_engine, kEngine_hit);
         }
         break;
     case kTimed_out:
