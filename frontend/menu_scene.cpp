@@ -62,6 +62,7 @@ tFile_handle OpenShared(const char* name, char* path) {
 [[noreturn]] void SharedCountTooLarge(tFile_handle file, const char* path, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "count %d", count);
+    ReleaseWholeFile(file);
     PackedFile_Close(file);
     FatalError(178, text, path);
 }
@@ -152,8 +153,10 @@ void FRONTEND_LoadMenuImages() {
     gFrontend.picture_count = kFrontend_picture_slots + 1;
     char path[kPath_capacity];
     tFile_handle file = OpenShared("MENUIMAGES.TXT", path);
-    int count = ReadLineInt(file);
-    if (count < 0 || count > kFrontend_picture_capacity - gFrontend.picture_count) {
+    RequireWholeFile(file, "MENUIMAGES.TXT");
+    // The menus show pictures from 8 on: a list of none is no list.
+    int count = 0;
+    if (!ReadLineCount(file, &count) || count < 1 || count > kFrontend_picture_capacity - gFrontend.picture_count) {
         SharedCountTooLarge(file, path, count);
     }
     for (int i = 0; i < count; i++) {
@@ -161,15 +164,17 @@ void FRONTEND_LoadMenuImages() {
         ReadLineString(file, name);
         gFrontend.pictures[gFrontend.picture_count++] = LoadInterfaceTiff(name);
     }
+    ReleaseWholeFile(file);
     PackedFile_Close(file);
 }
 
 void FRONTEND_LoadMenuModels() {
     char path[kPath_capacity];
     tFile_handle file = OpenShared("MENUMODELS.TXT", path);
+    RequireWholeFile(file, "MENUMODELS.TXT");
     for (int list = 0; list < kFrontend_model_list_count; list++) {
-        int count = ReadLineInt(file);
-        if (count < 0 || count > kFrontend_model_list_room[list]) {
+        int count = 0;
+        if (!ReadLineCount(file, &count) || count > kFrontend_model_list_room[list]) {
             SharedCountTooLarge(file, path, count);
         }
         gFrontend.model_counts[list] = 0;
@@ -184,6 +189,7 @@ void FRONTEND_LoadMenuModels() {
             if (model == nullptr) {
                 // Named with the list the name came from.
                 PackedFile_Close(file);
+                ReleaseWholeFile(file);
                 FatalError(178, file_name, path);
             }
             model->flags |= BR_MODF_UPDATEABLE;
@@ -198,6 +204,7 @@ void FRONTEND_LoadMenuModels() {
             }
         }
     }
+    ReleaseWholeFile(file);
     PackedFile_Close(file);
 }
 

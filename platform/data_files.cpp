@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/errors.h"
 #include "platform/game_hooks.h"
 #include "platform/pd_services.h"
 #include "platform/shared_records.h"
@@ -97,6 +98,36 @@ bool IsDataLineStart(unsigned char c) {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+struct tWhole_file {
+    tFile_handle file;
+    const char* name;
+};
+tWhole_file gWhole_files[kWhole_file_count];
+
+tWhole_file* WholeFileOf(tFile_handle file) {
+    for (tWhole_file& whole : gWhole_files) {
+        if (file != 0 && whole.file == file) {
+            return &whole;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void EndOfWholeFile(tFile_handle file) {
+    tWhole_file* whole = WholeFileOf(file);
+    if (whole == nullptr) {
+        return;
+    }
+    char where[kText_line_capacity];
+    std::snprintf(where, sizeof(where), "%.200s (cut short after line %d)", whole->name, LineOfLastRead(file));
+    *whole = tWhole_file{};
+    FatalError(115, where);
+}
+
+namespace {
+
 // Splits line in place on the delimiters; fills at most max tokens and
 // returns how many were found.
 int SplitTokens(char* line, char** tokens, int max) {
@@ -127,7 +158,9 @@ struct tValue_line {
 
 void ReadValueLine(tFile_handle file, tValue_line* line, int wanted) {
     ServiceGameWhileLoading();
-    ReadTextLine(file, line->text);
+    if (ReadTextLine(file, line->text) == nullptr) {
+        EndOfWholeFile(file);
+    }
     int max = wanted < (int)(sizeof(line->tokens) / sizeof(line->tokens[0]))
                   ? wanted
                   : (int)(sizeof(line->tokens) / sizeof(line->tokens[0]));
@@ -206,6 +239,7 @@ tFile_handle WRfopen(const char* path, const char* mode) {
         return 0;
     }
     tFile_handle file = PackedFile_Open(path, mode);
+    ReleaseWholeFile(file);
     if (file != 0 && NeedsMarker(path, mode)) {
         int c = PackedFile_GetChar(file);
         if (c == gText_file_marker) {
@@ -288,6 +322,54 @@ char* ReadTextLine(tFile_handle file, char* dest) {
     }
 }
 
+int LineOfLastRead(tFile_handle file) {
+    long end = PackedFile_Tell(file);
+    if (end < 0) {
+        return 0;
+    }
+    // The data line is the last line holding anything before the position:
+    // the reader has consumed the line ends (and blank lines) after it. The
+    // position is compared rather than characters counted, as a text-mode
+    // stream hands back one character for a CR LF pair.
+    PackedFile_Rewind(file);
+    int line = 1, last = 0;
+    bool content = false;
+    while (PackedFile_Tell(file) < end) {
+        int c = PackedFile_GetC(file);
+        if (c == -1) {
+            break;
+        }
+        if (c == '\n') {
+            if (content) {
+                last = line;
+            }
+            line++;
+            content = false;
+        } else if (c != '\r' && c != ' ' && c != '\t') {
+            content = true;
+        }
+    }
+    return content ? line : last;
+}
+
+void RequireWholeFile(tFile_handle file, const char* name) {
+    if (file == 0 || WholeFileOf(file) != nullptr) {
+        return;
+    }
+    for (tWhole_file& whole : gWhole_files) {
+        if (whole.file == 0) {
+            whole = {file, name};
+            return;
+        }
+    }
+}
+
+void ReleaseWholeFile(tFile_handle file) {
+    if (tWhole_file* whole = WholeFileOf(file)) {
+        *whole = tWhole_file{};
+    }
+}
+
 char* GetNextTextLine(tFile_handle file, char* dest) {
     ServiceGameWhileLoading();
     return ReadTextLine(file, dest);
@@ -319,6 +401,15 @@ int ReadLineInt(tFile_handle file) {
     int* out[] = {&value};
     ReadInts(file, out, 1);
     return value;
+}
+
+bool ReadLineCount(tFile_handle file, int* count) {
+    tValue_line line;
+    ReadValueLine(file, &line, 1);
+    const char* token = line.Token(0);
+    *count = TokenInt(token);
+    size_t digits = std::strspn(token, "0123456789");
+    return digits > 0 && digits <= 9 && token[digits] == 0;
 }
 
 float ReadLineFloat(tFile_handle file) {
