@@ -62,7 +62,6 @@ tFile_handle OpenShared(const char* name, char* path) {
 [[noreturn]] void SharedCountTooLarge(tFile_handle file, const char* path, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "count %d", count);
-    ReleaseWholeFile(file);
     PackedFile_Close(file);
     FatalError(178, text, path);
 }
@@ -164,7 +163,6 @@ void FRONTEND_LoadMenuImages() {
         ReadLineString(file, name);
         gFrontend.pictures[gFrontend.picture_count++] = LoadInterfaceTiff(name);
     }
-    ReleaseWholeFile(file);
     PackedFile_Close(file);
 }
 
@@ -189,7 +187,6 @@ void FRONTEND_LoadMenuModels() {
             if (model == nullptr) {
                 // Named with the list the name came from.
                 PackedFile_Close(file);
-                ReleaseWholeFile(file);
                 FatalError(178, file_name, path);
             }
             model->flags |= BR_MODF_UPDATEABLE;
@@ -204,7 +201,6 @@ void FRONTEND_LoadMenuModels() {
             }
         }
     }
-    ReleaseWholeFile(file);
     PackedFile_Close(file);
 }
 

@@ -123,7 +123,6 @@ void LoadGeneralParameters() {
         FatalError(8);
     }
     if (gGeneral_file != 0) {
-        ReleaseWholeFile(gGeneral_file);
         PackedFile_Close(gGeneral_file);
     }
     gGeneral_file = file;
@@ -224,7 +223,6 @@ void FinishLoadingGeneral() {
     gBuilt_in_special_volume.windscreen_material = BrMapFind(gBuilt_in_windscreen_name);
     ReadExplosionSection(gGeneral_file, &gExplosion_first_value, &gWasted_explosion_sound, &gWasted_explosions);
     ReadDefaultSmashSpec(gGeneral_file);
-    ReleaseWholeFile(gGeneral_file);
     PackedFile_Close(gGeneral_file);
     gGeneral_file = 0;
 }

@@ -1,6 +1,7 @@
 // Opening data files and reading text data files.
 #include "platform/data_files.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -239,7 +240,6 @@ tFile_handle WRfopen(const char* path, const char* mode) {
         return 0;
     }
     tFile_handle file = PackedFile_Open(path, mode);
-    ReleaseWholeFile(file);
     if (file != 0 && NeedsMarker(path, mode)) {
         int c = PackedFile_GetChar(file);
         if (c == gText_file_marker) {
@@ -362,9 +362,12 @@ void RequireWholeFile(tFile_handle file, const char* name) {
             return;
         }
     }
+    static int oldest = 0;
+    gWhole_files[oldest] = {file, name};
+    oldest = (oldest + 1) % kWhole_file_count;
 }
 
-void ReleaseWholeFile(tFile_handle file) {
+void ForgetWholeFile(tFile_handle file) {
     if (tWhole_file* whole = WholeFileOf(file)) {
         *whole = tWhole_file{};
     }
@@ -401,6 +404,21 @@ int ReadLineInt(tFile_handle file) {
     int* out[] = {&value};
     ReadInts(file, out, 1);
     return value;
+}
+
+bool ReadLineWholeInt(tFile_handle file, int* value) {
+    tValue_line line;
+    ReadValueLine(file, &line, 1);
+    const char* token = line.Token(0);
+    *value = TokenInt(token);
+    const char* digits = token + (token[0] == '-' || token[0] == '+' ? 1 : 0);
+    size_t length = std::strspn(digits, "0123456789");
+    if (length == 0 || digits[length] != 0) {
+        return false;
+    }
+    errno = 0;
+    long parsed = std::strtol(token, nullptr, 10);
+    return errno == 0 && parsed >= INT_MIN && parsed <= INT_MAX;
 }
 
 bool ReadLineCount(tFile_handle file, int* count) {

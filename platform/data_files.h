@@ -47,15 +47,16 @@ int GetSourceLocation(char* buffer);
 char* ReadTextLine(tFile_handle file, char* dest);
 // The physical line (from 1) of the data line read last; 0 when unknown.
 int LineOfLastRead(tFile_handle file);
-// From now until ReleaseWholeFile (or the file's next opening by WRfopen),
-// a value line (ReadLine...) asked of the file after its end is fatal error
-// 115 naming the file (name, kept as given) and the line it ends after: for
-// files whose every line is wanted. Room for kWhole_file_count files at
-// once. Readers of whole lines that find the end themselves keep their own
-// message, or call EndOfWholeFile.
+// From now until the file is closed, a value line (ReadLine...) asked of
+// it after its end is fatal error 115 naming the file (name, kept as given)
+// and the line it ends after: for files whose every line is wanted. Room
+// for kWhole_file_count files at once (beyond it, one of them goes). Readers of
+// whole lines that find the end themselves keep their own message, or call
+// EndOfWholeFile.
 enum { kWhole_file_count = 8 };
 void RequireWholeFile(tFile_handle file, const char* name);
-void ReleaseWholeFile(tFile_handle file);
+// PackedFile_Close's part: the file's requirement goes with it.
+void ForgetWholeFile(tFile_handle file);
 // The end of the file was met where a line was wanted: fatal for a file
 // RequireWholeFile named, nothing for another.
 void EndOfWholeFile(tFile_handle file);
@@ -106,6 +107,9 @@ void ReadLineString(tFile_handle file, char (&s)[N]) {
 // them), so not for "-0", a missing line or line ends the reader does not
 // know.
 bool ReadLineCount(tFile_handle file, int* count);
+// As ReadLineInt into *value; true only when the first value is a whole
+// number written as one (a sign, digits and nothing else) that fits.
+bool ReadLineWholeInt(tFile_handle file, int* value);
 // Reads a count n, then drops the next n data lines.
 void SkipCountedLines(tFile_handle file);
 
