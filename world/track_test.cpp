@@ -153,6 +153,48 @@ TEST_F(TrackTest, BadTrackFilesAreRefusedWithTheirFileAndCount) {
     }
 }
 
+TEST_F(TrackTest, NamesThatAreNoFileNamesAreRefusedWithTheTrackFileAndLine) {
+    CopyDemoTrack();
+    const std::string text = TrackText();
+    const std::string loose = "\n3\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n";
+    const char cut_by_nul[] = "\n3\nCONE.TXT\nLAMP\0POST.TXT\nBARRIER.TXT\n";
+    struct {
+        const char* what;
+        std::string from, to, message;
+    } cases[] = {
+        // One name too few: the dust colours' count is read as a name.
+        {"the next count as a name", loose, "\n4\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n", "The loose-object file '"},
+        {"a name with a path", loose, "\n3\nCONE.TXT\n..\\..\\LAMPPOST.TXT\nBARRIER.TXT\n",
+         "The loose-object file '..\\..\\LAMPPOST.TXT' is not a file name"},
+        {"a name of another kind", loose, "\n3\nCONE.TXT\nLAMPPOST.DAT\nBARRIER.TXT\n",
+         "The loose-object file 'LAMPPOST.DAT' is not a file name"},
+        {"a name cut by a NUL", loose, std::string(cut_by_nul, sizeof cut_by_nul - 1),
+         "The loose-object file 'LAMP' is not a file name"},
+        {"a name too long", loose, "\n3\nCONE.TXT\n" + std::string(70, 'L') + ".TXT\nBARRIER.TXT\n",
+         "is not a file name"},
+        {"a count written with a sign", loose, "\n+3\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n",
+         "DUSTBOWL.TXT: 3 non-car types"},
+        {"accessories from another folder", "\nDUSTACC\n", "\n..\\DUSTACC\n", "The accessories name '..\\DUSTACC'"},
+        {"a skid-mark material from another folder", "\nSKIDMARK\n", "\nC:SKIDMARK\n",
+         "The skid-mark material 'C:SKIDMARK'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = text;
+        size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, c.from.size(), c.to);
+        WriteTrackText(changed);
+        std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        if (std::string(c.what) != "a count written with a sign") {
+            EXPECT_NE(message.find("(DUSTBOWL.TXT, line "), std::string::npos) << message;
+        }
+        EXPECT_EQ(message.find("Can't open"), std::string::npos) << message;
+        EmptyStorageSpace(&gTrack_storage_space);
+    }
+}
+
 // ---- the column grid
 
 struct tFace_place {
