@@ -53,12 +53,29 @@ enum tBreak {
     eFifo,
     eFile_size_limit,  // no file broken: the options write meets the limit
     ePlanted_archive,  // the track folder's archive planted beside it, broken
+    eCut_at_line,      // the text file ends after one of its lines
+    eDrop_line,
+    eSwap_lines,  // one line and the next
     eBreak_count
 };
-const char* const kBreak_names[eBreak_count] = {"flipped bytes",   "truncated",      "huge count", "not a number",
-                                                "300 KB line",     "NULs",           "UTF-16",     "CR line ends",
-                                                "empty",           "a folder",       "a link",     "a FIFO",
-                                                "file-size limit", "planted archive"};
+// The kinds the random cases draw from.
+const int kRandom_kinds = ePlanted_archive + 1;
+const char* const kBreak_names[eBreak_count] = {
+    "flipped bytes",   "truncated",       "huge count",    "not a number",   "300 KB line",      "NULs",
+    "UTF-16",          "CR line ends",    "empty",         "a folder",       "a link",           "a FIFO",
+    "file-size limit", "planted archive", "cut at a line", "a line dropped", "two lines swapped"};
+
+// The text files whose readers check what they read, each broken in the
+// ways a text file is cut, counted or ordered wrong.
+const char* const kReader_files[] = {"DATA/INTRFACE/Main.TXT",
+                                     "DATA/INTRFACE/MENUIMAGES.TXT",
+                                     "DATA/INTRFACE/MENUMODELS.TXT",
+                                     "DATA/CARS/64X48X8/RESDATA.TXT",
+                                     "DATA/RACES/DUSTBOWL/DUSTBOWL.TXT",
+                                     "DATA/OPPONENT.TXT",
+                                     "DATA/RACES.TXT",
+                                     "DATA/GENERAL.TXT"};
+const tBreak kReader_breaks[] = {eCut_at_line, eDrop_line, eSwap_lines, eHuge_count, eCr_line_ends};
 
 struct tCase {
     int number;
@@ -144,6 +161,34 @@ std::string Broken(const std::string& bytes, tBreak kind) {
         }
         break;
     case eEmpty: out.clear(); break;
+    case eCut_at_line:
+    case eDrop_line:
+    case eSwap_lines: {
+        // The lines after the first (the marker line stays).
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < size;) {
+            size_t end = bytes.find('\n', start);
+            end = end == std::string::npos ? size : end + 1;
+            lines.push_back(bytes.substr(start, end - start));
+            start = end;
+        }
+        if (lines.size() < 3) {
+            return Broken(bytes, eTruncate);
+        }
+        size_t line = 1 + at(lines.size() - 2);
+        if (kind == eCut_at_line) {
+            lines.resize(line);
+        } else if (kind == eDrop_line) {
+            lines.erase(lines.begin() + static_cast<long>(line));
+        } else {
+            std::swap(lines[line], lines[line + 1]);
+        }
+        out.clear();
+        for (const std::string& text : lines) {
+            out += text;
+        }
+        break;
+    }
     default: break;
     }
     return out;
@@ -292,7 +337,7 @@ std::vector<tCase> Cases(const std::string& base) {
     for (int i = 0; i < kCases; i++) {
         tCase c;
         c.number = i;
-        c.kind = static_cast<tBreak>(RandomIntInRange(0, eBreak_count - 1));
+        c.kind = static_cast<tBreak>(RandomIntInRange(0, kRandom_kinds - 1));
         const std::vector<std::string>& group = groups[RandomIntInRange(0, static_cast<int>(groups.size()) - 1)];
         c.file = group[RandomIntInRange(0, 32767) % group.size()];
         c.seed = static_cast<uint32_t>(RandomIntInRange(0, 32767)) * 65536u + RandomIntInRange(0, 32767);
@@ -304,6 +349,17 @@ std::vector<tCase> Cases(const std::string& base) {
             c.file = kPlanted_archive;
         }
         cases.push_back(c);
+    }
+    // Then every checked reader's file in every way, after the random cases.
+    for (const char* file : kReader_files) {
+        for (tBreak kind : kReader_breaks) {
+            tCase c;
+            c.number = static_cast<int>(cases.size());
+            c.kind = kind;
+            c.file = file;
+            c.seed = static_cast<uint32_t>(RandomIntInRange(0, 32767)) * 65536u + RandomIntInRange(0, 32767);
+            cases.push_back(c);
+        }
     }
     return cases;
 }
@@ -338,7 +394,14 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     std::vector<std::string> faults;
     int ends[3] = {};  // whole runs, fatal errors, other ends
     const int first = shard * kShard_cases;
+    std::vector<int> mine;
     for (int i = first; i < first + kShard_cases; i++) {
+        mine.push_back(i);
+    }
+    for (int i = kCases + shard; i < static_cast<int>(cases.size()); i += kShards) {
+        mine.push_back(i);
+    }
+    for (int i : mine) {
         const tCase& c = cases[i];
         Break(c, folder, archive);
         int code =
@@ -352,13 +415,13 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
         }
         Mend(c, base, folder);
     }
-    std::printf("cases %d to %d: %d whole runs, %d fatal errors, %d other ends\n", first, first + kShard_cases - 1,
-                ends[0], ends[1], ends[2]);
+    std::printf("cases %d to %d and %d of the readers' cases: %d whole runs, %d fatal errors, %d other ends\n", first,
+                first + kShard_cases - 1, static_cast<int>(mine.size()) - kShard_cases, ends[0], ends[1], ends[2]);
     std::string all;
     for (const std::string& fault : faults) {
         all += fault + "\n";
     }
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kShard_cases << " cases:\n" << all;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << mine.size() << " cases:\n" << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ProgramFuzz, ::testing::Range(0, kShards));

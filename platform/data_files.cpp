@@ -114,21 +114,6 @@ tWhole_file* WholeFileOf(tFile_handle file) {
     return nullptr;
 }
 
-}  // namespace
-
-void EndOfWholeFile(tFile_handle file) {
-    tWhole_file* whole = WholeFileOf(file);
-    if (whole == nullptr) {
-        return;
-    }
-    char where[kText_line_capacity];
-    std::snprintf(where, sizeof(where), "%.200s (cut short after line %d)", whole->name, LineOfLastRead(file));
-    *whole = tWhole_file{};
-    FatalError(115, where);
-}
-
-namespace {
-
 // Splits line in place on the delimiters; fills at most max tokens and
 // returns how many were found.
 int SplitTokens(char* line, char** tokens, int max) {
@@ -365,6 +350,17 @@ void RequireWholeFile(tFile_handle file, const char* name) {
     static int oldest = 0;
     gWhole_files[oldest] = {file, name};
     oldest = (oldest + 1) % kWhole_file_count;
+}
+
+void EndOfWholeFile(tFile_handle file) {
+    tWhole_file* whole = WholeFileOf(file);
+    if (whole == nullptr) {
+        return;
+    }
+    char where[kText_line_capacity];
+    std::snprintf(where, sizeof(where), "%.200s (cut short after line %d)", whole->name, LineOfLastRead(file));
+    *whole = tWhole_file{};
+    FatalError(115, where);
 }
 
 void ForgetWholeFile(tFile_handle file) {

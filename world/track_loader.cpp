@@ -577,6 +577,8 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     if (file == 0) {
         FatalError(107, path);
     }
+    // Read to its end line: a file cut short is named where it ends.
+    RequireWholeFile(file, gLoading_file);
     gTrack_version = ReadVersion(file);
     // A track without lighting lines gets the defaults, not the last track's.
     gTrack_lighting = {255, 255, 255, {{0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}}};

@@ -174,6 +174,7 @@ TEST_F(TrackTest, NamesThatAreNoFileNamesAreRefusedWithTheTrackFileAndLine) {
          "is not a file name"},
         {"a count written with a sign", loose, "\n+3\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n",
          "DUSTBOWL.TXT: 3 non-car types"},
+        {"cut short in the loose objects", loose, "\n3\nCONE.TXT\n", "File DUSTBOWL.TXT (cut short after line "},
         {"accessories from another folder", "\nDUSTACC\n", "\n..\\DUSTACC\n", "The accessories name '..\\DUSTACC'"},
         {"a skid-mark material from another folder", "\nSKIDMARK\n", "\nC:SKIDMARK\n",
          "The skid-mark material 'C:SKIDMARK'"},
@@ -184,10 +185,13 @@ TEST_F(TrackTest, NamesThatAreNoFileNamesAreRefusedWithTheTrackFileAndLine) {
         size_t at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos);
         changed.replace(at, c.from.size(), c.to);
+        if (std::string(c.what).find("cut short") == 0) {
+            changed.resize(at + c.to.size());
+        }
         WriteTrackText(changed);
         std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        if (std::string(c.what) != "a count written with a sign") {
+        if (c.message.find("DUSTBOWL.TXT") == std::string::npos) {
             EXPECT_NE(message.find("(DUSTBOWL.TXT, line "), std::string::npos) << message;
         }
         EXPECT_EQ(message.find("Can't open"), std::string::npos) << message;
