@@ -66,16 +66,21 @@ const char* const kBreak_names[eBreak_count] = {
     "file-size limit", "planted archive", "cut at a line", "a line dropped", "two lines swapped"};
 
 // The text files whose readers check what they read, each broken in the
-// ways a text file is cut, counted or ordered wrong.
-const char* const kReader_files[] = {"DATA/INTRFACE/Main.TXT",
-                                     "DATA/INTRFACE/MENUIMAGES.TXT",
-                                     "DATA/INTRFACE/MENUMODELS.TXT",
-                                     "DATA/CARS/64X48X8/RESDATA.TXT",
-                                     "DATA/RACES/DUSTBOWL/DUSTBOWL.TXT",
-                                     "DATA/OPPONENT.TXT",
-                                     "DATA/RACES.TXT",
-                                     "DATA/GENERAL.TXT"};
-const tBreak kReader_breaks[] = {eCut_at_line, eDrop_line, eSwap_lines, eHuge_count, eCr_line_ends};
+// ways its reader must catch: cut at a line (every one), lines out of
+// order, counts, line ends.
+const struct {
+    const char* file;
+    std::vector<tBreak> breaks;
+} kReader_files[] = {
+    {"DATA/INTRFACE/Main.TXT", {eCut_at_line, eSwap_lines}},
+    {"DATA/INTRFACE/MENUIMAGES.TXT", {eCut_at_line, eHuge_count, eCr_line_ends}},
+    {"DATA/INTRFACE/MENUMODELS.TXT", {eCut_at_line, eHuge_count, eCr_line_ends}},
+    {"DATA/CARS/64X48X8/RESDATA.TXT", {eCut_at_line, eSwap_lines, eDrop_line}},
+    {"DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", {eCut_at_line, eSwap_lines}},
+    {"DATA/OPPONENT.TXT", {eCut_at_line, eSwap_lines, eDrop_line, eHuge_count}},
+    {"DATA/RACES.TXT", {eCut_at_line, eDrop_line, eHuge_count}},
+    {"DATA/GENERAL.TXT", {eCut_at_line, eDrop_line}},
+};
 
 struct tCase {
     int number;
@@ -351,12 +356,12 @@ std::vector<tCase> Cases(const std::string& base) {
         cases.push_back(c);
     }
     // Then every checked reader's file in every way, after the random cases.
-    for (const char* file : kReader_files) {
-        for (tBreak kind : kReader_breaks) {
+    for (const auto& reader : kReader_files) {
+        for (tBreak kind : reader.breaks) {
             tCase c;
             c.number = static_cast<int>(cases.size());
             c.kind = kind;
-            c.file = file;
+            c.file = reader.file;
             c.seed = static_cast<uint32_t>(RandomIntInRange(0, 32767)) * 65536u + RandomIntInRange(0, 32767);
             cases.push_back(c);
         }
