@@ -32,6 +32,10 @@ const uint32_t kSeed = 28;
 const char kScript[] =
     "at 100 key down RETURN\nat 150 key up RETURN\nat 1900 key down A\nat 1950 key up A\nat 2100 close\n";
 const int kCase_seconds = 60;
+// For the readers' cases, at 40 ms a frame: newgame, its OK, the race's
+// loading and first frames, then close.
+const char kRace_script[] =
+    "at 1200 key down RETURN\nat 1300 key up RETURN\nat 2400 key down RETURN\nat 2500 key up RETURN\nat 6500 close\n";
 
 // The script, and frames of 100 virtual ms: a race of a few frames.
 std::map<std::string, std::string> RunEnvironment(const std::string& script) {
@@ -88,6 +92,7 @@ struct tCase {
     std::string file;  // relative to the game folder
     uint32_t seed;     // for the details of the break
     rlim_t file_size_limit = RLIM_INFINITY;
+    bool race = false;  // run with the race script
 };
 
 std::string Lower(std::string text) {
@@ -362,6 +367,7 @@ std::vector<tCase> Cases(const std::string& base) {
             c.number = static_cast<int>(cases.size());
             c.kind = kind;
             c.file = reader.file;
+            c.race = true;
             c.seed = static_cast<uint32_t>(RandomIntInRange(0, 32767)) * 65536u + RandomIntInRange(0, 32767);
             cases.push_back(c);
         }
@@ -380,6 +386,7 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     fs::create_directories(base);
     CopyDemoGame(base);
     std::string script = root.Write("run.script", kScript);
+    std::string race_script = root.Write("race.script", kRace_script);
     // The user's options: what a whole run writes.
     ASSERT_EQ(RunProgram(base, {"-nocutscenes"}, RunEnvironment(script), root.Path("clean.out")), 0)
         << ReadWholeFile(root.Path("clean.out"));
@@ -409,8 +416,10 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     for (int i : mine) {
         const tCase& c = cases[i];
         Break(c, folder, archive);
-        int code =
-            Wait(Start(folder, {"-nocutscenes"}, RunEnvironment(script), output, -1, c.file_size_limit), kCase_seconds);
+        std::map<std::string, std::string> environment =
+            c.race ? std::map<std::string, std::string>{{"RUCKSTORM_INPUT_SCRIPT", race_script}}
+                   : RunEnvironment(script);
+        int code = Wait(Start(folder, {"-nocutscenes"}, environment, output, -1, c.file_size_limit), kCase_seconds);
         std::string text = ReadWholeFile(output);
         std::string fault = Judge(c, code, text, folder, old_options);
         ends[code == 0 ? 0 : text.find("Fatal Error: ") != std::string::npos ? 1 : 2]++;

@@ -289,6 +289,8 @@ TEST_F(MenuFileTest, SharedListsShortOfTheirCountOrWithoutOneAreRefused) {
         {"MENUMODELS.TXT", "@\n4\nBIGDISC\n", "(cut short after line 3)"},
         {"MENUMODELS.TXT", "@\n1\nBIGDISC\n-0\n", "count 0"},
         {"MENUMODELS.TXT", "@\n1\nBIGDISC\n0\n", "(cut short after line 4)"},
+        {"MENUMODELS.TXT", "@\n2\nBIGDISC\n1\n", "Mysterious \"1.DAT\" in "},
+        {"MENUMODELS.TXT", "@\n1\nBIGDISC\n-3\n", "MENUMODELS.TXT (line 4)"},
     };
     ExpectSharedListsRefused(cases);
 }

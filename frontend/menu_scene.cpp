@@ -59,11 +59,18 @@ tFile_handle OpenShared(const char* name, char* path) {
     return file;
 }
 
+// Fatal error 178 for what, naming the list file and its line.
+[[noreturn]] void SharedListFault(tFile_handle file, const char* path, const char* what) {
+    char where[kPath_capacity + 32];
+    std::snprintf(where, sizeof where, "%s (line %d)", path, LineOfLastRead(file));
+    PackedFile_Close(file);
+    FatalError(178, what, where);
+}
+
 [[noreturn]] void SharedCountTooLarge(tFile_handle file, const char* path, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "count %d", count);
-    PackedFile_Close(file);
-    FatalError(178, text, path);
+    SharedListFault(file, path, text);
 }
 
 // A backdrop name names a file in its own folder under INTRFACE\BACKDROP:
@@ -186,8 +193,7 @@ void FRONTEND_LoadMenuModels() {
             br_model* model = BrModelLoad(model_path);
             if (model == nullptr) {
                 // Named with the list the name came from.
-                PackedFile_Close(file);
-                FatalError(178, file_name, path);
+                SharedListFault(file, path, file_name);
             }
             model->flags |= BR_MODF_UPDATEABLE;
             BrModelAdd(model);

@@ -60,10 +60,15 @@ void FreeRaceLists(tRace_record* race) {
     }
 }
 
-// Reads one record after its name line; 0 at "END".
+// Reads one record after its name line; 0 at "END" (the list's last line:
+// the file's end before it is fatal).
 int ReadRaceRecord(tFile_handle file, tRace_record* race, int number, const char* file_name) {
     char line[kText_line_capacity];
-    if (GetNextTextLine(file, line) == nullptr || std::strcmp(line, "END") == 0) {
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+        return 0;
+    }
+    if (std::strcmp(line, "END") == 0) {
         return 0;
     }
     std::memset(race, 0, sizeof(*race));

@@ -158,7 +158,8 @@ TEST_F(RacesTest, AListWithoutARaceOrCutShortIsFatalNamingIt) {
         std::string wanted;
     } cases[] = {
         {"RACES.TXT", std::string(kHeader) + "END\n", -1, "RACES.TXT holds no race"},
-        {"RACES.TXT", std::string(kHeader), -1, "RACES.TXT holds no race"},
+        {"RACES.TXT", std::string(kHeader), -1, "File RACES.TXT (cut short after line 6)"},
+        {"RACES.TXT", cut, -1, "File RACES.TXT (cut short after line 21)"},
         {"RACES.TXT", "@ races\n// only the comments are left\n", -1, "File RACES.TXT (cut short after line 2)"},
         {"RACES.TXT", cut.substr(0, cut.find("300, 240")), -1, "File RACES.TXT (cut short after line 14)"},
         {"NETRACES.TXT", std::string(kHeader) + "K\nT T\n1\n0\n0.5\n-1\n1, 0\n1\n1, 1, 1\n-1\n1, 1, 1\nnone\n0\nEND\n",
