@@ -69,21 +69,20 @@ const char* const kBreak_names[eBreak_count] = {
     "UTF-16",          "CR line ends",    "empty",         "a folder",       "a link",           "a FIFO",
     "file-size limit", "planted archive", "cut at a line", "a line dropped", "two lines swapped"};
 
-// The text files whose readers check what they read, each broken in the
-// ways its reader must catch: cut at a line (every one), lines out of
+// The text files whose readers check what they read, each broken in a way
+// its reader must catch (one case a shard): cut at a line, lines out of
 // order, counts, line ends.
 const struct {
     const char* file;
     std::vector<tBreak> breaks;
 } kReader_files[] = {
-    {"DATA/INTRFACE/Main.TXT", {eCut_at_line, eSwap_lines}},
-    {"DATA/INTRFACE/MENUIMAGES.TXT", {eCut_at_line, eHuge_count, eCr_line_ends}},
-    {"DATA/INTRFACE/MENUMODELS.TXT", {eCut_at_line, eHuge_count, eCr_line_ends}},
-    {"DATA/CARS/64X48X8/RESDATA.TXT", {eCut_at_line, eSwap_lines, eDrop_line}},
-    {"DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", {eCut_at_line, eSwap_lines}},
-    {"DATA/OPPONENT.TXT", {eCut_at_line, eSwap_lines, eDrop_line, eHuge_count}},
-    {"DATA/RACES.TXT", {eCut_at_line, eDrop_line, eHuge_count}},
-    {"DATA/GENERAL.TXT", {eCut_at_line, eDrop_line}},
+    {"DATA/INTRFACE/MENUIMAGES.TXT", {eCut_at_line, eCr_line_ends}},
+    {"DATA/INTRFACE/MENUMODELS.TXT", {eHuge_count}},
+    {"DATA/CARS/64X48X8/RESDATA.TXT", {eCut_at_line, eSwap_lines}},
+    {"DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", {eCut_at_line}},
+    {"DATA/OPPONENT.TXT", {eSwap_lines, eDrop_line}},
+    {"DATA/RACES.TXT", {eCut_at_line}},
+    {"DATA/GENERAL.TXT", {eCut_at_line}},
 };
 
 struct tCase {

@@ -96,6 +96,9 @@ extern float gCamera_yon_multiplier;
 void LoadTrack(const char* file_name, tTrack_spec* track_spec, tRace_info* race_info);
 // The name of the track file being loaded ("" between loads).
 const char* TrackFileBeingLoaded();
+// Frees the texture settings a track load holds while it reads (left behind
+// by a load that ended in a fatal error).
+void FreeTrackTextureSettings();
 // Frees everything LoadTrack made.
 void DisposeTrack(tTrack_spec* track_spec);
 

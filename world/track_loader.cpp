@@ -140,6 +140,7 @@ void PushTextureSetting(const char* name, int flags) {
 }
 
 void ReadTextureSettings(char* path) {
+    FreeTextureSettings();
     tFile_handle file = OpenIfThere(path, "rt");
     if (file == 0) {
         return;
@@ -551,6 +552,8 @@ void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info*
 }
 
 const char* TrackFileBeingLoaded() { return gLoading_file; }
+
+void FreeTrackTextureSettings() { FreeTextureSettings(); }
 
 void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     Log("AT THE START OF LOAD TRACK");

@@ -37,6 +37,11 @@ class TrackTest : public GameDataTest {
     }
     void TearDown() override {
         delete info_;
+        // What a load ended by a fatal error holds.
+        FreeTrackTextureSettings();
+        if (gNon_car_specs != nullptr || gTrack_actor != nullptr) {
+            DisposeTrack(&gTrack_spec);
+        }
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
         GameDataTest::TearDown();
