@@ -2,6 +2,8 @@
 // assignment, and refused track files.
 #include <gtest/gtest.h>
 
+#include "ai/ai.h"
+
 #include <cstring>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "physics/non_car_spec.h"
 #include "platform/platform_test_support.h"
 #include "race/race_options.h"
+#include "world/funks.h"
+#include "world/grooves.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -39,9 +43,15 @@ class TrackTest : public GameDataTest {
         delete info_;
         // What a load ended by a fatal error holds.
         FreeTrackTextureSettings();
-        if (gNon_car_specs != nullptr || gTrack_actor != nullptr) {
-            DisposeTrack(&gTrack_spec);
-        }
+        // (its actors and models may be gone with the storage space: they are
+        // let go, not freed).
+        gTrack_accessories_actor = nullptr;
+        gNum_accessory_models = 0;
+        gNon_car_specs = nullptr;
+        gTrack_actor = nullptr;
+        DisposeOpponentPaths();
+        DisposeFunks(-2);
+        DisposeGrooves(-2);
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
         GameDataTest::TearDown();
