@@ -157,6 +157,18 @@ std::string KeyTable() {
     return table;
 }
 
+// A control character would reach the file as it stands: a CR makes a line
+// of its own for a reader that splits lines at CR.
+bool HoldsControl(const std::string& text) {
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) return true;
+    }
+    return false;
+}
+
+const char* const kControl_message = "\nThat answer holds a control character; please type it again.\n";
+
 struct tAnswers {
     std::string nick_name;
     std::string using_mod;
@@ -171,8 +183,12 @@ struct tAnswers {
 // when the input ends, or null.
 const char* AskQuestions(tConsole_input* input, tAnswers* answers) {
     Print("Welcome to setwright. Please answer the following questions:\n\n");
-    Print("What would you like your default Nick Name to be? ");
-    if (!input->Word(&answers->nick_name)) return "your Nick Name";
+    for (;;) {
+        Print("What would you like your default Nick Name to be? ");
+        if (!input->Word(&answers->nick_name)) return "your Nick Name";
+        if (!HoldsControl(answers->nick_name)) break;
+        Print(kControl_message);
+    }
     if (answers->nick_name.size() > kMax_nick) answers->nick_name.resize(kMax_nick);
 
     do {
@@ -216,12 +232,19 @@ void PrintUnreadableRegistry() {
     }
 }
 
-// A string value of at most kMax_path characters.
+// A string value of at most kMax_path characters; one holding a control
+// character reads as unreadable.
 bool ReadPathValue(const char* key, const char* value_name, std::string* value) {
+    // Filled first, so that a NUL inside the value shows as a second NUL.
     char buffer[kMax_path + 1];
+    std::memset(buffer, 0xFF, sizeof buffer);
     if (!HostRegGetString(key, value_name, buffer, sizeof buffer)) return false;
+    size_t length = strnlen(buffer, sizeof buffer);
+    if (length == sizeof buffer || std::memchr(buffer + length + 1, 0, sizeof buffer - length - 1) != nullptr) {
+        return false;
+    }
     *value = buffer;
-    return true;
+    return !HoldsControl(*value);
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -267,8 +290,13 @@ int Dialogue(tConsole_input* input) {
                 Print("\nThe input ended before the Ruckstorm 2 path was given.\nsetwright has failed!\n");
                 return 1;
             }
-            if (answers.game_path.size() <= kMax_path) break;
-            Print("\nThat path is longer than 255 characters.\n");
+            if (HoldsControl(answers.game_path)) {
+                Print(kControl_message);
+            } else if (answers.game_path.size() <= kMax_path) {
+                break;
+            } else {
+                Print("\nThat path is longer than 255 characters.\n");
+            }
         }
     }
 

@@ -41,6 +41,12 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A literal's bytes, NULs too.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
 // A REGEDIT4 string in quotes.
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -207,7 +213,18 @@ TEST_F(SetwrightTest, WrapperFolderFromTheUninstallCommand) {
     }
 }
 
-enum tSetup { eFull, eNo_game, eLower_case, eNo_addon_key, eNo_addon_value, eNo_separator, eMissing_folder };
+enum tSetup {
+    eFull,
+    eNo_game,
+    eLower_case,
+    eNo_addon_key,
+    eNo_addon_value,
+    eNo_separator,
+    eMissing_folder,
+    eGame_with_cr,
+    eGame_with_nul,
+    eAddon_with_cr,
+};
 
 // Scripted dialogues: what each answer does to the questions and the file.
 struct tDialogue_case {
@@ -240,6 +257,9 @@ class SetwrightDialogueTest : public SetwrightTest {
         case eNo_addon_value: registry.addon_value = false; break;
         case eNo_separator: registry.addon_location = addon_folder_; break;
         case eMissing_folder: registry.addon_location = folder_.Path("Not There/"); break;
+        case eGame_with_cr: registry.game_location = "C:\\Ruck\rMASTER_SERVER_ADDRESS evil"; break;
+        case eGame_with_nul: registry.game_location = Bytes("C:\\Ru\0ck"); break;
+        case eAddon_with_cr: registry.addon_location = addon_folder_ + "\r/"; break;
         }
         WriteRegistry(registry);
     }
@@ -278,6 +298,17 @@ TEST_F(SetwrightDialogueTest, ScriptedAnswers) {
          "\nYour ZRK executable path could not be read from the Windows Registry.\nsetwright has failed!\n"},
         {"an add-on folder that is missing", "Nick false STD 64\n", eMissing_folder, 1, "", kSucceeded, 0,
          "ZRK_CONFIG.txt\" could not be written.\nsetwright has failed!\n"},
+        {"a nick with control characters is asked again", Bytes("Ni\0ck Ni\x1b[1mck Ni\b\x07 Nick false STD 64\n"),
+         eFull, 0, "NICK_NAME Nick\r\n", kNick_prompt, 4, "holds a control character"},
+        {"a typed path with a lone CR or a NUL is asked again",
+         Bytes("Nick false STD 64\nC:\\A\rMASTER_SERVER_ADDRESS evil\nC:\\B\0x\nC:\\Good\n"), eNo_game, 0,
+         "GAME_PATH C:\\Good\r\n", kPath_prompt, 3, "holds a control character"},
+        {"a registry game path holding a CR is refused", "Nick false STD 64\nC:\\Typed\n", eGame_with_cr, 0,
+         "GAME_PATH C:\\Typed\r\n", kPath_prompt, 1, "could not be found in the Windows Registry"},
+        {"a registry game path holding a NUL is refused", "Nick false STD 64\nC:\\Typed\n", eGame_with_nul, 0,
+         "GAME_PATH C:\\Typed\r\n", kPath_prompt, 1, "could not be found in the Windows Registry"},
+        {"an add-on folder holding a CR is refused", "Nick false STD 64\n", eAddon_with_cr, 1, "", kSucceeded, 0,
+         "\nYour ZRK executable path could not be read from the Windows Registry.\nsetwright has failed!\n"},
     };
     for (const tDialogue_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,6 +323,13 @@ TEST_F(SetwrightDialogueTest, ScriptedAnswers) {
         } else {
             EXPECT_NE(file.find(c.file_line), std::string::npos) << file;
             EXPECT_EQ(Count(run.out, kSucceeded), 1u);
+            // No control character but the CR LF that ends each line.
+            for (size_t k = 0; k < file.size(); k++) {
+                unsigned char u = static_cast<unsigned char>(file[k]);
+                bool line_end = (u == '\r' && k + 1 < file.size() && file[k + 1] == '\n') ||
+                                (u == '\n' && k > 0 && file[k - 1] == '\r');
+                EXPECT_TRUE(line_end || (u >= 0x20 && u != 0x7F)) << "byte " << k << " of\n" << file;
+            }
         }
         EXPECT_EQ(Count(run.out, c.prompt), c.prompt_count);
         EXPECT_NE(run.out.find(c.output_part), std::string::npos) << run.out;

@@ -1,6 +1,7 @@
 // The player's cockpit block (read from the resolution file and the car
 // file in turn) and the head-up layouts of HEADUP.TXT.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cars/car_file_reader.h"
@@ -12,19 +13,48 @@
 #include "platform/errors.h"
 #include "platform/packed_file.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/screen_modes.h"
 #include "platform/utility.h"
 #include "race/race_events.h"
 #include "world/world.h"
 
 namespace {
 
+// Needle values and last values are not places: a bound of our own.
+const int kCockpit_value_bound = 100000;
+
 void Skip(const tCar_reader* reader) {
     tCar_line line;
     ReadCarLine(reader, &line);
 }
 
+// A whole number written as one (no other characters) from low to high.
+int CheckedInt(const tCar_reader* reader, const char* token, int low, int high) {
+    char* end = nullptr;
+    long value = std::strtol(token, &end, 10);
+    if (end == token || *end != 0 || value < low || value > high) {
+        CarFileFault(reader);
+    }
+    return static_cast<int>(value);
+}
+
+// Places and sizes are screen pixels: 0 to the screen's width or height.
+int ScreenX(const tCar_reader* reader, const char* token) {
+    return CheckedInt(reader, token, 0, CurrentGraphicsMode()->width);
+}
+int ScreenY(const tCar_reader* reader, const char* token) {
+    return CheckedInt(reader, token, 0, CurrentGraphicsMode()->height);
+}
+int CockpitValue(const tCar_reader* reader, const char* token) {
+    return CheckedInt(reader, token, -kCockpit_value_bound, kCockpit_value_bound);
+}
+
+// A picture's name has a stem before its extension (".PIX" names nothing).
 br_pixelmap* LoadNamedPixelmap(const tCar_reader* reader, const char* name) {
     RequirePlainFileName(reader, name);
+    if (name[0] == '.') {
+        CarFileFault(reader);
+    }
     return LoadPixelmap(name);
 }
 
@@ -33,8 +63,8 @@ br_pixelmap* LoadNamedPixelmap(const tCar_reader* reader, const char* name) {
 void ReadGauge(const tCar_reader* reader, tCockpit_gauge* gauge, br_pixelmap** picture, int first) {
     tCar_line line;
     ReadCarLine(reader, &line);
-    gauge->x[0] = TokenAsInt(line.Token(1));
-    gauge->y[0] = TokenAsInt(line.Token(2));
+    gauge->x[0] = ScreenX(reader, line.Token(1));
+    gauge->y[0] = ScreenY(reader, line.Token(2));
     *picture = LoadNamedPixelmap(reader, line.Token(3));
     int next = 4;
     if (std::strcmp(line.Token(0), "d") == 0) {
@@ -46,25 +76,26 @@ void ReadGauge(const tCar_reader* reader, tCockpit_gauge* gauge, br_pixelmap** p
             gauge->digit_height = (*picture)->height / 10;
         }
     } else {
-        gauge->centre_x[0] = TokenAsInt(line.Token(4));
-        gauge->centre_y[0] = TokenAsInt(line.Token(5));
+        gauge->centre_x[0] = ScreenX(reader, line.Token(4));
+        gauge->centre_y[0] = ScreenY(reader, line.Token(5));
         for (int i = 0; i < 5; i++) {
-            gauge->needle[i] = TokenAsInt(line.Token(6 + i));
+            gauge->needle[i] = CockpitValue(reader, line.Token(6 + i));
         }
         next = 11;
     }
     if (first) {
-        gauge->last_value = TokenAsInt(line.Token(next));
+        gauge->last_value = CockpitValue(reader, line.Token(next));
     }
 }
 
-void ReadFourInts(const tCar_reader* reader, int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
-    int values[4];
-    ReadLineFourInts(reader->file, &values[0], &values[1], &values[2], &values[3]);
-    *a = values[0];
-    *b = values[1];
-    *c = values[2];
-    *d = values[3];
+// left, top, right, bottom on the screen.
+void ReadRectangle(const tCar_reader* reader, int32_t* a, int32_t* b, int32_t* c, int32_t* d) {
+    tCar_line line;
+    ReadCarLine(reader, &line);
+    *a = ScreenX(reader, line.Token(0));
+    *b = ScreenY(reader, line.Token(1));
+    *c = ScreenX(reader, line.Token(2));
+    *d = ScreenY(reader, line.Token(3));
 }
 
 void ReadDamageImages(const tCar_reader* reader, tCar_spec* car) {
@@ -77,10 +108,10 @@ void ReadDamageImages(const tCar_reader* reader, tCar_spec* car) {
         }
         tCar_line line;
         ReadCarLine(reader, &line);
-        unit->x_coord = TokenAsInt(line.Token(0));
-        unit->y_coord = TokenAsInt(line.Token(1));
+        unit->x_coord = ScreenX(reader, line.Token(0));
+        unit->y_coord = ScreenY(reader, line.Token(1));
         for (int i = 0; i < kZorevu_flash_steps; i++) {
-            float rate = TokenAsFloat(line.Token(2 + i));
+            float rate = FiniteTokenAsFloat(reader, line.Token(2 + i));
             RequirePositive(reader, rate);
             unit->periods[i] = (int32_t)(1000.0f / rate * 0.5f);
         }
@@ -100,7 +131,7 @@ void ReadCockpitBlock(const tCar_reader* car_file, const tCar_reader* resolution
     tCockpit_lists* lists = &car->cockpit_lists;
     for (int k = 0; k < 3; k++) {
         Skip(resolution);
-        ReadFourInts(resolution, &positions->left[k], &positions->top[k], &positions->right[k], &positions->bottom[k]);
+        ReadRectangle(resolution, &positions->left[k], &positions->top[k], &positions->right[k], &positions->bottom[k]);
     }
     ReadGauge(resolution, &positions->gauges[0], &images->gauges[0], 1);
     Skip(resolution);
@@ -108,18 +139,18 @@ void ReadCockpitBlock(const tCar_reader* car_file, const tCar_reader* resolution
     Skip(resolution);
     tCar_line line;
     ReadCarLine(resolution, &line);
-    positions->backdrop_x = TokenAsInt(line.Token(0));
-    positions->backdrop_y = TokenAsInt(line.Token(1));
+    positions->backdrop_x = ScreenX(resolution, line.Token(0));
+    positions->backdrop_y = ScreenY(resolution, line.Token(1));
     images->backdrop = LoadNamedPixelmap(resolution, line.Token(2));
     Skip(resolution);
     lists->list_count = ReadCarCount(resolution, kCockpit_list_entries);
     for (int i = 0; i < lists->list_count; i++) {
         ReadCarLine(resolution, &line);
-        lists->x[i] = TokenAsInt(line.Token(0));
-        lists->y[i] = TokenAsInt(line.Token(1));
+        lists->x[i] = ScreenX(resolution, line.Token(0));
+        lists->y[i] = ScreenY(resolution, line.Token(1));
         images->lists[i] = LoadNamedPixelmap(resolution, line.Token(2));
-        lists->x2[i] = TokenAsInt(line.Token(3));
-        lists->y2[i] = TokenAsInt(line.Token(4));
+        lists->x2[i] = ScreenX(resolution, line.Token(3));
+        lists->y2[i] = ScreenY(resolution, line.Token(4));
     }
     tCockpit_camera* camera = &car->cockpit_camera;
     ReadLineThreeFloats(car_file->file, &camera->eye[0], &camera->eye[1], &camera->eye[2]);
@@ -128,7 +159,7 @@ void ReadCockpitBlock(const tCar_reader* car_file, const tCar_reader* resolution
     car->diz_revs = 8000;
     for (int r = 0; r < 2; r++) {
         int32_t* v = positions->view_rectangles[r];
-        ReadFourInts(resolution, &v[0], &v[1], &v[2], &v[3]);
+        ReadRectangle(resolution, &v[0], &v[1], &v[2], &v[3]);
     }
     for (br_pixelmap*& overlay : images->overlays) {
         char name[kText_line_capacity];
@@ -138,13 +169,13 @@ void ReadCockpitBlock(const tCar_reader* car_file, const tCar_reader* resolution
     ReadDamageImages(resolution, car);
     ReadCarLine(resolution, &line);
     for (int i = 0; i < 4; i++) {
-        lists->panel[i] = TokenAsInt(line.Token(i));
+        lists->panel[i] = i % 2 == 0 ? ScreenX(resolution, line.Token(i)) : ScreenY(resolution, line.Token(i));
     }
     images->panel = LoadNamedPixelmap(resolution, line.Token(4));
     lists->group_counts[0] = ReadCarCount(resolution, kCockpit_group_entries);
     for (int i = 0; i < lists->group_counts[0]; i++) {
-        ReadFourInts(resolution, &lists->group_left[0][i], &lists->group_top[0][i], &lists->group_right[0][i],
-                     &lists->group_bottom[0][i]);
+        ReadRectangle(resolution, &lists->group_left[0][i], &lists->group_top[0][i], &lists->group_right[0][i],
+                      &lists->group_bottom[0][i]);
     }
     lists->group_counts[1] = 0;
 

@@ -10,36 +10,6 @@
 
 #include "platform/errors.h"
 
-int LineOfLastRead(tFile_handle file) {
-    long end = PackedFile_Tell(file);
-    if (end < 0) {
-        return 0;
-    }
-    // The data line is the last line holding anything before the position:
-    // the reader has consumed the line ends (and blank lines) after it. The
-    // position is compared rather than characters counted, as a text-mode
-    // stream hands back one character for a CR LF pair.
-    PackedFile_Rewind(file);
-    int line = 1, last = 0;
-    bool content = false;
-    while (PackedFile_Tell(file) < end) {
-        int c = PackedFile_GetC(file);
-        if (c == -1) {
-            break;
-        }
-        if (c == '\n') {
-            if (content) {
-                last = line;
-            }
-            line++;
-            content = false;
-        } else if (c != '\r' && c != ' ' && c != '\t') {
-            content = true;
-        }
-    }
-    return content ? line : last;
-}
-
 void CarFileFault(const tCar_reader* reader) {
     char where[kText_line_capacity];
     std::snprintf(where, sizeof(where), "%s (line %d)", reader->file_name, LineOfLastRead(reader->file));

@@ -25,8 +25,6 @@ struct tCar_line {
     const char* Token(int i) const { return i < count ? tokens[i] : ""; }
 };
 
-// The physical line (from 1) of the data line read last; 0 when unknown.
-int LineOfLastRead(tFile_handle file);
 // Fatal error 115 naming the file and the line of the last read.
 [[noreturn]] void CarFileFault(const tCar_reader* reader);
 

@@ -1,6 +1,9 @@
 // The demo cars load whole, for an opponent and for the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "cars/cars_test_support.h"
 #include "physics/prax.h"
 #include "platform/data_path_test_support.h"
@@ -109,6 +112,46 @@ TEST_F(DemoCarTest, ACockpitPictureNameThatLeavesItsFolderIsRefused) {
     std::string message = FatalMessage([&] { LoadCar("ZIPPER.TXT", eDriver_local_human, &player, 0, "P", &space_); });
     EXPECT_NE(message.find("RESDATA.TXT (line "), std::string::npos) << message;
     ClearCarLoadingSlots();
+}
+
+TEST_F(DemoCarTest, ResolutionFileValuesOffTheScreenOrOfTheWrongKindAreRefusedWithTheirLine) {
+    std::string source = DemoDataPath();
+    std::filesystem::create_directories(folder_.Path("DATA/CARS"));
+    std::filesystem::copy(source + "/CARS/ZIPPER", folder_.Path("DATA/CARS/ZIPPER"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(source + "/64X48X8", folder_.Path("DATA/64X48X8"), std::filesystem::copy_options::recursive);
+    const std::string resolution = ReadWholeFile(source + "/CARS/64X48X8/RESDATA.TXT");
+    data_path_.Use(folder_.Path("DATA"));
+    const struct {
+        const char* what;
+        const char* line;
+        const char* broken;
+    } cases[] = {
+        {"a damage place far off the screen", "26, 8, 1, 2, 3, 4, 5, DAMAGE.PIX",
+         "2147483647, 8, 1, 2, 3, 4, 5, DAMAGE.PIX"},
+        {"a rate that is no number", "26, 72, 1, 2, 3, 4, 5, DAMAGE.PIX", "26, 72, 1,2,...,10, DAMAGE.PIX"},
+        {"a picture without a stem", "d, 560, 440, PANEL.PIX, 0", "d, 560, 440, .PIX, 0"},
+        {"a place with letters", "d, 560, 460, PANEL.PIX", "d, 560x, 460, PANEL.PIX"},
+        {"a panel below the screen", "0, 392, 140, 464, none", "0, 392, 140, 4640, none"},
+        {"a negative backdrop place", "0, 0, none", "-1, 0, none"},
+        {"a group rectangle cut short", "4, 396, 136, 460", "4, 396, 136"},
+        {"a view wider than the screen", "view\n0, 0, 640, 480", "view\n0, 0, 641, 480"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = resolution;
+        size_t at = text.find(c.line);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.line), c.broken);
+        size_t last = at + std::strlen(c.broken) - 1;
+        int line = 1 + (int)std::count(text.begin(), text.begin() + (long)last, '\n');
+        Write("CARS/64X48X8/RESDATA.TXT", text);
+        static tCar_spec player;
+        std::string message =
+            FatalMessage([&] { LoadCar("ZIPPER.TXT", eDriver_local_human, &player, 0, "P", &space_); });
+        EXPECT_NE(message.find("RESDATA.TXT (line " + std::to_string(line) + ")"), std::string::npos) << message;
+        ClearCarLoadingSlots();
+    }
 }
 
 }  // namespace

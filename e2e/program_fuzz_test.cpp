@@ -32,6 +32,10 @@ const uint32_t kSeed = 28;
 const char kScript[] =
     "at 100 key down RETURN\nat 150 key up RETURN\nat 1900 key down A\nat 1950 key up A\nat 2100 close\n";
 const int kCase_seconds = 60;
+// For the readers' cases, at 40 ms a frame: newgame, its OK, the race's
+// loading and first frames, then close.
+const char kRace_script[] =
+    "at 1200 key down RETURN\nat 1300 key up RETURN\nat 2400 key down RETURN\nat 2500 key up RETURN\nat 6500 close\n";
 
 // The script, and frames of 100 virtual ms: a race of a few frames.
 std::map<std::string, std::string> RunEnvironment(const std::string& script) {
@@ -53,12 +57,33 @@ enum tBreak {
     eFifo,
     eFile_size_limit,  // no file broken: the options write meets the limit
     ePlanted_archive,  // the track folder's archive planted beside it, broken
+    eCut_at_line,      // the text file ends after one of its lines
+    eDrop_line,
+    eSwap_lines,  // one line and the next
     eBreak_count
 };
-const char* const kBreak_names[eBreak_count] = {"flipped bytes",   "truncated",      "huge count", "not a number",
-                                                "300 KB line",     "NULs",           "UTF-16",     "CR line ends",
-                                                "empty",           "a folder",       "a link",     "a FIFO",
-                                                "file-size limit", "planted archive"};
+// The kinds the random cases draw from.
+const int kRandom_kinds = ePlanted_archive + 1;
+const char* const kBreak_names[eBreak_count] = {
+    "flipped bytes",   "truncated",       "huge count",    "not a number",   "300 KB line",      "NULs",
+    "UTF-16",          "CR line ends",    "empty",         "a folder",       "a link",           "a FIFO",
+    "file-size limit", "planted archive", "cut at a line", "a line dropped", "two lines swapped"};
+
+// The text files whose readers check what they read, each broken in a way
+// its reader must catch (one case a shard): cut at a line, lines out of
+// order, counts, line ends.
+const struct {
+    const char* file;
+    std::vector<tBreak> breaks;
+} kReader_files[] = {
+    {"DATA/INTRFACE/MENUIMAGES.TXT", {eCut_at_line, eCr_line_ends}},
+    {"DATA/INTRFACE/MENUMODELS.TXT", {eHuge_count}},
+    {"DATA/CARS/64X48X8/RESDATA.TXT", {eCut_at_line, eSwap_lines}},
+    {"DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", {eCut_at_line}},
+    {"DATA/OPPONENT.TXT", {eSwap_lines, eDrop_line}},
+    {"DATA/RACES.TXT", {eCut_at_line}},
+    {"DATA/GENERAL.TXT", {eCut_at_line}},
+};
 
 struct tCase {
     int number;
@@ -66,6 +91,7 @@ struct tCase {
     std::string file;  // relative to the game folder
     uint32_t seed;     // for the details of the break
     rlim_t file_size_limit = RLIM_INFINITY;
+    bool race = false;  // run with the race script
 };
 
 std::string Lower(std::string text) {
@@ -144,6 +170,34 @@ std::string Broken(const std::string& bytes, tBreak kind) {
         }
         break;
     case eEmpty: out.clear(); break;
+    case eCut_at_line:
+    case eDrop_line:
+    case eSwap_lines: {
+        // The lines after the first (the marker line stays).
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < size;) {
+            size_t end = bytes.find('\n', start);
+            end = end == std::string::npos ? size : end + 1;
+            lines.push_back(bytes.substr(start, end - start));
+            start = end;
+        }
+        if (lines.size() < 3) {
+            return Broken(bytes, eTruncate);
+        }
+        size_t line = 1 + at(lines.size() - 2);
+        if (kind == eCut_at_line) {
+            lines.resize(line);
+        } else if (kind == eDrop_line) {
+            lines.erase(lines.begin() + static_cast<long>(line));
+        } else {
+            std::swap(lines[line], lines[line + 1]);
+        }
+        out.clear();
+        for (const std::string& text : lines) {
+            out += text;
+        }
+        break;
+    }
     default: break;
     }
     return out;
@@ -305,7 +359,7 @@ std::vector<tCase> Cases(const std::string& base) {
     for (int i = 0; i < kCases; i++) {
         tCase c;
         c.number = i;
-        c.kind = static_cast<tBreak>(RandomIntInRange(0, eBreak_count - 1));
+        c.kind = static_cast<tBreak>(RandomIntInRange(0, kRandom_kinds - 1));
         const std::vector<std::string>& group = groups[RandomIntInRange(0, static_cast<int>(groups.size()) - 1)];
         c.file = group[RandomIntInRange(0, 32767) % group.size()];
         c.seed = static_cast<uint32_t>(RandomIntInRange(0, 32767)) * 65536u + RandomIntInRange(0, 32767);
@@ -317,6 +371,18 @@ std::vector<tCase> Cases(const std::string& base) {
             c.file = kPlanted_archive;
         }
         cases.push_back(c);
+    }
+    // Then every checked reader's file in every way, after the random cases.
+    for (const auto& reader : kReader_files) {
+        for (tBreak kind : reader.breaks) {
+            tCase c;
+            c.number = static_cast<int>(cases.size());
+            c.kind = kind;
+            c.file = reader.file;
+            c.race = true;
+            c.seed = static_cast<uint32_t>(RandomIntInRange(0, 32767)) * 65536u + RandomIntInRange(0, 32767);
+            cases.push_back(c);
+        }
     }
     return cases;
 }
@@ -332,6 +398,7 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     fs::create_directories(base);
     CopyDemoGame(base);
     std::string script = root.Write("run.script", kScript);
+    std::string race_script = root.Write("race.script", kRace_script);
     // The user's options: what a whole run writes.
     ASSERT_EQ(RunProgram(base, {"-nocutscenes"}, RunEnvironment(script), root.Path("clean.out")), 0)
         << ReadWholeFile(root.Path("clean.out"));
@@ -351,11 +418,20 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
     std::vector<std::string> faults;
     int ends[3] = {};  // whole runs, fatal errors, other ends
     const int first = shard * kShard_cases;
+    std::vector<int> mine;
     for (int i = first; i < first + kShard_cases; i++) {
+        mine.push_back(i);
+    }
+    for (int i = kCases + shard; i < static_cast<int>(cases.size()); i += kShards) {
+        mine.push_back(i);
+    }
+    for (int i : mine) {
         const tCase& c = cases[i];
         Break(c, folder, archive);
-        int code =
-            Wait(Start(folder, {"-nocutscenes"}, RunEnvironment(script), output, -1, c.file_size_limit), kCase_seconds);
+        std::map<std::string, std::string> environment =
+            c.race ? std::map<std::string, std::string>{{"RUCKSTORM_INPUT_SCRIPT", race_script}}
+                   : RunEnvironment(script);
+        int code = Wait(Start(folder, {"-nocutscenes"}, environment, output, -1, c.file_size_limit), kCase_seconds);
         std::string text = ReadWholeFile(output);
         std::string fault = Judge(c, code, text, folder, old_options);
         ends[code == 0 ? 0 : text.find("Fatal Error: ") != std::string::npos ? 1 : 2]++;
@@ -365,13 +441,13 @@ TEST_P(ProgramFuzz, BrokenDemoFilesEndTheGameOnlyInItsOwnWays) {
         }
         Mend(c, base, folder);
     }
-    std::printf("cases %d to %d: %d whole runs, %d fatal errors, %d other ends\n", first, first + kShard_cases - 1,
-                ends[0], ends[1], ends[2]);
+    std::printf("cases %d to %d and %d of the readers' cases: %d whole runs, %d fatal errors, %d other ends\n", first,
+                first + kShard_cases - 1, static_cast<int>(mine.size()) - kShard_cases, ends[0], ends[1], ends[2]);
     std::string all;
     for (const std::string& fault : faults) {
         all += fault + "\n";
     }
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kShard_cases << " cases:\n" << all;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << mine.size() << " cases:\n" << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ProgramFuzz, ::testing::Range(0, kShards));

@@ -39,6 +39,9 @@ enum {
     kSound_menu_back = 3007,
 };
 
+// The menus' screen: every place and size a menu file gives lies on it.
+enum { kFrontend_screen_width = 640, kFrontend_screen_height = 480 };
+
 enum {
     kFrontend_picture_slots = 7,  // filled at run time; 4 and 5 the bar cells
     kFrontend_filled_cell = 4,

@@ -20,12 +20,14 @@ struct tMenu_reader {
 };
 
 // A value the record has no room for, or that names something outside the
-// menu, ends the game naming the file and the value.
+// menu, ends the game naming the file, its line and the value.
 [[noreturn]] void BadValue(const tMenu_reader& r, const char* what, int value) {
     char text[64];
     std::snprintf(text, sizeof text, "%s %d", what, value);
+    char where[kPath_capacity + 32];
+    std::snprintf(where, sizeof where, "%s (line %d)", r.path, LineOfLastRead(r.file));
     PackedFile_Close(r.file);
-    FatalError(178, text, r.path);
+    FatalError(178, text, where);
 }
 
 void CheckRange(const tMenu_reader& r, const char* what, int value, int low, int high) {
@@ -74,9 +76,13 @@ void ReadItemText(const tMenu_reader& r, tFrontend_item* item) {
 void ReadItem(const tMenu_reader& r, tFrontend_item* item) {
     ReadItemText(r, item);
     ReadLineTwoInts(r.file, &item->x, &item->y);
+    CheckRange(r, "x", item->x, 0, kFrontend_screen_width);
+    CheckRange(r, "y", item->y, 0, kFrontend_screen_height);
     item->home_x = item->x;
     item->home_y = item->y;
     ReadLineTwoInts(r.file, &item->width, &item->height);
+    CheckRange(r, "width", item->width, 0, kFrontend_screen_width);
+    CheckRange(r, "height", item->height, 0, kFrontend_screen_height);
     ReadLineTwoInts(r.file, &item->font, &item->highlight_font);
     CheckRange(r, "font", item->font, 0, kPoly_font_slot_count - 1);
     CheckRange(r, "font", item->highlight_font, 0, kPoly_font_slot_count - 1);

@@ -38,6 +38,12 @@ const char kTail[] =
     "# groups\n1\n81, 82\n0, 2\n90, 85\n86, 87\n88, 89\n"
     "# bars\n1\n91, 92\n1, 2\n";
 
+struct tShared_list_case {
+    const char* file;
+    const char* text;
+    const char* wanted;
+};
+
 class MenuFileTest : public FrontendTest {
   protected:
     void SetUp() override {
@@ -55,6 +61,29 @@ class MenuFileTest : public FrontendTest {
     }
     static std::string Path(const std::string& name) { return gData_folder->path() + "/DATA/INTRFACE/" + name; }
     static void Write(const std::string& text) { gData_folder->Write("DATA/INTRFACE/Fixture.TXT", text); }
+    // Each text in its file ends the load with a message naming the file.
+    template <size_t N>
+    static void ExpectSharedListsRefused(const tShared_list_case (&cases)[N]) {
+        std::string images = gData_folder->path() + "/DATA/INTRFACE/MENUIMAGES.TXT";
+        std::string models = gData_folder->path() + "/DATA/INTRFACE/MENUMODELS.TXT";
+        std::string saved_images = ReadWhole(images);
+        std::string saved_models = ReadWhole(models);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            gData_folder->Write(std::string("DATA/INTRFACE/") + c.file, c.text);
+            std::string text = FatalText([&] {
+                if (std::string(c.file) == "MENUIMAGES.TXT") {
+                    FRONTEND_LoadMenuImages();
+                } else {
+                    FRONTEND_LoadMenuModels();
+                }
+            });
+            EXPECT_NE(text.find(c.wanted), std::string::npos) << text;
+            EXPECT_NE(text.find(c.file), std::string::npos) << text;
+            gData_folder->Write("DATA/INTRFACE/MENUIMAGES.TXT", saved_images);
+            gData_folder->Write("DATA/INTRFACE/MENUMODELS.TXT", saved_models);
+        }
+    }
     // The fatal message a load ends with, "" when it loads.
     std::string LoadText() {
         return FatalText([] { FRONTEND_LoadMenuFile(&gFixture_menu); });
@@ -170,6 +199,40 @@ TEST_F(MenuFileTest, BadFilesEndWithAnErrorNamingTheFileAndTheValue) {
     EXPECT_NE(missing.find("Fixture.TXT"), std::string::npos) << missing;
 }
 
+TEST_F(MenuFileTest, ItemPlacesAndSizesOffTheScreenAreRefusedWithTheirLine) {
+    const struct {
+        const char* place;
+        const char* size;
+        const char* wanted;  // "" when it loads
+    } cases[] = {
+        {"4294967296, 0", "0, 0", "\"x 2147483647\""},
+        {"-1, 0", "0, 0", "\"x -1\""},
+        {"0, 481", "0, 0", "\"y 481\""},
+        {"0, 0", "641, 10", "\"width 641\""},
+        {"0, 0", "10, -1", "\"height -1\""},
+        {"0, 0", "2147483647, 0", "\"width 2147483647\""},
+        {"640, 480", "640, 480", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place + std::string(" / ") + c.size);
+        gFixture_menu.item_count = 1;
+        // Lines 7 to 9: the text, the place, the size.
+        Write(MenuFile("Fixture", 1, std::string("T\n") + c.place + "\n" + c.size + "\n0,0\n0\n0\n0\n0\n0\n0\n0\n",
+                       "0\n0\n0\n"));
+        std::string text = LoadText();
+        if (c.wanted[0] == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        int line = std::string(c.wanted).find("width") != std::string::npos ||
+                           std::string(c.wanted).find("height") != std::string::npos
+                       ? 9
+                       : 8;
+        EXPECT_NE(text.find(std::string("Mysterious ") + c.wanted + " in "), std::string::npos) << text;
+        EXPECT_NE(text.find("Fixture.TXT (line " + std::to_string(line) + ")"), std::string::npos) << text;
+    }
+}
+
 TEST_F(MenuFileTest, AMenusFileIsReadOnceARun) {
     Write(MenuFile("Fixture", 3, Item(10, "", 1) + Item(20, "", 1) + Item(30, "", 1), kTail));
     FRONTEND_LoadMenuFileOnce(&gFixture_menu);
@@ -205,34 +268,31 @@ TEST_F(MenuFileTest, BackdropNamesStayInsideTheDataFolder) {
 
 TEST_F(MenuFileTest, SharedListsLongerThanTheirRoomAreRefused) {
     FRONTEND_CreateBackdropMaterials();
-    const struct {
-        const char* file;
-        const char* text;
-        const char* wanted;
-    } cases[] = {
+    const tShared_list_case cases[] = {
         {"MENUMODELS.TXT", "@\n13\n", "count 13"},     {"MENUMODELS.TXT", "@\n0\n13\n", "count 13"},
         {"MENUMODELS.TXT", "@\n0\n0\n7\n", "count 7"}, {"MENUMODELS.TXT", "@\n-2\n", "count -2"},
         {"MENUIMAGES.TXT", "@\n57\n", "count 57"},
     };
-    std::string images = gData_folder->path() + "/DATA/INTRFACE/MENUIMAGES.TXT";
-    std::string models = gData_folder->path() + "/DATA/INTRFACE/MENUMODELS.TXT";
-    std::string saved_images = ReadWhole(images);
-    std::string saved_models = ReadWhole(models);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        gData_folder->Write(std::string("DATA/INTRFACE/") + c.file, c.text);
-        std::string text = FatalText([&] {
-            if (std::string(c.file) == "MENUIMAGES.TXT") {
-                FRONTEND_LoadMenuImages();
-            } else {
-                FRONTEND_LoadMenuModels();
-            }
-        });
-        EXPECT_NE(text.find(c.wanted), std::string::npos) << text;
-        EXPECT_NE(text.find(c.file), std::string::npos) << text;
-        gData_folder->Write("DATA/INTRFACE/MENUIMAGES.TXT", saved_images);
-        gData_folder->Write("DATA/INTRFACE/MENUMODELS.TXT", saved_models);
-    }
+    ExpectSharedListsRefused(cases);
+}
+
+TEST_F(MenuFileTest, SharedListsShortOfTheirCountOrWithoutOneAreRefused) {
+    FRONTEND_CreateBackdropMaterials();
+    const tShared_list_case cases[] = {
+        {"MENUIMAGES.TXT", "@\n0\n", "count 0"},
+        {"MENUIMAGES.TXT", "@\n-0\nARROWUP\n", "count 0"},
+        {"MENUIMAGES.TXT", "@\n+1\nARROWUP\n", "count 1"},
+        {"MENUIMAGES.TXT", "@\n3\nARROWUP\nARROWDN\n", "(cut short after line 4)"},
+        {"MENUIMAGES.TXT", "@\n2\rARROWUP\rARROWDN\r", "count 2"},
+        {"MENUIMAGES.TXT", "@ images\r2\rARROWUP\rARROWDN\r", "(cut short after line 1)"},
+        {"MENUIMAGES.TXT", "@\n", "(cut short after line 1)"},
+        {"MENUMODELS.TXT", "@\n4\nBIGDISC\n", "(cut short after line 3)"},
+        {"MENUMODELS.TXT", "@\n1\nBIGDISC\n-0\n", "count 0"},
+        {"MENUMODELS.TXT", "@\n1\nBIGDISC\n0\n", "(cut short after line 4)"},
+        {"MENUMODELS.TXT", "@\n2\nBIGDISC\n1\n", "Mysterious \"1.DAT\" in "},
+        {"MENUMODELS.TXT", "@\n1\nBIGDISC\n-3\n", "MENUMODELS.TXT (line 4)"},
+    };
+    ExpectSharedListsRefused(cases);
 }
 
 }  // namespace

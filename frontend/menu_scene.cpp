@@ -59,11 +59,18 @@ tFile_handle OpenShared(const char* name, char* path) {
     return file;
 }
 
+// Fatal error 178 for what, naming the list file and its line.
+[[noreturn]] void SharedListFault(tFile_handle file, const char* path, const char* what) {
+    char where[kPath_capacity + 32];
+    std::snprintf(where, sizeof where, "%s (line %d)", path, LineOfLastRead(file));
+    PackedFile_Close(file);
+    FatalError(178, what, where);
+}
+
 [[noreturn]] void SharedCountTooLarge(tFile_handle file, const char* path, int count) {
     char text[32];
     std::snprintf(text, sizeof text, "count %d", count);
-    PackedFile_Close(file);
-    FatalError(178, text, path);
+    SharedListFault(file, path, text);
 }
 
 // A backdrop name names a file in its own folder under INTRFACE\BACKDROP:
@@ -152,8 +159,10 @@ void FRONTEND_LoadMenuImages() {
     gFrontend.picture_count = kFrontend_picture_slots + 1;
     char path[kPath_capacity];
     tFile_handle file = OpenShared("MENUIMAGES.TXT", path);
-    int count = ReadLineInt(file);
-    if (count < 0 || count > kFrontend_picture_capacity - gFrontend.picture_count) {
+    RequireWholeFile(file, "MENUIMAGES.TXT");
+    // The menus show pictures from 8 on: a list of none is no list.
+    int count = 0;
+    if (!ReadLineCount(file, &count) || count < 1 || count > kFrontend_picture_capacity - gFrontend.picture_count) {
         SharedCountTooLarge(file, path, count);
     }
     for (int i = 0; i < count; i++) {
@@ -167,9 +176,10 @@ void FRONTEND_LoadMenuImages() {
 void FRONTEND_LoadMenuModels() {
     char path[kPath_capacity];
     tFile_handle file = OpenShared("MENUMODELS.TXT", path);
+    RequireWholeFile(file, "MENUMODELS.TXT");
     for (int list = 0; list < kFrontend_model_list_count; list++) {
-        int count = ReadLineInt(file);
-        if (count < 0 || count > kFrontend_model_list_room[list]) {
+        int count = 0;
+        if (!ReadLineCount(file, &count) || count > kFrontend_model_list_room[list]) {
             SharedCountTooLarge(file, path, count);
         }
         gFrontend.model_counts[list] = 0;
@@ -183,8 +193,7 @@ void FRONTEND_LoadMenuModels() {
             br_model* model = BrModelLoad(model_path);
             if (model == nullptr) {
                 // Named with the list the name came from.
-                PackedFile_Close(file);
-                FatalError(178, file_name, path);
+                SharedListFault(file, path, file_name);
             }
             model->flags |= BR_MODF_UPDATEABLE;
             BrModelAdd(model);

@@ -53,6 +53,7 @@ class CameraTest : public GameDataTest {
         gLook_keys = 0;
         gCar_flying = 0;
         gCockpit_on = 0;
+        gMap_mode = 0;  // the race map's tests may leave the map shown
         gTrack_actor = nullptr;
         gChase_zoom = 0.2f;
         gChase_yaw = 0;

@@ -30,7 +30,9 @@ const char* const kValue_delimiters = "\t ,/";
 
 // The tokens of the next data line, at most max of them.
 int ReadLineTokens(tFile_handle file, char* line, char** tokens, int max) {
-    GetNextTextLine(file, line);
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+    }
     int count = 0;
     for (char* token = std::strtok(line, kValue_delimiters); token != nullptr && count < max;
          token = std::strtok(nullptr, kValue_delimiters)) {
@@ -68,7 +70,9 @@ void ReadFloatRow(tFile_handle file, float* row) {
 void ReadHitherLine(tFile_handle file) {
     char line[kText_line_capacity];
     char copy[kText_line_capacity];
-    GetNextTextLine(file, line);
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+    }
     std::memcpy(copy, line, sizeof(copy));
     char* tokens[2];
     int found = 0;
@@ -134,8 +138,11 @@ void LoadGeneralParameters() {
     ReadLineInt(file);                                                  // 6
     ReadLineFloatArray(file, kSkill_level_count, gHit_credit_factors);  // 7
     LoadCrushSettings(file);                                            // 8
-    ReadLineFloatArray(file, kSkill_level_count, gHit_time_factors);    // 9
-    for (int i = 0; i < 2; i++) {                                       // 10, 11
+    // Read in two turns up to its last line: a file cut short is named (the
+    // crush settings above find their own end).
+    RequireWholeFile(file, "GENERAL.TXT");
+    ReadLineFloatArray(file, kSkill_level_count, gHit_time_factors);  // 9
+    for (int i = 0; i < 2; i++) {                                     // 10, 11
         ReadLineFloatArray(file, kSkill_level_count, gWheel_damage_factors[i]);
     }
     for (int i = 0; i < 2; i++) {  // 12, 13

@@ -292,6 +292,29 @@ TEST_F(GeneralParamsTest, BadFilesEndWithTheirMessages) {
     EXPECT_NE(FatalText([] { LoadGeneralParameters(); }).find("Can't find end of CRUSH SETTINGS"), std::string::npos);
 }
 
+TEST_F(GeneralParamsTest, AFileCutShortIsNamedWithTheLineItEndsAfter) {
+    const std::string whole = GeneralFile();
+    std::vector<size_t> ends;  // the end of each line, its line break too
+    for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) {
+        ends.push_back(at + 1);
+    }
+    const int lines = (int)ends.size();
+    // After the crush settings, in either turn of the reading, one line short.
+    for (int kept : {31, 60, 95, lines - 30, lines - 1}) {
+        SCOPED_TRACE(kept);
+        WriteData("GENERAL.TXT", whole.substr(0, ends[kept - 1]));
+        std::string text = FatalText([] {
+            LoadGeneralParameters();
+            FinishLoadingGeneral();
+        });
+        EXPECT_NE(text.find("File GENERAL.TXT (cut short after line " + std::to_string(kept) + ") is corrupted"),
+                  std::string::npos)
+            << text;
+    }
+    Load(whole);  // whole, it reads to its end
+    CheckEveryLine();
+}
+
 TEST_F(GeneralParamsTest, KeyMapOfTheOptionsDigit) {
     std::string two, zero;
     for (int i = 0; i < kGame_action_count; i++) {

@@ -18,9 +18,13 @@ namespace {
 
 const char* const kAvailability[] = {"never", "eagle", "hawk", "all"};
 
+const char* const kOpponent_file_name = "OPPONENT.TXT";
+
 void ReadWholeLine(tFile_handle file, char* dest, size_t capacity) {
     char line[kText_line_capacity];
-    GetNextTextLine(file, line);
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+    }
     CopyTextField(dest, capacity, line);
 }
 
@@ -42,15 +46,34 @@ void ForgetOpponents() {
     FatalError(55);
 }
 
+// A value not of its kind (a number, a keyword): named with its line, as a
+// line left out or two lines swapped end up here.
+[[noreturn]] void BadLine(tFile_handle file) {
+    char where[64];
+    std::snprintf(where, sizeof(where), "%s (line %d)", kOpponent_file_name, LineOfLastRead(file));
+    ForgetOpponents();
+    PackedFile_Close(file);
+    FatalError(115, where);
+}
+
+int ReadWholeInt(tFile_handle file) {
+    int value = 0;
+    if (!ReadLineWholeInt(file, &value)) {
+        BadLine(file);
+    }
+    return value;
+}
+
 }  // namespace
 
 void LoadOpponents() {
-    tFile_handle file = OpenDataFile("OPPONENT.TXT", "rt");
+    tFile_handle file = OpenDataFile(kOpponent_file_name, "rt");
     if (file == 0) {
         FatalError(54);
     }
-    int count = ReadLineInt(file);
-    if (count < 0 || count > kMax_opponent_count) {
+    RequireWholeFile(file, kOpponent_file_name);
+    int count = 0;
+    if (!ReadLineCount(file, &count) || count > kMax_opponent_count) {
         Mismatch(file);
     }
     ForgetOpponents();
@@ -72,16 +95,20 @@ void LoadOpponents() {
         CopyTextField(opponent->name, sizeof(opponent->name), line);
         ReadLineString(file, opponent->short_name);
         ReadWholeLine(file, opponent->car_name, sizeof(opponent->car_name));
-        opponent->strength_rating = ReadLineInt(file);
-        opponent->second_value = ReadLineInt(file);
+        opponent->strength_rating = ReadWholeInt(file);
+        opponent->second_value = ReadWholeInt(file);
         opponent->network_availability = ReadLineKeyword(file, kAvailability, 4);
+        if (opponent->network_availability < 0) {
+            BadLine(file);
+        }
         ReadLineString(file, line, sizeof(line));
         if (!IsPlainFileName(line) || std::strlen(line) >= sizeof(opponent->car_file_name)) {
-            ForgetOpponents();
-            PackedFile_Close(file);
             char message[kText_line_capacity + 96];
             std::snprintf(message, sizeof(message),
-                          "OPPONENT.TXT: opponent %d's car file '%s' is not a plain file name", i, line);
+                          "OPPONENT.TXT (line %d): opponent %d's car file '%s' is not a plain file name",
+                          LineOfLastRead(file), i, line);
+            ForgetOpponents();
+            PackedFile_Close(file);
             PDShowFatalErrorAndExit(message);
         }
         CopyTextField(opponent->car_file_name, sizeof(opponent->car_file_name), line);

@@ -32,7 +32,9 @@ const char* const kValue_delimiters = "\t ,/";
 // The integer tokens of the next data line.
 int ReadLineInts(tFile_handle file, int* values, int max) {
     char line[kText_line_capacity];
-    GetNextTextLine(file, line);
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+    }
     int count = 0;
     for (char* token = std::strtok(line, kValue_delimiters); token != nullptr && count < max;
          token = std::strtok(nullptr, kValue_delimiters)) {
@@ -58,15 +60,22 @@ void FreeRaceLists(tRace_record* race) {
     }
 }
 
-// Reads one record after its name line; 0 at "END".
+// Reads one record after its name line; 0 at "END" (the list's last line:
+// the file's end before it is fatal).
 int ReadRaceRecord(tFile_handle file, tRace_record* race, int number, const char* file_name) {
     char line[kText_line_capacity];
-    if (GetNextTextLine(file, line) == nullptr || std::strcmp(line, "END") == 0) {
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+        return 0;
+    }
+    if (std::strcmp(line, "END") == 0) {
         return 0;
     }
     std::memset(race, 0, sizeof(*race));
     CopyField(race->name, sizeof(race->name), line, file_name, "race name");
-    GetNextTextLine(file, line);
+    if (GetNextTextLine(file, line) == nullptr) {
+        EndOfWholeFile(file);
+    }
     char* first = std::strtok(line, kValue_delimiters);
     char* second = first != nullptr ? std::strtok(nullptr, kValue_delimiters) : nullptr;
     CopyField(race->name_tokens[0], kRace_name_field, first != nullptr ? first : "", file_name, "race name token");
@@ -153,6 +162,8 @@ void LoadRaces(tRace_record** races, int* count, int game_type) {
         PackedFile_CloseArchive(archive);
         FatalError(50);
     }
+    // A list cut short is named, not read on as zeros.
+    RequireWholeFile(file, file_name);
     ReadLineInt(file);  // not used
     gStart_race = 0;
     float o1, o2, w1, w2;
@@ -166,7 +177,8 @@ void LoadRaces(tRace_record** races, int* count, int game_type) {
     std::memset(list, 0, sizeof(tRace_record) * kMax_race_count);
     int kept = 0;
     tRace_record record;
-    for (int number = 0; ReadRaceRecord(file, &record, number, file_name); number++) {
+    int number = 0;
+    for (; ReadRaceRecord(file, &record, number, file_name); number++) {
         if (game_type != -1 && record.kind != kRace_checkpoints) {
             FreeRaceLists(&record);
             continue;
@@ -183,6 +195,14 @@ void LoadRaces(tRace_record** races, int* count, int game_type) {
     }
     PackedFile_Close(file);
     PackedFile_CloseArchive(archive);
+    // Without a race there is no track to start a race on.
+    if (kept == 0) {
+        MemFree(list);
+        char message[160];
+        std::snprintf(message, sizeof(message), "%s holds no race%s", file_name,
+                      number > 0 ? " of this game's kind" : "");
+        PDShowFatalErrorAndExit(message);
+    }
 
     for (int i = 0; i < kept; i++) {
         tRace_record* race = &list[i];

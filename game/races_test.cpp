@@ -149,6 +149,33 @@ TEST_F(RacesTest, ALongNameIsCutToItsField) {
     EXPECT_STREQ(gRaces[0].name, "A race name that goes on for fa");
 }
 
+TEST_F(RacesTest, AListWithoutARaceOrCutShortIsFatalNamingIt) {
+    const std::string cut = std::string(kHeader) + Race("A", 1, "0\n");
+    const struct {
+        const char* file;
+        std::string text;
+        int game_type;
+        std::string wanted;
+    } cases[] = {
+        {"RACES.TXT", std::string(kHeader) + "END\n", -1, "RACES.TXT holds no race"},
+        {"RACES.TXT", std::string(kHeader), -1, "File RACES.TXT (cut short after line 6)"},
+        {"RACES.TXT", cut, -1, "File RACES.TXT (cut short after line 21)"},
+        {"RACES.TXT", "@ races\n// only the comments are left\n", -1, "File RACES.TXT (cut short after line 2)"},
+        {"RACES.TXT", cut.substr(0, cut.find("300, 240")), -1, "File RACES.TXT (cut short after line 14)"},
+        {"NETRACES.TXT", std::string(kHeader) + "K\nT T\n1\n0\n0.5\n-1\n1, 0\n1\n1, 1, 1\n-1\n1, 1, 1\nnone\n0\nEND\n",
+         0, "NETRACES.TXT holds no race of this game's kind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteData(c.file, c.text);
+        int type = c.game_type;
+        std::string text = FatalText([type] { LoadRaces(&gRaces, &gRace_count, type); });
+        EXPECT_NE(text.find(c.wanted), std::string::npos) << text;
+        EXPECT_EQ(gRaces, nullptr);
+        EXPECT_EQ(gRace_count, 0);
+    }
+}
+
 // ---- the opponent list
 
 std::string Opponent(const std::string& name, const std::string& car_file = "CAR.TXT") {
@@ -187,6 +214,36 @@ TEST_F(OpponentsTest, CarFilesArePlainFileNames) {
     for (const char* bad : {"..\\..\\AUTOEXEC.BAT", "CARS\\X.TXT", "C:X.TXT", "..X.TXT"}) {
         WriteData("OPPONENT.TXT", "@\n1\n" + Opponent("A", bad) + "END\n");
         EXPECT_NE(FatalText([] { LoadOpponents(); }).find("is not a plain file name"), std::string::npos) << bad;
+    }
+}
+
+TEST_F(OpponentsTest, ALineLeftOutOrSwappedIsNamedWithItsLine) {
+    // Lines 3 on: name, short name, car name, strength, price, availability,
+    // car file, four lines of description.
+    const std::string whole = Opponent("A");
+    const struct {
+        const char* what;
+        std::string record;
+        const char* wanted;
+    } cases[] = {
+        {"no car name line", "A\nShort\n3\n0\nhawk\nCAR.TXT\n1\n2\n3\n4\n", "File OPPONENT.TXT (line 7) is corrupted"},
+        {"availability and car file swapped", "A\nShort\nThe Car\n3\n0\nCAR.TXT\nhawk\n1\n2\n3\n4\n",
+         "File OPPONENT.TXT (line 8) is corrupted"},
+        {"a strength in words", "A\nShort\nThe Car\nthree\n0\nhawk\nCAR.TXT\n1\n2\n3\n4\n",
+         "File OPPONENT.TXT (line 6) is corrupted"},
+        {"a price with letters", "A\nShort\nThe Car\n3\n10k\nhawk\nCAR.TXT\n1\n2\n3\n4\n",
+         "File OPPONENT.TXT (line 7) is corrupted"},
+        {"cut short", whole.substr(0, whole.find("hawk")), "File OPPONENT.TXT (cut short after line 7) is corrupted"},
+        {"a car file with a path", Opponent("A", "CARS\\X.TXT"), "OPPONENT.TXT (line 9)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteData("OPPONENT.TXT", "@\n1\n" + c.record + "END\n");
+        if (std::string(c.what) == "cut short") {
+            WriteData("OPPONENT.TXT", "@\n1\n" + c.record);
+        }
+        std::string text = FatalText([] { LoadOpponents(); });
+        EXPECT_NE(text.find(c.wanted), std::string::npos) << text;
     }
 }
 

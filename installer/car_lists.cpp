@@ -3,6 +3,7 @@
 
 #include "host/host.h"
 #include "host/host_files.h"
+#include "installer/data_folder.h"
 
 const char* const kOpponent_file = "data\\opponent.txt";
 const char* const kOpponent_backup = "data\\opponent.old";
@@ -199,9 +200,10 @@ bool CCarLists::WriteOpponentFile(std::string* error) const {
                  std::to_string(installed.size()) + " are installed.";
         return false;
     }
-    if (HostGetFileAttributes(kOpponent_backup) == kHost_attr_invalid) {
+    // A folder or a link standing there keeps nothing.
+    if (!OpponentBackupIsRegularFile()) {
         *error = std::string("There is no backup of the opponent file (") + kOpponent_backup +
-                 "); the opponent file is left as it was.";
+                 " is missing or not a regular file); the opponent file is left as it was.";
         return false;
     }
     std::string text = OpponentFileText();

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <strings.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,46 @@ namespace {
 
 const char* const kArchive = "data.twt";
 const char* const kUnpacked_archive = "data.twat";
+const char* const kBackup_written = "data\\OPPONENT.OLD";
+
+// Whether the linux path names an entry at all (a dangling link counts).
+bool EntryPresent(const char* path, struct stat* st) {
+    char resolved[4096];
+    return HostResolvePath(path, resolved, sizeof(resolved)) && lstat(resolved, st) == 0;
+}
+
+// The entry index of the archive's opponent file, -1 when it has none.
+int OpponentEntry(const std::vector<tArchive_entry>& entries) {
+    for (size_t k = 0; k < entries.size(); k++) {
+        if (strcasecmp(entries[k].name.c_str(), "OPPONENT.TXT") == 0) {
+            return (int)k;
+        }
+    }
+    return -1;
+}
+
+// Before an unpack replaces the player's opponent file with other bytes,
+// those bytes must be kept: backed up now, or already the backup's.
+bool OpponentFileKept(const std::string& bytes, const std::vector<tArchive_entry>& entries,
+                      std::vector<std::string>* notes) {
+    int k = OpponentEntry(entries);
+    std::string current;
+    if (k < 0 || !ReadGameFile(kOpponent_file, &current) ||
+        current.compare(0, std::string::npos, bytes, entries[k].offset, entries[k].size) == 0) {
+        return true;
+    }
+    struct stat st;
+    if (!EntryPresent(kOpponent_backup, &st)) {
+        return BackUpOpponentFile(notes);
+    }
+    std::string backup;
+    if (OpponentBackupIsRegularFile() && ReadGameFile(kOpponent_backup, &backup) && backup == current) {
+        return true;
+    }
+    notes->push_back(std::string(kArchive) + " holds another " + kOpponent_file + " and " + kBackup_written +
+                     " does not hold the one there; nothing was unpacked.");
+    return false;
+}
 
 // The folder data, made when missing; -1 when it cannot be opened.
 int OpenDataFolder() {
@@ -71,6 +113,9 @@ void UnpackDataArchive(std::vector<std::string>* notes) {
             return;
         }
     }
+    if (!OpponentFileKept(bytes, entries, notes)) {
+        return;
+    }
     int root = OpenDataFolder();
     if (root < 0) {
         notes->push_back("The folder data cannot be opened; nothing was unpacked.");
@@ -93,12 +138,27 @@ void UnpackDataArchive(std::vector<std::string>* notes) {
     }
 }
 
-void BackUpOpponentFile(std::vector<std::string>* notes) {
-    if (HostGetFileAttributes(kOpponent_backup) != kHost_attr_invalid) {
-        return;
+bool OpponentBackupIsRegularFile() {
+    struct stat st;
+    return EntryPresent(kOpponent_backup, &st) && S_ISREG(st.st_mode);
+}
+
+bool BackUpOpponentFile(std::vector<std::string>* notes) {
+    struct stat st;
+    if (EntryPresent(kOpponent_backup, &st)) {
+        if (S_ISREG(st.st_mode)) {
+            return true;
+        }
+        notes->push_back(std::string(kBackup_written) + " is not a regular file; " + kOpponent_file +
+                         " cannot be backed up.");
+        return false;
     }
-    std::string text;
-    if (!ReadGameFile(kOpponent_file, &text) || !HostReplaceFile("data\\OPPONENT.OLD", text.data(), text.size())) {
-        notes->push_back(std::string("Cannot back up ") + kOpponent_file + " as data\\OPPONENT.OLD.");
+    // Read back: only a backup holding every byte counts.
+    std::string text, written;
+    if (!ReadGameFile(kOpponent_file, &text) || !HostReplaceFile(kBackup_written, text.data(), text.size()) ||
+        !ReadGameFile(kOpponent_backup, &written) || written != text) {
+        notes->push_back(std::string("Cannot back up ") + kOpponent_file + " as " + kBackup_written + ".");
+        return false;
     }
+    return true;
 }

@@ -109,9 +109,85 @@ TEST_F(DataFolderTest, EntriesReplaceLooseFilesOfAnotherCase) {
     std::vector<std::string> notes;
     UnpackDataArchive(&notes);
     EXPECT_TRUE(notes.empty()) << notes[0];
-    EXPECT_EQ(Tree("data"),
-              (std::map<std::string, std::string>{
-                  {"NEW/Y.DAT", "y"}, {"cars/X.DAT", "x"}, {"cars/keep.txt", "kept"}, {"opponent.txt", "new"}}));
+    EXPECT_EQ(Tree("data"), (std::map<std::string, std::string>{{"NEW/Y.DAT", "y"},
+                                                                {"OPPONENT.OLD", "old"},
+                                                                {"cars/X.DAT", "x"},
+                                                                {"cars/keep.txt", "kept"},
+                                                                {"opponent.txt", "new"}}));
+}
+
+TEST_F(DataFolderTest, ThePlayersOpponentFileIsBackedUpBeforeAnUnpackReplacesIt) {
+    const std::string player = "@\n1\nthe player's\n";
+    const std::string archived = "@\n0\nEND\n";
+    struct tCase {
+        const char* what;
+        const char* backup;  // nullptr: none
+        bool unpacked;
+        const char* backup_after;
+    };
+    const tCase cases[] = {
+        {"no backup yet: the player's file is backed up first", nullptr, true, "@\n1\nthe player's\n"},
+        {"a backup of the same bytes", "@\n1\nthe player's\n", true, "@\n1\nthe player's\n"},
+        {"a backup of other bytes: nothing is replaced", "@\n2\nolder\n", false, "@\n2\nolder\n"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("data");
+        fs::remove("data.twat");
+        folder_.Write("data/opponent.txt", player);
+        if (c.backup != nullptr) {
+            folder_.Write("data/OPPONENT.OLD", c.backup);
+        }
+        std::string archive = Archive({{"OPPONENT.TXT", archived}, {"A.TXT", "a"}});
+        folder_.Write("data.twt", archive);
+        std::vector<std::string> notes;
+        Prepare(&notes);
+        EXPECT_EQ(notes.empty(), c.unpacked) << (notes.empty() ? "" : notes[0]);
+        std::map<std::string, std::string> tree = Tree("data");
+        EXPECT_EQ(tree["OPPONENT.OLD"], c.backup_after);
+        EXPECT_EQ(tree["opponent.txt"], c.unpacked ? archived : player);
+        EXPECT_EQ(tree.count("A.TXT"), c.unpacked ? 1u : 0u);
+        EXPECT_EQ(fs::exists("data.twt"), !c.unpacked);
+    }
+    // An archive copy equal to the player's file needs no backup.
+    fs::remove_all("data");
+    folder_.Write("data/opponent.txt", archived);
+    folder_.Write("data.twt", Archive({{"OPPONENT.TXT", archived}}));
+    std::vector<std::string> notes;
+    UnpackDataArchive(&notes);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_FALSE(fs::exists("data/OPPONENT.OLD"));
+}
+
+TEST_F(DataFolderTest, ABackupThatIsNotARegularFileIsRefusedAndNothingIsWritten) {
+    const std::string opponents = "@\n0\nEND\n";
+    const char* const kinds[] = {"folder", "link to the opponent file", "link to a file", "dangling link"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove_all("data");
+        fs::remove("other.txt");
+        folder_.Write("data/OPPONENT.TXT", opponents);
+        std::string what = kind;
+        if (what == "folder") {
+            fs::create_directory("data/OPPONENT.OLD");
+        } else if (what == "link to the opponent file") {
+            fs::create_symlink("OPPONENT.TXT", "data/OPPONENT.OLD");
+        } else if (what == "link to a file") {
+            folder_.Write("other.txt", opponents);
+            fs::create_symlink(folder_.Path("other.txt"), "data/OPPONENT.OLD");
+        } else {
+            fs::create_symlink(folder_.Path("nowhere.txt"), "data/OPPONENT.OLD");
+        }
+        std::vector<std::string> notes;
+        BackUpOpponentFile(&notes);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("not a regular file"), std::string::npos) << notes[0];
+        CCarLists lists;
+        std::string error;
+        EXPECT_FALSE(lists.WriteOpponentFile(&error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_EQ(Tree("data")["OPPONENT.TXT"], opponents);
+    }
 }
 
 TEST_F(DataFolderTest, BadArchivesAreRefusedWholeAndKept) {

@@ -1,12 +1,14 @@
 // Opening data files and reading text data files.
 #include "platform/data_files.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/errors.h"
 #include "platform/game_hooks.h"
 #include "platform/pd_services.h"
 #include "platform/shared_records.h"
@@ -97,6 +99,21 @@ bool IsDataLineStart(unsigned char c) {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+struct tWhole_file {
+    tFile_handle file;
+    const char* name;
+};
+tWhole_file gWhole_files[kWhole_file_count];
+
+tWhole_file* WholeFileOf(tFile_handle file) {
+    for (tWhole_file& whole : gWhole_files) {
+        if (file != 0 && whole.file == file) {
+            return &whole;
+        }
+    }
+    return nullptr;
+}
+
 // Splits line in place on the delimiters; fills at most max tokens and
 // returns how many were found.
 int SplitTokens(char* line, char** tokens, int max) {
@@ -127,7 +144,9 @@ struct tValue_line {
 
 void ReadValueLine(tFile_handle file, tValue_line* line, int wanted) {
     ServiceGameWhileLoading();
-    ReadTextLine(file, line->text);
+    if (ReadTextLine(file, line->text) == nullptr) {
+        EndOfWholeFile(file);
+    }
     int max = wanted < (int)(sizeof(line->tokens) / sizeof(line->tokens[0]))
                   ? wanted
                   : (int)(sizeof(line->tokens) / sizeof(line->tokens[0]));
@@ -288,6 +307,68 @@ char* ReadTextLine(tFile_handle file, char* dest) {
     }
 }
 
+int LineOfLastRead(tFile_handle file) {
+    long end = PackedFile_Tell(file);
+    if (end < 0) {
+        return 0;
+    }
+    // The data line is the last line holding anything before the position:
+    // the reader has consumed the line ends (and blank lines) after it. The
+    // position is compared rather than characters counted, as a text-mode
+    // stream hands back one character for a CR LF pair.
+    PackedFile_Rewind(file);
+    int line = 1, last = 0;
+    bool content = false;
+    while (PackedFile_Tell(file) < end) {
+        int c = PackedFile_GetC(file);
+        if (c == -1) {
+            break;
+        }
+        if (c == '\n') {
+            if (content) {
+                last = line;
+            }
+            line++;
+            content = false;
+        } else if (c != '\r' && c != ' ' && c != '\t') {
+            content = true;
+        }
+    }
+    return content ? line : last;
+}
+
+void RequireWholeFile(tFile_handle file, const char* name) {
+    if (file == 0 || WholeFileOf(file) != nullptr) {
+        return;
+    }
+    for (tWhole_file& whole : gWhole_files) {
+        if (whole.file == 0) {
+            whole = {file, name};
+            return;
+        }
+    }
+    static int oldest = 0;
+    gWhole_files[oldest] = {file, name};
+    oldest = (oldest + 1) % kWhole_file_count;
+}
+
+void EndOfWholeFile(tFile_handle file) {
+    tWhole_file* whole = WholeFileOf(file);
+    if (whole == nullptr) {
+        return;
+    }
+    char where[kText_line_capacity];
+    std::snprintf(where, sizeof(where), "%.200s (cut short after line %d)", whole->name, LineOfLastRead(file));
+    *whole = tWhole_file{};
+    FatalError(115, where);
+}
+
+void ForgetWholeFile(tFile_handle file) {
+    if (tWhole_file* whole = WholeFileOf(file)) {
+        *whole = tWhole_file{};
+    }
+}
+
 char* GetNextTextLine(tFile_handle file, char* dest) {
     ServiceGameWhileLoading();
     return ReadTextLine(file, dest);
@@ -319,6 +400,30 @@ int ReadLineInt(tFile_handle file) {
     int* out[] = {&value};
     ReadInts(file, out, 1);
     return value;
+}
+
+bool ReadLineWholeInt(tFile_handle file, int* value) {
+    tValue_line line;
+    ReadValueLine(file, &line, 1);
+    const char* token = line.Token(0);
+    *value = TokenInt(token);
+    const char* digits = token + (token[0] == '-' || token[0] == '+' ? 1 : 0);
+    size_t length = std::strspn(digits, "0123456789");
+    if (length == 0 || digits[length] != 0) {
+        return false;
+    }
+    errno = 0;
+    long parsed = std::strtol(token, nullptr, 10);
+    return errno == 0 && parsed >= INT_MIN && parsed <= INT_MAX;
+}
+
+bool ReadLineCount(tFile_handle file, int* count) {
+    tValue_line line;
+    ReadValueLine(file, &line, 1);
+    const char* token = line.Token(0);
+    *count = TokenInt(token);
+    size_t digits = std::strspn(token, "0123456789");
+    return digits > 0 && digits <= 9 && token[digits] == 0;
 }
 
 float ReadLineFloat(tFile_handle file) {

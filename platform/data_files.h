@@ -45,6 +45,21 @@ int GetSourceLocation(char* buffer);
 // end, into dest (kText_line_capacity bytes). At the end of the file dest
 // is "" and the result null.
 char* ReadTextLine(tFile_handle file, char* dest);
+// The physical line (from 1) of the data line read last; 0 when unknown.
+int LineOfLastRead(tFile_handle file);
+// From now until the file is closed, a value line (ReadLine...) asked of
+// it after its end is fatal error 115 naming the file (name, kept as given)
+// and the line it ends after: for files whose every line is wanted. Room
+// for kWhole_file_count files at once (beyond it, one of them goes). Readers of
+// whole lines that find the end themselves keep their own message, or call
+// EndOfWholeFile.
+enum { kWhole_file_count = 8 };
+void RequireWholeFile(tFile_handle file, const char* name);
+// PackedFile_Close's part: the file's requirement goes with it.
+void ForgetWholeFile(tFile_handle file);
+// The end of the file was met where a line was wanted: fatal for a file
+// RequireWholeFile named, nothing for another.
+void EndOfWholeFile(tFile_handle file);
 // ServiceGameWhileLoading, then ReadTextLine.
 char* GetNextTextLine(tFile_handle file, char* dest);
 // Services sound and network at most every 200 ms, never during a race.
@@ -87,6 +102,14 @@ template <size_t N>
 void ReadLineString(tFile_handle file, char (&s)[N]) {
     ReadLineString(file, s, N);
 }
+// A count line: *count is its first value as ReadLineInt reads it; true
+// only when that value is written in digits alone (no sign, at most 9 of
+// them), so not for "-0", a missing line or line ends the reader does not
+// know.
+bool ReadLineCount(tFile_handle file, int* count);
+// As ReadLineInt into *value; true only when the first value is a whole
+// number written as one (a sign, digits and nothing else) that fits.
+bool ReadLineWholeInt(tFile_handle file, int* value);
 // Reads a count n, then drops the next n data lines.
 void SkipCountedLines(tFile_handle file);
 

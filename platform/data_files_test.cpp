@@ -13,6 +13,7 @@
 #include "host/test_folder.h"
 #include "platform/data_path_test_support.h"
 #include "platform/pd_services.h"
+#include "platform/platform_test_support.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
@@ -295,6 +296,62 @@ TEST_F(DataFilesTest, LineEndsAndLongLines) {
     EXPECT_EQ(got[2], "three\rfour");  // a lone CR inside a line is no line end
     EXPECT_EQ(got[3], std::string(255, 'L'));
     EXPECT_EQ(got[4], std::string(45, 'L'));
+}
+
+TEST_F(DataFilesTest, CountsAndWholeNumbersAreWrittenAsOne) {
+    const struct {
+        const char* line;
+        bool count;  // read as a count
+        bool whole;  // read as a whole number
+        int value;
+    } cases[] = {
+        {"12", true, true, 12},
+        {"0 // none", true, true, 0},
+        {"-0", false, true, 0},
+        {"+3", false, true, 3},
+        {"-7", false, true, -7},
+        {"3x", false, false, 3},
+        {"3\r4\r5", false, false, 3},
+        {"1234567890", false, true, 1234567890},
+        {"99999999999", false, false, 2147483647},
+        {"abc", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        tFile_handle f = Lines(std::string(c.line) + "\n" + c.line + "\n");
+        int count = -5, whole = -5;
+        EXPECT_EQ(ReadLineCount(f, &count), c.count);
+        EXPECT_EQ(ReadLineWholeInt(f, &whole), c.whole);
+        EXPECT_EQ(count, c.value);
+        EXPECT_EQ(whole, c.value);
+    }
+    // A missing line is neither.
+    tFile_handle f = Lines("");
+    int value = 0;
+    EXPECT_FALSE(ReadLineCount(f, &value));
+    EXPECT_FALSE(ReadLineWholeInt(f, &value));
+}
+
+TEST_F(DataFilesTest, AWholeFileCutShortIsNamedUntilItIsClosed) {
+    tFile_handle f = Lines("1\n// a comment\n2\n\n");
+    RequireWholeFile(f, "LINES.TXT");
+    EXPECT_EQ(ReadLineInt(f), 1);
+    EXPECT_EQ(ReadLineInt(f), 2);
+    // A whole-line reader finds the end itself.
+    char line[kText_line_capacity];
+    EXPECT_EQ(ReadTextLine(f, line), nullptr);
+    EXPECT_EQ(FatalMessage([&] { ReadLineInt(f); }), "File LINES.TXT (cut short after line 4) is corrupted");
+    // Once named the file reads on as before; another is not held to it.
+    EXPECT_EQ(ReadLineInt(f), 0);
+    tFile_handle g = Lines("1\n");
+    RequireWholeFile(g, "LINES.TXT");
+    PackedFile_Close(g);
+    open_.pop_back();
+    tFile_handle h = Lines("1\n");
+    ReadLineInt(h);
+    EXPECT_EQ(FatalMessage([&] { ReadLineInt(h); }), "");
+    EXPECT_EQ(FatalMessage([&] { EndOfWholeFile(h); }), "");
+    HostSetExitHook(nullptr);
 }
 
 TEST_F(DataFilesTest, ValueReaders) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/pd_services.h"
@@ -412,6 +413,7 @@ tFile_handle PackedFile_Open(const char* path, const char* mode) {
 }
 
 int PackedFile_Close(tFile_handle file) {
+    ForgetWholeFile(file);
     if (tPacked_file* entry = EntryOf(file)) {
         HostNoteReaderGone(entry);
         *entry = tPacked_file{};

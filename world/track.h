@@ -27,7 +27,8 @@ enum {
     kNon_car_number_count = 100,
     kMax_accessory_models = 1000,
     kTrack_named_pixelmap_count = 3,
-    kMax_special_screens = 1000
+    kMax_special_screens = 1000,
+    kTrack_name_length = 63  // the longest file name a track section may give
 };
 
 enum { kDepth_cue_dark = 0, kDepth_cue_fog = 1, kDepth_cue_colour = 2 };
@@ -95,6 +96,9 @@ extern float gCamera_yon_multiplier;
 void LoadTrack(const char* file_name, tTrack_spec* track_spec, tRace_info* race_info);
 // The name of the track file being loaded ("" between loads).
 const char* TrackFileBeingLoaded();
+// Frees the texture settings a track load holds while it reads (left behind
+// by a load that ended in a fatal error).
+void FreeTrackTextureSettings();
 // Frees everything LoadTrack made.
 void DisposeTrack(tTrack_spec* track_spec);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "cars/car_file_reader.h"
 #include "cars/non_car_objects.h"
 #include "kit/actor.h"
 #include "kit/datafile.h"
@@ -40,6 +41,7 @@
 #include "world/track_columns.h"
 #include "world/track_resources.h"
 #include "world/world.h"
+#include "world/world_lists.h"
 
 tTrack_spec gTrack_spec;
 int gTrack_version = 0;
@@ -74,11 +76,30 @@ void Log(const char* text) { DebugLogProgress(0, text); }
 
 // A count line for an array with room for room entries.
 int ReadCount(tFile_handle file, const char* what, int room) {
-    int count = ReadLineInt(file);
-    if (count < 0 || count > room) {
+    int count = 0;
+    if (!ReadLineCount(file, &count) || count > room) {
         RefuseCount(what, count, room);
     }
     return count;
+}
+
+// A name a section makes a path of: a plain file name of at most
+// kTrack_name_length characters, ending in extension when one is given.
+// Anything else (the next section's count read as a name) is named with
+// the track file's line.
+void RequireTrackFileName(tFile_handle file, const char* name, const char* extension, const char* what) {
+    size_t length = std::strlen(name);
+    bool fits = IsPlainFileName(name) && length <= kTrack_name_length;
+    if (fits && extension != nullptr) {
+        size_t ending = std::strlen(extension);
+        fits = length > ending && CompareNoCase(name + length - ending, extension) == 0;
+    }
+    if (!fits) {
+        char message[kTrack_name_length + 96];
+        std::snprintf(message, sizeof(message), "The %s '%.*s' is not a file name", what, (int)kTrack_name_length,
+                      name);
+        WorldListFault(file, message);
+    }
 }
 
 // Opens a file that may be missing; 0 when it is.
@@ -120,6 +141,7 @@ void PushTextureSetting(const char* name, int flags) {
 }
 
 void ReadTextureSettings(char* path) {
+    FreeTextureSettings();
     tFile_handle file = OpenIfThere(path, "rt");
     if (file == 0) {
         return;
@@ -232,6 +254,7 @@ void LoadTrackResources(const char* track_folder, const char* file_name) {
 void LoadAccessories(tFile_handle file) {
     char name[kText_line_capacity];
     ReadLineString(file, name);
+    RequireTrackFileName(file, name, nullptr, "accessories name");
     CutAt(name, '.');
     char path[kPath_capacity];
     char file_part[kPath_capacity];
@@ -353,11 +376,12 @@ int CountExtraNonCarNames() {
 }
 
 void LoadNonCarSpecs(tFile_handle file) {
-    int n = ReadLineInt(file);
+    int n = 0;
+    bool written = ReadLineCount(file, &n);
     if (n > kMax_non_car_types) {
         PDShowFatalErrorAndExit("Too many non-car types");
     }
-    if (n < 0) {
+    if (!written) {
         RefuseCount("non-car types", n, kMax_non_car_types);
     }
     int extra = CountExtraNonCarNames();
@@ -379,6 +403,7 @@ void LoadNonCarSpecs(tFile_handle file) {
         char name[kText_line_capacity];
         if (i < n) {
             ReadLineString(file, name);
+            RequireTrackFileName(file, name, ".TXT", "loose-object file");
         } else {
             std::snprintf(name, sizeof(name), "%s", gNon_car_file_names[i - n]);
         }
@@ -507,11 +532,14 @@ void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info*
         m->spark_factor = ReadLineFloat(file);
         m->dust_index = ReadLineInt(file);
         char name[kText_line_capacity];
-        ReadLineString(file, name);
+        char written[kText_line_capacity];
+        ReadLineString(file, written);
+        std::memcpy(name, written, sizeof(name));
         CutAt(name, '.');
         m->skid_material = nullptr;
         if (std::strcmp(name, "none") != 0 && std::strcmp(name, "NONE") != 0 && std::strcmp(name, "0") != 0 &&
             std::strcmp(name, "1") != 0 && name[0] != 0) {
+            RequireTrackFileName(file, written, nullptr, "skid-mark material");
             char resource[kText_line_capacity];
             std::snprintf(resource, sizeof(resource), "%.200s.PIX", name);
             LoadAndStorePixelmap(&gTrack_storage_space, resource);
@@ -523,6 +551,8 @@ void LoadMaterialModifiers(tFile_handle file, const char* file_name, tRace_info*
 }
 
 const char* TrackFileBeingLoaded() { return gLoading_file; }
+
+void FreeTrackTextureSettings() { FreeTextureSettings(); }
 
 void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     Log("AT THE START OF LOAD TRACK");
@@ -549,6 +579,8 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     if (file == 0) {
         FatalError(107, path);
     }
+    // Read to its end line: a file cut short is named where it ends.
+    RequireWholeFile(file, gLoading_file);
     gTrack_version = ReadVersion(file);
     // A track without lighting lines gets the defaults, not the last track's.
     gTrack_lighting = {255, 255, 255, {{0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}}};

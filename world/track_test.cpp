@@ -2,6 +2,8 @@
 // assignment, and refused track files.
 #include <gtest/gtest.h>
 
+#include "ai/ai.h"
+
 #include <cstring>
 
 #include <algorithm>
@@ -41,10 +43,18 @@ class TrackTest : public GameDataTest {
     }
     void TearDown() override {
         delete info_;
-        // A load that ended in a fatal error leaves these behind.
+        // What a load ended by a fatal error holds.
         DisposeAnimatedSky();
-        ResetFunks();
-        ResetGrooves();
+        FreeTrackTextureSettings();
+        // (its actors and models may be gone with the storage space: they are
+        // let go, not freed).
+        gTrack_accessories_actor = nullptr;
+        gNum_accessory_models = 0;
+        gNon_car_specs = nullptr;
+        gTrack_actor = nullptr;
+        DisposeOpponentPaths();
+        DisposeFunks(-2);
+        DisposeGrooves(-2);
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
         GameDataTest::TearDown();
@@ -203,6 +213,53 @@ TEST_F(TrackTest, ARefusedHalfLoadedTrackDisposesSafelyAndLeavesNothingBehind) {
     EXPECT_EQ(gTrack_spec.non_car_count, 8);
     DisposeTrack(&gTrack_spec);
     EXPECT_EQ(BrMemBlockCount(), blocks);
+}
+
+TEST_F(TrackTest, NamesThatAreNoFileNamesAreRefusedWithTheTrackFileAndLine) {
+    CopyDemoTrack();
+    const std::string text = TrackText();
+    const std::string loose = "\n3\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n";
+    const char cut_by_nul[] = "\n3\nCONE.TXT\nLAMP\0POST.TXT\nBARRIER.TXT\n";
+    struct {
+        const char* what;
+        std::string from, to, message;
+    } cases[] = {
+        // One name too few: the dust colours' count is read as a name.
+        {"the next count as a name", loose, "\n4\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n", "The loose-object file '"},
+        {"a name with a path", loose, "\n3\nCONE.TXT\n..\\..\\LAMPPOST.TXT\nBARRIER.TXT\n",
+         "The loose-object file '..\\..\\LAMPPOST.TXT' is not a file name"},
+        {"a name of another kind", loose, "\n3\nCONE.TXT\nLAMPPOST.DAT\nBARRIER.TXT\n",
+         "The loose-object file 'LAMPPOST.DAT' is not a file name"},
+        {"a name cut by a NUL", loose, std::string(cut_by_nul, sizeof cut_by_nul - 1),
+         "The loose-object file 'LAMP' is not a file name"},
+        {"a name too long", loose, "\n3\nCONE.TXT\n" + std::string(70, 'L') + ".TXT\nBARRIER.TXT\n",
+         "is not a file name"},
+        {"a count written with a sign", loose, "\n+3\nCONE.TXT\nLAMPPOST.TXT\nBARRIER.TXT\n",
+         "DUSTBOWL.TXT: 3 non-car types"},
+        {"cut short in the loose objects", loose, "\n3\nCONE.TXT\n", "File DUSTBOWL.TXT (cut short after line "},
+        {"accessories from another folder", "\nDUSTACC\n", "\n..\\DUSTACC\n", "The accessories name '..\\DUSTACC'"},
+        {"a skid-mark material from another folder", "\nSKIDMARK\n", "\nC:SKIDMARK\n",
+         "The skid-mark material 'C:SKIDMARK'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = text;
+        size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, c.from.size(), c.to);
+        if (std::string(c.what).find("cut short") == 0) {
+            changed.resize(at + c.to.size());
+        }
+        WriteTrackText(changed);
+        std::string message = FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        if (c.message.find("DUSTBOWL.TXT") == std::string::npos) {
+            EXPECT_NE(message.find("(DUSTBOWL.TXT, line "), std::string::npos) << message;
+        }
+        EXPECT_EQ(message.find("Can't open"), std::string::npos) << message;
+        // What the load made before it stopped goes with the track.
+        DisposeTrack(&gTrack_spec);
+    }
 }
 
 // ---- the column grid
