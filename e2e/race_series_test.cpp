@@ -28,6 +28,7 @@
 #include "game/race_setup.h"
 #include "game/status_panel.h"
 #include "host/host.h"
+#include "host/host_audio.h"
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "kit/material.h"
@@ -224,6 +225,9 @@ void NoteHoldings() {
     Note(at + "tables", BrTableCount("*"));
     Note(at + "actors", BrActorCount(gRoot_actor));
     Note(at + "lights", BrLightEnabledCount());
+    size_t mix_frames = 0;
+    HostAudioNullOutput(&mix_frames);
+    Note(at + "mix_frames", static_cast<long>(mix_frames));
 }
 
 void OnMenuFrame() {
@@ -332,6 +336,8 @@ TEST(RaceSeriesEndToEnd, FiveRacesInOneRunEachEndTheirWayAndLeaveNothingBehind) 
     EXPECT_EQ(value("race2.sky_kept"), 1);
     EXPECT_EQ(value("race2.tints_kept"), 1);
     EXPECT_EQ(value("race3.outcome"), -1);
+    // The headless run keeps none of its mix in memory.
+    EXPECT_EQ(value("after4.mix_frames"), 0);
     // From the second race on, nothing piles up between races.
     for (const char* what : {"blocks", "maps", "materials", "models", "tables", "actors", "lights"}) {
         SCOPED_TRACE(what);

@@ -253,6 +253,41 @@ TEST_F(DepthEffectTest, WithDepthCueingOffEveryRaceStartsWithoutItsTracksEffect)
     EXPECT_EQ(gDepth_effect.end, 6);
 }
 
+// However the track's sky picture is held (shown, or parked by either
+// option or by the race's start), dropping it leaves none anywhere: the
+// options turned back on do not bring it back.
+TEST_F(DepthEffectTest, ADroppedTrackSkyComesBackThroughNoOption) {
+    gSky_material = Material("HORIZON.MAT", 0xFFFFFF);
+    br_pixelmap* sky = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+    struct {
+        const char* held;
+        int sky_on, cueing_on, parked_for_race;
+    } cases[] = {
+        {"shown", 1, 1, 0},    {"sky texture off", 0, 1, 0},     {"depth cueing off", 1, 0, 0},
+        {"both off", 0, 0, 0}, {"parked for the race", 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        gSky_texture_on = 1;
+        gDepth_cueing_on = 1;
+        SetDepthEffect(kDepth_effect_fog, sky, 2, 4, 0, 0, 0);
+        ASSERT_EQ(gSky_material->colour_map, sky);
+        if (c.parked_for_race) ParkSkyPictureForRace();
+        SetSkyTextureOn(c.sky_on);
+        SetDepthCueingOn(c.cueing_on);
+        RestoreDepthEffectSettings();
+        DropTrackSky();
+        EXPECT_EQ(gSky_material->colour_map, nullptr);
+        SetSkyTextureOn(1);
+        SetDepthCueingOn(1);
+        RestoreDepthEffectSettings();
+        if (c.parked_for_race) SwapSkyPicture();  // what the race's start parked
+        EXPECT_EQ(gDepth_effect.sky_picture, nullptr);
+        EXPECT_EQ(gSky_material->colour_map, nullptr);
+    }
+    BrPixelmapFree(sky);
+}
+
 TEST(ShadeBits, TheHighestSetBitOfTheHeight) {
     EXPECT_EQ(ShadeBitCount(0), 0);
     EXPECT_EQ(ShadeBitCount(1), 0);

@@ -11,17 +11,21 @@
 #include "cars/car.h"
 #include "cars/cars.h"
 #include "game/game_flow.h"
+#include "game/game_main.h"
 #include "game/race_loop.h"
 #include "game/race_setup.h"
+#include "kit/kit.h"
 #include "network/network.h"
 #include "platform/data_path_test_support.h"
 #include "platform/game_clock.h"
+#include "platform/platform_test_support.h"
 #include "platform/random.h"
 #include "platform/utility.h"
 #include "race/general_tables.h"
 #include "race/opponent_list.h"
 #include "race/race_info.h"
 #include "race/race_state.h"
+#include "world/powerups/tinted_polys.h"
 
 namespace {
 
@@ -424,3 +428,61 @@ TEST_F(RaceFlowTest, TheCarPassesTheNextCheckpointAndIsWarnedAtAnother) {
     EXPECT_EQ(gLap, 2);
     gSelf_car_spec = kept;
 }
+
+namespace {
+
+// The pause hides the full-screen tints shown and the resume shows again
+// those and only those: a tint made but hidden stays hidden.
+class PauseTintTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetPlatformForTest();
+        ASSERT_EQ(BrBegin(), BRE_OK);
+        InitTintedPolys();
+        kept_[0] = gFull_screen_tints[0];
+        kept_[1] = gFull_screen_tints[1];
+    }
+    void TearDown() override {
+        gFull_screen_tints[0] = kept_[0];
+        gFull_screen_tints[1] = kept_[1];
+        gRace_paused = 0;
+        DisposeAllTintedPolys();
+        BrActorFree(gTinted_poly_camera);
+        gTinted_poly_camera = nullptr;
+        BrEnd();
+        EndPlatformTest();
+    }
+    int kept_[2] = {-1, -1};
+};
+
+TEST_F(PauseTintTest, TheResumeShowsTheTintsShownBeforeThePauseAndNoOthers) {
+    struct {
+        const char* what;
+        bool made[2], shown[2];
+    } cases[] = {
+        {"both shown", {true, true}, {true, true}},
+        {"first shown, second hidden", {true, true}, {true, false}},
+        {"both hidden", {true, true}, {false, false}},
+        {"second shown, first never made", {false, true}, {false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 2; i++) {
+            gFull_screen_tints[i] = c.made[i] ? CreateTintedPoly(0, 0, 64, 48, 0, 0x808080, 128, 0) : -1;
+            if (c.shown[i]) ShowTintedPoly(gFull_screen_tints[i]);
+        }
+        PauseRace();
+        EXPECT_EQ(gRace_paused, 1);
+        for (int i = 0; i < 2; i++) {
+            EXPECT_FALSE(c.made[i] && IsTintedPolyVisible(gFull_screen_tints[i])) << "paused, tint " << i;
+        }
+        ResumeRace();
+        EXPECT_EQ(gRace_paused, 0);
+        for (int i = 0; i < 2; i++) {
+            if (c.made[i]) EXPECT_EQ(IsTintedPolyVisible(gFull_screen_tints[i]) != 0, c.shown[i]) << "tint " << i;
+        }
+        DisposeAllTintedPolys();
+    }
+}
+
+}  // namespace

@@ -81,4 +81,5 @@ void HostNullResetForTests() {
     HostMachineReset();
     HostProcessReset();
     HostAudioClose();
+    HostAudioNullKeepOutput(1);
 }

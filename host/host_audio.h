@@ -1,8 +1,9 @@
 // Audio: sample buffers mixed into one stereo output, and a CD-audio
 // stand-in. sdl: one SDL audio device fed by our own mixer; null: the same
 // mixer run on the virtual clock (each presented frame mixes that frame's
-// samples), its output kept in memory for tests and, when RUCKSTORM_AUDIO_WAV
-// names a file, written there as a WAV at shutdown.
+// samples), its output kept in memory when tests ask and, when
+// RUCKSTORM_AUDIO_WAV names a file as the output opens, written there as a
+// WAV as it is mixed.
 //
 // Buffers hold PCM samples in the format given (8-bit unsigned or 16-bit
 // signed little-endian, mono or stereo) and play at their own frequency,
@@ -101,8 +102,12 @@ tHost_cd_mode HostCdMode();
 int HostCdCurrentTrack();
 
 // ---------------------------------------------------------------- null backend (tests)
-// The mix so far (interleaved left, right), mixed up to the virtual clock
-// first. At most about ten minutes are kept.
+// Whether the mix is kept in memory for HostAudioNullOutput: off until asked
+// (HostNullResetForTests asks), so a headless run keeps none. Off forgets
+// what was kept.
+void HostAudioNullKeepOutput(int on);
+// The mix kept so far (interleaved left, right), mixed up to the virtual
+// clock first. At most about ten minutes are kept.
 const int16_t* HostAudioNullOutput(size_t* frames);
 // Forgets the mix so far: the next frame kept is the one mixed next.
 void HostAudioNullClearOutput();

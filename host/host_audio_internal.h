@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "host/host_audio.h"
 
@@ -63,6 +64,15 @@ void HostMixerMix(int16_t* out, size_t frames);
 void HostMixerReset();
 // The gain (16.16) of an attenuation in hundredths of a dB.
 int32_t HostMixerGain(int hundredths_db);
+
+// ---- writing a WAV file (host_audio_wave.cpp)
+const size_t kHost_wave_header_bytes = 44;
+// The most frames a WAV file's 32-bit sizes hold.
+const size_t kHost_wave_frames_max = 0x3FFFFFF0u / 4;
+// The header of a file of frames 16-bit stereo frames at the output rate.
+void HostAudioWaveHeader(uint8_t* header, size_t frames);
+// Appends the frames' samples, little-endian. 1 on success.
+int HostAudioWaveWriteSamples(FILE* file, const int16_t* samples, size_t frames);
 
 // ---- the CD stand-in (host_audio_cd.cpp)
 // Stops the CD and forgets its track (with the device closing).

@@ -290,6 +290,9 @@ TEST_F(HostAudioTest, TheMixIsWrittenAsAWaveFileAtTheEnd) {
     TempFolder folder;
     std::string path = folder.Path("mix.wav");
     setenv("RUCKSTORM_AUDIO_WAV", path.c_str(), 1);
+    // The file is named as the output opens.
+    HostAudioClose();
+    ASSERT_EQ(HostAudioOpen(), 1);
     int buffer = Buffer(std::vector<int16_t>(kRate, 1234), kRate);
     HostAudioPlay(buffer, 0);
     HostSleep(500);
@@ -309,6 +312,63 @@ TEST_F(HostAudioTest, TheMixIsWrittenAsAWaveFileAtTheEnd) {
     setenv("RUCKSTORM_MUTE", "0", 1);
     EXPECT_EQ(HostAudioOpen(), 1);
     unsetenv("RUCKSTORM_MUTE");
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A headless run keeps no mix in memory: its WAV file takes each frame as
+// it is mixed, the whole run's, also what was mixed before tests asked to
+// keep it.
+TEST_F(HostAudioTest, WithoutKeepingTheMixGoesToTheWaveFileAsItIsMixed) {
+    TempFolder folder;
+    std::string path = folder.Path("run.wav");
+    setenv("RUCKSTORM_AUDIO_WAV", path.c_str(), 1);
+    HostAudioClose();
+    HostAudioNullKeepOutput(0);
+    ASSERT_EQ(HostAudioOpen(), 1);
+    std::vector<int16_t> ramp(kRate);
+    for (size_t i = 0; i < ramp.size(); i++) ramp[i] = static_cast<int16_t>(i * 7 - 30000);
+    HostAudioPlay(Buffer(ramp, kRate), 1);
+    HostSleep(2000);
+    size_t frames = 99;
+    HostAudioNullOutput(&frames);
+    EXPECT_EQ(frames, 0u) << "nothing kept";
+    // Written while mixing, but for what the file's buffer still holds.
+    EXPECT_GT(FileText(path).size(), kHost_wave_header_bytes + size_t(kRate * 19 / 10) * 4);
+    HostAudioNullKeepOutput(1);
+    HostSleep(500);
+    const int16_t* kept = HostAudioNullOutput(&frames);
+    ASSERT_EQ(frames, size_t(kRate / 2));
+    std::vector<int16_t> tail(kept, kept + frames * 2);
+    HostAudioClose();
+    unsetenv("RUCKSTORM_AUDIO_WAV");
+    std::string image = FileText(path);
+    tHost_wave wave;
+    ASSERT_EQ(HostAudioParseWave(image.data(), image.size(), &wave), 1);
+    ASSERT_EQ(wave.bytes, size_t(kRate * 5 / 2) * 4);
+    const uint8_t* last = wave.data + wave.bytes - tail.size() * 2;
+    for (size_t i = 0; i < tail.size(); i++) {
+        ASSERT_EQ(static_cast<int16_t>(last[i * 2] | last[i * 2 + 1] << 8), tail[i]) << "sample " << i;
+    }
+    EXPECT_EQ(static_cast<int16_t>(wave.data[2] | wave.data[3] << 8), -30000) << "the run's first frame";
+}
+
+TEST_F(HostAudioTest, AWaveFileThatCannotBeWrittenIsLeftNowhere) {
+    TempFolder folder;
+    std::string path = folder.Path("missing/run.wav");
+    setenv("RUCKSTORM_AUDIO_WAV", path.c_str(), 1);
+    HostAudioClose();
+    ASSERT_EQ(HostAudioOpen(), 1);
+    HostSleep(200);
+    testing::internal::CaptureStderr();
+    HostAudioClose();
+    std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("RUCKSTORM_AUDIO_WAV");
+    EXPECT_NE(said.find("cannot write the audio file " + path), std::string::npos) << said;
+    EXPECT_FALSE(std::ifstream(path).good());
 }
 
 TEST_F(HostAudioTest, TheCdFolderPlaysItsTracksInTurn) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host_audio.h"
+#include "host/host_audio_internal.h"
 
 namespace {
 
@@ -124,10 +124,8 @@ int HostAudioParseWave(const void* image, size_t size, tHost_wave* wave) {
     return 1;
 }
 
-int HostAudioWriteWave(const char* linux_path, const int16_t* samples, size_t frames) {
-    if (linux_path == nullptr || (samples == nullptr && frames != 0) || frames > 0x3FFFFFF0u / 4) return 0;
+void HostAudioWaveHeader(uint8_t* header, size_t frames) {
     uint32_t data_bytes = static_cast<uint32_t>(frames * 4);
-    uint8_t header[44];
     std::memcpy(header, "RIFF", 4);
     PutLe32(header + 4, 36 + data_bytes);
     std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -140,18 +138,29 @@ int HostAudioWriteWave(const char* linux_path, const int16_t* samples, size_t fr
     PutLe16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
     PutLe32(header + 40, data_bytes);
-    FILE* file = fopen(linux_path, "wb");
-    if (file == nullptr) return 0;
-    int ok = fwrite(header, 1, sizeof header, file) == sizeof header;
+}
+
+int HostAudioWaveWriteSamples(FILE* file, const int16_t* samples, size_t frames) {
     // Little-endian samples on every machine.
     uint8_t block[4096];
     size_t done = 0;
-    while (ok && done < frames * 2) {
+    while (done < frames * 2) {
         size_t n = frames * 2 - done < sizeof block / 2 ? frames * 2 - done : sizeof block / 2;
         for (size_t i = 0; i < n; i++) PutLe16(block + i * 2, static_cast<uint16_t>(samples[done + i]));
-        ok = fwrite(block, 2, n, file) == n;
+        if (fwrite(block, 2, n, file) != n) return 0;
         done += n;
     }
+    return 1;
+}
+
+int HostAudioWriteWave(const char* linux_path, const int16_t* samples, size_t frames) {
+    if (linux_path == nullptr || (samples == nullptr && frames != 0) || frames > kHost_wave_frames_max) return 0;
+    uint8_t header[kHost_wave_header_bytes];
+    HostAudioWaveHeader(header, frames);
+    FILE* file = fopen(linux_path, "wb");
+    if (file == nullptr) return 0;
+    int ok =
+        fwrite(header, 1, sizeof header, file) == sizeof header && HostAudioWaveWriteSamples(file, samples, frames);
     if (fclose(file) != 0) ok = 0;
     if (!ok) remove(linux_path);
     return ok;

@@ -80,7 +80,8 @@ void HostFramesReset();
 // The DirectInput scan code of an SDL scancode, 0 when none.
 int HostSdlScanCode(int sdl_scancode);
 
-// Resets the whole in-memory state of the null backend (tests).
+// Resets the whole in-memory state of the null backend (tests); the mix is
+// kept in memory from then on.
 void HostNullResetForTests();
 
 #endif

@@ -41,36 +41,59 @@ const auto kSpin = std::chrono::microseconds(2000);
 
 }  // namespace
 
-// Room handed out in blocks kept from one batch to the next.
+namespace {
+
+const size_t kArena_block = 64 * 1024;
+
+// The arenas' blocks not in use, shared by every arena and thread: what is
+// kept is the most that was in use at once, whichever threads made what.
+std::mutex gFree_blocks_lock;
+std::vector<std::unique_ptr<unsigned char[]>> gFree_blocks;
+
+}  // namespace
+
+// Room handed out in blocks taken from the shared store and given back
+// when the batch is cleared.
 class Arena {
   public:
     void* Take(size_t bytes) {
         bytes = (bytes + 15) & ~(size_t)15;
-        if (bytes > kBlock) {
+        if (bytes > kArena_block) {
             big_.emplace_back(new unsigned char[bytes]);
             return big_.back().get();
         }
-        if (blocks_.empty() || used_ + bytes > kBlock) {
-            if (blocks_.empty() || ++block_ == blocks_.size()) {
-                blocks_.emplace_back(new unsigned char[kBlock]);
-                block_ = blocks_.size() - 1;
-            }
+        if (blocks_.empty() || used_ + bytes > kArena_block) {
+            blocks_.push_back(NewBlock());
             used_ = 0;
         }
-        void* p = blocks_[block_].get() + used_;
+        void* p = blocks_.back().get() + used_;
         used_ += bytes;
         return p;
     }
     void Reset() {
-        block_ = 0;
+        if (!blocks_.empty()) {
+            std::lock_guard<std::mutex> hold(gFree_blocks_lock);
+            for (auto& block : blocks_) gFree_blocks.push_back(std::move(block));
+        }
+        blocks_.clear();
         used_ = 0;
         big_.clear();
     }
 
   private:
-    static const size_t kBlock = 64 * 1024;
+    static std::unique_ptr<unsigned char[]> NewBlock() {
+        {
+            std::lock_guard<std::mutex> hold(gFree_blocks_lock);
+            if (!gFree_blocks.empty()) {
+                std::unique_ptr<unsigned char[]> block = std::move(gFree_blocks.back());
+                gFree_blocks.pop_back();
+                return block;
+            }
+        }
+        return std::unique_ptr<unsigned char[]>(new unsigned char[kArena_block]);
+    }
     std::vector<std::unique_ptr<unsigned char[]>> blocks_, big_;
-    size_t block_ = 0, used_ = 0;
+    size_t used_ = 0;
 };
 
 namespace {

@@ -211,6 +211,32 @@ TEST_F(ShadowTest, ACeilingStopsTheShadowAndAtMostSixteenFacesAreCopied) {
     BrActorFree(tiles);
 }
 
+// The shadow model's faces are copies of the track's, with their
+// materials: the race's end lets them go, and the next race's shadows are
+// made afresh.
+TEST_F(ShadowTest, TheRacesEndLetsGoOfTheTrackFacesCopiedIntoTheShadow) {
+    PlaceCar(0.0f, 0.0f, 0.0f);
+    Render();
+    br_model* model = gShadow_actor->model;
+    const int copied = model->nfaces;
+    ASSERT_GT(copied, 0);
+    ASSERT_EQ(model->faces[0].material, road_material_);
+    FreeShadowMaterials();
+    EXPECT_EQ(model->nfaces, 0);
+    EXPECT_EQ(model->nvertices, 0);
+    for (int i = 0; i < copied; i++) {
+        EXPECT_EQ(model->faces[i].material, nullptr) << i;
+    }
+    Render();
+    EXPECT_GT(DarkPixels(), 0);
+    EXPECT_EQ(model->nfaces, copied);
+    // Without a shadow model there is nothing to let go.
+    br_actor* shadow = gShadow_actor;
+    gShadow_actor = nullptr;
+    FreeShadowMaterials();
+    gShadow_actor = shadow;
+}
+
 TEST_F(ShadowTest, SolidShadowsWithoutTheirMaterialUseTheDefault) {
     EXPECT_EQ(gShadow_material, nullptr);
     gTranslucent_shadows = 0;
