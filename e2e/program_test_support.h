@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <png.h>
+
 #include "host/test_child.h"
 #include "host/test_folder.h"
 #include "platform/demo_race_drivers.h"
@@ -107,6 +109,25 @@ inline void CopyDemoGame(const TempFolder& folder) { CopyDemoGame(folder.path())
 // driving must not meet the opponents' cars.
 inline void DropDemoRaceOpponents(const TempFolder& folder) {
     SetDemoRaceDrivers(folder.path() + "/DATA/RACES.TXT", {});
+}
+
+// The pixels of a captured frame (RGBA, a row after another), empty when
+// it cannot be read.
+inline std::vector<uint8_t> ReadCapturedFrame(const std::string& path, int* width, int* height) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return pixels;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        pixels.clear();
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return pixels;
 }
 
 #endif

@@ -1,0 +1,213 @@
+// Sights of the demo seen whole under the null host: Dustbowl's animated
+// sky and the wrecked car's smoke, checked by properties of captured frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/program_test_support.h"
+#include "host/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Some 400 race frames: slow under the sanitizers.
+const int kSights_run_seconds = 140;
+
+struct tFrame {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    const uint8_t* At(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
+};
+
+tFrame ReadFrame(const std::string& path) {
+    tFrame frame;
+    frame.pixels = ReadCapturedFrame(path, &frame.width, &frame.height);
+    return frame;
+}
+
+// Starts the program on a demo script in folder (a copy of the demo game);
+// its captures go to folder/captures.
+pid_t StartScript(const TempFolder& folder, const std::string& script) {
+    fs::create_directories(folder.Path("captures"));
+    return Start(folder.path(), {"-nocutscenes"},
+                 {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/" + script},
+                  {"RUCKSTORM_LOG", folder.Path("run.log")},
+                  {"RUCKSTORM_CAPTURE_DIR", folder.Path("captures")}},
+                 folder.Path("run.out"));
+}
+
+// The pixels of rows [top, bottom) that differ between two frames.
+int ChangedPixels(const tFrame& a, const tFrame& b, int top, int bottom) {
+    int changed = 0;
+    for (int y = top; y < bottom; y++) {
+        for (int x = 0; x < a.width; x++) {
+            changed += !std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y));
+        }
+    }
+    return changed;
+}
+
+// Names the track file's sky picture in a copied demo folder.
+void SetDustbowlSky(const TempFolder& folder, const std::string& picture) {
+    std::string path = folder.Path("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT");
+    std::string text = ReadWholeFile(path);
+    size_t at = text.find("\nDUSTSKY.FLI");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, 11, picture);
+    folder.Write("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", text);
+}
+
+// The largest patch of dark pixels (no channel at 40 or more) joined side to side.
+struct tDark_patch {
+    int pixels = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    size_t colours = 0;  // distinct colours within
+    int black = 0;       // pixels of pure black
+    std::vector<bool> inside;
+};
+
+tDark_patch LargestDarkPatch(const tFrame& frame) {
+    auto dark = [&](int i) {
+        const uint8_t* p = &frame.pixels[(size_t)i * 4];
+        return std::max({p[0], p[1], p[2]}) < 40;
+    };
+    int count = frame.width * frame.height;
+    std::vector<int> patch_of(count, 0);
+    tDark_patch largest;
+    int patches = 0;
+    for (int start = 0; start < count; start++) {
+        if (patch_of[start] != 0 || !dark(start)) {
+            continue;
+        }
+        patches++;
+        tDark_patch patch;
+        patch.left = patch.right = start % frame.width;
+        patch.top = patch.bottom = start / frame.width;
+        std::set<uint32_t> colours;
+        std::vector<int> open = {start};
+        patch_of[start] = patches;
+        while (!open.empty()) {
+            int i = open.back();
+            open.pop_back();
+            int x = i % frame.width, y = i / frame.width;
+            const uint8_t* p = &frame.pixels[(size_t)i * 4];
+            colours.insert(p[0] | p[1] << 8 | p[2] << 16);
+            patch.black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            patch.pixels++;
+            patch.left = std::min(patch.left, x);
+            patch.right = std::max(patch.right, x);
+            patch.top = std::min(patch.top, y);
+            patch.bottom = std::max(patch.bottom, y);
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : steps) {
+                int nx = x + step[0], ny = y + step[1];
+                if (nx < 0 || ny < 0 || nx >= frame.width || ny >= frame.height) {
+                    continue;
+                }
+                int n = ny * frame.width + nx;
+                if (patch_of[n] == 0 && dark(n)) {
+                    patch_of[n] = patches;
+                    open.push_back(n);
+                }
+            }
+        }
+        patch.colours = colours.size();
+        if (patch.pixels > largest.pixels) {
+            patch.inside.resize(count);
+            for (int i = 0; i < count; i++) {
+                patch.inside[i] = patch_of[i] == patches;
+            }
+            largest = std::move(patch);
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+// The car stands untouched on the grid after the countdown: between two
+// captures 3 s apart the sky above the horizon has changed (its flic plays
+// on the game clock) while the road, the walls and the car below are the
+// same to the pixel. With a still picture named as the sky, the same run
+// gives the same sky too: nothing else in the scene moves it.
+TEST(DemoSights, DustbowlsSkyPlaysOnWhileTheSceneBelowStandsStill) {
+    struct tCase {
+        const char* sky;
+        bool animated;
+    };
+    const tCase cases[] = {{"DUSTSKY.FLI", true}, {"WALLS", false}};
+    TempFolder folders[2] = {TempFolder("ruckstorm_sky_a"), TempFolder("ruckstorm_sky_b")};
+    pid_t runs[2];
+    for (int r = 0; r < 2; r++) {
+        CopyDemoGame(folders[r]);
+        // The opponents would drive through the view once the countdown ends.
+        DropDemoRaceOpponents(folders[r]);
+        SetDustbowlSky(folders[r], cases[r].sky);
+        runs[r] = StartScript(folders[r], "sky.script");
+    }
+    for (int r = 0; r < 2; r++) {
+        SCOPED_TRACE(cases[r].sky);
+        const TempFolder& folder = folders[r];
+        ASSERT_EQ(Wait(runs[r], kSights_run_seconds), 0) << ReadWholeFile(folder.Path("run.out"));
+        EXPECT_EQ(ReadWholeFile(folder.Path("run.log")).find("FATAL"), std::string::npos);
+        tFrame early = ReadFrame(folder.Path("captures/sky-early.png"));
+        tFrame late = ReadFrame(folder.Path("captures/sky-late.png"));
+        ASSERT_FALSE(early.pixels.empty());
+        ASSERT_EQ(early.width, 640);
+        ASSERT_EQ(early.height, 480);
+        ASSERT_EQ(late.pixels.size(), early.pixels.size());
+        // The sky: rows below the head-up's top band and above the horizon
+        // (the far wall's top stands near row 125).
+        const int sky_top = 40, sky_bottom = 120;
+        int sky_changed = ChangedPixels(early, late, sky_top, sky_bottom);
+        if (cases[r].animated) {
+            EXPECT_GT(sky_changed * 5, (sky_bottom - sky_top) * early.width) << sky_changed;
+        } else {
+            EXPECT_EQ(sky_changed, 0);
+        }
+        // The road, the near wall and the car: the lower half.
+        EXPECT_EQ(ChangedPixels(early, late, early.height / 2, early.height), 0);
+    }
+}
+
+// The wrecked car smokes: the largest dark patch of the frame is a puff,
+// round (its box's corners are not in it and it fills about pi/4 of that
+// box, where a square fills the whole) and see-through (shades of the
+// background through it: many colours, not all of it pure black).
+TEST(DemoSights, TheWreckedCarsSmokePuffsAreRoundAndSeeThrough) {
+    TempFolder folder("ruckstorm_smoke");
+    CopyDemoGame(folder);
+    pid_t run = StartScript(folder, "smoke.script");
+    ASSERT_EQ(Wait(run, kSights_run_seconds), 0) << ReadWholeFile(folder.Path("run.out"));
+    std::string log = ReadWholeFile(folder.Path("run.log"));
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+    EXPECT_NE(log.find("player damage"), std::string::npos) << log;
+    for (const char* name : {"smoke-over-sky", "smoke-over-car"}) {
+        SCOPED_TRACE(name);
+        tFrame frame = ReadFrame(folder.Path(std::string("captures/") + name + ".png"));
+        ASSERT_FALSE(frame.pixels.empty());
+        tDark_patch puff = LargestDarkPatch(frame);
+        int box_width = puff.right - puff.left + 1, box_height = puff.bottom - puff.top + 1;
+        ASSERT_GT(puff.pixels, 2000) << "a puff in view";
+        // Round: about as high as wide, its box's corners outside it.
+        EXPECT_LT(std::abs(box_width - box_height) * 4, box_width + box_height) << box_width << " x " << box_height;
+        EXPECT_LT(puff.pixels * 100, box_width * box_height * 85)
+            << puff.pixels << " in " << box_width << " x " << box_height;
+        for (int corner_x : {puff.left, puff.right}) {
+            for (int corner_y : {puff.top, puff.bottom}) {
+                EXPECT_FALSE(puff.inside[(size_t)corner_y * frame.width + corner_x]) << corner_x << ", " << corner_y;
+            }
+        }
+        // See-through: the background's shades darkened, not one black.
+        EXPECT_GE(puff.colours, 10u);
+        EXPECT_GT((puff.pixels - puff.black) * 5, puff.pixels) << puff.black << " of " << puff.pixels;
+    }
+}
