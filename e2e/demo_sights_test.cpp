@@ -178,13 +178,20 @@ TEST(DemoSights, DustbowlsSkyPlaysOnWhileTheSceneBelowStandsStill) {
     }
 }
 
-// The wrecked car smokes: the largest dark patch of the frame is a puff,
+// A badly damaged car smokes: the largest dark patch of the frame is a puff,
 // round (its box's corners are not in it and it fills about pi/4 of that
 // box, where a square fills the whole) and see-through (shades of the
 // background through it: many colours, not all of it pure black).
-TEST(DemoSights, TheWreckedCarsSmokePuffsAreRoundAndSeeThrough) {
+TEST(DemoSights, ABadlyDamagedCarsSmokePuffsAreRoundAndSeeThrough) {
     TempFolder folder("ruckstorm_smoke");
     CopyDemoGame(folder);
+    // Crashes that hurt four to five times as much: the crash run's drive
+    // leaves the car smoking hard.
+    std::string general = ReadWholeFile(folder.Path("DATA/GENERAL.TXT"));
+    size_t at = general.find("\n0.7, 0.9, 1.2\n");
+    ASSERT_NE(at, std::string::npos);
+    general.replace(at + 1, 13, "3.5, 4.5, 6.0");
+    folder.Write("DATA/GENERAL.TXT", general);
     pid_t run = StartScript(folder, "smoke.script");
     ASSERT_EQ(Wait(run, kSights_run_seconds), 0) << ReadWholeFile(folder.Path("run.out"));
     std::string log = ReadWholeFile(folder.Path("run.log"));
