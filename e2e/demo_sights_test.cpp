@@ -131,13 +131,33 @@ tDark_patch LargestDarkPatch(const tFrame& frame) {
     return largest;
 }
 
+// Pixels of rows [top, bottom) within margin of each channel of the box
+// spanned by colours a and b (0xRRGGBB).
+int PixelsBetween(const tFrame& frame, int top, int bottom, uint32_t a, uint32_t b, int margin) {
+    int count = 0;
+    for (int y = top; y < bottom; y++) {
+        for (int x = 0; x < frame.width; x++) {
+            bool inside = true;
+            for (int c = 0; c < 3; c++) {
+                int ca = (int)(a >> (16 - 8 * c)) & 0xFF, cb = (int)(b >> (16 - 8 * c)) & 0xFF;
+                int v = frame.At(x, y)[c];
+                inside = inside && v >= std::min(ca, cb) - margin && v <= std::max(ca, cb) + margin;
+            }
+            count += inside;
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 // The car stands untouched on the grid after the countdown: between two
 // captures 3 s apart the sky above the horizon has changed (its flic plays
 // on the game clock) while the road, the walls and the car below are the
 // same to the pixel. With a still picture named as the sky, the same run
-// gives the same sky too: nothing else in the scene moves it.
+// gives the same sky too: nothing else in the scene moves it. During the
+// countdown, while the flicboard's flic plays too, the sky is in its own
+// pale blue and sand, not in the flicboard's orange and blue.
 TEST(DemoSights, DustbowlsSkyPlaysOnWhileTheSceneBelowStandsStill) {
     struct tCase {
         const char* sky;
@@ -170,6 +190,14 @@ TEST(DemoSights, DustbowlsSkyPlaysOnWhileTheSceneBelowStandsStill) {
         int sky_changed = ChangedPixels(early, late, sky_top, sky_bottom);
         if (cases[r].animated) {
             EXPECT_GT(sky_changed * 5, (sky_bottom - sky_top) * early.width) << sky_changed;
+            tFrame countdown = ReadFrame(folder.Path("captures/sky-countdown.png"));
+            ASSERT_EQ(countdown.pixels.size(), early.pixels.size());
+            int sky_pixels = (sky_bottom - sky_top) * countdown.width;
+            int own = PixelsBetween(countdown, sky_top, sky_bottom, 0xA0B0C8, 0xE0D0B0, 0x20);
+            int flicboard = PixelsBetween(countdown, sky_top, sky_bottom, 0xFF8000, 0xFF8000, 0x30) +
+                            PixelsBetween(countdown, sky_top, sky_bottom, 0x0040FF, 0x0040FF, 0x30);
+            EXPECT_GT(own * 20, sky_pixels * 19) << own << " of " << sky_pixels;
+            EXPECT_EQ(flicboard, 0);
         } else {
             EXPECT_EQ(sky_changed, 0);
         }

@@ -26,8 +26,7 @@ int gTransparency_on;
 int gStreaming;
 
 // Where one frame is drawn: the flic's rectangle of the destination, every
-// write clipped to both; 16-bit destinations take the flic palette's
-// colours.
+// write clipped to both; 16-bit destinations take the flic's own colours.
 struct tTarget {
     uint8_t* pixels = nullptr;  // the destination's pixel (0, 0)
     int32_t row_bytes = 0;
@@ -38,11 +37,17 @@ struct tTarget {
     int first_row = 0, end_row = 0;
     uint16_t colours[256] = {};
 
-    void SetColours() {
-        if (pixel_size != 2 || gFlic_palette == nullptr) {
+    void SetColours(const tFlic* flic) {
+        if (pixel_size != 2) {
             return;
         }
-        const uint32_t* entries = static_cast<const uint32_t*>(gFlic_palette->pixels);
+        const uint32_t* entries = flic->palette;
+        if (!flic->has_palette) {
+            if (gFlic_palette == nullptr) {
+                return;
+            }
+            entries = static_cast<const uint32_t*>(gFlic_palette->pixels);
+        }
         for (int i = 0; i < 256; i++) {
             uint32_t e = entries[i];
             colours[i] = (uint16_t)PackPixelColour(destination, (e >> 16) & 0xFF, (e >> 8) & 0xFF, e & 0xFF, 255);
@@ -74,7 +79,7 @@ struct tTarget {
         end_column = width < pm->width - x ? width : pm->width - x;
         first_row = y < 0 ? -y : 0;
         end_row = height < pm->height - y ? height : pm->height - y;
-        SetColours();
+        SetColours(flic);
         return true;
     }
     bool RowInside(int row) const { return row >= first_row && row < end_row; }
@@ -139,7 +144,9 @@ void ReportBadFlic(tFlic* flic, const char* what) {
 
 // ---- sub-chunks (each read within its own bytes)
 
-void DecodeColours(tByte_reader* in, int shift, tTarget* target) {
+// Colours go to the flic palette and, as they stand after passing on, to
+// the flic's own.
+void DecodeColours(tByte_reader* in, int shift, tFlic* flic, tTarget* target) {
     uint32_t* entries = static_cast<uint32_t*>(FlicPalette()->pixels);
     int packets = (int)in->U16();
     int index = 0;
@@ -161,11 +168,16 @@ void DecodeColours(tByte_reader* in, int shift, tTarget* target) {
                 entries[index] = r << 16 | g << 8 | b;
             }
         }
+        int end = index < 256 ? index : 256;
         if (first < 256 && !gPalette_changes_off) {
-            SetPaletteRange(gFlic_palette, first, (index < 256 ? index : 256) - first);
+            SetPaletteRange(gFlic_palette, first, end - first);
+        }
+        if (first < end) {
+            std::memcpy(flic->palette + first, entries + first, (size_t)(end - first) * sizeof(uint32_t));
+            flic->has_palette = 1;
         }
     }
-    target->SetColours();
+    target->SetColours(flic);
 }
 
 void DecodeWordDelta(tByte_reader* in, const tTarget& t) {
@@ -360,6 +372,7 @@ int StartFlic(const char* name, int id, tFlic* flic, const uint8_t* data, uint32
               int x, int y, int rate) {
     CopyName(flic->file_name, name);
     flic->broken = 0;
+    flic->has_palette = 0;
     if (flic->file != 0) {  // started again without being ended
         PackedFile_Close(flic->file);
         flic->file = 0;
@@ -468,8 +481,8 @@ int DoFlicFrame(tFlic* flic) {
             }
             tByte_reader in(flic->data, sub_head.position, at + sub_size);
             switch (sub_type) {
-            case kFlic_colour_256: DecodeColours(&in, 0, &target); break;
-            case kFlic_colour_64: DecodeColours(&in, 2, &target); break;
+            case kFlic_colour_256: DecodeColours(&in, 0, flic, &target); break;
+            case kFlic_colour_64: DecodeColours(&in, 2, flic, &target); break;
             case kFlic_word_delta:
                 if (drawable) DecodeWordDelta(&in, target);
                 break;

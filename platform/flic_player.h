@@ -57,6 +57,10 @@ struct tFlic {
     uint32_t bytes_left_in_file = 0;  // streaming
     tFile_handle file = 0;
     int32_t broken = 0;  // a frame could not be read: the flic plays no further
+    // The colours of this flic's own colour chunks (0x00RRGGBB), which its
+    // 16-bit frames are drawn in; before its first, the flic palette's.
+    uint32_t palette[256] = {};
+    int32_t has_palette = 0;
     tFlic* next = nullptr;
 };
 

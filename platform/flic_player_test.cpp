@@ -147,6 +147,55 @@ TEST_F(FlicTest, SixteenBitDestinationsTakeTheFlicPaletteColours) {
     }
 }
 
+// Two flics of their own colours played in turn into 16-bit pictures (as
+// the sky and a funk are, their colours not passed on, or passed on): the
+// frames of each, those after its only colour chunk too, are in its own
+// colours, whichever flic's colours came last.
+TEST_F(FlicTest, EachFlicsSixteenBitFramesTakeItsOwnColours) {
+    for (bool changes_off : {true, false}) {
+        SCOPED_TRACE(changes_off ? "palette changes off" : "palette changes on");
+        tFlic_write_spec specs[2];
+        for (int f = 0; f < 2; f++) {
+            specs[f].width = 8;
+            specs[f].height = 6;
+            for (int k = 0; k < 3; k++) {
+                tFlic_write_frame frame(Picture(8, 6, k), k == 0 ? eFlic_pixels_byte_run : eFlic_pixels_byte_delta);
+                if (k == 0) {
+                    frame.palette = RampPalette(f == 0 ? 0 : 0xC0FFEE);
+                }
+                specs[f].frames.push_back(frame);
+            }
+        }
+        std::vector<uint8_t> bytes[2] = {WriteFlic(specs[0]), WriteFlic(specs[1])};
+        tPixels8 dest[2] = {tPixels8(8, 6, BR_PMT_RGB_565), tPixels8(8, 6, BR_PMT_RGB_565)};
+        tFlic flics[2];
+        for (int f = 0; f < 2; f++) {
+            ASSERT_EQ(StartFlic(f == 0 ? "A.FLI" : "B.FLI", 0, &flics[f], bytes[f].data(), (uint32_t)bytes[f].size(),
+                                dest[f].pm, 0, 0, 0),
+                      0);
+        }
+        if (changes_off) {
+            DisableFlicPaletteChanges();
+        }
+        for (int k = 0; k < 3; k++) {
+            for (int f = 0; f < 2; f++) {
+                DoFlicFrame(&flics[f]);
+                const tFlic_write_frame& frame = specs[f].frames[k];
+                for (int i = 0; i < 48; i++) {
+                    uint32_t e = specs[f].frames[0].palette[frame.pixels[i]];
+                    ASSERT_EQ(dest[f].At(i % 8, i / 8),
+                              PackPixelColour(dest[f].pm, (e >> 16) & 0xFF, (e >> 8) & 0xFF, e & 0xFF, 255))
+                        << "flic " << f << " frame " << k << " pixel " << i;
+                }
+            }
+        }
+        EnableFlicPaletteChanges();
+        for (tFlic& flic : flics) {
+            EndFlic(&flic);
+        }
+    }
+}
+
 TEST_F(FlicTest, ColourChunksOfBothLevelsFillTheFlicPalette) {
     for (int levels : {256, 64}) {
         tFlic_write_spec spec;
