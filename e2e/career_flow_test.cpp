@@ -14,6 +14,7 @@
 #include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "e2e/program_test_support.h"
+#include "e2e/watched_game_test_support.h"
 #include "frontend/frontend_internal.h"
 #include "game/game_flow.h"
 #include "game/game_hooks.h"
@@ -31,11 +32,6 @@ namespace fs = std::filesystem;
 std::string Press(int ms, const char* key) {
     return "at " + std::to_string(ms) + " key down " + key + "\nat " + std::to_string(ms + 60) + " key up " + key +
            "\n";
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // The menus created, in order, from the log.
@@ -65,7 +61,7 @@ int RunGame(const TempFolder& folder, const std::string& script, std::string* lo
     std::string output = folder.path() + "/run.out";
     int code = RunProgram(folder.path(), {"-nocutscenes"},
                           {{"RUCKSTORM_INPUT_SCRIPT", script_path}, {"RUCKSTORM_LOG", log_path}}, output, 120);
-    *log = ReadText(log_path) + ReadText(output);
+    *log = ReadWholeFile(log_path) + ReadWholeFile(output);
     return code;
 }
 
@@ -112,8 +108,8 @@ TEST(MenusEndToEnd, AGraphicsChangeAndAKeyRebindingSurviveARestart) {
     ASSERT_EQ(RunGame(folder, script, &log), 0) << log;
     EXPECT_EQ(MenusOf(log), (std::vector<std::string>{"Main", "Options", "Graphics", "Options", "Controls", "Options"}))
         << log;
-    std::string options = ReadText(folder.path() + "/DATA/OPTIONS.TXT");
-    std::string keys = ReadText(folder.path() + "/DATA/KEYMAP_0.TXT");
+    std::string options = ReadWholeFile(folder.path() + "/DATA/OPTIONS.TXT");
+    std::string keys = ReadWholeFile(folder.path() + "/DATA/KEYMAP_0.TXT");
     EXPECT_NE(options.find("CarSimplificationLevel 2"), std::string::npos) << options;
     std::vector<std::string> lines;
     std::istringstream in(keys);
@@ -125,8 +121,8 @@ TEST(MenusEndToEnd, AGraphicsChangeAndAKeyRebindingSurviveARestart) {
     // A second run reads both and quits at once; what it saves again is
     // what it read.
     ASSERT_EQ(RunGame(folder, "at 500 quit\n", &log), 0) << log;
-    EXPECT_NE(ReadText(folder.path() + "/DATA/OPTIONS.TXT").find("CarSimplificationLevel 2"), std::string::npos);
-    EXPECT_EQ(ReadText(folder.path() + "/DATA/KEYMAP_0.TXT"), keys);
+    EXPECT_NE(ReadWholeFile(folder.path() + "/DATA/OPTIONS.TXT").find("CarSimplificationLevel 2"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(folder.path() + "/DATA/KEYMAP_0.TXT"), keys);
 }
 
 // ---- a won race, in a child process running the game itself
@@ -203,39 +199,14 @@ void OnMenuFrame() {
     }
 }
 
-std::map<std::string, std::string> ReadRecord(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::istringstream in(ReadText(path));
-    for (std::string line; std::getline(in, line);) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return values;
-}
-
 // The game in this process, watched by the flow's observers, on the copy in
 // folder; never returns.
 [[noreturn]] void RunWatchedGame(const std::string& folder) {
-    if (chdir(folder.c_str()) != 0) {
-        _exit(120);
-    }
-    setenv("RUCKSTORM_HOST", "null", 1);
-    setenv("RUCKSTORM_INPUT_SCRIPT", (folder + "/start.script").c_str(), 1);
-    unsetenv("RUCKSTORM_CAPTURE_DIR");
-    HostSetExitHook(nullptr);
-    if (!HostInit()) {
-        _exit(121);
-    }
     gFlow = new tFlow_record;
     gFlow->out.open(folder + "/flow.txt");
     gRace_step_observer = OnRaceStep;
     gFrontend_frame_observer = OnMenuFrame;
-    char command_line[] = "-nocutscenes";
-    InstallGameHooks();
-    WinMain(nullptr, nullptr, command_line, 1);
-    _exit(122);
+    PlayWatchedGame(folder, (folder + "/start.script").c_str());
 }
 
 TEST(MenusEndToEnd, AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow) {
@@ -247,23 +218,14 @@ TEST(MenusEndToEnd, AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow) {
     std::string record = folder.path() + "/flow.txt";
     folder.Write("start.script", kInto_the_race);
     std::string output = folder.path() + "/run.out";
-    pid_t pid = fork();
-    if (pid == 0) {
-        // This test alone in a new run of the test program: a fork would
-        // carry whatever the tests before it left in the game's globals.
-        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        setenv("RUCKSTORM_WATCHED_GAME", folder.path().c_str(), 1);
-        execl("/proc/self/exe", "e2e_tests",
-              "--gtest_filter=MenusEndToEnd.AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow",
-              static_cast<char*>(nullptr));
-        _exit(123);
-    }
-    ASSERT_EQ(Wait(pid, 120), 0) << ReadText(output);
+    // This test alone in a new run of the test program: a fork would carry
+    // whatever the tests before it left in the game's globals.
+    pid_t pid = StartThisTestAlone("MenusEndToEnd.AWonRaceSellsTheFrontWreckWhichChangeCarAndMainThenShow",
+                                   "RUCKSTORM_WATCHED_GAME", folder.path(), output, false);
+    ASSERT_EQ(Wait(pid, 120), 0) << ReadWholeFile(output);
     std::map<std::string, std::string> v = ReadRecord(record);
-    ASSERT_GE(std::atoi(v["wrecks"].c_str()), 1) << ReadText(record) << ReadText(output);
-    SCOPED_TRACE(ReadText(record));
+    ASSERT_GE(std::atoi(v["wrecks"].c_str()), 1) << ReadWholeFile(record) << ReadWholeFile(output);
+    SCOPED_TRACE(ReadWholeFile(record));
     int price = std::atoi(v["price"].c_str());
     EXPECT_GT(price, 0);
     EXPECT_EQ(std::atoi(v["credits_after"].c_str()), std::atoi(v["credits_before"].c_str()) - price);

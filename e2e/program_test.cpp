@@ -77,24 +77,6 @@ std::vector<std::string> NotedCalls(const std::string& log, const std::string& p
     return calls;
 }
 
-// The pixels of a PNG file (RGBA), empty when it cannot be read.
-std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint8_t> pixels;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return pixels;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        pixels.clear();
-    }
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return pixels;
-}
-
 // Distinct colours in a picture (counting stops at limit).
 size_t ColourCount(const std::vector<uint8_t>& pixels, size_t limit) {
     std::vector<uint32_t> seen;
@@ -169,7 +151,7 @@ TEST(GameFlowEndToEnd, TheDemoRunPlaysARaceAndQuitsThroughQuitGame) {
         SCOPED_TRACE(name);
         int width = 0;
         int height = 0;
-        frames.push_back(ReadPng(captures + "/" + name + ".png", &width, &height));
+        frames.push_back(ReadCapturedFrame(captures + "/" + name + ".png", &width, &height));
         ASSERT_FALSE(frames.back().empty());
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
@@ -475,7 +457,7 @@ std::vector<int> ToneOnsets(const std::vector<int16_t>& stereo, double hz, int r
 // The mean red, green and blue of a captured frame; false when it cannot be read.
 bool MeanColour(const std::string& path, double mean[3]) {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels = ReadPng(path, &width, &height);
+    std::vector<uint8_t> pixels = ReadCapturedFrame(path, &width, &height);
     if (pixels.empty()) {
         return false;
     }
@@ -579,7 +561,7 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     for (const char* name : {"lap-2-start-straight", "lap-4-hill", "lap-6-back-straight", "lap-7-last-straight"}) {
         SCOPED_TRACE(name);
         int width = 0, height = 0;
-        std::vector<uint8_t> pixels = ReadPng(captures + "/" + name + ".png", &width, &height);
+        std::vector<uint8_t> pixels = ReadCapturedFrame(captures + "/" + name + ".png", &width, &height);
         ASSERT_FALSE(pixels.empty());
         // The road's greys: about equal channels, dark. Counted along the
         // row a quarter of the way up from the bottom, across the middle

@@ -20,6 +20,7 @@
 #include "cars/car.h"
 #include "cars/car_damage.h"
 #include "e2e/program_test_support.h"
+#include "e2e/watched_game_test_support.h"
 #include "frontend/frontend_internal.h"
 #include "frontend/menus.h"
 #include "game/depth_effects.h"
@@ -45,11 +46,6 @@ namespace {
 std::string Press(int ms, const char* key) {
     return "at " + std::to_string(ms) + " key down " + key + "\nat " + std::to_string(ms + 60) + " key up " + key +
            "\n";
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 enum tEnding { kCtrl_d, kIn_race_menu, kWasted, kTimed_out };
@@ -262,38 +258,13 @@ void OnMenuFrame() {
     HostLoadInputScript(script.c_str());
 }
 
-std::map<std::string, std::string> ReadRecord(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::istringstream in(ReadText(path));
-    for (std::string line; std::getline(in, line);) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return values;
-}
-
 [[noreturn]] void RunSeries(const std::string& folder) {
-    if (chdir(folder.c_str()) != 0) {
-        _exit(120);
-    }
-    setenv("RUCKSTORM_HOST", "null", 1);
-    unsetenv("RUCKSTORM_INPUT_SCRIPT");
-    unsetenv("RUCKSTORM_CAPTURE_DIR");
-    HostSetExitHook(nullptr);
-    if (!HostInit()) {
-        _exit(121);
-    }
     static tSeries series;
     gSeries = &series;
     series.out.open(folder + "/series.txt");
     gRace_step_observer = OnRaceStep;
     gFrontend_frame_observer = OnMenuFrame;
-    char command_line[] = "-nocutscenes";
-    InstallGameHooks();
-    WinMain(nullptr, nullptr, command_line, 1);
-    _exit(122);
+    PlayWatchedGame(folder, nullptr);
 }
 
 TEST(RaceSeriesEndToEnd, FiveRacesInOneRunEachEndTheirWayAndLeaveNothingBehind) {
@@ -303,25 +274,15 @@ TEST(RaceSeriesEndToEnd, FiveRacesInOneRunEachEndTheirWayAndLeaveNothingBehind) 
     TempFolder folder("rs_race_series");
     CopyDemoGame(folder);
     std::string output = folder.path() + "/run.out";
-    pid_t pid = fork();
-    if (pid == 0) {
-        // This test alone in a new run of the test program, leaks counted.
-        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        setenv("RUCKSTORM_RACE_SERIES", folder.path().c_str(), 1);
-        setenv("ASAN_OPTIONS", WholeProgramSanitizerOptions().c_str(), 1);
-        execl("/proc/self/exe", "e2e_tests",
-              "--gtest_filter=RaceSeriesEndToEnd.FiveRacesInOneRunEachEndTheirWayAndLeaveNothingBehind",
-              static_cast<char*>(nullptr));
-        _exit(123);
-    }
+    // This test alone in a new run of the test program, leaks counted.
+    pid_t pid = StartThisTestAlone("RaceSeriesEndToEnd.FiveRacesInOneRunEachEndTheirWayAndLeaveNothingBehind",
+                                   "RUCKSTORM_RACE_SERIES", folder.path(), output, true);
     // Some 2,000 race frames: slow under the sanitizers.
-    ASSERT_EQ(Wait(pid, 900), 0) << ReadText(output);
-    std::string text = ReadText(folder.path() + "/series.txt");
+    ASSERT_EQ(Wait(pid, 900), 0) << ReadWholeFile(output);
+    std::string text = ReadWholeFile(folder.path() + "/series.txt");
     std::map<std::string, std::string> v = ReadRecord(folder.path() + "/series.txt");
     auto value = [&](const std::string& key) { return v.count(key) ? std::atoi(v[key].c_str()) : -999; };
-    SCOPED_TRACE(ReadText(output).substr(0, 4000));
+    SCOPED_TRACE(ReadWholeFile(output).substr(0, 4000));
     for (int r = 0; r < kRace_count; r++) {
         SCOPED_TRACE("race " + std::to_string(r));
         std::string race = "race" + std::to_string(r) + ".";
