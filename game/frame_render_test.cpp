@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
@@ -300,7 +301,13 @@ TEST(RaceViewSetUp, TheScreenSizeTakesStepsOffEachEdge) {
     struct {
         int size;
         tView_rect want;
-    } cases[] = {{0, {0, 0, 640, 480}}, {1, {32, 26, 608, 454}}, {2, {64, 52, 576, 428}}};
+    } cases[] = {{0, {0, 0, 640, 480}},
+                 {1, {32, 26, 608, 454}},
+                 {2, {64, 52, 576, 428}},
+                 {8, {256, 208, 384, 272}},
+                 // An option file's size beyond the keys' steps.
+                 {INT_MAX, {256, 208, 384, 272}},
+                 {-3, {0, 0, 640, 480}}};
     for (const auto& c : cases) {
         gScreen_size = c.size;
         CalcRenderViewport();

@@ -126,6 +126,7 @@ TEST_F(OptionsTest, ASkillLevelOutsideTheTablesIsNotTaken) {
         EXPECT_EQ(gSkill_level, 1) << value;
     }
     EXPECT_EQ(gScreen_size, INT_MAX);  // a whole number, however large
+    gScreen_size = 0;
 }
 
 TEST_F(OptionsTest, NoFileGivesTheDefaults) {

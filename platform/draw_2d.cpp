@@ -518,8 +518,10 @@ void CalcRenderViewport() {
     }
     int step_x = (width / 18) & ~3;
     int step_y = (height / 18) & ~1;
-    int left = step_x * gScreen_size;
-    int top = step_y * gScreen_size;
+    // The size keys step 0..8; an option file may hold any whole number.
+    int size = gScreen_size < 0 ? 0 : (gScreen_size > 8 ? 8 : gScreen_size);
+    int left = step_x * size;
+    int top = step_y * size;
     gView_rect = tView_rect{left, top, width - left, height - top};
 }
 
