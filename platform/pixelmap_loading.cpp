@@ -636,31 +636,33 @@ int FindSuffixBackwards(int* position, const char* text, int length, const char*
 
 namespace {
 
-// The time a file's entry last changed (written, or put there by a copy or
-// an unzip that keeps its old modification time); 0 when there is none.
-int64_t GetFileChangeTime(const char* path) {
+// The two times of a file, in nanoseconds: its modification time, and the
+// time its entry last changed (written, or put there by a copy or an unzip
+// that keeps its old modification time). 0 and 0 when there is no file.
+struct tFile_times {
+    int64_t modified = 0;
+    int64_t changed = 0;
+};
+
+tFile_times GetFileTimes(const char* path) {
     char linux_path[1024];
     struct stat info;
-    if (!HostResolvePath(path, linux_path, sizeof(linux_path)) || stat(linux_path, &info) != 0) {
-        return 0;
+    tFile_times times;
+    if (HostResolvePath(path, linux_path, sizeof(linux_path)) && stat(linux_path, &info) == 0) {
+        times.modified = (int64_t)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+        times.changed = (int64_t)info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
     }
-    return (int64_t)info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
+    return times;
 }
 
 }  // namespace
 
 bool SourceChangedSince(const char* source, const char* converted) {
-    return GetFileTime(source) > GetFileTime(converted) || GetFileChangeTime(source) > GetFileChangeTime(converted);
+    tFile_times from = GetFileTimes(source), to = GetFileTimes(converted);
+    return from.modified > to.modified || from.changed > to.changed;
 }
 
-int64_t GetFileTime(const char* path) {
-    char linux_path[1024];
-    struct stat info;
-    if (!HostResolvePath(path, linux_path, sizeof(linux_path)) || stat(linux_path, &info) != 0) {
-        return 0;
-    }
-    return (int64_t)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
-}
+int64_t GetFileTime(const char* path) { return GetFileTimes(path).modified; }
 
 int PathExists(const char* path) { return HostGetFileAttributes(path) != kHost_attr_invalid; }
 

@@ -21,13 +21,10 @@
 
 namespace {
 
-class CrushBitsTest : public DemoCrushTest {
+class CrushBitsTest : public DemoCrushPhysicsTest {
   protected:
     void SetUp() override {
-        DemoCrushTest::SetUp();
-        InitCrush();
-        PRAXReset();
-        ClearActiveNonCars();
+        DemoCrushPhysicsTest::SetUp();
         gFlap_start_percent = 30.0f;
         gFlap_swing_factor = 0.2f;
         gFlap_gravity = -9.8f;
@@ -40,11 +37,9 @@ class CrushBitsTest : public DemoCrushTest {
     }
     void TearDown() override {
         for (auto& car : cars_) ReattachAllBits(car.get());
-        ClearActiveNonCars();
-        PRAXReset();
         gSelf_car_spec = &gSelf_car;
         gNet_mode = 0;
-        DemoCrushTest::TearDown();
+        DemoCrushPhysicsTest::TearDown();
     }
     // The demo car's part of that name (after its four-letter prefix).
     br_actor* Part(tCar_spec* car, const char* name) {

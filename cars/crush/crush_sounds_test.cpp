@@ -5,15 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <vector>
 
 #include "cars/crush/crush_test_support.h"
 #include "cars/non_car_objects.h"
 #include "host/host_audio.h"
-#include "host/test_folder.h"
 #include "physics/prax.h"
 #include "race/race_options.h"
 #include "sound/sonk.h"
@@ -21,28 +18,17 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CrushSoundTest : public DemoCrushTest {
+class CrushSoundTest : public DemoCrushPhysicsTest {
   protected:
     void SetUp() override {
-        DemoCrushTest::SetUp();
-        InitCrush();
-        PRAXReset();
-        ClearActiveNonCars();
+        DemoCrushPhysicsTest::SetUp();
         gNet_mode = 0;
         gPhysics_clock = 5000;
         gCrush_sounds_on = 1;
         gSound_detail_level = 2;  // four effects channels
-        // The demo's bank, with a rejoin sound of the test's own.
-        fs::create_directories(folder_.Path("DATA"));
-        fs::copy(DemoDataPath() + "/SOUND", folder_.Path("DATA/SOUND"), fs::copy_options::recursive);
-        std::ofstream(folder_.Path("DATA/SOUND/SOUND.TXT"), std::ios::app)
-            << "\n5252\n0, 0\nCLANK.WAV\n30\n1\n255, 255\n0, 0\n0, 0\n0\n0\n";
-        data_path_.Use(folder_.Path("DATA"));
+        // The demo's bank.
         ResetSoundLayerForTests();
         InitSound();
-        data_path_.UseDemo();
         ASSERT_EQ(gSound_on, 1);
         ASSERT_NE(gEffects_outlet, nullptr);
         car_ = Car("ZIPPER.TXT");
@@ -55,9 +41,7 @@ class CrushSoundTest : public DemoCrushTest {
         HostAudioClose();
         gSound_detail_level = 1;
         gCrush_sounds_on = 1;
-        ClearActiveNonCars();
-        PRAXReset();
-        DemoCrushTest::TearDown();
+        DemoCrushPhysicsTest::TearDown();
     }
     // The ids started on the effects outlet since the last call; each
     // start's place and pitch are checked.
@@ -113,7 +97,6 @@ class CrushSoundTest : public DemoCrushTest {
         list.impacts[0].amount = 8.0f;
         UpdateCrush();
     }
-    TempFolder folder_{"rs_crush_sound"};
     tCar_spec* car_ = nullptr;
     std::set<tSonk_tag> seen_;
     std::set<int> pitches_;

@@ -26,13 +26,10 @@ using crush::Dot;
 using crush::Length;
 using crush::Sub;
 
-class CrushSplitTest : public DemoCrushTest {
+class CrushSplitTest : public DemoCrushPhysicsTest {
   protected:
     void SetUp() override {
-        DemoCrushTest::SetUp();
-        InitCrush();
-        PRAXReset();
-        ClearActiveNonCars();
+        DemoCrushPhysicsTest::SetUp();
         gSplit_edge_factor = 4.0f;
         gSplit_top_factor = 6.0f;
         gSplit_zorevu_min = 20;
@@ -43,11 +40,9 @@ class CrushSplitTest : public DemoCrushTest {
     }
     void TearDown() override {
         for (auto& car : cars_) RejoinSplitCar(car.get());
-        ClearActiveNonCars();
-        PRAXReset();
         gPhysics_in_collisions = 0;
         gCached_face_count = 0;
-        DemoCrushTest::TearDown();
+        DemoCrushPhysicsTest::TearDown();
     }
     // Each actor's vertices, in the order of the actors' addresses (a part
     // put back may come first among its siblings).

@@ -13,6 +13,7 @@
 #include "cars/cars_test_support.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
+#include "cars/non_car_objects.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/shared_records.h"
@@ -95,6 +96,23 @@ class DemoCrushTest : public CarTest {
         return v;
     }
     std::vector<std::unique_ptr<tCar_spec>> cars_;
+};
+
+// A demo-car crush test with the crush pools made and the physics and the
+// loose objects empty before and after.
+class DemoCrushPhysicsTest : public DemoCrushTest {
+  protected:
+    void SetUp() override {
+        DemoCrushTest::SetUp();
+        InitCrush();
+        PRAXReset();
+        ClearActiveNonCars();
+    }
+    void TearDown() override {
+        ClearActiveNonCars();
+        PRAXReset();
+        DemoCrushTest::TearDown();
+    }
 };
 
 // A still box body on the physics' active list, for parts and cars to run
