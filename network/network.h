@@ -73,6 +73,23 @@ void NetSendWatching(int player_id);
 extern int gNet_watching_requests;
 extern int gNet_watching_request_id;
 
+// A message and one contents of it (byte 0 its size, byte 1 its type).
+struct tNet_message;
+struct tNet_contents;
+// A guaranteed message of one contents of the type (payload size for the
+// types of variable size).
+tNet_message* NetBuildGuaranteedMessage(int type, int payload_size);
+// Sends a guaranteed message to one player (0, or -1 when no player has
+// the id), or to everybody after handling it here too.
+int NetGuaranteeToPlayer(tNet_message* message, int player_id, int (*give_up)(tNet_message*));
+void NetGuaranteeToEverybodyAndSelf(tNet_message* message, int (*give_up)(tNet_message*));
+// A contents in the first other player's batch, copied to every other
+// player by NetSendContentsToEverybody; null when there is nobody else.
+tNet_contents* NetGetBroadcastContents(int type, int payload_size);
+void NetSendContentsToEverybody(tNet_contents* contents);
+// A contents in the host's batch, or null.
+tNet_contents* NetGetToHostContents(int type, int payload_size);
+
 // The player record of a car, or null.
 tNet_player* NetPlayerFromCar(tCar_spec* car);
 // Tells everybody (guaranteed) that a car was wasted, with the victim's and

@@ -54,3 +54,11 @@ int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
+
+// Crush messages over the network.
+tNet_message* NetBuildGuaranteedMessage(int, int) { return nullptr; }
+int NetGuaranteeToPlayer(tNet_message*, int, int (*)(tNet_message*)) { return -1; }
+void NetGuaranteeToEverybodyAndSelf(tNet_message*, int (*)(tNet_message*)) {}
+tNet_contents* NetGetBroadcastContents(int, int) { return nullptr; }
+void NetSendContentsToEverybody(tNet_contents*) {}
+tNet_contents* NetGetToHostContents(int, int) { return nullptr; }

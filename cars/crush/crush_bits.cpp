@@ -14,6 +14,7 @@
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
 #include "cars/non_car_objects.h"
+#include "network/network.h"
 #include "physics/collision.h"
 #include "physics/collision_pass.h"
 #include "physics/convex_hull.h"
@@ -22,6 +23,7 @@
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -535,6 +537,9 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
             car->crush_data->open_flap_count--;
         }
         flap->open = 0;
+        if (flap->hinge_angle != 0) {
+            PipeCarCrushValue(actor, (uint16_t)-flap->hinge_angle);
+        }
         flap->hinge_angle = 0;
         flap->lower_limit = 0;
         flap->upper_limit = flap->swing_range = 16380;
@@ -562,12 +567,22 @@ void crush::ReattachReturnedBits(tCar_spec* car) {
                LengthSquared(Sub(ParentVertex(e.parent, bit->parent_vertex_diz), bit->left_at[1])) < 0.00021003991f;
     };
     for (int i = 0; i < data->loose_bit_count; i++) {
-        if (returned(data->loose_bits[i])) {
+        if (!returned(data->loose_bits[i])) {
+        } else if (gNet_mode == eNet_mode_host) {
+            if (!ReattachMessageWaits(data->loose_bits[i].actor)) {
+                SendBitReattach(car, data->loose_bits[i].actor);
+            }
+        } else {
             ReattachBit(car, data->loose_bits[i].parent, data->loose_bits[i].actor, nullptr);
         }
     }
     for (int i = 0; i < data->hanging_bit_count; i++) {
-        if (returned(data->hanging_bits[i])) {
+        if (!returned(data->hanging_bits[i])) {
+        } else if (gNet_mode == eNet_mode_host) {
+            if (!ReattachMessageWaits(data->hanging_bits[i].actor)) {
+                SendBitReattach(car, data->hanging_bits[i].actor);
+            }
+        } else {
             ReattachBit(car, data->hanging_bits[i].parent, data->hanging_bits[i].actor, data->hanging_bits[i].body);
         }
     }
@@ -652,6 +667,7 @@ void BreakOffHangingBit(tCar_spec* car, tCollision_object* body) {
     }
     body->flags |= kBody_was_penetrating;
     SetFree(b);
+    PipeActorTransform(b->record.car_ID, body->actor);
     if (tCrush_entry* entry = EntryOf(body->actor); entry->flapping_bit != nullptr) {
         entry->flapping_bit->body = nullptr;
     }
@@ -682,8 +698,14 @@ int BreakHangingBitOnContact(tContact* contacts, float* impulses, int count) {
         if (!(impulses[i] > limit) || !(Dot(c->normal_a, body->joint->axis_3) < 0.0f)) {
             continue;
         }
+        if (gNet_mode == eNet_mode_host) {
+            // Every machine breaks it off from the host's message.
+            if (!BreakMessageWaits(body->actor)) {
+                SendBitBreak(car, body->actor);
+            }
+            continue;
+        }
         if (gNet_mode != 0) {
-            // The network's bit messages decide this on every machine.
             continue;
         }
         PRAXLimitContactImpulses(contacts, impulses, count, &i, 1, limit);
@@ -709,7 +731,14 @@ void UpdatePendingDetaches() {
         if (data == nullptr || data->split || (data->bent && ReachesIntoBend(pending.car, pending.actor))) {
             continue;
         }
-        if (pending.fully_detach) {
+        if (gNet_mode == eNet_mode_host) {
+            // Every machine, this one too, carries it out from the message.
+            if (pending.fully_detach && !DetachMessageWaits(pending.actor)) {
+                SendBitDetach(pending.car, pending.actor);
+            } else if (!pending.fully_detach && !HangMessageWaits(pending.actor)) {
+                SendBitState(pending.car, pending.actor, pending.value, -1);
+            }
+        } else if (pending.fully_detach) {
             DetachBit(pending.car, pending.actor, nullptr);
         } else {
             int failed;
@@ -749,7 +778,11 @@ void UpdateHangingBits() {
             case 4: breaks = true; break;
             default: break;
             }
-            if (breaks) {
+            if (breaks && gNet_mode == eNet_mode_host) {
+                if (!BreakMessageWaits(hanging.actor)) {
+                    SendBitBreak(car, hanging.actor);
+                }
+            } else if (breaks) {
                 BreakOffHangingBit(car, hanging.body);
             }
         }
