@@ -17,8 +17,8 @@ namespace {
 std::vector<uint8_t> PackedBytes(const br_vector3& v, float range) {
     uint16_t p[3];
     PackVectorInRange(p, &v, -range, range);
-    return {(uint8_t)p[0], (uint8_t)(p[0] >> 8), (uint8_t)p[1], (uint8_t)(p[1] >> 8), (uint8_t)p[2],
-            (uint8_t)(p[2] >> 8)};
+    return {(uint8_t)p[0],        (uint8_t)(p[0] >> 8), (uint8_t)p[1],
+            (uint8_t)(p[1] >> 8), (uint8_t)p[2],        (uint8_t)(p[2] >> 8)};
 }
 
 class CrushMessagesTest : public CrushNetTest {
@@ -95,12 +95,12 @@ TEST_F(CrushMessagesTest, EveryFieldStandsAtItsOffsetLittleEndian) {
          kClient_id, m36, 0, 0},
         {"37 bit breaks off", [&] { SendBitBreak(host_, Part(host_, "BONNET")); }, eCrush_send_everybody_and_self, -1,
          m37, 0, 0},
-        {"38 bit re-attached", [&] { SendBitReattach(host_, Part(host_, "RBUMPER")); },
-         eCrush_send_everybody_and_self, -1, m38, 0, 0},
+        {"38 bit re-attached", [&] { SendBitReattach(host_, Part(host_, "RBUMPER")); }, eCrush_send_everybody_and_self,
+         -1, m38, 0, 0},
         {"43 re-attach all", [&] { SendReattachAll(host_); }, eCrush_send_everybody_and_self, -1, m43, 0, 0},
         {"44 toggle hinged bits", [&] { SendToggleHingedBits(host_); }, eCrush_send_host, -1, m44, 0, 0},
-        {"51 bit detaches", [&] { SendBitDetach(host_, Part(host_, "RBUMPER")); }, eCrush_send_everybody_and_self,
-         -1, m51, 0, 0},
+        {"51 bit detaches", [&] { SendBitDetach(host_, Part(host_, "RBUMPER")); }, eCrush_send_everybody_and_self, -1,
+         m51, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

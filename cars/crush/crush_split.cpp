@@ -875,6 +875,8 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
 
     data->split = 1;
     data->split_plane = plane;
+    // The other players' copies are stale now, dented or not.
+    data->state_changed = 1;
     if (PlaneAxis(plane) != 1) {
         // Cut through its length or width: the car no longer drives on wheels.
         car->split_state = 1;
