@@ -495,6 +495,9 @@ enum {
     kCrush_msg_bit_hangs = 36,
     kCrush_msg_bit_breaks = 37,
     kCrush_msg_bit_reattached = 38,
+    kCrush_msg_detached_bit = 39,
+    kCrush_msg_bit_matrix = 40,
+    kCrush_msg_split_half = 41,
     kCrush_msg_reattach_all = 43,
     kCrush_msg_toggle_hinged = 44,
     kCrush_msg_bit_detaches = 51,
@@ -506,6 +509,10 @@ enum {
     kCrush_msg_reattach_all_size = 12,
     kCrush_msg_toggle_hinged_size = 8,
     kCrush_msg_bit_detaches_size = 28,
+    kCrush_msg_detached_bit_head = 34,  // then the packed tree
+    kCrush_msg_bit_matrix_size = 60,
+    kCrush_msg_split_half_head = 22,  // then the packed tree
+    kMax_packed_tree = 72,
     kCar_impact_record_size = 40,
     kMax_crush_sync_players = 12,
     kMax_bit_messages = 8,     // per receive queue
@@ -522,6 +529,11 @@ struct tCrush_net_calls {
     tCar_spec* (*car_from_player_id)(int player_id);
     // The id of the car's player, -1 when it has none.
     int (*player_id_of_car)(tCar_spec* car);
+    // A body tree's packed physics state: written (its size, -1 when it
+    // does not fit room), the size it packs to, and unpacked into the tree.
+    int (*pack_tree)(tCollision_object* body, uint8_t* out, int room);
+    int (*tree_size)(tCollision_object* body);
+    void (*unpack_tree)(const uint8_t* packed, tCollision_object* body);
 };
 extern tCrush_net_calls gCrush_net;
 // Puts the message layer's calls back.
@@ -562,6 +574,18 @@ void SendBitReattach(tCar_spec* car, br_actor* actor);
 void SendReattachAll(tCar_spec* car);
 // A client's hinged-bits key: asks the host to swing its car's parts.
 void SendToggleHingedBits(tCar_spec* car);
+// A loose part (message 39) or a split half (41) as a body: its box or
+// split plane and its packed physics tree, applied at the time given
+// (-1: at once); to one player, else to everybody.
+void SendDetachedBit(tNon_car_spec* record, int32_t apply_time, int player_id);
+void SendAllDetachedBits(int player_id);
+void SendSplitHalf(tNon_car_spec* record, int32_t apply_time, int player_id);
+void SendAllSplitHalves(int player_id);
+void ReceiveDetachedBit(const uint8_t* contents, size_t size);
+void ReceiveDetachedBitMatrix(const uint8_t* contents, size_t size);
+void ReceiveSplitHalf(const uint8_t* contents, size_t size);
+// Received body states whose time has come go into their bodies.
+void ApplyReceivedBodyStates();
 // A part's five state vectors (hinge or joint points, then its model box's
 // corners); 1 when the actor is no part that can come off.
 int GetBitStateVectors(br_vector3 out[5], const br_actor* actor);

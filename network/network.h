@@ -87,6 +87,14 @@ void NetGuaranteeToEverybodyAndSelf(tNet_message* message, int (*give_up)(tNet_m
 // player by NetSendContentsToEverybody; null when there is nobody else.
 tNet_contents* NetGetBroadcastContents(int type, int payload_size);
 void NetSendContentsToEverybody(tNet_contents* contents);
+// A body tree's packed physics state (its size, -1 when room is too small),
+// the size it packs to, and unpacked into a body tree (target 2: its
+// physics state); the size of a packed tree read from its own bytes.
+struct tCollision_object;
+int NetPackPhysicsTree(tCollision_object* body, uint8_t* out, int room);
+int NetPackedTreeSize(tCollision_object* body);
+int NetUnpackPhysicsTree(const uint8_t* packed, tCollision_object* body, int target);
+int NetPackedRecordSize(const uint8_t* packed);
 // A contents in the host's batch, or null.
 tNet_contents* NetGetToHostContents(int type, int payload_size);
 

@@ -62,3 +62,7 @@ void NetGuaranteeToEverybodyAndSelf(tNet_message*, int (*)(tNet_message*)) {}
 tNet_contents* NetGetBroadcastContents(int, int) { return nullptr; }
 void NetSendContentsToEverybody(tNet_contents*) {}
 tNet_contents* NetGetToHostContents(int, int) { return nullptr; }
+int NetPackPhysicsTree(tCollision_object*, uint8_t*, int) { return -1; }
+int NetPackedTreeSize(tCollision_object*) { return 0; }
+int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
+int NetPackedRecordSize(const uint8_t*) { return 0; }

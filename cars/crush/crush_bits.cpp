@@ -116,6 +116,7 @@ void ReleasePoolBody(tBit_body* b) {
     b->in_use = 0;
     b->car = nullptr;
     body->actor = nullptr;
+    ForgetBodyState(body);
 }
 
 // The entry of a list that names the actor, or null.
@@ -427,6 +428,15 @@ void ResetBitPool() {
 }
 
 }  // namespace crush
+
+tCar_spec* crush::LooseBitCar(const tNon_car_spec* record) {
+    for (const tBit_body& b : gBit_bodies) {
+        if (&b.record == record && b.in_use) {
+            return b.car;
+        }
+    }
+    return nullptr;
+}
 
 int BitBodiesInUse() {
     int n = 0;

@@ -46,6 +46,24 @@ class CrushFuzzTest : public CrushNetTest {
         SendReattachAll(host_);
         SendToggleHingedBits(host_);
         SendBitDetach(host_, Part(host_, "DOOR"));
+        // A loose part, its matrix and a split half.
+        int mode = gNet_mode;
+        gNet_mode = 0;
+        tCollision_object* body = DetachBit(host_, Part(host_, "DOOR"), nullptr);
+        gNet_mode = mode;
+        EXPECT_NE(body, nullptr);
+        SendDetachedBit(static_cast<tNon_car_spec*>(body->owner), (int32_t)(gPhysics_clock + 80), -1);
+        std::vector<uint8_t> matrix(kCrush_msg_bit_matrix_size, 0);
+        matrix[0] = kCrush_msg_bit_matrix_size;
+        matrix[1] = kCrush_msg_bit_matrix;
+        matrix[4] = kOwner_id;
+        matrix[8] = crush::EntryOf(Part(host_, "DOOR"))->crush_id;
+        sent_.push_back({matrix, eCrush_send_broadcast, -1});
+        float line[3] = {1.0f, 0.0f, 0.0f};
+        br_vector4 plane;
+        EXPECT_EQ(ComputeSplitPlane(host_, 0, line, &plane), 1);
+        EXPECT_EQ(SplitCar(host_, &plane, 0), 1);
+        SendSplitHalf(host_->crush_data->split_half_record, -1, -1);
         std::vector<std::vector<uint8_t>> out;
         for (const tSent_contents& s : sent_) out.push_back(s.bytes);
         sent_.clear();
@@ -65,6 +83,9 @@ class CrushFuzzTest : public CrushNetTest {
             ReceiveBitReattach(exact.data(), exact.size());
             ReceiveReattachAll(exact.data(), exact.size());
             ReceiveToggleHingedBits(exact.data(), exact.size());
+            ReceiveDetachedBit(exact.data(), exact.size());
+            ReceiveDetachedBitMatrix(exact.data(), exact.size());
+            ReceiveSplitHalf(exact.data(), exact.size());
         }
         In(true);
     }
@@ -73,7 +94,7 @@ class CrushFuzzTest : public CrushNetTest {
 TEST_F(CrushFuzzTest, HostileMessagesAreDroppedOrAppliedSafely) {
     tTest_random random{0x9E3779B9u};
     std::vector<std::vector<uint8_t>> sound = SoundContents();
-    ASSERT_EQ(sound.size(), 7u);
+    ASSERT_EQ(sound.size(), 10u);
     for (const std::vector<uint8_t>& c : sound) {
         // Cut short at every length, and one or two bytes too long.
         for (size_t n = 0; n < c.size(); n++) Offer(c, n);

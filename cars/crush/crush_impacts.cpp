@@ -131,6 +131,7 @@ void ResetCrushForRace() {
     ResetFlapsForRace();
     ResetBitMessageQueues();
     ResetReplayModels();
+    ResetBodyStates();
 }
 
 void ForgetCarCrushWork(tCar_spec* car) {
@@ -293,6 +294,7 @@ void QueueBitDetach(br_actor* actor, tCar_spec* car, float value, int immediate)
 void UpdateCrush() {
     if (gNet_mode != 0) {
         ApplyReceivedBitStates();
+        ApplyReceivedBodyStates();
     }
     for (int i = 0; i < gDeferred_crush_count; i++) {
         CrushCarFromImpact(gDeferred_crushes[i].car, gDeferred_crushes[i].amount);

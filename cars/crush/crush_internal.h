@@ -101,6 +101,16 @@ void CopyModelVertices(const br_model* model, br_vector3* out);
 // Every crushable model of the car back to its loaded shape.
 void RestoreCarModels(tCar_spec* car);
 
+// The car of a loose part's or a split half's pool record (null when the
+// record is no such record in use).
+tCar_spec* LooseBitCar(const tNon_car_spec* record);
+tCar_spec* SplitHalfCar(const tNon_car_spec* record);
+
+// A received body state waiting for a body is dropped with it; a race
+// start drops them all.
+void ForgetBodyState(const tCollision_object* body);
+void ResetBodyStates();
+
 // The network's bit messages waiting here for their apply time.
 bool HangMessageWaits(const br_actor* actor);
 bool DetachMessageWaits(const br_actor* actor);

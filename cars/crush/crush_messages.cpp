@@ -8,8 +8,10 @@
 #include "cars/car_dynamics.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush/crush_net_reader.h"
+#include "cars/non_car_objects.h"
 #include "network/network.h"
 #include "physics/prax.h"
+#include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/shared_records.h"
 
@@ -55,7 +57,20 @@ int PlayerIdThroughNetwork(tCar_spec* car) {
     return player != nullptr ? player->id : -1;
 }
 
-constexpr tCrush_net_calls kNetwork_calls = {SendThroughNetwork, NetCarFromPlayerID, PlayerIdThroughNetwork};
+int TreeSizeThroughNetwork(tCollision_object* body) { return NetPackedTreeSize(body); }
+
+// A received tree is read from a copy padded with zeros, so that flags
+// that claim more records than came end in the padding, which ends it.
+void UnpackTreeThroughNetwork(const uint8_t* packed, tCollision_object* body) {
+    uint8_t padded[4 * kMax_packed_tree] = {};
+    std::memcpy(padded, packed, kMax_packed_tree);
+    if (NetPackedRecordSize(padded) <= kMax_packed_tree) {
+        NetUnpackPhysicsTree(padded, body, 2);
+    }
+}
+
+constexpr tCrush_net_calls kNetwork_calls = {SendThroughNetwork, NetCarFromPlayerID,     PlayerIdThroughNetwork,
+                                             NetPackPhysicsTree, TreeSizeThroughNetwork, UnpackTreeThroughNetwork};
 
 // One received bit message waiting for its apply time.
 struct tBit_message {
@@ -519,3 +534,277 @@ void InitCarNetCrushState(tCrush_data* data) {
         data->net_sync[i - 1].player_id = gNet_players[i].id;
     }
 }
+
+// ---- loose parts and split halves as bodies
+
+namespace {
+
+// A received body state waiting for its time.
+struct tBody_state {
+    tCollision_object* body;
+    uint32_t apply_time;
+    uint8_t tree[kMax_packed_tree];
+};
+
+constexpr int kMax_body_states = kMax_bit_bodies + 4;
+tBody_state gBody_states[kMax_body_states];
+int gBody_state_count;
+bool gTree_fault_logged;
+
+// The tree part of a received contents: its size must be the size this
+// machine's body packs to, else the contents is dropped (logged once: a
+// peer's message never ends the game).
+bool TreeFits(tCollision_object* body, size_t tree_size) {
+    int expected = gCrush_net.tree_size != nullptr ? gCrush_net.tree_size(body) : -1;
+    if (expected >= 0 && expected <= kMax_packed_tree && (size_t)expected == tree_size) {
+        return true;
+    }
+    if (!gTree_fault_logged) {
+        gTree_fault_logged = true;
+        DebugPrintf("Net contents dropped: packed tree size mismatch in a crush body message");
+    }
+    return false;
+}
+
+// The tree goes into the body at once, or at its time.
+void TakeTree(tCollision_object* body, const uint8_t* tree, size_t size, int32_t apply_time, bool now) {
+    tBody_state state{body, (uint32_t)apply_time, {}};
+    std::memcpy(state.tree, tree, size);
+    if (now || apply_time == -1) {
+        if (gCrush_net.unpack_tree != nullptr) {
+            gCrush_net.unpack_tree(state.tree, body);
+        }
+        return;
+    }
+    // A later state for the same body replaces the one waiting.
+    for (int i = 0; i < gBody_state_count; i++) {
+        if (gBody_states[i].body == body) {
+            gBody_states[i] = state;
+            return;
+        }
+    }
+    if (gBody_state_count < kMax_body_states) {
+        gBody_states[gBody_state_count++] = state;
+    }
+}
+
+// The packed tree of a body after a contents head: its size, 0 when there
+// is none to send.
+int PackTree(tCollision_object* body, uint8_t* out) {
+    int size = gCrush_net.pack_tree != nullptr ? gCrush_net.pack_tree(body, out, kMax_packed_tree) : -1;
+    return size > 0 && size <= kMax_packed_tree ? size : 0;
+}
+
+void SendBody(uint8_t* out, size_t size, int player_id) {
+    out[0] = (uint8_t)size;
+    gCrush_net.send(out, player_id >= 0 ? eCrush_send_player : eCrush_send_broadcast, player_id);
+}
+
+tCollision_shape* FirstShape(tCollision_object* body) { return body != nullptr ? body->shapes : nullptr; }
+
+}  // namespace
+
+void SendDetachedBit(tNon_car_spec* record, int32_t apply_time, int player_id) {
+    tCar_spec* car = LooseBitCar(record);
+    tCollision_shape* shape = car != nullptr ? FirstShape(record->body) : nullptr;
+    if (shape == nullptr || EntryOf(record->car_master_actor) == nullptr) {
+        return;
+    }
+    uint8_t out[kCrush_msg_detached_bit_head + kMax_packed_tree];
+    tCrush_writer w = Contents(out, sizeof(out), kCrush_msg_detached_bit, car);
+    w.At(8);
+    w.Byte(CrushIdOf(record->car_master_actor));
+    w.At(10);
+    w.PackedVector(shape->box.min, -kBit_vector_range, kBit_vector_range);
+    w.PackedVector(shape->box.max, -kBit_vector_range, kBit_vector_range);
+    w.At(24);
+    w.U32((uint32_t)apply_time);
+    w.At(32);
+    const char* name = record->car_master_actor->identifier;
+    w.Byte(name != nullptr && std::strlen(name) >= 4 && name[3] == '!' ? 1 : 0);
+    int tree = PackTree(record->body, out + kCrush_msg_detached_bit_head);
+    SendBody(out, kCrush_msg_detached_bit_head + tree, player_id);
+}
+
+void SendAllDetachedBits(int player_id) {
+    for (int i = 0; i < gNum_active_non_cars; i++) {
+        if (gActive_non_car_list[i] != nullptr && gActive_non_car_list[i]->driver == 2) {
+            SendDetachedBit(gActive_non_car_list[i], -1, player_id);
+        }
+    }
+}
+
+void SendSplitHalf(tNon_car_spec* record, int32_t apply_time, int player_id) {
+    tCar_spec* car = SplitHalfCar(record);
+    if (car == nullptr || car->crush_data == nullptr || !car->crush_data->split) {
+        return;
+    }
+    uint8_t out[kCrush_msg_split_half_head + kMax_packed_tree];
+    tCrush_writer w = Contents(out, sizeof(out), kCrush_msg_split_half, car);
+    w.At(8);
+    w.U32((uint32_t)apply_time);
+    w.At(14);
+    uint8_t plane[kSplit_plane_size];
+    PackSplitPlane(plane, &car->crush_data->split_plane);
+    for (uint8_t b : plane) {
+        w.Byte(b);
+    }
+    int tree = PackTree(record->body, out + kCrush_msg_split_half_head);
+    SendBody(out, kCrush_msg_split_half_head + tree, player_id);
+}
+
+void SendAllSplitHalves(int player_id) {
+    for (int i = 0; i < gNum_active_non_cars; i++) {
+        if (gActive_non_car_list[i] != nullptr && gActive_non_car_list[i]->driver == 3) {
+            SendSplitHalf(gActive_non_car_list[i], -1, player_id);
+        }
+    }
+}
+
+void ReceiveDetachedBit(const uint8_t* contents, size_t size) {
+    size_t head = kCrush_msg_detached_bit_head;
+    size_t tree = size >= head ? size - head : 0;
+    tReceived r(contents, size, size >= head && size <= head + kMax_packed_tree ? size : 0, kCrush_msg_detached_bit);
+    if (!r.Good()) {
+        return;
+    }
+    int crush_id = ReadCrushId(r);
+    r.in.At(10);
+    uint16_t box[6];
+    for (uint16_t& b : box) {
+        b = r.in.U16();
+    }
+    r.in.At(24);
+    int32_t apply_time = r.in.S32();
+    r.in.At(32);
+    int flags = r.in.U8();
+    tCrush_data* data = r.car->crush_data;
+    br_actor* actor = PartInList(data->loose_bits, data->loose_bit_count, crush_id);
+    tHanging_bit* hanging = nullptr;
+    if (actor == nullptr) {
+        actor = PartInList(data->hanging_bits, data->hanging_bit_count, crush_id);
+        hanging = FindListed(data->hanging_bits, data->hanging_bit_count, actor);
+    }
+    br_actor* on_car = actor == nullptr ? PartOnCar(r.car, crush_id) : nullptr;
+    if (r.in.Fault() || (actor == nullptr && on_car == nullptr)) {
+        return;
+    }
+    // The tree must fit the body before anything happens to the part.
+    tHanging_bit* loose = FindListed(data->loose_bits, data->loose_bit_count, actor);
+    tCollision_object* body = loose != nullptr ? loose->body : hanging != nullptr ? hanging->body : nullptr;
+    if (body != nullptr && !TreeFits(body, tree)) {
+        return;
+    }
+    if (hanging != nullptr) {
+        // It hangs here: it breaks off at once.
+        BreakOffHangingBit(r.car, body);
+        SortCarBitLists(data);
+    } else if (on_car != nullptr) {
+        br_vector3 corners[2];
+        UnpackVectorInRange(&corners[0], box, -kBit_vector_range, kBit_vector_range);
+        UnpackVectorInRange(&corners[1], box + 3, -kBit_vector_range, kBit_vector_range);
+        body = DetachBit(r.car, on_car, corners);
+        if (body == nullptr || !TreeFits(body, tree)) {
+            return;
+        }
+    }
+    // The box where it differs from what this machine would send.
+    if (tCollision_shape* shape = FirstShape(body); shape != nullptr && shape->type == kShape_box) {
+        float* values[6] = {&shape->box.min.v[0], &shape->box.min.v[1], &shape->box.min.v[2],
+                            &shape->box.max.v[0], &shape->box.max.v[1], &shape->box.max.v[2]};
+        for (int i = 0; i < 6; i++) {
+            if (PackFloatInRange(*values[i], -kBit_vector_range, kBit_vector_range) != box[i]) {
+                *values[i] = UnpackFloatInRange(box[i], -kBit_vector_range, kBit_vector_range);
+            }
+        }
+        PRAXPrepareShape(shape);
+        PRAXCalcObjectBounds(body);
+    }
+    TakeTree(body, contents + head, tree, apply_time, (flags & 2) != 0);
+}
+
+void ReceiveDetachedBitMatrix(const uint8_t* contents, size_t size) {
+    tReceived r(contents, size, kCrush_msg_bit_matrix_size, kCrush_msg_bit_matrix);
+    if (!r.Good() || gNet_mode == eNet_mode_host) {
+        return;
+    }
+    tCrush_data* data = r.car->crush_data;
+    br_actor* actor = PartInList(data->loose_bits, data->loose_bit_count, ReadCrushId(r));
+    r.in.At(12);
+    br_matrix34 m;
+    for (int row = 0; row < 4; row++) {
+        for (int col = 0; col < 3; col++) {
+            m.m[row][col] = r.in.Finite();
+        }
+    }
+    if (actor != nullptr && !r.in.Fault()) {
+        actor->t.type = BR_TRANSFORM_MATRIX34;
+        actor->t.t.mat = m;
+    }
+}
+
+void ReceiveSplitHalf(const uint8_t* contents, size_t size) {
+    size_t head = kCrush_msg_split_half_head;
+    size_t tree = size >= head ? size - head : 0;
+    tReceived r(contents, size, size >= head && size <= head + kMax_packed_tree ? size : 0, kCrush_msg_split_half);
+    if (!r.Good()) {
+        return;
+    }
+    r.in.At(8);
+    int32_t apply_time = r.in.S32();
+    r.in.At(12);
+    int flags = r.in.U8();
+    r.in.At(14);
+    uint8_t packed[kSplit_plane_size];
+    for (uint8_t& b : packed) {
+        b = r.in.U8();
+    }
+    tCrush_data* data = r.car->crush_data;
+    if (r.in.Fault()) {
+        return;
+    }
+    if (!data->split) {
+        br_vector4 plane;
+        UnpackSplitPlane(&plane, packed);
+        if (!PlaneCrossesMainModel(r.car, plane) || !SplitCar(r.car, &plane, 0)) {
+            return;
+        }
+    }
+    tCollision_object* body = data->split_half_record != nullptr ? data->split_half_record->body : nullptr;
+    if (body != nullptr && TreeFits(body, tree)) {
+        TakeTree(body, contents + head, tree, apply_time, (flags & 2) != 0);
+    }
+}
+
+void ApplyReceivedBodyStates() {
+    int kept = 0;
+    for (int i = 0; i < gBody_state_count; i++) {
+        tBody_state& s = gBody_states[i];
+        if (!Due(s.apply_time)) {
+            gBody_states[kept++] = s;
+        } else if (gCrush_net.unpack_tree != nullptr) {
+            gCrush_net.unpack_tree(s.tree, s.body);
+        }
+    }
+    gBody_state_count = kept;
+}
+
+namespace crush {
+
+// A body going back to its pool takes its waiting state with it.
+void ForgetBodyState(const tCollision_object* body) {
+    int kept = 0;
+    for (int i = 0; i < gBody_state_count; i++) {
+        if (gBody_states[i].body != body) {
+            gBody_states[kept++] = gBody_states[i];
+        }
+    }
+    gBody_state_count = kept;
+}
+
+void ResetBodyStates() {
+    gBody_state_count = 0;
+    gTree_fault_logged = false;
+}
+
+}  // namespace crush

@@ -3,6 +3,8 @@
 // the host's word on parts, carried out everywhere at one physics time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,6 +271,105 @@ TEST_F(CrushMessagesTest, AClientsHingedPartsKeyIsTheHostsToCarryOut) {
     Frame(kCrush_apply_delay);
     EXPECT_EQ(State(host_, "BONNET"), 1);
     EXPECT_EQ(State(client_, "BONNET"), 1);
+}
+
+// A loose part travels as a body: the client's part comes off at once
+// with the host's box and tree, a later state waits for its time, and a
+// tree of another size is dropped.
+TEST_F(CrushMessagesTest, ALoosePartReachesTheClientAsABodyAtItsTime) {
+    gNet_mode = 0;
+    tCollision_object* body = DetachBit(host_, Part(host_, "RBUMPER"), nullptr);
+    ASSERT_NE(body, nullptr);
+    auto* record = static_cast<tNon_car_spec*>(body->owner);
+    In(true);
+    body->matrix.m[3][0] = 3.0f;
+    SendDetachedBit(record, -1, kClient_id);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].bytes.size(), (size_t)kCrush_msg_detached_bit_head + 12);
+    EXPECT_EQ(sent_[0].route, eCrush_send_player);
+    Deliver();
+    ASSERT_EQ(State(client_, "RBUMPER"), 2);
+    tCollision_object* copy = client_->crush_data->loose_bits[0].body;
+    EXPECT_EQ(copy->matrix.m[3][0], 3.0f);
+    for (int a = 0; a < 3; a++) {
+        EXPECT_NEAR(copy->shapes->box.min.v[a], body->shapes->box.min.v[a], 20.0f / 65535.0f);
+        EXPECT_NEAR(copy->shapes->box.max.v[a], body->shapes->box.max.v[a], 20.0f / 65535.0f);
+    }
+    // A state for later.
+    body->matrix.m[3][0] = 4.0f;
+    SendDetachedBit(record, (int32_t)(gPhysics_clock + kCrush_apply_delay), -1);
+    Deliver();
+    EXPECT_EQ(copy->matrix.m[3][0], 3.0f);
+    Frame(kCrush_apply_delay);
+    EXPECT_EQ(copy->matrix.m[3][0], 4.0f);
+    // The tree of another size: dropped whole.
+    body->matrix.m[3][0] = 5.0f;
+    SendDetachedBit(record, -1, -1);
+    ASSERT_EQ(sent_.size(), 1u);
+    sent_[0].bytes.resize(sent_[0].bytes.size() - 2);
+    sent_[0].bytes[0] = (uint8_t)sent_[0].bytes.size();
+    Deliver();
+    EXPECT_EQ(copy->matrix.m[3][0], 4.0f);
+    // Every loose part to a joining player (the two worlds here share one
+    // list of loose objects: both cars' parts).
+    SendAllDetachedBits(kClient_id);
+    EXPECT_EQ(sent_.size(), 2u);
+    sent_.clear();
+}
+
+// The loose part's placement from message 40 (never on the host, never
+// with a value that is not a number).
+TEST_F(CrushMessagesTest, ALoosePartsMatrixIsTakenOnlyWhenFinite) {
+    for (tCar_spec* car : {host_, client_}) {
+        In(car == host_);
+        ASSERT_NE(DetachBit(car, Part(car, "FBUMPER"), nullptr), nullptr);
+    }
+    std::vector<uint8_t> m(kCrush_msg_bit_matrix_size, 0);
+    m[0] = kCrush_msg_bit_matrix_size;
+    m[1] = kCrush_msg_bit_matrix;
+    m[4] = kOwner_id;
+    m[8] = (uint8_t)CrushId("FBUMPER");
+    for (int i = 0; i < 12; i++) {
+        float v = (float)(i + 1);
+        std::memcpy(&m[12 + 4 * i], &v, 4);
+    }
+    br_actor* part = Part(client_, "FBUMPER");
+    br_matrix34 before = part->t.t.mat;
+    std::vector<uint8_t> bad = m;
+    float nan = std::nanf("");
+    std::memcpy(&bad[12 + 4 * 7], &nan, 4);
+    In(false);
+    ReceiveDetachedBitMatrix(bad.data(), bad.size());
+    EXPECT_EQ(std::memcmp(&before, &part->t.t.mat, sizeof(before)), 0);
+    In(true);
+    br_matrix34 host_before = Part(host_, "FBUMPER")->t.t.mat;
+    ReceiveDetachedBitMatrix(m.data(), m.size());
+    EXPECT_EQ(std::memcmp(&host_before, &Part(host_, "FBUMPER")->t.t.mat, sizeof(host_before)), 0);
+    In(false);
+    ReceiveDetachedBitMatrix(m.data(), m.size());
+    EXPECT_EQ(part->t.t.mat.m[0][0], 1.0f);
+    EXPECT_EQ(part->t.t.mat.m[3][2], 12.0f);
+}
+
+// A split half splits a whole client car along its plane and places the
+// client's half as the host's.
+TEST_F(CrushMessagesTest, ASplitHalfSplitsTheClientAndPlacesItsHalf) {
+    float line[3] = {1.0f, 0.0f, 0.0f};
+    br_vector4 plane;
+    ASSERT_EQ(ComputeSplitPlane(host_, 0, line, &plane), 1);
+    ASSERT_EQ(SplitCar(host_, &plane, 0), 1);
+    tNon_car_spec* half = host_->crush_data->split_half_record;
+    ASSERT_NE(half, nullptr);
+    half->body->matrix.m[3][1] = 7.0f;
+    SendAllSplitHalves(kClient_id);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].bytes.size(), (size_t)kCrush_msg_split_half_head + 12);
+    Deliver();
+    tCrush_data* data = client_->crush_data;
+    ASSERT_TRUE(data->split);
+    EXPECT_EQ(std::memcmp(&data->split_plane, &plane, sizeof(plane)), 0);
+    ASSERT_NE(data->split_half_record, nullptr);
+    EXPECT_EQ(data->split_half_record->body->matrix.m[3][1], 7.0f);
 }
 
 }  // namespace

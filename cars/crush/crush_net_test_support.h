@@ -33,7 +33,7 @@ class CrushNetTest : public DemoCrushPhysicsTest {
         gPhysics_clock = 5000;
         gNet_mode = eNet_mode_host;
         harness_ = this;
-        gCrush_net = {Capture, CarOf, OwnerOf};
+        gCrush_net = {Capture, CarOf, OwnerOf, PackPlace, PlaceSize, UnpackPlace};
         host_ = LoadDemo("ZIPPER.TXT", eDriver_net_human);
         client_ = LoadDemo("ZIPPER.TXT", eDriver_net_human);
         Place(host_, 0.0f);
@@ -98,6 +98,9 @@ class CrushNetTest : public DemoCrushPhysicsTest {
         case kCrush_msg_reattach_all: ReceiveReattachAll(c.data(), c.size()); break;
         case kCrush_msg_toggle_hinged: ReceiveToggleHingedBits(c.data(), c.size()); break;
         case kCrush_msg_bit_detaches: ReceiveBitDetach(c.data(), c.size()); break;
+        case kCrush_msg_detached_bit: ReceiveDetachedBit(c.data(), c.size()); break;
+        case kCrush_msg_bit_matrix: ReceiveDetachedBitMatrix(c.data(), c.size()); break;
+        case kCrush_msg_split_half: ReceiveSplitHalf(c.data(), c.size()); break;
         default: break;
         }
     }
@@ -136,6 +139,16 @@ class CrushNetTest : public DemoCrushPhysicsTest {
     static tCar_spec* CarOf(int player_id) {
         if (player_id != kOwner_id) return nullptr;
         return harness_->in_host_ ? harness_->host_ : harness_->client_;
+    }
+    // A body's packed tree here: its place alone, 12 bytes.
+    static int PackPlace(tCollision_object* body, uint8_t* out, int room) {
+        if (room < 12) return -1;
+        std::memcpy(out, body->matrix.m[3], 12);
+        return 12;
+    }
+    static int PlaceSize(tCollision_object*) { return 12; }
+    static void UnpackPlace(const uint8_t* packed, tCollision_object* body) {
+        std::memcpy(body->matrix.m[3], packed, 12);
     }
     static int OwnerOf(tCar_spec* car) { return car == harness_->host_ || car == harness_->client_ ? kOwner_id : -1; }
 

@@ -176,6 +176,7 @@ void ReleaseHalf(tSplit_half* h) {
     h->car = nullptr;
     body->actor = nullptr;
     body->shapes = nullptr;
+    ForgetBodyState(body);
 }
 
 // Takes a half in use back from its car: the half leaves the scene, the
@@ -1094,6 +1095,11 @@ void RejoinSplitCar(tCar_spec* car) {
         std::snprintf(text, sizeof(text), "%s %d", "REPAIR COST", kRejoin_cost);
         gRace_events.show_headup_message(4, 0, 1500, -4, text);
     }
+}
+
+tCar_spec* crush::SplitHalfCar(const tNon_car_spec* record) {
+    tSplit_half* h = HalfOf(record);
+    return h != nullptr && h->record.driver == kSplit_pool_kind ? h->car : nullptr;
 }
 
 int SplitHalvesInUse() {
