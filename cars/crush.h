@@ -393,6 +393,11 @@ tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* 
 // Hangs a part on a joint; null when refused (failed set when it could not
 // be placed clear of other bodies).
 tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_speed, int* failed);
+// The same from a part's five state vectors (GetBitStateVectors) as another
+// machine sent them: its joint at their hinge or joint point, its body the
+// box of their corners.
+tCollision_object* HangBitOnJointAs(tCar_spec* car, br_actor* actor, float push_speed, int* failed,
+                                    const br_vector3* state);
 // Puts a part back on the car (body: the one it hangs from, or null).
 void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object* body);
 void ReattachAllBits(tCar_spec* car);

@@ -314,14 +314,15 @@ br_vector3 PerpendicularOf(const br_vector3& axis) {
 // ball at its attach corner; one angle limit keeps it from swinging more
 // than a quarter turn away from where it hung (kept along `direction`).
 void SetUpJoint(tPhysics_joint* joint, tCollision_object* body, tCollision_object* car_body, tCrush_entry* entry,
-                tDetachable_bit* bit) {
+                tDetachable_bit* bit, const br_vector3* given) {
     const br_model* model = body->actor->model;
     br_vector3 anchor, direction;
     joint->friction = 0.0f;
     joint->entry_count = 1;
     if (tFlapping_bit* flap = entry->flapping_bit) {
-        anchor = model->vertices[flap->vertex_a].p;
-        br_vector3 line = Sub(model->vertices[flap->vertex_b].p, anchor);
+        // The hinge line through the given hinge vertices, else the model's.
+        anchor = given != nullptr ? given[0] : model->vertices[flap->vertex_a].p;
+        br_vector3 line = Sub(given != nullptr ? given[1] : model->vertices[flap->vertex_b].p, anchor);
         line = Length(line) > kTiny_length ? Scale(line, 1.0f / Length(line)) : V3(1.0f, 0.0f, 0.0f);
         joint->type = kJoint_hinge;
         joint->axis_3 = line;
@@ -332,7 +333,7 @@ void SetUpJoint(tPhysics_joint* joint, tCollision_object* body, tCollision_objec
         BrMatrix34TApplyV(&joint->parent_axis, &world, &car_body->matrix);
         direction = Cross(line, PerpendicularOf(line));
     } else {
-        anchor = BoxCornerOf(model->bounds, bit->corner);
+        anchor = given != nullptr ? given[0] : BoxCornerOf(model->bounds, bit->corner);
         joint->type = kJoint_ball;
         int axis = bit->face / 2;
         direction = V3(0.0f, 0.0f, 0.0f);
@@ -470,6 +471,11 @@ tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* 
 }
 
 tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_speed, int* failed) {
+    return HangBitOnJointAs(car, actor, push_speed, failed, nullptr);
+}
+
+tCollision_object* HangBitOnJointAs(tCar_spec* car, br_actor* actor, float push_speed, int* failed,
+                                    const br_vector3* state) {
     if (failed != nullptr) {
         *failed = 0;
     }
@@ -492,11 +498,12 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     tCrush_entry* entry = EntryOf(actor);
     tHanging_bit* hanging = &data->hanging_bits[data->hanging_bit_count++];
     LeaveCar(car, actor, bit, hanging, &b->body);
-    SetUpBitBody(b, actor, entry, car, nullptr);
+    const br_vector3* corners = state != nullptr ? &state[3] : nullptr;
+    SetUpBitBody(b, actor, entry, car, corners);
     b->record.car_ID = gNext_bit_id;
     gNext_bit_id = gNext_bit_id >= kLast_bit_id ? kFirst_bit_id : (uint16_t)(gNext_bit_id + 1);
     tCollision_object* body = &b->body;
-    SetUpJoint(joint, body, car->body, entry, bit);
+    SetUpJoint(joint, body, car->body, entry, bit, state);
     PRAXAddChild(car->body, body);
     bit->state = 1;
     if (push_speed != 0.0f) {
@@ -518,6 +525,9 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     if (entry->flapping_bit != nullptr) {
         entry->flapping_bit->open = 1;
         entry->flapping_bit->body = body;
+    }
+    if (corners != nullptr) {
+        CentreBitModel(actor, corners);
     }
     return body;
 }

@@ -341,7 +341,7 @@ void ReceiveBitBreak(const uint8_t* contents, size_t size) {
         // Never seen hanging here: it hangs first, then breaks off in time.
         br_actor* part = PartOnCar(r.car, crush_id);
         int failed = 0;
-        if (part == nullptr || HangBitOnJoint(r.car, part, 0.0f, &failed) == nullptr) {
+        if (part == nullptr || HangBitOnJointAs(r.car, part, 0.0f, &failed, m.vectors) == nullptr) {
             return;
         }
         m.actor = part;
@@ -387,7 +387,7 @@ void ReceiveToggleHingedBits(const uint8_t* contents, size_t size) {
 void ApplyReceivedBitStates() {
     ApplyDue(gHang_queue, [](const tBit_message& m) {
         int failed = 0;
-        HangBitOnJoint(m.car, m.actor, m.push_speed, &failed);
+        HangBitOnJointAs(m.car, m.actor, m.push_speed, &failed, m.vectors);
         // Not clear of other bodies yet: tried again next frame.
         return failed == 0;
     });

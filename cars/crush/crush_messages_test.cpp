@@ -372,4 +372,21 @@ TEST_F(CrushMessagesTest, ASplitHalfSplitsTheClientAndPlacesItsHalf) {
     EXPECT_EQ(data->split_half_record->body->matrix.m[3][1], 7.0f);
 }
 
+// The client hangs a part on the joint the host's vectors give, not on
+// one of its own making.
+TEST_F(CrushMessagesTest, AHangTakesItsJointFromTheReceivedVectors) {
+    In(true);
+    SendBitState(host_, Part(host_, "RBUMPER"), 0.0f, kClient_id);
+    ASSERT_EQ(sent_.size(), 1u);
+    std::vector<uint8_t> anchor = PackedBytes(V3(0.1f, 0.2f, 0.3f), 10.0f);
+    std::copy(anchor.begin(), anchor.end(), sent_[0].bytes.begin() + 16);
+    Deliver();
+    Frame(kCrush_apply_delay);
+    ASSERT_EQ(State(client_, "RBUMPER"), 1);
+    const br_vector3& point = client_->crush_data->hanging_bits[0].body->joint->body_point;
+    EXPECT_NEAR(point.v[0], 0.1f, 20.0f / 65535.0f);
+    EXPECT_NEAR(point.v[1], 0.2f, 20.0f / 65535.0f);
+    EXPECT_NEAR(point.v[2], 0.3f, 20.0f / 65535.0f);
+}
+
 }  // namespace
