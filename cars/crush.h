@@ -524,8 +524,15 @@ enum {
     kCrush_apply_delay = 120,  // ms after the host's physics clock
 };
 // How a contents goes: to every other player; guaranteed to everybody and
-// handled here too; guaranteed to one player; to the host.
-enum { eCrush_send_broadcast, eCrush_send_everybody_and_self, eCrush_send_player, eCrush_send_host };
+// handled here too; guaranteed to one player; to the host; in one player's
+// batch, not guaranteed.
+enum {
+    eCrush_send_broadcast,
+    eCrush_send_everybody_and_self,
+    eCrush_send_player,
+    eCrush_send_host,
+    eCrush_send_player_batch,
+};
 // What the crush asks of the message layer; the network's own calls unless
 // a test put others in.
 struct tCrush_net_calls {

@@ -95,6 +95,8 @@ int NetPackPhysicsTree(tCollision_object* body, uint8_t* out, int room);
 int NetPackedTreeSize(tCollision_object* body);
 int NetUnpackPhysicsTree(const uint8_t* packed, tCollision_object* body, int target);
 int NetPackedRecordSize(const uint8_t* packed);
+// A contents in a player's batch, or null when no player has the id.
+tNet_contents* NetGetToPlayerContents(int type, int payload_size, int player_id);
 // A contents in the host's batch, or null.
 tNet_contents* NetGetToHostContents(int type, int payload_size);
 

@@ -66,3 +66,4 @@ int NetPackPhysicsTree(tCollision_object*, uint8_t*, int) { return -1; }
 int NetPackedTreeSize(tCollision_object*) { return 0; }
 int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
 int NetPackedRecordSize(const uint8_t*) { return 0; }
+tNet_contents* NetGetToPlayerContents(int, int, int) { return nullptr; }

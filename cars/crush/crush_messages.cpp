@@ -29,9 +29,19 @@ constexpr int kNet_message_header = 24;
 void SendThroughNetwork(const uint8_t* contents, int route, int player_id) {
     int size = contents[0], type = contents[1];
     auto fill = [&](void* to) { std::memcpy(static_cast<uint8_t*>(to) + 2, contents + 2, (size_t)size - 2); };
+    // The types of variable size name their packed tree's size.
+    int payload = type == kCrush_msg_detached_bit ? size - kCrush_msg_detached_bit_head
+                  : type == kCrush_msg_split_half ? size - kCrush_msg_split_half_head
+                                                  : 0;
+    if (route == eCrush_send_player_batch) {
+        if (tNet_contents* out = NetGetToPlayerContents(type, payload, player_id)) {
+            fill(out);
+        }
+        return;
+    }
     if (route == eCrush_send_broadcast || route == eCrush_send_host) {
-        tNet_contents* out =
-            route == eCrush_send_broadcast ? NetGetBroadcastContents(type, 0) : NetGetToHostContents(type, 0);
+        tNet_contents* out = route == eCrush_send_broadcast ? NetGetBroadcastContents(type, payload)
+                                                            : NetGetToHostContents(type, payload);
         if (out != nullptr) {
             fill(out);
             if (route == eCrush_send_broadcast) {
@@ -40,7 +50,7 @@ void SendThroughNetwork(const uint8_t* contents, int route, int player_id) {
         }
         return;
     }
-    tNet_message* message = NetBuildGuaranteedMessage(type, 0);
+    tNet_message* message = NetBuildGuaranteedMessage(type, payload);
     if (message == nullptr) {
         return;
     }
@@ -597,7 +607,7 @@ int PackTree(tCollision_object* body, uint8_t* out) {
 
 void SendBody(uint8_t* out, size_t size, int player_id) {
     out[0] = (uint8_t)size;
-    gCrush_net.send(out, player_id >= 0 ? eCrush_send_player : eCrush_send_broadcast, player_id);
+    gCrush_net.send(out, player_id >= 0 ? eCrush_send_player_batch : eCrush_send_broadcast, player_id);
 }
 
 tCollision_shape* FirstShape(tCollision_object* body) { return body != nullptr ? body->shapes : nullptr; }

@@ -286,7 +286,7 @@ TEST_F(CrushMessagesTest, ALoosePartReachesTheClientAsABodyAtItsTime) {
     SendDetachedBit(record, -1, kClient_id);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(sent_[0].bytes.size(), (size_t)kCrush_msg_detached_bit_head + 12);
-    EXPECT_EQ(sent_[0].route, eCrush_send_player);
+    EXPECT_EQ(sent_[0].route, eCrush_send_player_batch);
     Deliver();
     ASSERT_EQ(State(client_, "RBUMPER"), 2);
     tCollision_object* copy = client_->crush_data->loose_bits[0].body;

@@ -74,8 +74,9 @@ class CrushNetTest : public DemoCrushPhysicsTest {
         bool was_host = in_host_;
         for (const tSent_contents& s : sent) {
             bool to_host = s.route == eCrush_send_everybody_and_self || s.route == eCrush_send_host;
-            bool to_client = s.route == eCrush_send_broadcast || s.route == eCrush_send_everybody_and_self ||
-                             (s.route == eCrush_send_player && s.player_id == kClient_id);
+            bool to_client =
+                s.route == eCrush_send_broadcast || s.route == eCrush_send_everybody_and_self ||
+                ((s.route == eCrush_send_player || s.route == eCrush_send_player_batch) && s.player_id == kClient_id);
             if (to_host) {
                 In(true);
                 Receive(s.bytes);
