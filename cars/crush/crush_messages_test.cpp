@@ -84,6 +84,37 @@ TEST_F(CrushMessagesTest, EveryFieldStandsAtItsOffsetLittleEndian) {
     put(m51, 8, {(uint8_t)CrushId("RBUMPER")});
     put(m51, 12, apply);
     put(m51, 16, BitVectors("RBUMPER", 2));
+    // A loose part and a split half as bodies, their trees (here: their
+    // places) at (1, 2, 3).
+    gNet_mode = 0;
+    tCollision_object* loose = DetachBit(host_, Part(host_, "FBUMPER"), nullptr);
+    gNet_mode = eNet_mode_host;
+    ASSERT_NE(loose, nullptr);
+    BrMatrix34Translate(&loose->matrix, 1.0f, 2.0f, 3.0f);
+    const std::vector<uint8_t> place = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40};
+    const std::vector<uint8_t> time = {0x04, 0x03, 0x02, 0x01};
+    std::vector<uint8_t> m39 = header(46, 39);
+    put(m39, 8, {(uint8_t)CrushId("FBUMPER")});
+    put(m39, 10, PackedBytes(loose->shapes->box.min, 10.0f));
+    put(m39, 16, PackedBytes(loose->shapes->box.max, 10.0f));
+    put(m39, 24, time);
+    put(m39, 32, {1});  // its name carries the detached mark
+    put(m39, 34, place);
+    float line[3] = {1.0f, 0.0f, 0.0f};
+    br_vector4 plane;
+    ASSERT_EQ(ComputeSplitPlane(host_, 0, line, &plane), 1);
+    std::vector<uint8_t> m41 = header(34, 41);
+    put(m41, 8, time);
+    put(m41, 14, PackedBytes(V3(plane.v[0], plane.v[1], plane.v[2]), 1.0f));
+    uint16_t offset = PackFloatInRange(plane.v[3], -2.5f, 2.5f);
+    put(m41, 20, {(uint8_t)offset, (uint8_t)(offset >> 8)});
+    put(m41, 22, place);
+    auto split = [&] {
+        ASSERT_EQ(SplitCar(host_, &plane, 0), 1);
+        tNon_car_spec* half = host_->crush_data->split_half_record;
+        BrMatrix34Translate(&half->body->matrix, 1.0f, 2.0f, 3.0f);
+        SendSplitHalf(half, 0x01020304, kClient_id);
+    };
     const struct {
         const char* name;
         std::function<void()> send;
@@ -103,6 +134,9 @@ TEST_F(CrushMessagesTest, EveryFieldStandsAtItsOffsetLittleEndian) {
         {"44 toggle hinged bits", [&] { SendToggleHingedBits(host_); }, eCrush_send_host, -1, m44, 0, 0},
         {"51 bit detaches", [&] { SendBitDetach(host_, Part(host_, "RBUMPER")); }, eCrush_send_everybody_and_self, -1,
          m51, 0, 0},
+        {"39 detached bit", [&] { SendDetachedBit(static_cast<tNon_car_spec*>(loose->owner), 0x01020304, -1); },
+         eCrush_send_broadcast, -1, m39, 0, 0},
+        {"41 split half", split, eCrush_send_player_batch, kClient_id, m41, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +144,7 @@ TEST_F(CrushMessagesTest, EveryFieldStandsAtItsOffsetLittleEndian) {
         c.send();
         ASSERT_EQ(sent_.size(), 1u);
         EXPECT_EQ(sent_[0].route, c.route);
-        if (c.route == eCrush_send_player) {
+        if (c.route == eCrush_send_player || c.route == eCrush_send_player_batch) {
             EXPECT_EQ(sent_[0].player_id, c.player);
         }
         std::vector<uint8_t> got = sent_[0].bytes;
