@@ -8,6 +8,7 @@
 #include "cars/car_file_reader.h"
 #include "cars/car_materials.h"
 #include "cars/cars.h"
+#include "cars/crush.h"
 #include "kit/kit.h"
 #include "kit/maths.h"
 #include "network/network.h"
@@ -383,6 +384,23 @@ int ReadCarIdentity(const tCar_reader* reader, tCar_spec* car, const char* car_f
     return version;
 }
 
+// The network's crush-state record counts a car's crush points in one byte
+// and reads a count of 4 or fewer as a split car's: a car with crush data
+// needs 5 to 255 points, counting the 8 a bend may add to each shape.
+void RefuseCrushPointCount(const tCar_spec* car, const char* car_file_name) {
+    if (car->crush_data == nullptr) {
+        return;
+    }
+    int points = CountCrushPoints(car);
+    int most = points + 8 * car->crush_data->crush_shape_count;
+    if (points <= 4 || most >= 256) {
+        char text[kText_line_capacity];
+        std::snprintf(text, sizeof(text), "%s (%d crush points, %d with a bend; 5 to 255 are needed)", car_file_name,
+                      points, most);
+        FatalError(115, text);
+    }
+}
+
 void ReadCarCrushDataFile(const tCar_reader* reader, tCar_spec* car, const char* dir, const char* car_file_name,
                           tStorage_space* space) {
     char name[kText_line_capacity], path[kPath_capacity];
@@ -554,6 +572,7 @@ void LoadCar(const char* car_file_name, int driver, tCar_spec* car, int index, c
     gCar_being_loaded = nullptr;
     WalkActorTree(car->car_model_actor, StoreGrooveInList, nullptr);
     PrepareCarCrush(car);
+    RefuseCrushPointCount(car, car_file_name);
     PackedFile_CloseArchive(archive);
     GiveRootMaterial(car, storage_space);
     FlushSmashMaterialsIfOn();

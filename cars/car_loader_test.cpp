@@ -177,6 +177,27 @@ class CarLoaderTest : public CarTest {
         }
         return -1;
     }
+    // Loads FIXCAR.TXT of the text with a crush data file and a body model
+    // of copies boxes: the fatal message, "" when it loaded (then disposed).
+    std::string LoadCrushCar(const std::string& car_text, const std::string& crush_text, int copies) {
+        WriteFixture(car_text);
+        std::string dir = Write("CARS/FIXCAR/FIXCAR.CRU", crush_text);
+        dir = dir.substr(0, dir.rfind('/'));
+        std::vector<br_model*> models = {Box("FIXCAR", 0.6f, 0.4f, 1.4f, copies), Box("FIXCAR.1", 0.6f, 0.4f, 1.4f, 1)};
+        for (const char* w : {"FLWHEEL", "FRWHEEL", "RLWHEEL", "RRWHEEL"})
+            models.push_back(Box(w, 0.1f, 0.2f, 0.2f, 1));
+        EXPECT_EQ(BrModelSaveMany((dir + "/FIXCAR.DAT").c_str(), models.data(), (br_uint32)models.size()),
+                  models.size());
+        for (br_model* m : models) BrModelFree(m);
+        tCar_spec car{};
+        std::string message = FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+        if (message.empty()) {
+            DisposeCar(&car, 1);
+        }
+        ClearCarLoadingSlots();
+        EmptyStorageSpace(&space_);
+        return message;
+    }
     tCar_spec car_{};
 };
 
@@ -494,26 +515,50 @@ TEST_F(CarLoaderTest, CrushDataThatDoesNotFitTheModelsIsFatalNamingTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        WriteFixture(kFixture);
-        std::string dir = Write("CARS/FIXCAR/FIXCAR.CRU", head + c.entry);
-        dir = dir.substr(0, dir.rfind('/'));
-        std::vector<br_model*> models = {Box("FIXCAR", 0.6f, 0.4f, 1.4f, c.copies),
-                                         Box("FIXCAR.1", 0.6f, 0.4f, 1.4f, 1)};
-        for (const char* w : {"FLWHEEL", "FRWHEEL", "RLWHEEL", "RRWHEEL"})
-            models.push_back(Box(w, 0.1f, 0.2f, 0.2f, 1));
-        ASSERT_EQ(BrModelSaveMany((dir + "/FIXCAR.DAT").c_str(), models.data(), (br_uint32)models.size()),
-                  models.size());
-        for (br_model* m : models) BrModelFree(m);
-        tCar_spec car{};
-        std::string message = FatalMessage([&] { LoadCar("FIXCAR.TXT", eDriver_oppo, &car, 1, "X", &space_); });
+        std::string message = LoadCrushCar(kFixture, head + c.entry, c.copies);
         if (c.message[0] == 0) {
             EXPECT_EQ(message, "");
-            DisposeCar(&car, 1);
         } else {
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
-        ClearCarLoadingSlots();
-        EmptyStorageSpace(&space_);
+    }
+}
+
+// The network's crush-state record counts a car's crush points in a byte
+// and reads 4 or fewer as a split car's: a car with crush data and 4 or
+// fewer points, or 256 or more counting the 8 a bend adds to each shape,
+// is refused naming its car file.
+TEST_F(CarLoaderTest, ACarWithTooFewOrTooManyCrushPointsIsRefused) {
+    const std::string crush = "VERSION 4\n0\n0\n0\n0\n0\n0\n1.0\n-0.3\n0.3\n1.0\n0.1\n0, 0, 0\n0\n";
+    const std::string one_box = "\n1\nbox\n-0.3, -0.2, -0.7\n0.3, 0.2, 0.7\n";
+    auto boxes = [](int n) {
+        std::string text = "\n" + std::to_string(n) + "\n";
+        for (int i = 0; i < n; i++) text += "box\n-0.3, -0.2, -0.7\n0.3, 0.2, 0.7\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string shapes;
+        bool refused;
+    } cases[] = {
+        {"one box of 8", one_box, false},
+        {"a polyhedron of 4", "\n1\npolyhedron\n4\n-1, -1, -1\n3, -1, -1\n-1, 3, -1\n-1, -1, 3\n", true},
+        {"15 boxes: 240 with bends", boxes(15), false},
+        {"16 boxes: 256 with bends", boxes(16), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = kFixture;
+        size_t at = text.find(one_box);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, one_box.size(), c.shapes);
+        std::string message = LoadCrushCar(text, crush, 2);
+        if (c.refused) {
+            EXPECT_NE(message.find("FIXCAR.TXT"), std::string::npos) << message;
+            EXPECT_NE(message.find("crush points"), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(message, "");
+        }
     }
 }
 

@@ -217,6 +217,14 @@ struct tCrush_data {
     float split_saved_mass;
     br_vector3 split_saved_centre, split_saved_inertia;
     br_bounds3 split_saved_bounds, split_saved_rest_bounds;
+    // Set when the shape was rebuilt or the car rejoined: the network's
+    // crush serial moves on at the next send.
+    uint8_t state_changed;
+    // The crush part of the last network car state received: its flags
+    // (bit 0 record, bit 1 bent, bit 2 split), bend state and split plane.
+    uint8_t received_flags;
+    uint8_t received_bend[3];
+    uint8_t received_plane[8];
 };
 
 // One recorded impact on a car, in the car body's frame.
@@ -385,6 +393,11 @@ tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* 
 // Hangs a part on a joint; null when refused (failed set when it could not
 // be placed clear of other bodies).
 tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_speed, int* failed);
+// The same from a part's five state vectors (GetBitStateVectors) as another
+// machine sent them: its joint at their hinge or joint point, its body the
+// box of their corners.
+tCollision_object* HangBitOnJointAs(tCar_spec* car, br_actor* actor, float push_speed, int* failed,
+                                    const br_vector3* state);
 // Puts a part back on the car (body: the one it hangs from, or null).
 void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_object* body);
 void ReattachAllBits(tCar_spec* car);
@@ -446,5 +459,183 @@ void SplitCarAtRandomAngle(tCar_spec* car);
 int SplitHalvesInUse();
 // The id of the car's split half, 0 when it has none.
 uint16_t SplitHalfId(const tCar_spec* car);
+
+// ---- the action replay
+// The replay event types of the crush.
+enum {
+    kPipe_model_crush = 3,
+    kPipe_car_crush_value = 23,
+    kPipe_split_model = 24,
+};
+// A model's handle in this run's table of crushed models (made on first
+// use; 0 when the table is full), and back (null when the model is gone).
+uint32_t ReplayModelHandle(br_model* model);
+br_model* ReplayModelFromHandle(uint32_t handle);
+// A model about to be freed leaves the table; a race start empties it.
+void ForgetReplayModel(const br_model* model);
+void ResetReplayModels();
+// A dent payload (10 + 2 x vertices bytes): the model's handle, the push's
+// unit direction and each vertex's push times the direction's length. Its
+// size, 0 when out cannot hold it.
+size_t RecordCrushForReplay(uint8_t* out, size_t capacity, br_model* model, const br_vector3* direction,
+                            const float* pushes);
+// Plays a dent payload forwards (each moved vertex pushed) or backwards.
+void ReplayCrush(const uint8_t* payload, size_t size);
+void UnreplayCrush(const uint8_t* payload, size_t size);
+// A vertex-offset payload (4 + 6 x vertices bytes): the handle and each
+// vertex's offset over -10..10; its size, 0 when out cannot hold it.
+size_t PackVerticesForReplay(uint8_t* out, size_t capacity, br_model* model, const br_vector3* offsets);
+void ReplayVertexOffsets(const uint8_t* payload, size_t size);
+void UnreplayVertexOffsets(const uint8_t* payload, size_t size);
+// Turns a flap by a recorded change of its hinge angle, without limits.
+void ReplayFlapAngle(br_actor* actor, int change);
+// Shows a car split along a plane of its body's frame, and whole again.
+void ReplaySplit(tCar_spec* car, const br_vector4* plane);
+void RestoreCarOriginalModels(tCar_spec* car);
+
+// ---- the network game
+// The crush's network contents types.
+enum {
+    kCrush_msg_car_impact = 32,
+    kCrush_msg_bit_hangs = 36,
+    kCrush_msg_bit_breaks = 37,
+    kCrush_msg_bit_reattached = 38,
+    kCrush_msg_detached_bit = 39,
+    kCrush_msg_bit_matrix = 40,
+    kCrush_msg_split_half = 41,
+    kCrush_msg_reattach_all = 43,
+    kCrush_msg_toggle_hinged = 44,
+    kCrush_msg_bit_detaches = 51,
+};
+enum {
+    kCrush_msg_impact_size = 48,
+    kCrush_msg_bit_state_size = 48,
+    kCrush_msg_bit_reattached_size = 16,
+    kCrush_msg_reattach_all_size = 12,
+    kCrush_msg_toggle_hinged_size = 8,
+    kCrush_msg_bit_detaches_size = 28,
+    kCrush_msg_detached_bit_head = 34,  // then the packed tree
+    kCrush_msg_bit_matrix_size = 60,
+    kCrush_msg_split_half_head = 22,  // then the packed tree
+    kMax_packed_tree = 72,
+    kCar_impact_record_size = 40,
+    kMax_crush_sync_players = 12,
+    kMax_bit_messages = 8,     // per receive queue
+    kCrush_apply_delay = 120,  // ms after the host's physics clock
+};
+// How a contents goes: to every other player; guaranteed to everybody and
+// handled here too; guaranteed to one player; to the host; in one player's
+// batch, not guaranteed.
+enum {
+    eCrush_send_broadcast,
+    eCrush_send_everybody_and_self,
+    eCrush_send_player,
+    eCrush_send_host,
+    eCrush_send_player_batch,
+};
+// What the crush asks of the message layer; the network's own calls unless
+// a test put others in.
+struct tCrush_net_calls {
+    // Sends a built contents (byte 0 its size, byte 1 its type).
+    void (*send)(const uint8_t* contents, int route, int player_id);
+    tCar_spec* (*car_from_player_id)(int player_id);
+    // The id of the car's player, -1 when it has none.
+    int (*player_id_of_car)(tCar_spec* car);
+    // A body tree's packed physics state: written (its size, -1 when it
+    // does not fit room), the size it packs to, and unpacked into the tree.
+    int (*pack_tree)(tCollision_object* body, uint8_t* out, int room);
+    int (*tree_size)(tCollision_object* body);
+    void (*unpack_tree)(const uint8_t* packed, tCollision_object* body);
+};
+extern tCrush_net_calls gCrush_net;
+// Puts the message layer's calls back.
+void UseNetworkForCrush();
+
+// The impact part of message 32 (its bytes 8..47): points over -2.5..2.5,
+// amount over 0..10, direction over -1..1. Unpacking gives 0 (and changes
+// nothing) for a point count outside 1..4.
+void PackCarImpact(uint8_t out[kCar_impact_record_size], const tCrush_impact* impact);
+int UnpackCarImpact(tCrush_impact* impact, const uint8_t record[kCar_impact_record_size]);
+// Sends a car's impact to the other players and gives the impact the
+// quantised values they receive.
+void SendCarImpact(tCar_spec* car, tCrush_impact* impact);
+// The receivers of the crush's contents (the whole contents, size bytes).
+// A contents that is short or long, names an unknown player, car or part,
+// or holds values out of range is dropped whole.
+void ReceiveCarImpact(const uint8_t* contents, size_t size);
+void ReceiveBitHang(const uint8_t* contents, size_t size);
+void ReceiveBitDetach(const uint8_t* contents, size_t size);
+void ReceiveBitBreak(const uint8_t* contents, size_t size);
+void ReceiveBitReattach(const uint8_t* contents, size_t size);
+void ReceiveReattachAll(const uint8_t* contents, size_t size);
+void ReceiveToggleHingedBits(const uint8_t* contents, size_t size);
+// Applies the received bit messages whose apply time has come (each
+// machine, after the physics step); a hang that cannot be placed yet stays.
+void ApplyReceivedBitStates();
+// Empties the receive queues (a race start), or only a car's entries.
+void ResetBitMessageQueues();
+void ForgetCarBitMessages(tCar_spec* car);
+// The host's messages that a part hangs (36, also sent for a part hanging
+// when a player joins: player id, else -1 for everybody and here), falls
+// free (51), breaks off (37), goes back (38) and that all go back (43).
+void SendBitState(tCar_spec* car, br_actor* actor, float push_speed, int player_id);
+void SendAllCarsBitStates(int player_id);
+void SendBitDetach(tCar_spec* car, br_actor* actor);
+void SendBitBreak(tCar_spec* car, br_actor* actor);
+void SendBitReattach(tCar_spec* car, br_actor* actor);
+void SendReattachAll(tCar_spec* car);
+// A client's hinged-bits key: asks the host to swing its car's parts.
+void SendToggleHingedBits(tCar_spec* car);
+// A loose part (message 39) or a split half (41) as a body: its box or
+// split plane and its packed physics tree, applied at the time given
+// (-1: at once); to one player, else to everybody.
+void SendDetachedBit(tNon_car_spec* record, int32_t apply_time, int player_id);
+void SendAllDetachedBits(int player_id);
+void SendSplitHalf(tNon_car_spec* record, int32_t apply_time, int player_id);
+void SendAllSplitHalves(int player_id);
+void ReceiveDetachedBit(const uint8_t* contents, size_t size);
+void ReceiveDetachedBitMatrix(const uint8_t* contents, size_t size);
+void ReceiveSplitHalf(const uint8_t* contents, size_t size);
+// Received body states whose time has come go into their bodies.
+void ApplyReceivedBodyStates();
+// A part's five state vectors (hinge or joint points, then its model box's
+// corners); 1 when the actor is no part that can come off.
+int GetBitStateVectors(br_vector3 out[5], const br_actor* actor);
+// The network counters cleared and, on the host, the sync table made.
+void InitCarNetCrushState(tCrush_data* data);
+
+// ---- crush state in the network car states
+enum { kCrush_state_record = 0x1, kCrush_state_bent = 0x2, kCrush_state_split = 0x4 };
+// The bend byte: the rear (lower) limit, then the angle it carries.
+enum { kBend_rear = 0x01, kBend_pitch = 0x02, kBend_yaw = 0x04, kBend_roll = 0x08 };
+enum { kBend_state_size = 3, kSplit_plane_size = 8 };
+// Advances the crush serial when the shape changed since the last send (a
+// changed serial is odd) and marks every player for the record; the serial.
+uint16_t UpdateCrushSerial(tCar_spec* car);
+// Sets every sync entry of a player to be sent the record again.
+void MarkCrushSyncDirty(tCrush_sync_entry* sync);
+// The record's size for the car now, and a received record's size read
+// from its bytes (0 when they do not hold a whole record).
+int CountCrushStateBytes(const tCar_spec* car);
+int CrushStateRecordSize(const uint8_t* record, size_t size);
+// Packs the record; its size (0 when out cannot hold it).
+int PackCrushState(uint8_t* out, size_t capacity, const tCar_spec* car);
+// Rebuilds the car's shape from a record with the sender's serial; 0 (and
+// nothing changed) when the record does not fit this car.
+int UnpackCrushState(tCar_spec* car, const uint8_t* record, size_t size, uint16_t serial);
+// The bend state: 0 for a car that is not bent.
+int PackBendState(uint8_t out[kBend_state_size], const tCar_spec* car);
+void PackSplitPlane(uint8_t out[kSplit_plane_size], const br_vector4* plane);
+void UnpackSplitPlane(br_vector4* plane, const uint8_t packed[kSplit_plane_size]);
+// Bends or splits the car as its received state says.
+void ApplyNetworkBend(tCar_spec* car);
+void ApplyNetworkSplit(tCar_spec* car);
+// A received car state's crush part: its flags, bend state, split plane,
+// serial and record (null with flag bit 0 clear).
+void ReceiveCarCrushState(tCar_spec* car, int flags, const uint8_t bend[kBend_state_size],
+                          const uint8_t plane[kSplit_plane_size], uint16_t serial, const uint8_t* record,
+                          size_t record_size);
+// The car's crush points over every shape, and the most a bend adds.
+int CountCrushPoints(const tCar_spec* car);
 
 #endif

@@ -73,6 +73,33 @@ void NetSendWatching(int player_id);
 extern int gNet_watching_requests;
 extern int gNet_watching_request_id;
 
+// A message and one contents of it (byte 0 its size, byte 1 its type).
+struct tNet_message;
+struct tNet_contents;
+// A guaranteed message of one contents of the type (payload size for the
+// types of variable size).
+tNet_message* NetBuildGuaranteedMessage(int type, int payload_size);
+// Sends a guaranteed message to one player (0, or -1 when no player has
+// the id), or to everybody after handling it here too.
+int NetGuaranteeToPlayer(tNet_message* message, int player_id, int (*give_up)(tNet_message*));
+void NetGuaranteeToEverybodyAndSelf(tNet_message* message, int (*give_up)(tNet_message*));
+// A contents in the first other player's batch, copied to every other
+// player by NetSendContentsToEverybody; null when there is nobody else.
+tNet_contents* NetGetBroadcastContents(int type, int payload_size);
+void NetSendContentsToEverybody(tNet_contents* contents);
+// A body tree's packed physics state (its size, -1 when room is too small),
+// the size it packs to, and unpacked into a body tree (target 2: its
+// physics state); the size of a packed tree read from its own bytes.
+struct tCollision_object;
+int NetPackPhysicsTree(tCollision_object* body, uint8_t* out, int room);
+int NetPackedTreeSize(tCollision_object* body);
+int NetUnpackPhysicsTree(const uint8_t* packed, tCollision_object* body, int target);
+int NetPackedRecordSize(const uint8_t* packed);
+// A contents in a player's batch, or null when no player has the id.
+tNet_contents* NetGetToPlayerContents(int type, int payload_size, int player_id);
+// A contents in the host's batch, or null.
+tNet_contents* NetGetToHostContents(int type, int payload_size);
+
 // The player record of a car, or null.
 tNet_player* NetPlayerFromCar(tCar_spec* car);
 // Tells everybody (guaranteed) that a car was wasted, with the victim's and

@@ -54,3 +54,16 @@ int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
+
+// Crush messages over the network.
+tNet_message* NetBuildGuaranteedMessage(int, int) { return nullptr; }
+int NetGuaranteeToPlayer(tNet_message*, int, int (*)(tNet_message*)) { return -1; }
+void NetGuaranteeToEverybodyAndSelf(tNet_message*, int (*)(tNet_message*)) {}
+tNet_contents* NetGetBroadcastContents(int, int) { return nullptr; }
+void NetSendContentsToEverybody(tNet_contents*) {}
+tNet_contents* NetGetToHostContents(int, int) { return nullptr; }
+int NetPackPhysicsTree(tCollision_object*, uint8_t*, int) { return -1; }
+int NetPackedTreeSize(tCollision_object*) { return 0; }
+int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
+int NetPackedRecordSize(const uint8_t*) { return 0; }
+tNet_contents* NetGetToPlayerContents(int, int, int) { return nullptr; }

@@ -55,3 +55,16 @@ void PipeFunkChange(int, int) {}
 void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}
 
 void PipeOpponentMaterialised(tCar_spec*, int) {}
+
+// The crush's replay events.
+void StartPipeChunk(int) {}
+void EndPipeChunk() {}
+void PipeModelGeometry(br_model*, const br_vector3*, const float*) {}
+void AddPipedModelGeometry(br_model*, const br_vector3*, const float*) {}
+void PipeSplitModel(br_model*, const br_vector3*) {}
+void AddPipedSplitModel(br_model*, const br_vector3*) {}
+void PipeCarCrushValue(br_actor*, int) {}
+void AddPipedCarCrushValue(br_actor*, int) {}
+void PipeActorTransform(uint16_t, br_actor*) {}
+void PipeActorRelink(br_actor*, br_actor*, br_actor*) {}
+void PipeCarModelSwap(tCar_spec*, const br_vector4*, int) {}

@@ -112,6 +112,23 @@ void PipeFunkChange(int funk, int on);
 void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, int object_state, float path_hold,
                          float object_hold);
 
+// The crush's events: a chunk of a type opened and closed; a model's dent
+// (its push direction and each vertex's push); a model's vertex offsets; a
+// flap's turn (16-bit angle change); an actor's transform and its move to
+// another parent; a car split (split 1) or made whole along a plane.
+struct br_model;
+void StartPipeChunk(int type);
+void EndPipeChunk();
+void PipeModelGeometry(br_model* model, const br_vector3* direction, const float* pushes);
+void AddPipedModelGeometry(br_model* model, const br_vector3* direction, const float* pushes);
+void PipeSplitModel(br_model* model, const br_vector3* offsets);
+void AddPipedSplitModel(br_model* model, const br_vector3* offsets);
+void PipeCarCrushValue(br_actor* actor, int value);
+void AddPipedCarCrushValue(br_actor* actor, int value);
+void PipeActorTransform(uint16_t replay_id, br_actor* actor);
+void PipeActorRelink(br_actor* actor, br_actor* old_parent, br_actor* new_parent);
+void PipeCarModelSwap(tCar_spec* car, const br_vector4* plane, int split);
+
 // An opponent's car shown (materialised 1) or hidden, for the replay.
 void PipeOpponentMaterialised(tCar_spec* car, int materialised);
 

@@ -15,6 +15,7 @@
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/vectors.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -112,11 +113,14 @@ void SetUpBend(tCrush_bend* b, const br_bounds3& box) {
 // first is set) to its bent place.
 void BendModels(tCar_spec* car, bool first) {
     tCrush_bend& b = car->crush_data->bend;
+    StartPipeChunk(kPipe_split_model);
     ForEachBendModel(car, [&](br_model* model, tCrush_model_data* block, const br_vector3& offset) {
         int slot = FirstSlot(block);
-        if (slot < 0 || slot + model->nvertices > b.store_size) {
+        if (slot < 0 || slot + model->nvertices > b.store_size || model->nvertices > kMax_crush_vertices) {
             return;
         }
+        br_vector3 before[kMax_crush_vertices];
+        CopyModelVertices(model, before);
         for (int i = 0; i < model->nvertices; i++) {
             uint16_t* packed = &b.store[3 * (slot + i)];
             tCrush_vertex* record = &block->vertices[i];
@@ -135,8 +139,10 @@ void BendModels(tCar_spec* car, bool first) {
                 model->vertices[i].p = Sub(BendPoint(b, p), offset);
             }
         }
+        PipeModelMoves(model, before);
         MarkModelChanged(model);
     });
+    EndPipeChunk();
 }
 
 void BendShapes(tCrush_data* data) {

@@ -14,6 +14,7 @@
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
 #include "cars/non_car_objects.h"
+#include "network/network.h"
 #include "physics/collision.h"
 #include "physics/collision_pass.h"
 #include "physics/convex_hull.h"
@@ -22,6 +23,7 @@
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -114,6 +116,7 @@ void ReleasePoolBody(tBit_body* b) {
     b->in_use = 0;
     b->car = nullptr;
     body->actor = nullptr;
+    ForgetBodyState(body);
 }
 
 // The entry of a list that names the actor, or null.
@@ -311,14 +314,15 @@ br_vector3 PerpendicularOf(const br_vector3& axis) {
 // ball at its attach corner; one angle limit keeps it from swinging more
 // than a quarter turn away from where it hung (kept along `direction`).
 void SetUpJoint(tPhysics_joint* joint, tCollision_object* body, tCollision_object* car_body, tCrush_entry* entry,
-                tDetachable_bit* bit) {
+                tDetachable_bit* bit, const br_vector3* given) {
     const br_model* model = body->actor->model;
     br_vector3 anchor, direction;
     joint->friction = 0.0f;
     joint->entry_count = 1;
     if (tFlapping_bit* flap = entry->flapping_bit) {
-        anchor = model->vertices[flap->vertex_a].p;
-        br_vector3 line = Sub(model->vertices[flap->vertex_b].p, anchor);
+        // The hinge line through the given hinge vertices, else the model's.
+        anchor = given != nullptr ? given[0] : model->vertices[flap->vertex_a].p;
+        br_vector3 line = Sub(given != nullptr ? given[1] : model->vertices[flap->vertex_b].p, anchor);
         line = Length(line) > kTiny_length ? Scale(line, 1.0f / Length(line)) : V3(1.0f, 0.0f, 0.0f);
         joint->type = kJoint_hinge;
         joint->axis_3 = line;
@@ -329,7 +333,7 @@ void SetUpJoint(tPhysics_joint* joint, tCollision_object* body, tCollision_objec
         BrMatrix34TApplyV(&joint->parent_axis, &world, &car_body->matrix);
         direction = Cross(line, PerpendicularOf(line));
     } else {
-        anchor = BoxCornerOf(model->bounds, bit->corner);
+        anchor = given != nullptr ? given[0] : BoxCornerOf(model->bounds, bit->corner);
         joint->type = kJoint_ball;
         int axis = bit->face / 2;
         direction = V3(0.0f, 0.0f, 0.0f);
@@ -426,6 +430,15 @@ void ResetBitPool() {
 
 }  // namespace crush
 
+tCar_spec* crush::LooseBitCar(const tNon_car_spec* record) {
+    for (const tBit_body& b : gBit_bodies) {
+        if (&b.record == record && b.in_use) {
+            return b.car;
+        }
+    }
+    return nullptr;
+}
+
 int BitBodiesInUse() {
     int n = 0;
     for (const tBit_body& b : gBit_bodies) {
@@ -458,6 +471,11 @@ tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* 
 }
 
 tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_speed, int* failed) {
+    return HangBitOnJointAs(car, actor, push_speed, failed, nullptr);
+}
+
+tCollision_object* HangBitOnJointAs(tCar_spec* car, br_actor* actor, float push_speed, int* failed,
+                                    const br_vector3* state) {
     if (failed != nullptr) {
         *failed = 0;
     }
@@ -480,11 +498,12 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     tCrush_entry* entry = EntryOf(actor);
     tHanging_bit* hanging = &data->hanging_bits[data->hanging_bit_count++];
     LeaveCar(car, actor, bit, hanging, &b->body);
-    SetUpBitBody(b, actor, entry, car, nullptr);
+    const br_vector3* corners = state != nullptr ? &state[3] : nullptr;
+    SetUpBitBody(b, actor, entry, car, corners);
     b->record.car_ID = gNext_bit_id;
     gNext_bit_id = gNext_bit_id >= kLast_bit_id ? kFirst_bit_id : (uint16_t)(gNext_bit_id + 1);
     tCollision_object* body = &b->body;
-    SetUpJoint(joint, body, car->body, entry, bit);
+    SetUpJoint(joint, body, car->body, entry, bit, state);
     PRAXAddChild(car->body, body);
     bit->state = 1;
     if (push_speed != 0.0f) {
@@ -506,6 +525,9 @@ tCollision_object* HangBitOnJoint(tCar_spec* car, br_actor* actor, float push_sp
     if (entry->flapping_bit != nullptr) {
         entry->flapping_bit->open = 1;
         entry->flapping_bit->body = body;
+    }
+    if (corners != nullptr) {
+        CentreBitModel(actor, corners);
     }
     return body;
 }
@@ -535,6 +557,9 @@ void ReattachBit(tCar_spec* car, br_actor* parent, br_actor* actor, tCollision_o
             car->crush_data->open_flap_count--;
         }
         flap->open = 0;
+        if (flap->hinge_angle != 0) {
+            PipeCarCrushValue(actor, (uint16_t)-flap->hinge_angle);
+        }
         flap->hinge_angle = 0;
         flap->lower_limit = 0;
         flap->upper_limit = flap->swing_range = 16380;
@@ -562,12 +587,22 @@ void crush::ReattachReturnedBits(tCar_spec* car) {
                LengthSquared(Sub(ParentVertex(e.parent, bit->parent_vertex_diz), bit->left_at[1])) < 0.00021003991f;
     };
     for (int i = 0; i < data->loose_bit_count; i++) {
-        if (returned(data->loose_bits[i])) {
+        if (!returned(data->loose_bits[i])) {
+        } else if (gNet_mode == eNet_mode_host) {
+            if (!ReattachMessageWaits(data->loose_bits[i].actor)) {
+                SendBitReattach(car, data->loose_bits[i].actor);
+            }
+        } else {
             ReattachBit(car, data->loose_bits[i].parent, data->loose_bits[i].actor, nullptr);
         }
     }
     for (int i = 0; i < data->hanging_bit_count; i++) {
-        if (returned(data->hanging_bits[i])) {
+        if (!returned(data->hanging_bits[i])) {
+        } else if (gNet_mode == eNet_mode_host) {
+            if (!ReattachMessageWaits(data->hanging_bits[i].actor)) {
+                SendBitReattach(car, data->hanging_bits[i].actor);
+            }
+        } else {
             ReattachBit(car, data->hanging_bits[i].parent, data->hanging_bits[i].actor, data->hanging_bits[i].body);
         }
     }
@@ -652,6 +687,7 @@ void BreakOffHangingBit(tCar_spec* car, tCollision_object* body) {
     }
     body->flags |= kBody_was_penetrating;
     SetFree(b);
+    PipeActorTransform(b->record.car_ID, body->actor);
     if (tCrush_entry* entry = EntryOf(body->actor); entry->flapping_bit != nullptr) {
         entry->flapping_bit->body = nullptr;
     }
@@ -682,8 +718,14 @@ int BreakHangingBitOnContact(tContact* contacts, float* impulses, int count) {
         if (!(impulses[i] > limit) || !(Dot(c->normal_a, body->joint->axis_3) < 0.0f)) {
             continue;
         }
+        if (gNet_mode == eNet_mode_host) {
+            // Every machine breaks it off from the host's message.
+            if (!BreakMessageWaits(body->actor)) {
+                SendBitBreak(car, body->actor);
+            }
+            continue;
+        }
         if (gNet_mode != 0) {
-            // The network's bit messages decide this on every machine.
             continue;
         }
         PRAXLimitContactImpulses(contacts, impulses, count, &i, 1, limit);
@@ -709,7 +751,14 @@ void UpdatePendingDetaches() {
         if (data == nullptr || data->split || (data->bent && ReachesIntoBend(pending.car, pending.actor))) {
             continue;
         }
-        if (pending.fully_detach) {
+        if (gNet_mode == eNet_mode_host) {
+            // Every machine, this one too, carries it out from the message.
+            if (pending.fully_detach && !DetachMessageWaits(pending.actor)) {
+                SendBitDetach(pending.car, pending.actor);
+            } else if (!pending.fully_detach && !HangMessageWaits(pending.actor)) {
+                SendBitState(pending.car, pending.actor, pending.value, -1);
+            }
+        } else if (pending.fully_detach) {
             DetachBit(pending.car, pending.actor, nullptr);
         } else {
             int failed;
@@ -749,7 +798,11 @@ void UpdateHangingBits() {
             case 4: breaks = true; break;
             default: break;
             }
-            if (breaks) {
+            if (breaks && gNet_mode == eNet_mode_host) {
+                if (!BreakMessageWaits(hanging.actor)) {
+                    SendBitBreak(car, hanging.actor);
+                }
+            } else if (breaks) {
                 BreakOffHangingBit(car, hanging.body);
             }
         }

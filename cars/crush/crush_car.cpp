@@ -12,8 +12,10 @@
 #include "physics/collision.h"
 #include "physics/collision_pass.h"
 #include "physics/prax.h"
+#include "platform/shared_records.h"
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
+#include "replay/replay.h"
 #include "world/smash.h"
 
 using namespace crush;
@@ -80,6 +82,7 @@ tVertex_result CrushModelVertices(br_model* model, int n, const br_vector3* poin
     if (amount == 0.0f || result.falloff == 0.0f || direction->v[axis] == 0.0f) {
         return result;
     }
+    float pushes[kMax_crush_vertices] = {};
     for (int i = 0; i < model->nvertices; i++) {
         if (falloffs[i] == 0.0f) {
             continue;
@@ -93,8 +96,10 @@ tVertex_result CrushModelVertices(br_model* model, int n, const br_vector3* poin
         }
         if (push != 0.0f) {
             *v = Add(*v, Scale(*direction, push));
+            pushes[i] = push;
         }
     }
+    AddPipedModelGeometry(model, direction, pushes);
     MarkModelChanged(model);
     return result;
 }
@@ -309,14 +314,18 @@ void ApplyImpactToCar(tCar_spec* car, br_actor* model_actor, const tCrush_impact
     }
     float amount = std::min(impact->amount, gCrush_diz_impact_amount) / (float)impact->point_count;
     if (data->bent) {
+        StartPipeChunk(kPipe_model_crush);
         CrushBentCarModels(car, impact, amount);
+        EndPipeChunk();
         car->crush_clean = 0;
         return;
     }
     if (model_actor == car->car_model_actor) {
         CrushCarShape(car, impact, amount);
     }
+    StartPipeChunk(kPipe_model_crush);
     CrushCarModels(car, model_actor, impact, amount);
+    EndPipeChunk();
     car->crush_clean = 0;
 }
 
@@ -371,7 +380,14 @@ int RebuildCarCrushShape(tCar_spec* car) {
             tConvex_hull* spare = &((tCollision_shape_polyhedron*)target)->hull;
             spare->point_count = shape->point_count;
             for (int i = 0; i < shape->point_count; i++) {
-                spare->points[i] = shape->points[i].current_position;
+                br_vector3 p = shape->points[i].current_position;
+                if (gNet_mode != 0) {
+                    // Every machine builds the same shape.
+                    uint16_t packed[3];
+                    PackVectorInRange(packed, &p, -2.5f, 2.5f);
+                    UnpackVectorInRange(&p, packed, -2.5f, 2.5f);
+                }
+                spare->points[i] = p;
             }
             target->type = kShape_polyhedron;
             PRAXPrepareShape(target);
@@ -402,6 +418,7 @@ int RebuildCarCrushShape(tCar_spec* car) {
             shape->points[i].committed_position = shape->points[i].current_position;
         }
     }
+    data->state_changed = 1;
     PRAXSetTreeAtRest(body, 0);
     return 0;
 }

@@ -85,6 +85,7 @@ void DisposeCarCrush(tCar_spec* car) {
             return;
         }
         for (br_model* model : list->models) {
+            ForgetReplayModel(model);
             if (model != nullptr && model->user != nullptr) {
                 DisposeCrushBlock(model->user);
                 MemFreeAndClear(&model->user);

@@ -9,10 +9,12 @@
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
+#include "network/network.h"
 #include "physics/prax.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
 #include "race/race_state.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -24,7 +26,6 @@ namespace {
 constexpr float kRadians_to_angle = 10430.378f;
 constexpr int kQuarter_turn = 16380;
 constexpr int kHalf_turn = 32760;
-constexpr uint16_t kTwo_sided = 0x1000;
 
 uint32_t gLast_swing_time;
 
@@ -188,6 +189,8 @@ void StartFlapSwing(tCar_spec* car, br_actor* actor, const br_vector3* direction
         crease = crease > 0.0f ? std::max(0.0f, crease - excess) : std::min(0.0f, crease + excess);
     }
     float t = w * RandomFloatInRange(0.3f, 0.7f);
+    // The moves all go along the normal, on the crease's side.
+    float moves[kMax_crush_vertices] = {};
     for (int i = 0; i < model->nvertices; i++) {
         br_vector3* v = &model->vertices[i].p;
         float e = Dot(*direction, Sub(*v, hit));
@@ -203,9 +206,16 @@ void StartFlapSwing(tCar_spec* car, br_actor* actor, const br_vector3* direction
             move = l > 0.0f && span != 0.0f ? crease * l / span : 0.0f;
         }
         *v = Add(*v, Scale(h.normal, move));
+        moves[i] = std::fabs(move);
     }
+    uint16_t angle = flap->hinge_angle;
     FitSwingLimits(actor, flap, model, block);
+    if (flap->hinge_angle != angle) {
+        PipeCarCrushValue(actor, Wrap((int)flap->hinge_angle - angle));
+    }
     SetFlapTransform(actor);
+    br_vector3 side = Scale(h.normal, crease < 0.0f ? -1.0f : 1.0f);
+    AddPipedModelGeometry(model, &side, moves);
     MarkModelChanged(model);
     flap->moved = 1;
     if (!flap->open) {
@@ -282,6 +292,9 @@ void SwingFlap(br_actor* actor, const br_vector3& acceleration) {
     if (Wrap((int)angle - flap->lower_limit) > flap->swing_range) {
         angle = Wrap((int)angle - flap->upper_limit) > kQuarter_turn - 1 ? flap->lower_limit : flap->upper_limit;
     }
+    if (angle != flap->hinge_angle) {
+        AddPipedCarCrushValue(actor, Wrap((int)angle - flap->hinge_angle));
+    }
     flap->hinge_angle = angle;
     SetFlapTransform(actor);
 }
@@ -290,6 +303,9 @@ void SwingFlap(br_actor* actor, const br_vector3& acceleration) {
 void ShutFlap(br_actor* actor, tCar_spec* car, tFlapping_bit* flap) {
     if (flap->open && car->crush_data != nullptr && car->crush_data->open_flap_count > 0) {
         car->crush_data->open_flap_count--;
+    }
+    if (flap->hinge_angle != 0) {
+        PipeCarCrushValue(actor, Wrap(-(int)flap->hinge_angle));
     }
     flap->hinge_angle = 0;
     flap->lower_limit = 0;
@@ -322,6 +338,8 @@ void CloseFlap(br_actor* actor, tCar_spec* car) {
             }
         }
         SortCarBitLists(data);
+    } else if (gNet_mode == eNet_mode_host && car->crush_data != nullptr) {
+        SendBitReattach(car, actor);
     }
     StartCrushSound(car, kFlap_shut_sound);
 }
@@ -380,7 +398,9 @@ void UpdateSwingingFlaps() {
                 Add(Scale(Sub(car->body->velocity, data->flap_velocity), 1.0f / dt), V3(0.0f, gFlap_gravity, 0.0f));
             br_vector3 local;
             BrMatrix34TApplyV(&local, &world, &car->body->matrix);
+            StartPipeChunk(kPipe_car_crush_value);
             ForEachActor(car->car_model_actor, [&](br_actor* actor) { SwingFlap(actor, local); });
+            EndPipeChunk();
         }
         data->flap_velocity = car->body->velocity;
     }
@@ -392,9 +412,16 @@ void ToggleHingedBits() {
     if (gCountdown != 0 || car == nullptr || car->body == nullptr || car->crush_data == nullptr) {
         return;
     }
-    // Only the host decides bits; a client's request goes with the network
-    // messages, which this game does not send yet.
-    if (gNet_mode != 0 && gNet_mode != 2) {
+    // Only the host decides bits: a client asks it.
+    if (gNet_mode != 0 && gNet_mode != eNet_mode_host) {
+        SendToggleHingedBits(car);
+        return;
+    }
+    ToggleCarHingedBits(car);
+}
+
+void crush::ToggleCarHingedBits(tCar_spec* car) {
+    if (car == nullptr || car->crush_data == nullptr) {
         return;
     }
     ForEachActor(car->car_model_actor, [&](br_actor* actor) {

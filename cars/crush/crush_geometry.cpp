@@ -10,6 +10,7 @@
 #include "kit/render.h"
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -177,6 +178,7 @@ void SimpleCrushModel(br_model* model, int n, const br_vector3* given, const br_
     if (!(std::fabs(push->v[a]) >= 2.4e-7f)) {
         return;
     }
+    float amounts[kMax_crush_vertices] = {};
     for (int i = 0; i < model->nvertices; i++) {
         br_vector3* v = &model->vertices[i].p;
         float d2 = PointToImpactDistanceSquared(v, n, points);
@@ -188,8 +190,10 @@ void SimpleCrushModel(br_model* model, int n, const br_vector3* given, const br_
         }
         if (amount != 0.0f) {
             *v = Add(*v, Scale(*push, amount));
+            amounts[i] = amount;
         }
     }
+    PipeModelGeometry(model, push, amounts);
     MarkModelChanged(model);
 }
 

@@ -9,6 +9,7 @@
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
 #include "cars/crush_settings.h"
+#include "network/network.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/random.h"
@@ -128,6 +129,9 @@ void ResetCrushForRace() {
     ResetBitPool();
     ResetSplitPool();
     ResetFlapsForRace();
+    ResetBitMessageQueues();
+    ResetReplayModels();
+    ResetBodyStates();
 }
 
 void ForgetCarCrushWork(tCar_spec* car) {
@@ -152,6 +156,7 @@ void ForgetCarCrushWork(tCar_spec* car) {
         }
     }
     gFlap_event_count = kept;
+    ForgetCarBitMessages(car);
 }
 
 void RecordCarImpact(tCar_spec* car, int n, const br_vector3* given, const br_vector3* impulse, uint32_t seed) {
@@ -287,6 +292,10 @@ void QueueBitDetach(br_actor* actor, tCar_spec* car, float value, int immediate)
 }
 
 void UpdateCrush() {
+    if (gNet_mode != 0) {
+        ApplyReceivedBitStates();
+        ApplyReceivedBodyStates();
+    }
     for (int i = 0; i < gDeferred_crush_count; i++) {
         CrushCarFromImpact(gDeferred_crushes[i].car, gDeferred_crushes[i].amount);
     }
@@ -307,6 +316,9 @@ void UpdateCrush() {
                     impact->amount = -impact->amount;
                 }
                 continue;
+            }
+            if (gNet_mode != 0) {
+                SendCarImpact(car, impact);
             }
             ApplyImpactToCar(car, car->car_model_actor, impact);
         }

@@ -22,6 +22,8 @@ constexpr float kTiny_length = 2.3841858e-7f;
 constexpr float kCos_45 = 0.707107f;
 // Rest positions are packed over this range.
 constexpr float kPack_range = 10.0f;
+// The material flag of faces drawn from both sides.
+constexpr uint16_t kTwo_sided = 0x1000;
 
 // The detail list of a car's model actor, or null.
 inline tCar_detail_list* DetailList(const br_actor* actor) {
@@ -89,6 +91,36 @@ int CountCrossingEdges(const br_model* model, const br_vector4& plane);
 // polyhedron. Either side may come out empty (0 points).
 bool SplitShapePoints(const tCollision_shape* shape, br_vector3* kept, int kept_room, int* kept_count, br_vector3* cut,
                       int cut_room, int* cut_count, const br_vector4& plane);
+
+// Records for the action replay how far each vertex of a model moved
+// since before (its vertex count of places), as vertex offsets.
+void PipeModelMoves(br_model* model, const br_vector3* before);
+// A model's vertex places (at most kMax_crush_vertices) copied out.
+void CopyModelVertices(const br_model* model, br_vector3* out);
+
+// Every crushable model of the car back to its loaded shape.
+void RestoreCarModels(tCar_spec* car);
+
+// The car of a loose part's or a split half's pool record (null when the
+// record is no such record in use).
+tCar_spec* LooseBitCar(const tNon_car_spec* record);
+tCar_spec* SplitHalfCar(const tNon_car_spec* record);
+
+// A received body state waiting for a body is dropped with it; a race
+// start drops them all.
+void ForgetBodyState(const tCollision_object* body);
+void ResetBodyStates();
+
+// The network's bit messages waiting here for their apply time.
+bool HangMessageWaits(const br_actor* actor);
+bool DetachMessageWaits(const br_actor* actor);
+bool BreakMessageWaits(const br_actor* actor);
+bool ReattachMessageWaits(const br_actor* actor);
+// Swings a car's hinged parts open or shut (the hinged-parts key).
+void ToggleCarHingedBits(tCar_spec* car);
+// True when a received split plane crosses the car's unsplit main model
+// well inside its box, as every plane the split makes does.
+bool PlaneCrossesMainModel(tCar_spec* car, const br_vector4& plane);
 
 // The crush's sounds: a bend, a flap shut, a part put back, a split car
 // made whole.

@@ -13,6 +13,7 @@
 #include "cars/crush/crush_internal.h"
 #include "physics/prax.h"
 #include "platform/memory.h"
+#include "platform/shared_records.h"
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
 
@@ -248,6 +249,9 @@ void BuildCrushShapes(tCrush_data* data, tCar_spec* car) {
         PRAXCalcObjectBounds(body);
     }
     data->crush_shapes_changed = 0;
+    if (gNet_mode != 0) {
+        InitCarNetCrushState(data);
+    }
     BuildCrushZones(data, car);
     for (int w = 0; w < 4; w++) {
         tCollision_shape* probe = PRAXNewWireFrameShape(2, 1, kMem_crush_data);

@@ -7,10 +7,12 @@
 #include "ai/opponent_records.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
+#include "network/network.h"
 #include "physics/prax.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 #include "race/race_events.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -74,9 +76,12 @@ void ResetEntry(tCrush_entry* entry) {
 }
 
 void RestoreModelVertices(br_model* model, const tCrush_model_data* data) {
+    br_vector3 before[kMax_crush_vertices];
+    CopyModelVertices(model, before);
     for (int i = 0; i < model->nvertices; i++) {
         model->vertices[i].p = RestPosition(&data->vertices[i]);
     }
+    PipeModelMoves(model, before);
     MarkModelChanged(model);
 }
 
@@ -103,6 +108,11 @@ float StepTowards(float* a, float b, float step) {
 
 }  // namespace
 
+void crush::RestoreCarModels(tCar_spec* car) {
+    ForEachCrushModel(
+        car, [](br_model* model, tCrush_model_data* block, tCrush_entry*, int) { RestoreModelVertices(model, block); });
+}
+
 void RepairCarCompletely(tCar_spec* car) {
     if (car == nullptr) {
         return;
@@ -121,10 +131,12 @@ void RepairCarCompletely(tCar_spec* car) {
         UnbendCar(car);
         data->bent = 0;
     }
+    StartPipeChunk(kPipe_split_model);
     ForEachCrushModel(car, [](br_model* model, tCrush_model_data* block, tCrush_entry* entry, int) {
         RestoreModelVertices(model, block);
         ResetEntry(entry);
     });
+    EndPipeChunk();
     RestoreShapePoints(data);
     CloseAllFlaps(car);
     RebuildCarCrushShape(car);
@@ -147,7 +159,10 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
         ReattachReturnedBits(car);
         float step = (float)elapsed * 0.00005f;
         total = 0.0f;
+        StartPipeChunk(kPipe_split_model);
         ForEachBodyTreeModel(car, [&](br_model* model, tCrush_model_data* block, tCrush_entry* entry, int level) {
+            br_vector3 before[kMax_crush_vertices];
+            CopyModelVertices(model, before);
             float left = 0.0f;
             for (int i = 0; i < model->nvertices; i++) {
                 br_vector3 rest = RestPosition(&block->vertices[i]);
@@ -159,8 +174,10 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
             if (level == 0 && left == 0.0f) {
                 ResetEntry(entry);
             }
+            PipeModelMoves(model, before);
             MarkModelChanged(model);
         });
+        EndPipeChunk();
         // The swing of an open panel follows its shape back.
         ForEachActor(car->car_model_actor, RefitFlapHinge);
         for (int k = 0; k < data->crush_shape_count; k++) {
@@ -183,12 +200,17 @@ float RepairCarGradually(tCar_spec* car, uint32_t elapsed, float* remaining_on_b
         }
         if (total == 0.0f) {
             RestoreShapePoints(data);
-            ReattachAllBits(car);
+            if (gNet_mode == eNet_mode_host) {
+                SendReattachAll(car);
+            } else if (gNet_mode == 0) {
+                ReattachAllBits(car);
+            }
             ForEachCrushModel(car, [](br_model* model, tCrush_model_data* block, tCrush_entry*, int) {
                 RestoreModelVertices(model, block);
             });
             ForgetCarCrushWork(car);
-            if (remaining_on_bits != nullptr && *remaining_on_bits != 0.0f) {
+            bool parts_away = gNet_mode != 0 && (data->hanging_bit_count > 0 || data->loose_bit_count > 0);
+            if ((remaining_on_bits != nullptr && *remaining_on_bits != 0.0f) || parts_away) {
                 total = 1.1920929e-7f;
             } else {
                 CloseAllFlaps(car);

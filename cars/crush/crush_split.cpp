@@ -25,6 +25,7 @@
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
 #include "race/race_events.h"
+#include "replay/replay.h"
 
 using namespace crush;
 
@@ -156,6 +157,7 @@ int MainModels(tCar_spec* car, br_model* models[kDetail_list_slots - 1]) {
 
 void FreeModel(br_model*& model) {
     if (model != nullptr) {
+        ForgetReplayModel(model);
         BrModelRemove(model);
         BrModelFree(model);
         model = nullptr;
@@ -174,6 +176,7 @@ void ReleaseHalf(tSplit_half* h) {
     h->car = nullptr;
     body->actor = nullptr;
     body->shapes = nullptr;
+    ForgetBodyState(body);
 }
 
 // Takes a half in use back from its car: the half leaves the scene, the
@@ -682,6 +685,23 @@ int SnapToGrid(float* value, float step, float low, float high) {
     return 1;
 }
 
+bool crush::PlaneCrossesMainModel(tCar_spec* car, const br_vector4& p) {
+    tCar_detail_list* list = DetailList(car->car_model_actor);
+    if (list == nullptr || car->crush_data == nullptr) {
+        return false;
+    }
+    // The plane must cross the main model well inside its box.
+    br_model* main = car->crush_data->split ? car->crush_data->unsplit_models[0] : list->models[0];
+    if (main == nullptr) {
+        return false;
+    }
+    br_vector3 offset = OffsetFrom(car->car_model_actor, car->car_master_actor);
+    br_bounds3 model_box = {Add(main->bounds.min, offset), Add(main->bounds.max, offset)};
+    int axis = PlaneAxis(p);
+    float at = PlanePosition(p, axis, model_box);
+    return at >= model_box.min.v[axis] + kInside_model && at <= model_box.max.v[axis] - kInside_model;
+}
+
 int ComputeSplitPlane(tCar_spec* car, int mode, const float* input, br_vector4* plane) {
     if (!MaySplit(car) || input == nullptr || plane == nullptr) {
         return 0;
@@ -736,16 +756,7 @@ int ComputeSplitPlane(tCar_spec* car, int mode, const float* input, br_vector4* 
         on.v[w] = box.min.v[w];
         p = br_vector4{{n.v[0], n.v[1], n.v[2], Dot(n, on)}};
     }
-    // The plane must cross the main model well inside its box.
-    br_model* main = DetailList(car->car_model_actor)->models[0];
-    if (main == nullptr) {
-        return 0;
-    }
-    br_vector3 offset = OffsetFrom(car->car_model_actor, car->car_master_actor);
-    br_bounds3 model_box = {Add(main->bounds.min, offset), Add(main->bounds.max, offset)};
-    int axis = PlaneAxis(p);
-    float at = PlanePosition(p, axis, model_box);
-    if (!(at >= model_box.min.v[axis] + kInside_model && at <= model_box.max.v[axis] - kInside_model)) {
+    if (!PlaneCrossesMainModel(car, p)) {
         return 0;
     }
     if (PlaneDistance(p, car->crush_data->kept_side_point) < 0.0f) {
@@ -819,12 +830,14 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
 
     // The half takes the car's place in the world.
     br_actor* half_actor = data->split_half_actor;
+    PipeActorRelink(half_actor, half_actor->parent, gNon_track_actor);
     if (half_actor->parent != nullptr) {
         BrActorRemove(half_actor);
     }
     half_actor->t.type = BR_TRANSFORM_MATRIX34;
     half_actor->t.t.mat = body->matrix;
     BrActorAdd(gNon_track_actor, half_actor);
+    PipeActorTransform(h->record.car_ID, half_actor);
     DivideActors(car, plane);
 
     tCollision_object* half = &h->body;
@@ -863,6 +876,8 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
 
     data->split = 1;
     data->split_plane = plane;
+    // The other players' copies are stale now, dented or not.
+    data->state_changed = 1;
     if (PlaneAxis(plane) != 1) {
         // Cut through its length or width: the car no longer drives on wheels.
         car->split_state = 1;
@@ -871,6 +886,7 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
     if (notify) {
         ZorevuCarRandomly(car, gSplit_zorevu_min, gSplit_zorevu_diz);
     }
+    PipeCarModelSwap(car, &plane, 1);
     return 1;
 }
 
@@ -1067,6 +1083,8 @@ void RejoinSplitCar(tCar_spec* car) {
     body->rest_bounds = data->split_saved_rest_bounds;
     PRAXSetTreeAtRest(body, 0);
     data->split = 0;
+    data->state_changed = 1;
+    PipeCarModelSwap(car, &data->split_plane, 0);
     car->split_state = 0;
     if (gCrush_sounds_on) {
         StartCrushSound(car, kRejoin_sound);
@@ -1077,6 +1095,11 @@ void RejoinSplitCar(tCar_spec* car) {
         std::snprintf(text, sizeof(text), "%s %d", "REPAIR COST", kRejoin_cost);
         gRace_events.show_headup_message(4, 0, 1500, -4, text);
     }
+}
+
+tCar_spec* crush::SplitHalfCar(const tNon_car_spec* record) {
+    tSplit_half* h = HalfOf(record);
+    return h != nullptr && h->record.driver == kSplit_pool_kind ? h->car : nullptr;
 }
 
 int SplitHalvesInUse() {
