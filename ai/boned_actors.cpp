@@ -274,7 +274,10 @@ int UpdateBonedActor(tBoner_actor* actor, int32_t time) {
         return 0;
     }
     if (actor->transition != nullptr) {
-        int result = StepTransition(actor, (br_scalar)(time - actor->last_time));
+        // Right after the start there is no last time to measure from: the
+        // blend would end at its first step.
+        int32_t elapsed = actor->last_time != 0 ? time - actor->last_time : 0;
+        int result = StepTransition(actor, (br_scalar)elapsed);
         if (result != 0) {
             actor->last_time = time;
             return result;
