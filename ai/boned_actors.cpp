@@ -199,6 +199,9 @@ void FreeBonedActor(tBoner_actor* actor) {
     LeaveBonedActorPhysics(actor);
     MakeBonedActorSimple(actor);
     CancelBonedActorTransition(actor);
+    if (actor->stored_pose != nullptr) {
+        actor->stored_pose[0].m[0][0] = 0.0f;
+    }
     BrMemFree(actor);
 }
 

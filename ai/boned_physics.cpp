@@ -401,20 +401,6 @@ int LeaveBonedActorPhysics(tBoner_actor* actor) {
         tBoner_simple_body* simple = &form->simple_bodies[actor->body];
         PRAXRemoveActiveObject(simple->body);
         simple->in_use = 0;
-        if (tBoner_body_set* spare = BodySet(actor, actor->spare_set)) {
-            for (int b = 1; b < form->bone_count; b++) {
-                tCollision_object* body = spare->bodies[b];
-                if (!(actor->detached >> b & 1u) || body == nullptr || body->list_state == 0) {
-                    continue;
-                }
-                if (PRAXGetObjectState(body) == kSlot_moving) {
-                    actor->moving_on |= 1u << b;
-                }
-                PRAXRemoveActiveObject(body);
-            }
-            spare->in_use = 0;
-            actor->spare_set = -1;
-        }
     } else {
         tBoner_body_set* bodies = BodySet(actor, actor->body);
         if (tCollision_object* first = FirstBody(bodies, form->bone_count)) {
@@ -422,6 +408,22 @@ int LeaveBonedActorPhysics(tBoner_actor* actor) {
             UnlinkTree(first);
         }
         bodies->in_use = 0;
+    }
+    // The detached bones leave with the body: a pooled body on the list
+    // would outlive its actor.
+    if (tBoner_body_set* spare = BodySet(actor, actor->spare_set)) {
+        for (int b = 1; b < form->bone_count; b++) {
+            tCollision_object* body = spare->bodies[b];
+            if (!(actor->detached >> b & 1u) || body == nullptr || body->list_state == 0) {
+                continue;
+            }
+            if (PRAXGetObjectState(body) == kSlot_moving) {
+                actor->moving_on |= 1u << b;
+            }
+            PRAXRemoveActiveObject(body);
+        }
+        spare->in_use = 0;
+        actor->spare_set = -1;
     }
     actor->body = -1;
     actor->physics_state = 0;

@@ -23,6 +23,7 @@
 struct tBoner_calls {
     std::vector<std::string> log;
     int at_rest_answer = 1;
+    br_matrix34 rest_root = {};  // the root as the body came to rest
     int finished_answer = 0;
 };
 inline tBoner_calls gBoner_calls;
@@ -32,8 +33,9 @@ inline tBoner_callbacks RecordingBonerCallbacks() {
     c.body_hit = [](tBoner_actor*, tCollision_object* body, tCollision_object*) {
         gBoner_calls.log.push_back(body != nullptr ? "hit" : "hit-driven");
     };
-    c.body_at_rest = [](tBoner_actor*, tCollision_object*) {
+    c.body_at_rest = [](tBoner_actor* actor, tCollision_object*) {
         gBoner_calls.log.push_back("rest");
+        gBoner_calls.rest_root = *GetBonedActorMatrix(actor);
         return gBoner_calls.at_rest_answer;
     };
     c.body_moved = [](tBoner_actor*, tCollision_object*, void*) { gBoner_calls.log.push_back("moved"); };
