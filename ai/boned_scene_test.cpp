@@ -123,6 +123,8 @@ class BonedSceneTest : public SkeletonTest {
         clock_ = 0;
         tScene_result result;
         tBoner_actor* actor = Figure("NIGEL", 0.5f);
+        const br_vector3 above = {{0.0f, 0.5f, 0.0f}};
+        SetBonedActorPosition(actor, &above, -1);
         EXPECT_EQ(SetBonedActorPhysics(actor, 1, 0), kBoner_done);
         tCollision_object* body = gBoner_forms[0]->simple_bodies[actor->body].body;
         EXPECT_EQ(body->owner_kind, 2);
@@ -137,7 +139,6 @@ class BonedSceneTest : public SkeletonTest {
             const br_matrix34* root = GetBonedActorMatrix(actor);
             result.lowest = std::fmin(result.lowest, root->m[3][1]);
             result.most_tilt = std::fmax(result.most_tilt, 1.0f - root->m[1][1]);
-            if (getenv("SKDEBUG") && result.steps % 20 == 0) printf("%d y %f v %f %f %f w %f %f %f rest %d state %d\n", result.steps, root->m[3][1], body->velocity.v[0], body->velocity.v[1], body->velocity.v[2], body->angular_velocity.v[0], body->angular_velocity.v[1], body->angular_velocity.v[2], body->at_rest, PRAXGetObjectState(body));
         }
         result.rested = !(actor->physics_state & kBoner_physics_drives);
         for (int b = 0; b < actor->personality->form->bone_count; b++) {
@@ -414,6 +415,31 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              std::vector<std::string> expected = {"hit", "hit-driven"};
              EXPECT_EQ(gBoner_calls.log, expected);
              EXPECT_EQ(HandBonedActorToPhysics(a), kBoner_refused);
+         }},
+        {"scaling every bone scales the models, joint points and masses", [](BonedPoolsTest* t, tBoner_form* f) {
+             tBoner_actor* a = t->Figure();
+             br_model* head = a->personality->parts[1].models[0];
+             float width = head->bounds.max.v[0] - head->bounds.min.v[0];
+             float mass = f->simple_bodies[0].body->mass;
+             br_vector3 twice = {{2.0f, 2.0f, 2.0f}};
+             ScaleAllBoners(-1, &twice, 0);
+             EXPECT_NEAR(head->bounds.max.v[0] - head->bounds.min.v[0], 2 * width, 1e-5f);
+             EXPECT_NEAR(a->personality->parts[2].own_joint_point.v[1], 0.5f, 1e-6f);
+             EXPECT_FLOAT_EQ(f->simple_bodies[0].body->mass, 8 * mass);
+             br_vector3 half = {{0.5f, 0.5f, 0.5f}};
+             ScaleAllBoners(-1, &half, 0);
+             EXPECT_NEAR(head->bounds.max.v[0] - head->bounds.min.v[0], width, 1e-5f);
+         }},
+        {"the leg's scaling triple swaps y and z", [](BonedPoolsTest* t, tBoner_form*) {
+             tBoner_actor* a = t->Figure();
+             br_model* leg = a->personality->parts[2].models[0];
+             float y = leg->bounds.max.v[1] - leg->bounds.min.v[1], z = leg->bounds.max.v[2] - leg->bounds.min.v[2];
+             br_vector3 taller = {{1.0f, 1.0f, 3.0f}};
+             ScaleAllBoners(2, &taller, 0);
+             EXPECT_NEAR(leg->bounds.max.v[1] - leg->bounds.min.v[1], 3 * y, 1e-5f);
+             EXPECT_NEAR(leg->bounds.max.v[2] - leg->bounds.min.v[2], z, 1e-5f);
+             br_vector3 back = {{1.0f, 1.0f, 1.0f / 3.0f}};
+             ScaleAllBoners(2, &back, 0);
          }},
         {"a vetoed rest keeps physics driving", [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();

@@ -27,6 +27,7 @@ enum {
     kBoner_clone_slots = 50,
     kBoner_transition_slots = 20,
     kBoner_form_values = 8,
+    kBoner_default_scale_bone = 1,  // the form value naming the bone ScaleAllBoners(-2) scales
 };
 
 // Axis codes of the remap and form files.
@@ -108,7 +109,7 @@ struct tBoner_form {
     tBoner_move_entry* moves;
     tBoner_remap* remap;
     br_matrix34** stored_poses;
-    uint8_t values[kBoner_form_values];  // the caller's; values[1] the default bone for scaling
+    uint8_t values[kBoner_form_values];  // the caller's form callback fills them
 };
 
 struct tBoner_part {
@@ -304,6 +305,11 @@ void CancelBonedActorTransition(tBoner_actor* actor);
 int SetBoneModelState(tBoner_actor* actor, int bone, int state, int variant);
 void SetBoneModel(tBoner_actor* actor, int bone, br_model* model, int variant);
 void SetAllBonesModelState(tBoner_actor* actor, int state, int variant);
+// Scales the models and joint points of a bone (-1 every bone, -2 each
+// form's default bone) per axis through its scaling triple, and the simple
+// bodies' masses; with flag, every bone actor shown stands that much
+// higher (x factor) above the ground under it.
+void ScaleAllBoners(int bone, const br_vector3* scale, int flag);
 void ForEachBonerMaterial(void (*fn)(br_material* material));
 void ForEachBonerBody(void (*fn)(tCollision_object* body));
 void ForEachBonerModel(void (*fn)(br_model* model));

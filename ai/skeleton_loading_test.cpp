@@ -13,6 +13,10 @@
 
 namespace {
 
+int CurrentMoveAngleBones(const tBoner_actor* actor) {
+    return actor->personality->form->moves[actor->move].move->angle_bones;
+}
+
 void ExpectVector(const br_vector3& v, float x, float y, float z, float tolerance = 1e-5f) {
     EXPECT_NEAR(v.v[0], x, tolerance);
     EXPECT_NEAR(v.v[1], y, tolerance);
@@ -166,6 +170,35 @@ TEST_F(SkeletonLoadingTest, EdgeCasesOfTheFormats) {
     EXPECT_EQ(tailed->angle_bones, 2);
     EXPECT_EQ(tailed->frames[0].angles[3 * 1 + 0], 64);  // LEG: a quarter turn about x
     EXPECT_EQ(tailed->frames[1].angles[3 * 1 + 1], 32);
+}
+
+TEST_F(SkeletonLoadingTest, AMoveLoadedForFewerBonesPosesTheOthersAtAngleZero) {
+    WriteMove("TAILED.MOV", {"BODY", "LEG"},
+              {{{{0, 1, 0}}, {{0, 0, 0, 0}, {16384, 0, 0, 0}}}, {{{0, 1, 0}}, {{0, 0, 0, 0}, {8192, 0, 0, 0}}}});
+    WritePed("FORMS/OTHER.TXT", "0\n0\n0\n0\nNONE\nSTART OF BONES\nBODY\n0\nNEXT BONE\nLEG\n0\nEND OF BONES\n"
+                                "START OF MOVES\n31\n5\n-\n0, 0, 0\nTAILED.MOV\n0\nEND OF MOVES\n");
+    std::string form = BipedForm("");
+    form.replace(form.find("END OF MOVES"), 0, "31\n10\n-\n0, 0, 0\nTAILED.MOV\n0\n");
+    WritePed("FORMS/BIPED.TXT", form);
+    WritePed("MOVES/BIPED.TXT", "START OF MOVES\nEND OF MOVES\n");
+    GetBonerForm("OTHER");
+    br_matrix34 start;
+    BrMatrix34Identity(&start);
+    tBoner_actor* actor = CreateBonedActor("BOB", &start);
+    ASSERT_EQ(actor->personality->form->bone_count, 3);
+    MakeBonedActorBoned(actor, 0);
+    ASSERT_EQ(AnimateBonedActor(actor, 31, 100, 0, 0, 0), 0);
+    EXPECT_EQ(CurrentMoveAngleBones(actor), 2);
+    // LEG is bone 2 here: past the move's two bones, it stands unturned.
+    const br_matrix34* leg = GetBonedActorBoneMatrix(actor, 2);
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            EXPECT_NEAR(leg->m[r][c], r == c ? 1.0f : 0.0f, 1e-6f);
+        }
+    }
+    // HEAD (bone 1) takes the move's second bone's angles.
+    EXPECT_NEAR(GetBonedActorBoneMatrix(actor, 1)->m[1][1], 0.0f, 1e-5f);
+    FreeBonedActor(actor);
 }
 
 TEST_F(SkeletonLoadingTest, TheFiftyFirstAlternateKeepsTheModelsMaterial) {
