@@ -107,8 +107,8 @@ void FillTransition(tBoner_actor* actor, tBoner_transition* t, const tBoner_move
         }
     }
     t->settle = (blend & kRestart_bit) != 0;
-    br_scalar per = ((br_scalar)total / (br_scalar)(form->bone_count * 3)) *
-                    (br_scalar)(blend & ~kRestart_bit) * 0.015625f;
+    br_scalar per =
+        ((br_scalar)total / (br_scalar)(form->bone_count * 3)) * (br_scalar)(blend & ~kRestart_bit) * 0.015625f;
     t->rate = per > 0.0f ? 1.0f / per : 0.0f;
 }
 

@@ -52,52 +52,69 @@ TEST_F(BonedActorsTest, MovesStartQueueAndAdvanceAsTheCasesSay) {
         std::function<int(BonedActorsTest*)> steps;
         tObserved expected;
     } cases[] = {
-        {"an unknown move changes nothing", [](BonedActorsTest* t) { return AnimateBonedActor(t->actor_, 99, 100, 0, 0, 0); },
+        {"an unknown move changes nothing",
+         [](BonedActorsTest* t) { return AnimateBonedActor(t->actor_, 99, 100, 0, 0, 0); },
          {2, 0, -1, -1, 0}},
-        {"the first update only poses", [](BonedActorsTest* t) {
+        {"the first update only poses",
+         [](BonedActorsTest* t) {
              AnimateBonedActor(t->actor_, 30, 100, 0, 0, 0);
              return UpdateBonedActor(t->actor_, 5000);
          },
          {0, 0, walk, -1, 100}},
-        {"frames follow the time", [](BonedActorsTest* t) { t->Walk(); return UpdateBonedActor(t->actor_, 1250); },
+        {"frames follow the time",
+         [](BonedActorsTest* t) {
+             t->Walk();
+             return UpdateBonedActor(t->actor_, 1250);
+         },
          {2, 2, walk, -1, 100}},
-        {"more than ten frames advance ten", [](BonedActorsTest* t) { t->Walk(); return UpdateBonedActor(t->actor_, 9000); },
+        {"more than ten frames advance ten",
+         [](BonedActorsTest* t) {
+             t->Walk();
+             return UpdateBonedActor(t->actor_, 9000);
+         },
          {10, 10 % 4, walk, -1, 100}},
-        {"time going back steps back", [](BonedActorsTest* t) {
+        {"time going back steps back",
+         [](BonedActorsTest* t) {
              t->Walk();
              UpdateBonedActor(t->actor_, 1200);
              return UpdateBonedActor(t->actor_, 900);
          },
          {-3, 3, walk, -1, 100}},
-        {"the running move again keeps its frame", [](BonedActorsTest* t) {
+        {"the running move again keeps its frame",
+         [](BonedActorsTest* t) {
              t->Walk();
              UpdateBonedActor(t->actor_, 1200);
              return AnimateBonedActor(t->actor_, 30, 50, 0, 0, 0);
          },
          {1, 2, walk, -1, 50}},
-        {"bit 30 restarts it", [](BonedActorsTest* t) {
+        {"bit 30 restarts it",
+         [](BonedActorsTest* t) {
              t->Walk();
              UpdateBonedActor(t->actor_, 1200);
              return AnimateBonedActor(t->actor_, 30 | (1 << 30), 100, 0, 0, 0);
          },
          {0, 0, walk, -1, 100}},
-        {"a negative move changes the period", [](BonedActorsTest* t) {
+        {"a negative move changes the period",
+         [](BonedActorsTest* t) {
              t->Walk();
              return AnimateBonedActor(t->actor_, -1, -3, 0, 0, 0);
          },
          {1, 0, walk, -1, 300}},
-        {"a negative blend queues", [](BonedActorsTest* t) {
+        {"a negative blend queues",
+         [](BonedActorsTest* t) {
              t->Walk();
              return AnimateBonedActor(t->actor_, 0, 70, -1, 0, 0);
          },
          {1, 0, walk, stand, 100}},
-        {"the queued move starts at the end", [](BonedActorsTest* t) {
+        {"the queued move starts at the end",
+         [](BonedActorsTest* t) {
              t->Walk();
              AnimateBonedActor(t->actor_, 0, 70, -1, 0, 0);
              return UpdateBonedActor(t->actor_, 1450);
          },
          {4, 0, stand, -1, 70}},
-        {"in a replay the end wraps instead", [](BonedActorsTest* t) {
+        {"in a replay the end wraps instead",
+         [](BonedActorsTest* t) {
              t->Walk();
              AnimateBonedActor(t->actor_, 0, 70, -1, 0, 0);
              gAction_replay_playing = 1;
@@ -106,7 +123,8 @@ TEST_F(BonedActorsTest, MovesStartQueueAndAdvanceAsTheCasesSay) {
              return n;
          },
          {4, 0, walk, stand, 100}},
-        {"a play-once move holds its last frame in a replay", [](BonedActorsTest* t) {
+        {"a play-once move holds its last frame in a replay",
+         [](BonedActorsTest* t) {
              AnimateBonedActor(t->actor_, 40, 100, 0, 0, 0);
              UpdateBonedActor(t->actor_, 1000);
              gAction_replay_playing = 1;
@@ -115,14 +133,16 @@ TEST_F(BonedActorsTest, MovesStartQueueAndAdvanceAsTheCasesSay) {
              return n;
          },
          {9, 2, once, -1, 100}},
-        {"a play-once move stops at frame 0 going back", [](BonedActorsTest* t) {
+        {"a play-once move stops at frame 0 going back",
+         [](BonedActorsTest* t) {
              AnimateBonedActor(t->actor_, 40, 100, 0, 0, 0);
              UpdateBonedActor(t->actor_, 1000);
              UpdateBonedActor(t->actor_, 1100);
              return UpdateBonedActor(t->actor_, 700);
          },
          {-4, 0, once, -1, 100}},
-        {"a finished move reports once", [](BonedActorsTest* t) {
+        {"a finished move reports once",
+         [](BonedActorsTest* t) {
              AnimateBonedActor(t->actor_, 30, 100, 0, 1, 0);
              UpdateBonedActor(t->actor_, 1000);
              UpdateBonedActor(t->actor_, 1900);

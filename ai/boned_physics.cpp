@@ -151,22 +151,16 @@ int FitBody(tBoner_actor* actor, tCollision_object* body, int bone, int kind, in
     body->identifier_extra = kAnimated;
     if (tCollision_shape* shape = body->shapes) {
         switch (shape->type) {
-            case kShape_box:
-                shape->box = box;
-                break;
-            case kShape_wire_frame:
-                FitLine(actor, bone_index, box, (tCollision_shape_wire_frame*)shape);
-                break;
-            case kShape_sphere: {
-                tCollision_shape_sphere* sphere = (tCollision_shape_sphere*)shape;
-                sphere->centre = BoxCentre(box);
-                sphere->radius = ((box.max.v[0] - box.min.v[0]) + (box.max.v[1] - box.min.v[1]) +
-                                  (box.max.v[2] - box.min.v[2])) /
-                                 6.0f;
-                break;
-            }
-            default:
-                break;
+        case kShape_box: shape->box = box; break;
+        case kShape_wire_frame: FitLine(actor, bone_index, box, (tCollision_shape_wire_frame*)shape); break;
+        case kShape_sphere: {
+            tCollision_shape_sphere* sphere = (tCollision_shape_sphere*)shape;
+            sphere->centre = BoxCentre(box);
+            sphere->radius =
+                ((box.max.v[0] - box.min.v[0]) + (box.max.v[1] - box.min.v[1]) + (box.max.v[2] - box.min.v[2])) / 6.0f;
+            break;
+        }
+        default: break;
         }
         PRAXPrepareShape(shape);
         PRAXCalcObjectBounds(body);
@@ -354,8 +348,8 @@ int EnterBonedActorPhysics(tBoner_actor* actor, int boned, int argument, int set
                     body->joint->friction = first->inertia.v[0] * 25.0f;
                 }
                 int parent = form->bones[b].parent;
-                tCollision_object* hang = parent >= 0 && bodies->bodies[parent] != nullptr ? bodies->bodies[parent]
-                                                                                            : first;
+                tCollision_object* hang =
+                    parent >= 0 && bodies->bodies[parent] != nullptr ? bodies->bodies[parent] : first;
                 PRAXAddChild(hang, body);
             }
             if (first != nullptr) {

@@ -164,11 +164,11 @@ TEST_F(BonedSceneTest, TheDemoFiguresLoadFromTheirFiles) {
     tBoner_form* human = nigel->form;
     ASSERT_EQ(mavis->form, human);
     ASSERT_EQ(human->bone_count, 10);
-    const char* names[] = {"BODY", "HEAD", "LTHIGH", "LSHIN", "RTHIGH", "RSHIN", "LUPARM", "LFOREARM", "RUPARM",
-                           "RFOREARM"};
+    const char* names[] = {"BODY",  "HEAD",   "LTHIGH",   "LSHIN",  "RTHIGH",
+                           "RSHIN", "LUPARM", "LFOREARM", "RUPARM", "RFOREARM"};
     const int parents[] = {-1, 0, 0, 2, 0, 4, 0, 6, 0, 8};
-    const int joints[] = {-1, kJoint_four_rows, kJoint_ball, kJoint_hinge, kJoint_ball, kJoint_hinge,
-                          kJoint_ball, kJoint_hinge, kJoint_ball, kJoint_hinge};
+    const int joints[] = {-1,           kJoint_four_rows, kJoint_ball,  kJoint_hinge, kJoint_ball,
+                          kJoint_hinge, kJoint_ball,      kJoint_hinge, kJoint_ball,  kJoint_hinge};
     bool shapes[5] = {};
     for (int b = 0; b < 10; b++) {
         SCOPED_TRACE(names[b]);
@@ -344,7 +344,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
         const char* name;
         std::function<void(BonedPoolsTest*, tBoner_form*)> check;
     } cases[] = {
-        {"simplified without a free stored pose, detached bones move on", [](BonedPoolsTest* t, tBoner_form* f) {
+        {"simplified without a free stored pose, detached bones move on",
+         [](BonedPoolsTest* t, tBoner_form* f) {
              for (int p = 0; p < f->stored_pose_count; p++) {
                  f->stored_poses[p][0].m[0][0] = 1.0f;
              }
@@ -360,7 +361,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
                  f->stored_poses[p][0].m[0][0] = 0.0f;
              }
          }},
-        {"with a stored pose the detached bone comes back", [](BonedPoolsTest* t, tBoner_form* f) {
+        {"with a stored pose the detached bone comes back",
+         [](BonedPoolsTest* t, tBoner_form* f) {
              tBoner_actor* a = t->Figure();
              EnterBonedActorPhysics(a, 1, 0, -1);
              ASSERT_EQ(DetachBone(a, 2, nullptr, nullptr), 1);
@@ -372,7 +374,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              EXPECT_EQ(std::memcmp(GetBonedActorBoneMatrix(a, 2), &leg, sizeof(leg)), 0);
              EXPECT_EQ(f->stored_poses[0][0].m[0][0], 0.0f);
          }},
-        {"boned physics with every set busy takes the simple body", [](BonedPoolsTest* t, tBoner_form* f) {
+        {"boned physics with every set busy takes the simple body",
+         [](BonedPoolsTest* t, tBoner_form* f) {
              for (int s = 0; s < f->boned_set_count; s++) {
                  f->boned_sets[s].in_use = 1;
              }
@@ -384,7 +387,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
                  f->boned_sets[s].in_use = 0;
              }
          }},
-        {"a negative state showing none of the bone's models shows state 0", [](BonedPoolsTest* t, tBoner_form*) {
+        {"a negative state showing none of the bone's models shows state 0",
+         [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();
              SetBoneModel(a, 1, BrModelFind("LEG.DAT"), 0);
              EXPECT_EQ(SetBoneModelState(a, 1, -1, 1), 1);
@@ -398,7 +402,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              EXPECT_EQ(GetBoneModel(a, 1), a->personality->parts[1].models[3]);
              EXPECT_EQ(SetBoneModelState(a, 1, 4, 0), 0);
          }},
-        {"a hit out of physics calls nothing", [](BonedPoolsTest* t, tBoner_form*) {
+        {"a hit out of physics calls nothing",
+         [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();
              gBoner_calls.log.clear();
              EXPECT_EQ(MakeBonedActorPhysical(a, nullptr), 1);
@@ -406,7 +411,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              EXPECT_EQ(LeaveBonedActorPhysics(a), kBoner_not_in_physics);
              EXPECT_EQ(HandBonedActorToPhysics(a), kBoner_no_free);
          }},
-        {"a hit in physics hands the body over once", [](BonedPoolsTest* t, tBoner_form*) {
+        {"a hit in physics hands the body over once",
+         [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();
              ASSERT_EQ(SetBonedActorPhysics(a, 1, 0), kBoner_done);
              gBoner_calls.log.clear();
@@ -416,7 +422,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              EXPECT_EQ(gBoner_calls.log, expected);
              EXPECT_EQ(HandBonedActorToPhysics(a), kBoner_refused);
          }},
-        {"scaling every bone scales the models, joint points and masses", [](BonedPoolsTest* t, tBoner_form* f) {
+        {"scaling every bone scales the models, joint points and masses",
+         [](BonedPoolsTest* t, tBoner_form* f) {
              tBoner_actor* a = t->Figure();
              br_model* head = a->personality->parts[1].models[0];
              float width = head->bounds.max.v[0] - head->bounds.min.v[0];
@@ -430,7 +437,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              ScaleAllBoners(-1, &half, 0);
              EXPECT_NEAR(head->bounds.max.v[0] - head->bounds.min.v[0], width, 1e-5f);
          }},
-        {"the leg's scaling triple swaps y and z", [](BonedPoolsTest* t, tBoner_form*) {
+        {"the leg's scaling triple swaps y and z",
+         [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();
              br_model* leg = a->personality->parts[2].models[0];
              float y = leg->bounds.max.v[1] - leg->bounds.min.v[1], z = leg->bounds.max.v[2] - leg->bounds.min.v[2];
@@ -441,7 +449,8 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              br_vector3 back = {{1.0f, 1.0f, 1.0f / 3.0f}};
              ScaleAllBoners(2, &back, 0);
          }},
-        {"a vetoed rest keeps physics driving", [](BonedPoolsTest* t, tBoner_form*) {
+        {"a vetoed rest keeps physics driving",
+         [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();
              ASSERT_EQ(SetBonedActorPhysics(a, 5, 0), kBoner_done);
              gBoner_calls.at_rest_answer = 0;

@@ -239,8 +239,8 @@ void ScaleModelUniformly(br_model* model, float factor);
 
 // ---------------------------------------------------------------- loading
 tBoner_remap* LoadBonerRemap(const char* name);
-tBoner_move* LoadBonerMove(const char* file_name, tBoner_form* form, const char* loop_letters,
-                           const br_vector3* facing, int move_flags);
+tBoner_move* LoadBonerMove(const char* file_name, tBoner_form* form, const char* loop_letters, const br_vector3* facing,
+                           int move_flags);
 tBoner_form* LoadBonerForm(const char* name);
 tBoner_personality* LoadBonerPersonality(const char* name);
 

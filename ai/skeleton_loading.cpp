@@ -204,8 +204,8 @@ tBoner_remap* LoadBonerRemap(const char* name) {
     return remap;
 }
 
-tBoner_move* LoadBonerMove(const char* file_name, tBoner_form* form, const char* loop_letters,
-                           const br_vector3* facing, int move_flags) {
+tBoner_move* LoadBonerMove(const char* file_name, tBoner_form* form, const char* loop_letters, const br_vector3* facing,
+                           int move_flags) {
     tFile_handle file = MustOpen(OpenPedMoveData(file_name), file_name);
     std::vector<uint8_t> bytes = ReadWholeBinary(file);
     PackedFile_Close(file);
@@ -322,21 +322,16 @@ tCollision_object* NewBoneBody(int bone, br_scalar mass, int shape, uint8_t memo
     body->mass = mass;
     body->surface_level = kNo_surface_level;
     switch (shape) {
-        case kShape_box:
-            body->shapes = PRAXNewBoxShape(kMem_collision_shape);
-            break;
-        case kShape_wire_frame: {
-            body->shapes = PRAXNewWireFrameShape(2, 1, kMem_collision_shape);
-            tCollision_shape_wire_frame* wire = (tCollision_shape_wire_frame*)body->shapes;
-            wire->edges[0].v[0] = 0;
-            wire->edges[0].v[1] = 1;
-            break;
-        }
-        case kShape_sphere:
-            body->shapes = PRAXNewSphereShape(kMem_collision_shape);
-            break;
-        default:
-            break;
+    case kShape_box: body->shapes = PRAXNewBoxShape(kMem_collision_shape); break;
+    case kShape_wire_frame: {
+        body->shapes = PRAXNewWireFrameShape(2, 1, kMem_collision_shape);
+        tCollision_shape_wire_frame* wire = (tCollision_shape_wire_frame*)body->shapes;
+        wire->edges[0].v[0] = 0;
+        wire->edges[0].v[1] = 1;
+        break;
+    }
+    case kShape_sphere: body->shapes = PRAXNewSphereShape(kMem_collision_shape); break;
+    default: break;
     }
     return body;
 }

@@ -66,8 +66,7 @@ TEST_F(SkeletonLoadingTest, TheFormReadsItsBonesJointsBodiesAndMoves) {
     ExpectVector(neck->entries[1].axis, 0, -1, 0);
     EXPECT_NEAR(BrVector3Length(&neck->entries[1].direction), 1.0f, 1e-5f);
     EXPECT_NEAR(neck->entries[1].direction.v[2], 0.0f, 1e-5f);
-    EXPECT_NEAR(BrVector3Dot(&neck->entries[1].axis, &neck->entries[1].direction), std::cos(30.0 * M_PI / 180.0),
-                1e-3);
+    EXPECT_NEAR(BrVector3Dot(&neck->entries[1].axis, &neck->entries[1].direction), std::cos(30.0 * M_PI / 180.0), 1e-3);
 
     // The knee: a plane limit cut to whole degrees, its hinge line in the
     // bone's axes (x reversed) and the two axes across it.
@@ -88,9 +87,9 @@ TEST_F(SkeletonLoadingTest, TheFormReadsItsBonesJointsBodiesAndMoves) {
         int number, period, flags, stationary;
         float travel_z, facing_z, first_step_z;
     } moves[] = {
-        {0, 100, 0, 1, 0, 1, 0},         // one frame: no step, facing (0, 0, 1)
-        {30, 100, 0, 0, 1, 1, 0.1f},     // first step copies the second
-        {40, 50, 1, 1, 0, 1, -0.2f},     // X (and Z) close the loop: stationary
+        {0, 100, 0, 1, 0, 1, 0},      // one frame: no step, facing (0, 0, 1)
+        {30, 100, 0, 0, 1, 1, 0.1f},  // first step copies the second
+        {40, 50, 1, 1, 0, 1, -0.2f},  // X (and Z) close the loop: stationary
     };
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(moves[i].number);
@@ -157,9 +156,10 @@ TEST_F(SkeletonLoadingTest, EdgeCasesOfTheFormats) {
               {{{{0, 1, 0}}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {16384, 0, 0, 0}}},
                {{{0, 1, 0}}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 8192, 0, 0}}}});
     // Another form sharing the walk: the move is shared, its period the last form's.
-    WritePed("FORMS/OTHER.TXT", "0\n0\n0\n0\nNONE\nSTART OF BONES\nBODY\n0\nNEXT BONE\nLEG\n0\nEND OF BONES\n"
-                                "START OF MOVES\n30\n25\nZ\n0, 0, 0\nWALK.MOV\n0\n31\n5\n-\n0, 0, 0\nTAILED.MOV\n0\n"
-                                "END OF MOVES\n");
+    WritePed("FORMS/OTHER.TXT",
+             "0\n0\n0\n0\nNONE\nSTART OF BONES\nBODY\n0\nNEXT BONE\nLEG\n0\nEND OF BONES\n"
+             "START OF MOVES\n30\n25\nZ\n0, 0, 0\nWALK.MOV\n0\n31\n5\n-\n0, 0, 0\nTAILED.MOV\n0\n"
+             "END OF MOVES\n");
     tBoner_form* biped = GetBonerForm("BIPED");
     tBoner_form* other = GetBonerForm("OTHER");
     EXPECT_EQ(other->remap, nullptr);
@@ -175,8 +175,9 @@ TEST_F(SkeletonLoadingTest, EdgeCasesOfTheFormats) {
 TEST_F(SkeletonLoadingTest, AMoveLoadedForFewerBonesPosesTheOthersAtAngleZero) {
     WriteMove("TAILED.MOV", {"BODY", "LEG"},
               {{{{0, 1, 0}}, {{0, 0, 0, 0}, {16384, 0, 0, 0}}}, {{{0, 1, 0}}, {{0, 0, 0, 0}, {8192, 0, 0, 0}}}});
-    WritePed("FORMS/OTHER.TXT", "0\n0\n0\n0\nNONE\nSTART OF BONES\nBODY\n0\nNEXT BONE\nLEG\n0\nEND OF BONES\n"
-                                "START OF MOVES\n31\n5\n-\n0, 0, 0\nTAILED.MOV\n0\nEND OF MOVES\n");
+    WritePed("FORMS/OTHER.TXT",
+             "0\n0\n0\n0\nNONE\nSTART OF BONES\nBODY\n0\nNEXT BONE\nLEG\n0\nEND OF BONES\n"
+             "START OF MOVES\n31\n5\n-\n0, 0, 0\nTAILED.MOV\n0\nEND OF MOVES\n");
     std::string form = BipedForm("");
     form.replace(form.find("END OF MOVES"), 0, "31\n10\n-\n0, 0, 0\nTAILED.MOV\n0\n");
     WritePed("FORMS/BIPED.TXT", form);
@@ -210,9 +211,10 @@ TEST_F(SkeletonLoadingTest, TheFiftyFirstAlternateKeepsTheModelsMaterial) {
 }
 
 TEST_F(SkeletonLoadingTest, AnEntryForABoneTheFormLacksIsSkipped) {
-    WritePed("PEEPS/ODD/ODD.TXT", "BIPED\nBIPED\nSTART OF BONES\nBODY\nTORSO.DAT\nWING\nNULL\n"
-                                  "HEAD\nHEAD.DAT\n0, 0.1, 0\n0, 0.3, 0\nEND OF BONES\nSTART OF MOVES\nEND OF MOVES\n"
-                                  "-1, -1, -1\n1, 1, 1\n0, 0, 0\n");
+    WritePed("PEEPS/ODD/ODD.TXT",
+             "BIPED\nBIPED\nSTART OF BONES\nBODY\nTORSO.DAT\nWING\nNULL\n"
+             "HEAD\nHEAD.DAT\n0, 0.1, 0\n0, 0.3, 0\nEND OF BONES\nSTART OF MOVES\nEND OF MOVES\n"
+             "-1, -1, -1\n1, 1, 1\n0, 0, 0\n");
     tBoner_personality* odd = GetBonerPersonality("ODD");
     EXPECT_EQ(odd->parts[1].models[0], BrModelFind("HEAD.DAT"));
     EXPECT_EQ(odd->parts[2].models[0], nullptr);
@@ -265,18 +267,31 @@ TEST_F(SkeletonLoadingTest, EveryFatalErrorHasItsTextAndName) {
         std::function<void()> load;
         const char* message;
     } cases[] = {
-        {"134 missing moves list", [](SkeletonLoadingTest* t) { t->WritePed("PEEPS/BOB/BOB.TXT", "BIPED\nNOPE\nSTART OF BONES\n"
-                                                                                       "BODY\nNULL\nHEAD\nNULL\n0,0,0\n0,0,0\nLEG\nNULL\n0,0,0\n0,0,0\n"
-                                                                                       "END OF BONES\nSTART OF MOVES\n"); },
+        {"134 missing moves list",
+         [](SkeletonLoadingTest* t) {
+             t->WritePed("PEEPS/BOB/BOB.TXT",
+                         "BIPED\nNOPE\nSTART OF BONES\n"
+                         "BODY\nNULL\nHEAD\nNULL\n0,0,0\n0,0,0\nLEG\nNULL\n0,0,0\n0,0,0\n"
+                         "END OF BONES\nSTART OF MOVES\n");
+         },
          [] { GetBonerPersonality("BOB"); }, "BONER ERROR: Unable to open file 'NOPE'"},
         {"134 missing form", nullptr, [] { GetBonerForm("GHOST"); }, "BONER ERROR: Unable to open file 'GHOST'"},
-        {"137 missing model", [](SkeletonLoadingTest* t) { t->WritePed("PEEPS/BOB/BOB.TXT", "BIPED\nBIPED\nSTART OF BONES\nBODY\nNOSUCH.DAT\n"); },
+        {"137 missing model",
+         [](SkeletonLoadingTest* t) {
+             t->WritePed("PEEPS/BOB/BOB.TXT", "BIPED\nBIPED\nSTART OF BONES\nBODY\nNOSUCH.DAT\n");
+         },
          [] { GetBonerPersonality("BOB"); }, "BONER ERROR: Unable to find model 'NOSUCH.DAT'"},
-        {"138 unknown bone", [](SkeletonLoadingTest* t) { t->WritePed("PEEPS/BOB/BOB.TXT", "BIPED\nBIPED\nSTART OF BONES\nWING\nTORSO.DAT\n"); },
+        {"138 unknown bone",
+         [](SkeletonLoadingTest* t) {
+             t->WritePed("PEEPS/BOB/BOB.TXT", "BIPED\nBIPED\nSTART OF BONES\nWING\nTORSO.DAT\n");
+         },
          [] { GetBonerPersonality("BOB"); }, "BONER ERROR: Unable to find bone 'WING'"},
         {"143 remap start", [](SkeletonLoadingTest* t) { t->WritePed("REMAPS/HUMAN", "BODY\n"); },
          [] { GetBonerForm("BIPED"); }, "BONER ERROR: Syntax error in form file (expected 'START OF BONES')"},
-        {"144 unknown move", [](SkeletonLoadingTest* t) { t->WritePed("MOVES/BIPED.TXT", "START OF MOVES\n77\n1\nGROUND\n0\nEND OF MOVES\n"); },
+        {"144 unknown move",
+         [](SkeletonLoadingTest* t) {
+             t->WritePed("MOVES/BIPED.TXT", "START OF MOVES\n77\n1\nGROUND\n0\nEND OF MOVES\n");
+         },
          [] { GetBonerPersonality("BOB"); }, "BONER ERROR: Illegal move ID (BOB/77)"},
     };
     for (const auto& c : cases) {
@@ -299,8 +314,8 @@ TEST_F(SkeletonLoadingTest, FullTablesAreFatal) {
         {"forms", [] { FillTable(gBoner_forms); }, [] { std::memset(gBoner_forms, 0, sizeof(gBoner_forms)); },
          [] { LoadBonerForm("BIPED"); }, "BONER ERROR: Too many forms loaded"},
         {"personalities", [] { FillTable(gBoner_personalities); },
-         [] { std::memset(gBoner_personalities, 0, sizeof(gBoner_personalities)); }, [] { LoadBonerPersonality("BOB"); },
-         "BONER ERROR: Too many personalities loaded"},
+         [] { std::memset(gBoner_personalities, 0, sizeof(gBoner_personalities)); },
+         [] { LoadBonerPersonality("BOB"); }, "BONER ERROR: Too many personalities loaded"},
         {"moves", [] { FillTable(gBoner_moves); }, [] { std::memset(gBoner_moves, 0, sizeof(gBoner_moves)); },
          [] { LoadBonerForm("BIPED"); }, "BONER ERROR: Too many moves loaded"},
         {"remaps", [] { FillTable(gBoner_remaps); }, [] { std::memset(gBoner_remaps, 0, sizeof(gBoner_remaps)); },
@@ -400,7 +415,8 @@ TEST_F(SkeletonLoadingTest, BadTextFilesAreFatalSayingWhatWasExpected) {
         {"no end of moves", "FORMS/BIPED.TXT", replaced("END OF MOVES\n", ""), "END OF MOVES"},
         {"no separator", "FORMS/BIPED.TXT", replaced("NONE\nNEXT BONE", "NONE\nNEXT BONES"), "NEXT BONE"},
         {"more than four models", "PEEPS/BOB/BOB.TXT",
-         "BIPED\nBIPED\nSTART OF BONES\nBODY\nTORSO.DAT,TORSO.DAT,TORSO.DAT,TORSO.DAT,TORSO.DAT\n", "at most four models"},
+         "BIPED\nBIPED\nSTART OF BONES\nBODY\nTORSO.DAT,TORSO.DAT,TORSO.DAT,TORSO.DAT,TORSO.DAT\n",
+         "at most four models"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

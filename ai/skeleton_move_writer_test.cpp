@@ -29,7 +29,10 @@ void ExpectedRotation(double out[3][3], const uint8_t angles[3]) {
 TEST_F(SkeletonMoveWriterTest, WrittenMatricesReadBackAsTheirAnglesAndPoseAsTheirRotation) {
     // Angles half way through an 8-bit step, so that rounding cannot move the high byte.
     const br_euler poses[] = {
-        {0x0080, 0x0080, 0x0080, 0}, {0x2080, 0x1180, 0x3380, 0}, {0xc080, 0x0a80, 0x7f80, 0}, {0x4480, 0xe680, 0x9980, 0},
+        {0x0080, 0x0080, 0x0080, 0},
+        {0x2080, 0x1180, 0x3380, 0},
+        {0xc080, 0x0a80, 0x7f80, 0},
+        {0x4480, 0xe680, 0x9980, 0},
     };
     std::vector<tTest_pose> frames;
     for (const br_euler& e : poses) {

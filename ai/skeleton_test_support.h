@@ -180,12 +180,13 @@ class BipedTest : public SkeletonTest {
                   {Pose(0, 0, 0), Pose(0.1f, 4096, 8192), Pose(0.2f, 0, 0), Pose(0.3f, 61440, 57344)});
         WriteMove("WALKX.MOV", Bones(), {Pose(0, 0, 0), Pose(0.1f, 4096, 8192), Pose(0.2f, 0, 0)});
         WritePed("MOVES/BIPED.TXT", "START OF MOVES\n30\n1.5\nNOTGROUND\n0.25\nEND OF MOVES\n");
-        WritePed("PEEPS/BOB/BOB.TXT", "BIPED\nBIPED\nSTART OF BONES\n"
-                                      "BODY\nTORSO.DAT\n"
-                                      "HEAD\nHEAD.DAT, HEAD2.DAT\n0, 0.1, 0\n0, 0.3, 0\n"
-                                      "LEG\nLEG.DAT\n0, 0.25, 0\n0, -0.3, 0\n"
-                                      "END OF BONES\nSTART OF MOVES\n40\n2\nGROUND\n0.5\nEND OF MOVES\n"
-                                      "-0.3, 0.6, -0.2\n0.3, -0.6, 0.2\n0, 0, 0\n");
+        WritePed("PEEPS/BOB/BOB.TXT",
+                 "BIPED\nBIPED\nSTART OF BONES\n"
+                 "BODY\nTORSO.DAT\n"
+                 "HEAD\nHEAD.DAT, HEAD2.DAT\n0, 0.1, 0\n0, 0.3, 0\n"
+                 "LEG\nLEG.DAT\n0, 0.25, 0\n0, -0.3, 0\n"
+                 "END OF BONES\nSTART OF MOVES\n40\n2\nGROUND\n0.5\nEND OF MOVES\n"
+                 "-0.3, 0.6, -0.2\n0.3, -0.6, 0.2\n0, 0, 0\n");
         br_material* skin = Material("SKIN.MAT", 0xc08060);
         Box("TORSO.DAT", {{0.4f, 0.6f, 0.2f}}, {}, skin);
         Box("HEAD.DAT", {{0.2f, 0.2f, 0.2f}}, {}, skin);
