@@ -212,6 +212,7 @@ TEST_F(BonedSceneTest, AFigureHandedToPhysicsFallsTumblesAndRests) {
     EXPECT_GT(first.most_tilt, 0.2f);
     EXPECT_NE(std::find(gBoner_calls.log.begin(), gBoner_calls.log.end(), "hit"), gBoner_calls.log.end());
     EXPECT_NE(std::find(gBoner_calls.log.begin(), gBoner_calls.log.end(), "rest"), gBoner_calls.log.end());
+    EXPECT_NE(std::find(gBoner_calls.log.begin(), gBoner_calls.log.end(), "moved"), gBoner_calls.log.end());
     // Back to animation the root stays where physics left it.
     EXPECT_EQ(std::memcmp(&first.bones[0], &rest_root_, sizeof(br_matrix34)), 0);
     for (const br_matrix34& m : first.bones) {

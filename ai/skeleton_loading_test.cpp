@@ -9,6 +9,7 @@
 #include "ai/skeleton_test_support.h"
 #include "kit/kit_memory.h"
 #include "physics/collision_pass.h"
+#include "platform/memory.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -303,6 +304,19 @@ TEST_F(SkeletonLoadingTest, EveryFatalErrorHasItsTextAndName) {
         EXPECT_EQ(FatalMessage(c.load), c.message);
         DisposeBoner();
     }
+}
+
+TEST_F(SkeletonLoadingTest, NoMemoryIsFatal) {
+    // The game's allocator, refusing everything: the remap's first block fails.
+    const br_allocator* previous = BrAllocatorGet();
+    InstallGameAllocator();
+    TolerateAllocFailure();
+    MemSetHeapAllocatorForTests([](size_t) -> void* { return nullptr; });
+    std::string message = FatalMessage([] { GetBonerRemap("HUMAN"); });
+    MemSetHeapAllocatorForTests(nullptr);
+    StopToleratingAllocFailure();
+    BrAllocatorSet(previous);
+    EXPECT_EQ(message, "BONER ERROR: Unable to allocate memory");
 }
 
 TEST_F(SkeletonLoadingTest, FullTablesAreFatal) {
