@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -307,11 +308,13 @@ TEST_F(SkeletonLoadingTest, EveryFatalErrorHasItsTextAndName) {
 }
 
 TEST_F(SkeletonLoadingTest, NoMemoryIsFatal) {
-    // The game's allocator, refusing everything: the remap's first block fails.
+    // The game's allocator refusing the remap's record, the first block asked for.
     const br_allocator* previous = BrAllocatorGet();
     InstallGameAllocator();
     TolerateAllocFailure();
-    MemSetHeapAllocatorForTests([](size_t) -> void* { return nullptr; });
+    static int refused;
+    refused = 0;
+    MemSetHeapAllocatorForTests([](size_t size) -> void* { return refused++ == 0 ? nullptr : std::malloc(size); });
     std::string message = FatalMessage([] { GetBonerRemap("HUMAN"); });
     MemSetHeapAllocatorForTests(nullptr);
     StopToleratingAllocFailure();
