@@ -246,7 +246,9 @@ int AnimateBonedActor(tBoner_actor* actor, int move, int rate, int blend, int re
     actor->fraction = 0.0f;
     actor->last_time = 0;
     CancelBonedActorTransition(actor);
-    if (blend > 0 && old_move != nullptr && allow_transition) {
+    // A move of no frames has no angles to blend from or to.
+    if (blend > 0 && old_move != nullptr && allow_transition && old_move->frame_count > 0 &&
+        CurrentMove(actor)->frame_count > 0) {
         for (tBoner_transition& t : gBoner_transitions) {
             if (t.rate == 0.0f) {
                 FillTransition(actor, &t, old_move, old_frame, old_period, blend);

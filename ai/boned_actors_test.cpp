@@ -222,6 +222,22 @@ TEST_F(BonedActorsTest, ATransitionWithNothingToCoverEndsAtOnce) {
     }
 }
 
+TEST_F(BonedActorsTest, AMoveOfNoFramesStartsBlendsAndPosesNothing) {
+    FreeBonedActor(actor_);
+    DisposeBoner();
+    WriteMove("WALK.MOV", Bones(), {});
+    actor_ = CreateBonedActor("BOB", &start_);
+    MakeBonedActorBoned(actor_, 0);
+    ASSERT_EQ(AnimateBonedActor(actor_, 0, 100, 0, 0, 0), 0);
+    UpdateBonedActor(actor_, 1000);
+    EXPECT_EQ(AnimateBonedActor(actor_, 30, 100, 64, 0, 1), 0);
+    EXPECT_EQ(actor_->transition, nullptr);
+    EXPECT_EQ(UpdateBonedActor(actor_, 1100), 0);
+    EXPECT_EQ(AnimateBonedActor(actor_, 0, 100, 64, 0, 1), 0);
+    EXPECT_EQ(actor_->transition, nullptr);
+    EXPECT_FLOAT_EQ(GetBonedActorMatrix(actor_)->m[3][1], 1.0f);
+}
+
 TEST_F(BonedActorsTest, FacingTurnsThePlacementAndTheStepsOnASlope) {
     Walk();
     br_vector3 facing = {{1.0f, 0.0f, 0.0f}}, up = {{0.0f, 1.0f, 0.0f}};

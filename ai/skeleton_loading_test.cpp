@@ -383,6 +383,7 @@ TEST_F(SkeletonLoadingTest, BadMoveFilesAreFatalNamingTheFile) {
         {"frames cut short", Bytes({1, 2}) + Name("BODY") + Bytes({0}) + frame},
         {"name without terminator", Bytes({1, 1}) + Name("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK") + Bytes({0}) + frame},
         {"header cut short", Bytes({1})},
+        {"bone count past the end", Bytes({5, 1}) + Name("BODY") + Bytes({0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
