@@ -52,6 +52,10 @@ int FloorFaces(tFace_query* query, tCollision_face* faces, int room, tPhysics_ca
 
 br_scalar FloorFriction(const tCollision_face*) { return 1.0f; }
 
+tCollision_object* DrivingBodyOf(tBoner_actor* actor) {
+    return actor->personality->form->simple_bodies[actor->body].body;
+}
+
 // The figure's bone matrices at the end of a scene, and what it went through.
 struct tScene_result {
     std::vector<br_matrix34> bones;
@@ -264,11 +268,11 @@ TEST_F(BonedSceneTest, ADetachedBoneLeavesTheJointTreeAndFliesAsGiven) {
 }
 
 // The figure walking, drawn into a 96 x 96 frame at frame `frame` of the walk.
-std::vector<uint16_t> DrawWalkFrame(BonedSceneTest* test, int frames, const std::string& png) {
+// The figure walking, then set by pose, drawn into a 96 x 96 frame from its side.
+std::vector<uint16_t> DrawFrame(BonedSceneTest* test, const std::function<void(tBoner_actor*)>& pose,
+                                const std::string& png) {
     tBoner_actor* actor = test->Figure("NIGEL", 0.165f);
-    BonerRootMotionOff();
-    UpdateBonedActor(actor, 1000 + 100 * frames);
-    BonerRootMotionOn();
+    pose(actor);
     br_actor* camera = BrActorAdd(gNon_track_actor, BrActorAllocate(BR_ACTOR_CAMERA, nullptr));
     br_camera* cam = static_cast<br_camera*>(camera->type_data);
     cam->type = BR_CAMERA_PERSPECTIVE;
@@ -278,7 +282,9 @@ std::vector<uint16_t> DrawWalkFrame(BonedSceneTest* test, int frames, const std:
     cam->yon_z = 10.0f;
     camera->t.type = BR_TRANSFORM_MATRIX34;
     // From the figure's side, looking along -x.
-    const br_vector3 look = {{-1.0f, 0.0f, 0.0f}}, up = {{0.0f, 1.0f, 0.0f}}, at = {{0.4f, 0.13f, 0.0f}};
+    const br_matrix34* root = GetBonedActorMatrix(actor);
+    const br_vector3 look = {{-1.0f, 0.0f, 0.0f}}, up = {{0.0f, 1.0f, 0.0f}},
+                     at = {{root->m[3][0] + 0.4f, 0.13f, root->m[3][2]}};
     BrMatrix34LookUp(&camera->t.t.mat, &look, &up, &at);
     br_pixelmap* colour = BrPixelmapAllocate(BR_PMT_RGB_565, 96, 96, nullptr, 0);
     colour->origin_x = colour->origin_y = 48;
@@ -299,6 +305,26 @@ std::vector<uint16_t> DrawWalkFrame(BonedSceneTest* test, int frames, const std:
     return pixels;
 }
 
+// At frame `frames` of the walk, the root kept in place.
+std::vector<uint16_t> DrawWalkFrame(BonedSceneTest* test, int frames, const std::string& png) {
+    return DrawFrame(
+        test,
+        [frames](tBoner_actor* actor) {
+            BonerRootMotionOff();
+            UpdateBonedActor(actor, 1000 + 100 * frames);
+            BonerRootMotionOn();
+        },
+        png);
+}
+
+int Differing(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        n += a[i] != b[i];
+    }
+    return n;
+}
+
 TEST_F(BonedSceneTest, WalkFramesDifferAtTheLegsAndRepeat) {
     std::string zero = folder_.Path("WALK00.PNG"), ten = folder_.Path("WALK10.PNG");
     std::vector<uint16_t> a = DrawWalkFrame(this, 0, zero);
@@ -316,6 +342,45 @@ TEST_F(BonedSceneTest, WalkFramesDifferAtTheLegsAndRepeat) {
     EXPECT_GT(lower, upper);
     Restart();
     EXPECT_EQ(DrawWalkFrame(this, 10, folder_.Path("WALK10B.PNG")), b);
+}
+
+TEST_F(BonedSceneTest, RunningUpASlopeAndLyingFallenAreDrawn) {
+    std::vector<uint16_t> walk = DrawWalkFrame(this, 0, folder_.Path("WALK00.PNG"));
+    std::vector<uint16_t> run = DrawFrame(
+        this,
+        [](tBoner_actor* actor) {
+            // From the walk into the run, blended, turned up a slope.
+            ASSERT_EQ(AnimateBonedActor(actor, 40, -1, 64, 0, 1), 0);
+            EXPECT_NE(actor->transition, nullptr);
+            const br_vector3 facing = {{0.0f, 0.2f, 1.0f}}, up = {{0.0f, 1.0f, -0.2f}};
+            SetBonedActorDirection(actor, &facing, &up);
+            for (int t = 1000; t <= 1300; t += 50) {
+                UpdateBonedActor(actor, t);
+            }
+            EXPECT_EQ(actor->transition, nullptr);
+            const br_vector3 at = {{0.0f, 0.17f, 0.0f}};
+            SetBonedActorPosition(actor, &at, -1);
+            PoseBonedActor(actor, 3, 0);
+        },
+        folder_.Path("RUN.PNG"));
+    std::vector<uint16_t> fallen = DrawFrame(
+        this,
+        [this](tBoner_actor* actor) {
+            const br_vector3 above = {{0.0f, 0.4f, 0.0f}};
+            SetBonedActorPosition(actor, &above, -1);
+            actor->velocity = {{0.0f, 0.5f, 0.3f}};
+            ASSERT_EQ(SetBonedActorPhysics(actor, 5, 0), kBoner_done);
+            DrivingBodyOf(actor)->angular_velocity = {{8.0f, 0.0f, 1.0f}};
+            for (int i = 0; i < 300 && (actor->physics_state & kBoner_physics_drives); i++) {
+                Step();
+            }
+            EXPECT_EQ(actor->physics_state & kBoner_physics_drives, 0u);
+            EXPECT_LT(GetBonedActorMatrix(actor)->m[1][1], 0.5f);  // lying, not standing
+        },
+        folder_.Path("FALLEN.PNG"));
+    EXPECT_GT(Differing(walk, run), 20);
+    EXPECT_GT(Differing(walk, fallen), 100);
+    EXPECT_GT(std::filesystem::file_size(folder_.Path("FALLEN.PNG")), 0u);
 }
 
 // The cases of the scene's pools, on the small figure of the other tests.
