@@ -552,7 +552,8 @@ int DetachBone(tBoner_actor* actor, int bone, const br_vector3* velocity, const 
 
 tCollision_object* PrepareSpareBoneBody(tBoner_actor* actor, int bone, int argument, int add) {
     tBoner_form* form = FormOf(actor);
-    if (actor->spare_set < 0 || bone < 0 || bone >= form->bone_count) {
+    // A body needs the bone's actor to stand in.
+    if (actor->spare_set < 0 || actor->actor_set < 0 || bone < 0 || bone >= form->bone_count) {
         return nullptr;
     }
     tCollision_object* body = form->boned_sets[actor->spare_set].bodies[bone];

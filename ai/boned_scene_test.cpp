@@ -515,6 +515,33 @@ TEST_F(BonedPoolsTest, ThePoolCasesGoAsTheySay) {
              br_vector3 back = {{1.0f, 1.0f, 1.0f / 3.0f}};
              ScaleAllBoners(2, &back, 0);
          }},
+        {"a spare body needs a spare set and the bone's actor",
+         [](BonedPoolsTest* t, tBoner_form*) {
+             tBoner_actor* a = t->Figure();
+             EXPECT_EQ(PrepareSpareBoneBody(a, 2, 0, 0), nullptr);
+             EnterBonedActorPhysics(a, 1, 0, -1);
+             ASSERT_EQ(DetachBone(a, 2, nullptr, nullptr), 1);
+             tCollision_object* body = PrepareSpareBoneBody(a, 2, 0, 0);
+             ASSERT_NE(body, nullptr);
+             EXPECT_EQ(body->actor, a->personality->form->actor_sets[a->actor_set].actors[2]);
+             a->actor_set = -1;  // as while simple during a replay
+             EXPECT_EQ(PrepareSpareBoneBody(a, 2, 0, 0), nullptr);
+             a->actor_set = 0;
+         }},
+        {"the walks over bodies, models and materials",
+         [](BonedPoolsTest* t, tBoner_form*) {
+             t->Figure();
+             static int count;
+             count = 0;
+             ForEachBonerBody([](tCollision_object*) { count++; });
+             EXPECT_EQ(count, 2 * 3 + 1);  // two boned sets of three bones, one simple body
+             count = 0;
+             ForEachBonerModel([](br_model*) { count++; });
+             EXPECT_EQ(count, 8);  // four models and their alternates
+             count = 0;
+             ForEachBonerMaterial([](br_material*) { count++; });
+             EXPECT_EQ(count, 2);  // the first model's and the one clone
+         }},
         {"a vetoed rest keeps physics driving",
          [](BonedPoolsTest* t, tBoner_form*) {
              tBoner_actor* a = t->Figure();
