@@ -3,6 +3,7 @@
 // direction, wheel visuals) is brought up to date after it.
 #include <cmath>
 
+#include "ai/skeleton.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics_internal.h"
@@ -195,9 +196,28 @@ void OnPhysicsPostStep() {
     }
 }
 
-void OnBodyMoved(tCollision_object*, uint32_t) {}
-int MayBodyRest(tCollision_object*) { return 1; }
-int MayBodyWake(tCollision_object*, tCollision_object*) { return 1; }
+// Skeleton bodies (owner kinds 2 to 4) answer through their boned actor;
+// a detached bone (kind 5) goes its own way.
+void OnBodyMoved(tCollision_object* body, uint32_t) {
+    if (body->owner_kind == kOwner_ped_first) {
+        SyncBonedActorFromPhysics(BonedActorOfBody(body), nullptr);
+    }
+}
+
+int MayBodyRest(tCollision_object* body) {
+    if (body->owner_kind >= kOwner_ped_first && body->owner_kind <= kOwner_ped_last) {
+        tBoner_actor* actor = BonedActorOfBody(body);
+        return (actor->physics_state & kBoner_physics_drives) ? ReturnBonedActorToAnimation(actor) : 1;
+    }
+    return 1;
+}
+
+int MayBodyWake(tCollision_object* body, tCollision_object* other) {
+    if (body->owner_kind >= kOwner_ped_first && body->owner_kind <= kOwner_ped_last) {
+        return MakeBonedActorPhysical(BonedActorOfBody(body), other);
+    }
+    return 1;
+}
 
 void UpdateWheelVisuals(tCar_spec* car) {
     const tCar_mechanics* mech = &car->mechanics;

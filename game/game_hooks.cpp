@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "ai/ped_files.h"
 #include "cars/car.h"
 #include "cars/cars.h"
 #include "game/camera.h"
@@ -148,7 +149,9 @@ void InstallGameHooks() {
         [](const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below) {
             return FindGroundFace(point, range, above, below);
         },
+        FindGroundHeightNear,
     };
+    gPed_storage = &gPedestrians_storage_space;
     gPhysics_services = tPhysics_services{
         ColumnCounts,         ColumnOf,
         ColumnActor,          []() { return gTrack_accessories_actor; },

@@ -30,4 +30,5 @@ tRace_events gRace_events = {
         *below = -30000.0f;
         return 0;
     },
+    [](const br_vector3*) { return -3.4028235e38f; },
 };

@@ -53,6 +53,9 @@ struct tRace_events {
     // The ground faces above and below a point within range: their heights
     // (30000 / -30000 when none); non-zero when one was found.
     int (*find_ground_face)(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below);
+    // The ground height under a point, retried from higher up; below -100
+    // when there is none.
+    br_scalar (*find_ground_height_near)(const br_vector3* point);
 };
 
 // The installed table.

@@ -126,5 +126,9 @@ bool CarSmall(tRecipe_state* state, const std::vector<std::string>& args);
 bool MenuModel(tRecipe_state* state, const std::vector<std::string>& args);
 bool Backdrop(tRecipe_state* state, const std::vector<std::string>& args);
 bool BackdropPixies(tRecipe_state* state, const std::vector<std::string>& args);
+bool PedBones(tRecipe_state* state, const std::vector<std::string>& args);
+bool PedMove(tRecipe_state* state, const std::vector<std::string>& args);
+bool PedKey(tRecipe_state* state, const std::vector<std::string>& args);
+bool EndPedMove(tRecipe_state* state, const std::vector<std::string>& args);
 
 }  // namespace demobuild

@@ -59,6 +59,12 @@
 //   pack FOLDER                       FOLDER packed into FOLDER.TWT, the folder removed
 //   carsmall PATH NAME PATTERN SIZE C1 C2   a car's 64 x 64 small picture NAME (added to
 //                                     the pictures of a .P16 PATH, else a file of its own)
+// The pedestrians' moves (key poses in degrees):
+//   pedbones NAME BONE...             the bones of a form, root first
+//   pedmove PATH BONES FRAMES DZ Y    a binary move of those bones, the root at height Y
+//                                     stepping DZ along z a frame
+//   pedkey FRAME BONE AX AY AZ        a key pose of one bone (frames between keys blend)
+//   endpedmove                        writes it
 // New kinds of data add a command to kCommands.
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +122,8 @@ const struct {
     {"pixies", Pixies}, {"pixtiles", PixTiles}, {"pack", Pack}, {"carsmall", CarSmall},
     // menus
     {"menumodel", MenuModel}, {"backdrop", Backdrop}, {"backdroppixies", BackdropPixies},
+    // pedestrian moves
+    {"pedbones", PedBones}, {"pedmove", PedMove}, {"pedkey", PedKey}, {"endpedmove", EndPedMove},
 };
 // clang-format on
 
