@@ -124,8 +124,9 @@ int ReadRaceRecord(tFile_handle file, tRace_record* race, int number, const char
         // The kills count in a race variable, a signed byte.
         if (race->kind_values[1] > 127) {
             char message[200];
-            std::snprintf(message, sizeof(message), "%s: race %d has a kill goal of %d, which a race variable cannot reach",
-                          file_name, number, race->kind_values[1]);
+            std::snprintf(message, sizeof(message),
+                          "%s: race %d has a kill goal of %d, which a race variable cannot reach", file_name, number,
+                          race->kind_values[1]);
             PDShowFatalErrorAndExit(message);
         }
         break;

@@ -45,10 +45,10 @@ void AddCarState(tCar_spec* car) {
     uint32_t revs = static_cast<uint32_t>(std::clamp(car->revs / 10.0f, 0.0f, 2047.0f));
     uint32_t gear = static_cast<uint32_t>(std::clamp(car->gear + 1, 0, 15));
     uint32_t word = revs | (car->sliding ? 0x800u : 0u) | gear << 12;
-    AddPipedEvent(kPipe_car_state, car->car_ID,
-                  {PipeCopy(48, 0, &car->car_master_actor->t.t.mat), PipeCopy(12, 48, &velocity),
-                   PipeValue(2, 60, static_cast<uint32_t>(speed)), PipeValue(2, 62, word),
-                   PipeValue(4, 64, car->light_flags)});
+    AddPipedEvent(
+        kPipe_car_state, car->car_ID,
+        {PipeCopy(48, 0, &car->car_master_actor->t.t.mat), PipeCopy(12, 48, &velocity),
+         PipeValue(2, 60, static_cast<uint32_t>(speed)), PipeValue(2, 62, word), PipeValue(4, 64, car->light_flags)});
 }
 
 // The player's damage changes since the last record, when any.

@@ -50,7 +50,8 @@ struct tRing_model {
             write = 0;
             wraps++;
         }
-        std::erase_if(live, [&](const tPlaced& p) { return p.begin < write + c.size && p.begin + p.chunk.size > write; });
+        std::erase_if(live,
+                      [&](const tPlaced& p) { return p.begin < write + c.size && p.begin + p.chunk.size > write; });
         live.push_back({write, c});
         write += c.size;
     }

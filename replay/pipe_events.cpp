@@ -13,8 +13,12 @@ namespace {
 
 // Types 3 and 24 keep the vertex count in the id, so that their size never
 // depends on a live model.
-uint32_t ModelGeometrySize(uint32_t id, tPipe_reader*) { return 10 + 2 * static_cast<uint64_t>(id) > 0xffffu ? 0xffffu : 10 + 2 * id; }
-uint32_t SplitModelSize(uint32_t id, tPipe_reader*) { return 4 + 6 * static_cast<uint64_t>(id) > 0xffffu ? 0xffffu : 4 + 6 * id; }
+uint32_t ModelGeometrySize(uint32_t id, tPipe_reader*) {
+    return 10 + 2 * static_cast<uint64_t>(id) > 0xffffu ? 0xffffu : 10 + 2 * id;
+}
+uint32_t SplitModelSize(uint32_t id, tPipe_reader*) {
+    return 4 + 6 * static_cast<uint64_t>(id) > 0xffffu ? 0xffffu : 4 + 6 * id;
+}
 uint32_t ShrapnelSize(uint32_t id, tPipe_reader*) { return id & 0x8000 ? 20 : 12; }
 uint32_t VertexShadeSize(uint32_t, tPipe_reader* payload) { return 8 + 4 * payload->U16(); }
 uint32_t SmashFacesSize(uint32_t, tPipe_reader* payload) {
@@ -37,16 +41,76 @@ enum { kEvent_record_size = 1024 };
 }  // namespace
 
 const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
-    Row(4, 0),   Row(20, 0),  Row(20, 0),  Row(0, 5, ModelGeometrySize),  Row(0, 1),   Row(68, 3), Row(6, 3),
-    Row(12, 4),  Row(2, 4),   Row(0, 2),   Row(24, 2),  Row(0, 2, ShrapnelSize), Row(2, 4),  Row(64, 2),
-    Row(52, 3),  Row(10, 2),  Row(84, 2),  Row(20, 1),  Row(20, 1),  Row(0, 4, VertexShadeSize), Row(16, 4),
-    Row(8, 1),   Row(52, 4),  Row(8, 5),   Row(0, 5, SplitModelSize), Row(12, 5), Row(4, 1),   Row(20, 4),
-    Row(24, 5),  Row(6, 5),   Row(208, 4), Row(120, 2), Row(4, 5),   Row(8, 5),   Row(0, 5, SmashFacesSize),
-    Row(4, 5),   Row(16, 5),  Row(12, 2),  Row(0, 1, TotalSize), Row(16, 5), Row(80, 5), Row(12, 2),
-    Row(100, 5), Row(48, 2),  Row(4, 5),   Row(8, 5),   Row(24, 5),  Row(24, 5),  Row(48, 2),  Row(52, 4),
-    Row(44, 4),  Row(8, 5),   Row(0, 5),   Row(0, 5),   Row(2, 5),   Row(8, 5),   Row(2, 1),   Row(620, 2),
-    Row(12, 5),  Row(44, 4),  Row(2, 1),   Row(30, 1),  Row(8, 1),   Row(4, 1),   Row(88, 4),  Row(4, 5),
-    Row(48, 5),  Row(48, 5),  Row(2, 5),   Row(2, 1),
+    Row(4, 0),
+    Row(20, 0),
+    Row(20, 0),
+    Row(0, 5, ModelGeometrySize),
+    Row(0, 1),
+    Row(68, 3),
+    Row(6, 3),
+    Row(12, 4),
+    Row(2, 4),
+    Row(0, 2),
+    Row(24, 2),
+    Row(0, 2, ShrapnelSize),
+    Row(2, 4),
+    Row(64, 2),
+    Row(52, 3),
+    Row(10, 2),
+    Row(84, 2),
+    Row(20, 1),
+    Row(20, 1),
+    Row(0, 4, VertexShadeSize),
+    Row(16, 4),
+    Row(8, 1),
+    Row(52, 4),
+    Row(8, 5),
+    Row(0, 5, SplitModelSize),
+    Row(12, 5),
+    Row(4, 1),
+    Row(20, 4),
+    Row(24, 5),
+    Row(6, 5),
+    Row(208, 4),
+    Row(120, 2),
+    Row(4, 5),
+    Row(8, 5),
+    Row(0, 5, SmashFacesSize),
+    Row(4, 5),
+    Row(16, 5),
+    Row(12, 2),
+    Row(0, 1, TotalSize),
+    Row(16, 5),
+    Row(80, 5),
+    Row(12, 2),
+    Row(100, 5),
+    Row(48, 2),
+    Row(4, 5),
+    Row(8, 5),
+    Row(24, 5),
+    Row(24, 5),
+    Row(48, 2),
+    Row(52, 4),
+    Row(44, 4),
+    Row(8, 5),
+    Row(0, 5),
+    Row(0, 5),
+    Row(2, 5),
+    Row(8, 5),
+    Row(2, 1),
+    Row(620, 2),
+    Row(12, 5),
+    Row(44, 4),
+    Row(2, 1),
+    Row(30, 1),
+    Row(8, 1),
+    Row(4, 1),
+    Row(88, 4),
+    Row(4, 5),
+    Row(48, 5),
+    Row(48, 5),
+    Row(2, 5),
+    Row(2, 1),
 };
 
 uint32_t AddPipedEvent(int type, uint32_t id, int n, const tPipe_field* fields) {

@@ -275,7 +275,9 @@ void PipeActorRelink(br_actor* actor, br_actor* old_parent, br_actor* new_parent
               {PipeValue(4, 0, H(actor)), PipeValue(4, 4, H(old_parent)), PipeValue(4, 8, H(new_parent))});
 }
 
-void PipeActorMatrixReset(br_actor* actor) { PipeEvent(kPipe_actor_matrix_reset, H(actor), {PipeValue(4, 0, H(actor))}); }
+void PipeActorMatrixReset(br_actor* actor) {
+    PipeEvent(kPipe_actor_matrix_reset, H(actor), {PipeValue(4, 0, H(actor))});
+}
 
 void PipeCarModelSwap(tCar_spec* car, const br_vector4* plane, int split) {
     if (car == nullptr) {
@@ -294,11 +296,16 @@ void PipeDebrisSpawn(int slot, const tExplosion* e) {
         return;
     }
     tPipe_field fields[10 + 10] = {
-        PipeValue(4, 0, (uint32_t)e->start_time),     PipeValue(4, 4, (uint32_t)e->frame_period),
-        PipeValue(1, 8, (uint32_t)e->current_frame),  PipeValue(1, 9, (uint32_t)e->frame_count),
-        PipeValue(1, 10, e->finished),                PipeValue(4, 12, H(e->attached_actor)),
-        PipeValue(4, 16, H(e->sprite)),               F(20, e->scale),
-        PipeValue(2, 24, e->rotation),                Vec(28, &e->offset),
+        PipeValue(4, 0, (uint32_t)e->start_time),
+        PipeValue(4, 4, (uint32_t)e->frame_period),
+        PipeValue(1, 8, (uint32_t)e->current_frame),
+        PipeValue(1, 9, (uint32_t)e->frame_count),
+        PipeValue(1, 10, e->finished),
+        PipeValue(4, 12, H(e->attached_actor)),
+        PipeValue(4, 16, H(e->sprite)),
+        F(20, e->scale),
+        PipeValue(2, 24, e->rotation),
+        Vec(28, &e->offset),
     };
     for (int i = 0; i < 10; i++) {
         fields[10 + i] = PipeValue(4, 40 + 4 * i, H(e->frames[i]));
@@ -353,8 +360,8 @@ void PipePedState(const void* pedestrian, const tPiped_ped_state* s) {
               {PipeValue(1, 0, (uint32_t)s->articulate_backwards), PipeValue(1, 1, (uint32_t)s->articulate_forwards),
                PipeValue(1, 2, (uint32_t)s->physics_before), PipeValue(1, 3, (uint32_t)s->physics_after),
                PipeValue(1, 4, (uint32_t)s->set_backwards), PipeValue(1, 5, (uint32_t)s->set_forwards),
-               PipeValue(1, 6, (uint32_t)s->body_before), PipeValue(1, 7, (uint32_t)s->body_after),
-               Vec(8, &s->facing), Vec(20, &s->up), Mat(32, &s->placement)});
+               PipeValue(1, 6, (uint32_t)s->body_before), PipeValue(1, 7, (uint32_t)s->body_after), Vec(8, &s->facing),
+               Vec(20, &s->up), Mat(32, &s->placement)});
 }
 
 void PipePedDirection(uint32_t pedestrian_replay_id, const br_vector3* facing) {
@@ -378,9 +385,9 @@ void PipePedMatrix(uint32_t pedestrian_replay_id, const br_matrix34* matrix) {
 }
 
 void PipePedLimbDetached(const void* pedestrian, int bone, int set_before, int set_after) {
-    PipeEvent(kPipe_ped_limb_detached, H(pedestrian),
-              {PipeValue(2, 0, (uint32_t)bone), PipeValue(1, 2, (uint32_t)set_before),
-               PipeValue(1, 3, (uint32_t)set_after)});
+    PipeEvent(
+        kPipe_ped_limb_detached, H(pedestrian),
+        {PipeValue(2, 0, (uint32_t)bone), PipeValue(1, 2, (uint32_t)set_before), PipeValue(1, 3, (uint32_t)set_after)});
 }
 
 void PipePedMoveRate(const void* pedestrian, float before, float after) {
@@ -393,10 +400,10 @@ void PipePedPosition(const void* pedestrian, const br_vector3* before, const br_
 
 void PipePedBoneModels(const void* pedestrian, int bone, int new_state, int new_variant, int old_variant,
                        br_model* old_model) {
-    PipeEvent(kPipe_ped_bone_models, H(pedestrian),
-              {PipeValue(2, 0, (uint32_t)bone), PipeValue(2, 2, (uint32_t)new_state),
-               PipeValue(2, 4, (uint32_t)new_variant), PipeValue(2, 6, (uint32_t)old_variant),
-               PipeValue(4, 8, H(old_model))});
+    PipeEvent(
+        kPipe_ped_bone_models, H(pedestrian),
+        {PipeValue(2, 0, (uint32_t)bone), PipeValue(2, 2, (uint32_t)new_state), PipeValue(2, 4, (uint32_t)new_variant),
+         PipeValue(2, 6, (uint32_t)old_variant), PipeValue(4, 8, H(old_model))});
 }
 
 void PipePhysicsBodyTransform(tCollision_object* body) {
@@ -465,9 +472,9 @@ void PipeDronePhysicsMove(int drone, int speed, int value_a, int value_b, const 
 }
 
 void PipeDroneControlledMove(int drone, int32_t section, int value_a, int value_b) {
-    PipeEvent(kPipe_drone_controlled_move, (uint32_t)drone,
-              {PipeValue(4, 0, (uint32_t)section), PipeValue(2, 4, (uint32_t)value_a),
-               PipeValue(2, 6, (uint32_t)value_b)});
+    PipeEvent(
+        kPipe_drone_controlled_move, (uint32_t)drone,
+        {PipeValue(4, 0, (uint32_t)section), PipeValue(2, 4, (uint32_t)value_a), PipeValue(2, 6, (uint32_t)value_b)});
 }
 
 void AddPipedGiblets(const void* flame_set, const void* owner, int count, const br_vector3* positions) {

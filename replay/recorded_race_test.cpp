@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,8 +78,7 @@ std::string RecordScript(const char* script, int dump_time) {
         if (chdir(folder.path().c_str()) != 0) {
             _exit(120);
         }
-        char filter[] = "--gtest_filter=RecordedRaceTest.DriveScriptRun";
-        char* argv[] = {const_cast<char*>("/proc/self/exe"), filter, nullptr};
+        char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
         execv("/proc/self/exe", argv);
         _exit(121);
     }
@@ -90,20 +89,29 @@ std::string RecordScript(const char* script, int dump_time) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The child's part: the game played whole until the buffer is written.
-TEST(RecordedRaceTest, DriveScriptRun) {
-    if (std::getenv(kDump_variable) == nullptr) {
-        GTEST_SKIP() << "run by the other tests of RecordedRaceTest";
+// The child's part, before any test: the game played whole until the
+// buffer is written.
+class DriveScriptRun : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (std::getenv(kDump_variable) == nullptr) {
+            return;
+        }
+        if (!HostInit()) {
+            std::_Exit(122);
+        }
+        tHost_memory_status plenty = {64000000, 1ull << 40, 0, 0};
+        HostSetMemoryStatusOverride(&plenty);
+        gRace_step_observer = DumpWhenDue;
+        char command_line[] = "-nocutscenes";
+        InstallGameHooks();
+        WinMain(nullptr, nullptr, command_line, 1);
+        std::_Exit(123);  // the game ended before the buffer was written
     }
-    ASSERT_TRUE(HostInit());
-    tHost_memory_status plenty = {64000000, 1ull << 40, 0, 0};
-    HostSetMemoryStatusOverride(&plenty);
-    gRace_step_observer = DumpWhenDue;
-    char command_line[] = "-nocutscenes";
-    InstallGameHooks();
-    WinMain(nullptr, nullptr, command_line, 1);
-    FAIL() << "the game ended before the buffer was written";
-}
+};
+
+[[maybe_unused]] ::testing::Environment* const gDrive_script_run =
+    ::testing::AddGlobalTestEnvironment(new DriveScriptRun);
 
 // The checks of one recorded race: per frame (the chunks up to a frame
 // time) one car-state chunk naming every vehicle once, at most one chunk

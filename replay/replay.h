@@ -53,7 +53,7 @@ int GetNextPipedIncident(int start_offset, int* kind, float* strength, tPiped_in
 // reference within the window (or its last position met), and that
 // record's replay time (0 when the window holds none of the car).
 void FindCarDepartureInPipe(tCar_spec* car, const br_vector3* reference, float distance_squared, int start_offset,
-                           int window_ms, br_vector3* position, uint32_t* replay_time);
+                            int window_ms, br_vector3* position, uint32_t* replay_time);
 // The effect events of a frame: a spark (id = slot + 256 x kind, world
 // position and tail), a shrapnel piece (id = slot, bit 15 with age and
 // material), a smoke puff, a smoke column start or end, a flame sprite
@@ -119,7 +119,6 @@ void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, 
 
 // An opponent's car shown (materialised 1) or hidden, for the replay.
 void PipeOpponentMaterialised(tCar_spec* car, int materialised);
-
 
 // The event types the game records by number.
 enum {
