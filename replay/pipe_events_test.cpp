@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "cars/test_car_test_support.h"
+#include "kit/actor.h"
 #include "kit/model.h"
 #include "platform/platform_test_support.h"
 #include "replay/pipe_test_support.h"
 #include "replay/replay.h"
+#include "world/effects.h"
 
 namespace {
 
@@ -135,6 +139,123 @@ TEST_F(PipeEventsTest, AModelEventsSizeComesFromItselfNotTheLiveModel) {
     model.nvertices = 2731;
     std::vector<br_vector3> moved(2731);
     EXPECT_EQ(FatalMessage([&] { PipeSplitModel(&model, moved.data()); }), "Chunk is too large to pipe");
+}
+
+}  // namespace
+
+namespace {
+
+// Every writer records one event of its own type, the chunk sound.
+TEST_F(PipeEventsTest, EveryWriterRecordsAnEventOfItsType) {
+    static int object;
+    void* o = &object;
+    br_actor* actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_model model = {};
+    model.nvertices = 2;
+    br_vector3 v = {{1.0f, 2.0f, 3.0f}}, vs[7] = {};
+    br_vector4 plane = {{0.0f, 1.0f, 0.0f, 2.0f}};
+    br_matrix34 m = {};
+    float values[4] = {0.1f, -0.1f, 0.0f, 0.05f}, pushes[2] = {1.0f, 0.0f};
+    uint8_t record[208] = {};
+    uint32_t pairs[4] = {1, 2, 3, 4};
+    uint16_t packed[12] = {};
+    tPiped_vertex_shade shades[2] = {{3, 1}, {4, -1}};
+    tPiped_ped_state state = {};
+    tPiped_ped_move move = {};
+    tCollision_object body = {};
+    body.actor = actor;
+    tSmoke_column column = {};
+    tExplosion explosion = {};
+    TestCar car;
+    auto* material = reinterpret_cast<br_material*>(o);
+    struct tCase {
+        int type;
+        std::function<void()> write;
+    } cases[] = {
+        {kPipe_frame_time, [] { PipeFrameTime(); }},
+        {kPipe_incident, [&] { PipeCarIncident(&car, &v, 1.0f); }},
+        {kPipe_incident, [&] { PipePedIncident(actor, actor); }},
+        {kPipe_sound, [&] { PipeSound(5000, 2, -1, 0, &v); }},
+        {kPipe_model_geometry, [&] { PipeModelGeometry(&model, &v, pushes); }},
+        {kPipe_model_geometry, [&] { AddPipedModelGeometry(&model, &v, pushes); }},
+        {kPipe_car_wheel_values, [&] { PipeCarWheelValues(&car, 0.5f, values); }},
+        {kPipe_powerup_attachment, [] { PipePowerupAttachment(1); }},
+        {kPipe_spark, [&] { AddPipedSpark(3, &v, &v); }},
+        {kPipe_shrapnel_slot, [&] { AddPipedShrapnel(0x8003, &v, 40, material); }},
+        {kPipe_shrapnel_slot, [&] { AddPipedShrapnelSlot(3, &v, 40, material); }},
+        {kPipe_screen_shake, [] { PipeScreenShake(-2, 3); }},
+        {kPipe_groove_transform, [&] { PipeGrooveTransform(1, &m, 1, 2, 0.5f, 0.25f); }},
+        {kPipe_actor_transform, [&] { PipeActorTransform(7, actor); }},
+        {kPipe_actor_transform, [&] { AddPipedActorTransform(7, actor); }},
+        {kPipe_smoke_puff, [&] { AddPipedSmokePuff(2, &v, 0.5f, 0.5f, 1); }},
+        {kPipe_oil_spill, [&] { PipeOilSpill(1, &m, 1.0f, 0.5f, 100, &car, &v); }},
+        {kPipe_smoke_column, [&] { AddPipedSmokeColumn(1, &column, 1000, 2); }},
+        {kPipe_flame_piece, [] { AddPipedFlame(17, 3, 1.0f, 1.0f, 0.0f, 0.0f); }},
+        {kPipe_flame_piece, [] { AddPipedFlamePiece(17, 3, 1.0f, 1.0f, 0.0f, 0.0f); }},
+        {kPipe_car_vertex_shade, [&] { AddPipedCarVertexShade(&car, 9, 2, shades); }},
+        {kPipe_body_water_plane, [&] { PipeBodyWaterPlane(&body); }},
+        {kPipe_body_water_plane, [&] { AddPipedBodyWaterPlane(&body); }},
+        {kPipe_ped_beam, [] { AddPipedPedBeam(1, 2, 512, 100); }},
+        {kPipe_skid_mark, [&] { PipeSkidMark(4, &m, material); }},
+        {kPipe_car_crush_value, [&] { PipeCarCrushValue(actor, -300); }},
+        {kPipe_car_crush_value, [&] { AddPipedCarCrushValue(actor, 300); }},
+        {kPipe_split_model, [&] { PipeSplitModel(&model, vs); }},
+        {kPipe_split_model, [&] { AddPipedSplitModel(&model, vs); }},
+        {kPipe_actor_relink, [&] { PipeActorRelink(actor, nullptr, actor); }},
+        {kPipe_actor_matrix_reset, [&] { PipeActorMatrixReset(actor); }},
+        {kPipe_car_model_swap, [&] { PipeCarModelSwap(&car, &plane, 1); }},
+        {kPipe_smash_shrapnel, [&] { PipeShrapnel(o, record); }},
+        {kPipe_debris, [&] { PipeDebrisSpawn(3, &explosion); }},
+        {kPipe_smash_piece_shown, [] { PipeSmashPieceShown(4); }},
+        {kPipe_smash_actor_state, [&] { PipeSmashActorState(o, 1, 0); }},
+        {kPipe_smash_faces, [&] { PipeSmashFaces(&model, 7, 2, pairs); }},
+        {kPipe_smash_actor_reattach, [] { PipeSmashActorReattach(2); }},
+        {kPipe_smash_material, [&] { PipeSmashMaterial(o, &car, material, nullptr, 1); }},
+        {kPipe_beam, [] { AddPipedBeam(1, 2, 3, 4); }},
+        {kPipe_ped_state, [&] { PipePedState(o, &state); }},
+        {kPipe_ped_direction, [&] { PipePedDirection(0x10002, &v); }},
+        {kPipe_ped_move, [&] { PipePedMove(o, &move); }},
+        {kPipe_ped_matrix, [&] { PipePedMatrix(0x10002, &m); }},
+        {kPipe_ped_limb_detached, [&] { PipePedLimbDetached(o, 3, 0, 1); }},
+        {kPipe_ped_move_rate, [&] { PipePedMoveRate(o, 1.0f, 2.0f); }},
+        {kPipe_ped_position, [&] { PipePedPosition(o, &v, &v); }},
+        {kPipe_ped_bone_models, [&] { PipePedBoneModels(o, -1, 1, 2, 3, &model); }},
+        {kPipe_physics_body_transform, [&] { PipePhysicsBodyTransform(&body); }},
+        {kPipe_ped_blood_spray, [&] { PipePedBloodSpray(9, 1, 2, 3, 0.5f, &v, &v, &v); }},
+        {kPipe_ped_bleed, [&] { PipePedBleed(9, 2, 3, &v, &v, &v); }},
+        {kPipe_groove_flags, [&] { PipeGrooveFlags(actor, 1, 6); }},
+        {kPipe_lose_powerup, [&] { PipeLosePowerup(o, &car); }},
+        {kPipe_powerup_effect, [&] { PipePowerupEffect(o, &car); }},
+        {kPipe_groove_on_off, [] { PipeGrooveOnOff(3, 1); }},
+        {kPipe_groove_on_off, [] { PipeFunkChange(3, 0); }},
+        {kPipe_ped_anim_value, [&] { PipePedAnimValue(o, 1, 3); }},
+        {kPipe_car_model_flags, [&] { PipeCarModelFlags(&car, 1); }},
+        {kPipe_point_offset, [&] { PipePointOffset(values, &v); }},
+        {kPipe_immersed_body, [&] { AddPipedImmersedBody(&body, actor); }},
+        {kPipe_drone_rendering, [] { PipeDroneRendering(1, 1); }},
+        {kPipe_drone_physics_move, [&] { PipeDronePhysicsMove(1, 40000, 2, 3, packed); }},
+        {kPipe_drone_controlled_move, [] { PipeDroneControlledMove(1, 12, 2, 3); }},
+        {kPipe_giblets, [&] { AddPipedGiblets(o, &car, 7, vs); }},
+        {kPipe_powerup_object_shown, [&] { PipePowerupObjectShown(o); }},
+        {kPipe_mine_position, [&] { PipeMinePosition(actor); }},
+        {kPipe_mine_removed, [&] { PipeMineRemoved(actor); }},
+        {kPipe_actor_transform_type, [&] { PipeActorTransformType(actor, 0, 1); }},
+        {kPipe_opponent_materialised, [&] { PipeOpponentMaterialised(&car, 1); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        ResetPipeBuffer();
+        c.write();
+        std::vector<tListed_chunk> chunks = ListPipeChunks();
+        ASSERT_EQ(chunks.size(), 1u);
+        EXPECT_EQ(chunks[0].type, c.type);
+        EXPECT_EQ(chunks[0].count, 1u);
+        uint32_t fixed = gPipe_event_types[c.type].fixed_size;
+        if (gPipe_event_types[c.type].size_function == nullptr) {
+            EXPECT_EQ(chunks[0].size, 8 + 4 + fixed + 2);
+        }
+    }
+    BrActorFree(actor);
 }
 
 }  // namespace
