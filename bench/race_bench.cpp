@@ -10,9 +10,9 @@
 // colour and depth pixels (the back screen and its depth buffer) measured in
 // the same run. A digest of the measured frames' pictures goes to stderr
 // (the same for any change that keeps the pixels). Prints, as its last line:
-//   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=...
+//   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=... recording=...
 // Arguments: [game folder (default: the build's demo folder)] [frames]
-// [shadow level (default 3)].
+// [shadow level (default 3)] [action replay recording: 1 on (default), 0 off].
 #include <unistd.h>
 #include <chrono>
 #include <cstddef>
@@ -36,6 +36,7 @@
 #include "platform/draw_2d.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
+#include "replay/pipe_events.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,7 @@ const char kScript[] =
     "at 16300 key down SPACE\n"
     "at 17300 key up SPACE\n";
 int gShadow_level_asked = 3;
+int gRecording = 1;
 
 // The options file of the copied folder with the shadow level asked for.
 void SetShadowLevelOption(const fs::path& options) {
@@ -119,8 +121,9 @@ void Report() {
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
     std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
                  kWarm_up_frames, (unsigned long long)gDigest);
-    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n",
-                frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0);
+    std::printf(
+        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f recording=%d\n",
+        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, gRecording);
     std::fflush(stdout);
 }
 
@@ -150,6 +153,10 @@ void Observe(const char* step) {
     }
     if (std::strcmp(gPrevious_step, "ProcessAI") == 0 && measuring) {
         gTotals.ai += now - gAI_start;
+    }
+    // The first frame's InitActionReplay has run: recording off when asked.
+    if (!gRecording && std::strcmp(gPrevious_step, "InitActionReplay") == 0) {
+        AllocatePipeBuffers(0, kPipe_event_type_count, gPipe_event_types);
     }
     gPrevious_step = step;
     if (std::strcmp(step, "Timers_StartFrame") == 0) {
@@ -181,6 +188,9 @@ int main(int argc, char** argv) {
     }
     if (argc > 3) {
         gShadow_level_asked = std::atoi(argv[3]);
+    }
+    if (argc > 4) {
+        gRecording = std::atoi(argv[4]) != 0;
     }
     if (!fs::is_directory(demo / "DATA")) {
         std::fprintf(stderr, "race_bench: no game folder with DATA at %s\n", demo.string().c_str());

@@ -402,6 +402,11 @@ struct tCar_spec : tVehicle_head {
     // ---- kept for the race flow
     int32_t is_target;  // a car to kill in a race of kind 1
 
+    // ---- the action replay: the damage levels last recorded, and whether
+    // the car's damage changes are recorded (the player's car)
+    int8_t piped_damage[kZorevu_unit_count];
+    int32_t damage_piped;
+
     // ---- per-frame car work (cleared by the car reset)
     int32_t shell_ok;      // close up the car may be drawn as its shell
     uint8_t off_screen;    // the root actor's mark: out of every camera's sight

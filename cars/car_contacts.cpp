@@ -532,10 +532,13 @@ void CrashCar(tCar_spec* car, const br_vector3* point, const br_vector3* impulse
         ApplyImpactZorevu(car, &on_box, &damage, other != nullptr);
     }
     RecordCarImpact(car, point_count, points, &crush, gPhysics_clock);
-    if (s > 0.003f && other != nullptr && other == gSelf_car_spec && car->body != nullptr &&
-        car->body->actor != nullptr) {
+    if (s > 0.003f && car->body != nullptr && car->body->actor != nullptr) {
         br_vector3 world = WorldPoint(car->body, *point);
-        PipeCarIncident(car, &world, s);
+        if (other != nullptr && other == gSelf_car_spec) {
+            PipeCarIncident(car, &world, s);
+        } else if (other == nullptr && car == gSelf_car_spec) {
+            PipeWorldIncident(&world, s);
+        }
     }
 }
 

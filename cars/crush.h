@@ -462,18 +462,12 @@ uint16_t SplitHalfId(const tCar_spec* car);
 
 // ---- the action replay
 // The replay event types of the crush.
-enum {
-    kPipe_model_crush = 3,
-    kPipe_car_crush_value = 23,
-    kPipe_split_model = 24,
-};
-// A model's handle in this run's table of crushed models (made on first
-// use; 0 when the table is full), and back (null when the model is gone).
+// A model's replay handle (made on first use), and back (null when the
+// model is gone).
 uint32_t ReplayModelHandle(br_model* model);
 br_model* ReplayModelFromHandle(uint32_t handle);
-// A model about to be freed leaves the table; a race start empties it.
+// A model about to be freed: its handle reads as none from now on.
 void ForgetReplayModel(const br_model* model);
-void ResetReplayModels();
 // A dent payload (10 + 2 x vertices bytes): the model's handle, the push's
 // unit direction and each vertex's push times the direction's length. Its
 // size, 0 when out cannot hold it.

@@ -662,14 +662,14 @@ void PickTrackingCameraSpot(tCar_spec* car) {
     br_vector3 position, far_point;
     CarPosition(car, &position);
     uint32_t t1 = 0;
-    FindCarIncidentInPipe(car, &position, 411.67822f, -1, 5000, &far_point, &t1);
+    FindCarDepartureInPipe(car, &position, 411.67822f, -1, 5000, &far_point, &t1);
     float f = RandomFloatInRange(0.8f, 1.5f);
     int w = static_cast<int>(static_cast<float>(std::abs(static_cast<int>(t1) - static_cast<int>(now))) * f);
     br_vector3 s, aim = position;
     uint32_t t2 = 0;
     if (SquaredDistance(&far_point, &position) >= 0.01f && t1 != 0) {
         BrVector3Sub(&s, &far_point, &position);
-        FindCarIncidentInPipe(car, &position, 102.91956f, -1, w / 2, &aim, &t2);
+        FindCarDepartureInPipe(car, &position, 102.91956f, -1, w / 2, &aim, &t2);
         if (t2 == 0) {
             aim = position;
         }
@@ -701,7 +701,7 @@ void PickTrackingCameraSpot(tCar_spec* car) {
     if (TrackBlocks(&position, &camera)) {
         br_vector3 ahead;
         uint32_t ahead_time = 0;
-        FindCarIncidentInPipe(car, &position, 10000.0f, 0, 1000, &ahead, &ahead_time);
+        FindCarDepartureInPipe(car, &position, 10000.0f, 0, 1000, &ahead, &ahead_time);
         CollideCameraWithWorld(&ahead, &camera, nullptr);
         SetCameraPosition(&camera);
     }
@@ -718,7 +718,7 @@ void PickTrackingCameraSpot(tCar_spec* car) {
     for (int pass = 0; pass < 5000 && t < end; pass++) {
         br_vector3 p;
         uint32_t found = 0;
-        FindCarIncidentInPipe(car, &position, 10000.0f, std::abs(t - static_cast<int>(now)), step, &p, &found);
+        FindCarDepartureInPipe(car, &position, 10000.0f, std::abs(t - static_cast<int>(now)), step, &p, &found);
         t += step * direction;
         if (TrackBlocks(&p, &camera) || direction < 0) {
             break;

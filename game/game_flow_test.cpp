@@ -25,6 +25,7 @@
 #include "race/opponent_list.h"
 #include "race/race_info.h"
 #include "race/race_state.h"
+#include "replay/replay.h"
 #include "world/powerups/tinted_polys.h"
 
 namespace {
@@ -302,7 +303,9 @@ TEST_F(RaceFlowTest, ARaceSetUpTakesItsStartingValues) {
     gRace_info.start_times[1] = 300;
     gRace_info.lap_count = 4;
     gRace_info.checkpoint_count = 6;
+    SetRaceVariable(5, 9);
     InitRace();
+    EXPECT_EQ(GetRaceVariable(5), 0);
     EXPECT_EQ(gRace_start_upgrade_level[0], 5);
     EXPECT_EQ(gRace_start_upgrade_level[2], 5);
     EXPECT_EQ(gRace_time_left, 300000);

@@ -84,6 +84,25 @@ TEST_F(OptionsTest, ReadThenWriteGivesTheSameBytes) {
     EXPECT_EQ(Options(), file);
 }
 
+TEST_F(OptionsTest, MovieSettingsLeftOutGetTheirDefaultsAndAreWrittenBack) {
+    WriteData("OPTIONS.TXT", "YonFactor 0.750000\nSkillLevel 1\n");
+    EXPECT_EQ(LoadOptions(), 1);
+    std::string folder = gApplication_path;
+    EXPECT_EQ(std::string(gMovie_path_stub), folder + "\\MOVIE");
+    EXPECT_EQ(std::string(gMovie_temp_path), folder + "\\QTTMP");
+    EXPECT_EQ(gMovie_banner_on, 1);
+    EXPECT_STREQ(gMovie_banner_text, "ARBANNER.PIX");
+    EXPECT_STREQ(gMovie_compressor, "animation");
+    EXPECT_STREQ(gMovie_quality, "normal");
+    ASSERT_EQ(SaveOptions(), 1);
+    EXPECT_NE(Options().find("QuickTimeBanner 1\r\nARBANNER.PIX\r\n"), std::string::npos);
+    gMovie_quality[0] = 0;
+    gMovie_path_stub[0] = 0;
+    EXPECT_EQ(LoadOptions(), 1);
+    EXPECT_STREQ(gMovie_quality, "normal");
+    EXPECT_EQ(std::string(gMovie_path_stub), folder + "\\MOVIE");
+}
+
 TEST_F(OptionsTest, NetSettingsLinesGoToTheirFields) {
     WriteData("OPTIONS.TXT", FullFile());
     LoadOptions();

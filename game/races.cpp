@@ -121,6 +121,14 @@ int ReadRaceRecord(tFile_handle file, tRace_record* race, int number, const char
     case kRace_variable_4: ReadLineTwoInts(file, &race->kind_values[0], &race->kind_values[1]); break;
     case kRace_variable_5:
         ReadLineThreeInts(file, &race->kind_values[0], &race->kind_values[1], &race->kind_values[2]);
+        // The kills count in a race variable, a signed byte.
+        if (race->kind_values[1] > 127) {
+            char message[200];
+            std::snprintf(message, sizeof(message),
+                          "%s: race %d has a kill goal of %d, which a race variable cannot reach", file_name, number,
+                          race->kind_values[1]);
+            PDShowFatalErrorAndExit(message);
+        }
         break;
     default: race->kind_values[0] = ReadLineInt(file); break;
     }

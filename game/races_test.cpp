@@ -144,6 +144,18 @@ TEST_F(RacesTest, ListsARaceRecordCannotHoldAreRefused) {
     EXPECT_NE(FatalText([] { LoadRaces(&gRaces, &gRace_count, -1); }).find("Can't open races file"), std::string::npos);
 }
 
+TEST_F(RacesTest, AKillGoalARaceVariableCannotReachIsRefused) {
+    auto kind5 = [](int goal) {
+        return "K\nT T\n1\n0\n0.5\n-1\n1, 0\n5\n1, 1, 1\n7, " + std::to_string(goal) + ", 2\n1, 1, 1\nnone\n0\n";
+    };
+    Load(kind5(127));
+    ASSERT_EQ(gRace_count, 1);
+    EXPECT_EQ(gRaces[0].kind_values[1], 127);
+    WriteData("RACES.TXT", std::string(kHeader) + kind5(128) + "END\n");
+    EXPECT_NE(FatalText([] { LoadRaces(&gRaces, &gRace_count, -1); }).find("RACES.TXT: race 0 has a kill goal of 128"),
+              std::string::npos);
+}
+
 TEST_F(RacesTest, ALongNameIsCutToItsField) {
     Load(Race("A race name that goes on for far longer than its field", 1, "0\n"));
     EXPECT_STREQ(gRaces[0].name, "A race name that goes on for fa");

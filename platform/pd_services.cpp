@@ -315,8 +315,9 @@ void Win32AllocateActionReplayBuffer() {
     }
     if (buffer != nullptr) {
         gReplay_buffer = buffer;
+        // No pause after it: a second of the virtual clock at the first
+        // race would move every scripted race against its script.
         gReplay_buffer_size = static_cast<uint32_t>(wanted);
-        HostSleep(1000);
     } else {
         gReplay_buffer = nullptr;
         gReplay_buffer_size = 0;

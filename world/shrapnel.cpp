@@ -174,6 +174,7 @@ void CreateShrapnelWithMaterials(const br_vector3* point, const br_vector3* velo
 
 void MoveShrapnel(uint32_t frame_time) {
     float dt = (float)frame_time;
+    StartPipeChunk(kPipe_shrapnel_slot);
     for (int n = 0; n < kShrapnel_count; n++) {
         if (!(gShrapnel_mask & (1u << n))) {
             continue;
@@ -222,6 +223,7 @@ void MoveShrapnel(uint32_t frame_time) {
             s->age = -1;
         }
     }
+    EndPipeChunk();
 }
 
 void SetShrapnelFromReplay(int id, const br_vector3* position, int age, br_material* material) {

@@ -341,6 +341,7 @@ void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_m
         }
     }
     bool paired[kSmoke_puff_count] = {};
+    StartPipeChunk(kPipe_smoke_puff);
     for (int n = 0; n < kSmoke_puff_count; n++) {
         if (!(gSmoke_puff_mask & (1u << n))) {
             continue;
@@ -385,6 +386,7 @@ void RenderSmoke(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_m
             ReleasePuff(n);
         }
     }
+    EndPipeChunk();
     DrawList(camera);
 }
 

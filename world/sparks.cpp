@@ -407,6 +407,7 @@ void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_
     const br_pixelmap* ordinary = gDepth_shade_tables[2];
     const br_pixelmap* bright = gDepth_shade_tables[1];
     float dt = (float)frame_time;
+    StartPipeChunk(kPipe_spark);
     for (int n = 0; n < kSpark_count; n++) {
         if (!(gSpark_mask & (1u << n))) {
             continue;
@@ -465,4 +466,5 @@ void RenderSparks(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_
         br_vector3 end = PointToFrame(Add(position, s->tail), *camera_to_world);
         DrawShadedLine3D(&end, &head, colour, depth, s->kind == 0 ? ordinary : bright);
     }
+    EndPipeChunk();
 }

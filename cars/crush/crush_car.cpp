@@ -314,7 +314,7 @@ void ApplyImpactToCar(tCar_spec* car, br_actor* model_actor, const tCrush_impact
     }
     float amount = std::min(impact->amount, gCrush_diz_impact_amount) / (float)impact->point_count;
     if (data->bent) {
-        StartPipeChunk(kPipe_model_crush);
+        StartPipeChunk(kPipe_model_geometry);
         CrushBentCarModels(car, impact, amount);
         EndPipeChunk();
         car->crush_clean = 0;
@@ -323,7 +323,7 @@ void ApplyImpactToCar(tCar_spec* car, br_actor* model_actor, const tCrush_impact
     if (model_actor == car->car_model_actor) {
         CrushCarShape(car, impact, amount);
     }
-    StartPipeChunk(kPipe_model_crush);
+    StartPipeChunk(kPipe_model_geometry);
     CrushCarModels(car, model_actor, impact, amount);
     EndPipeChunk();
     car->crush_clean = 0;

@@ -130,7 +130,6 @@ void ResetCrushForRace() {
     ResetSplitPool();
     ResetFlapsForRace();
     ResetBitMessageQueues();
-    ResetReplayModels();
     ResetBodyStates();
 }
 

@@ -1,8 +1,7 @@
 // The crush's payloads for the action replay and their playback both ways:
 // dents, vertex offsets of bends and repairs, flap turns and splits. A
-// payload names its model by a handle into this run's table of crushed
-// models; a payload whose model is gone or has another vertex count is
-// skipped.
+// payload names its model by its replay handle; a payload whose model is
+// gone or has another vertex count is skipped.
 #include <algorithm>
 #include <cstring>
 
@@ -10,29 +9,17 @@
 #include "cars/crush/crush_net_reader.h"
 #include "kit/kit.h"
 #include "replay/replay.h"
+#include "replay/replay_handles.h"
 
 using namespace crush;
 
 namespace {
 
-constexpr int kHandle_slots = 4096;  // a power of two: the handle's low bits
 constexpr float kPush_max = 10.0f;
 constexpr size_t kDent_header = 10;
 constexpr size_t kOffsets_header = 4;
 
-struct tReplay_model {
-    br_model* model;
-    uint32_t handle;
-};
-
-tReplay_model gReplay_models[kHandle_slots];
-int gReplay_model_top;  // slots below it have been used
-uint32_t gNext_handle_serial = 1;
-
-br_model* FromHandle(uint32_t handle) {
-    const tReplay_model& slot = gReplay_models[handle % kHandle_slots];
-    return handle != 0 && slot.handle == handle ? slot.model : nullptr;
-}
+br_model* FromHandle(uint32_t handle) { return static_cast<br_model*>(ReplayObjectOf(handle)); }
 
 // The model a payload names, when it still has the payload's vertex count.
 br_model* PayloadModel(tCrush_reader& in, size_t header, size_t per_vertex) {
@@ -104,45 +91,11 @@ void crush::PipeModelMoves(br_model* model, const br_vector3* before) {
     AddPipedSplitModel(model, offsets);
 }
 
-uint32_t ReplayModelHandle(br_model* model) {
-    if (model == nullptr) {
-        return 0;
-    }
-    for (int i = 0; i < gReplay_model_top; i++) {
-        if (gReplay_models[i].model == model) {
-            return gReplay_models[i].handle;
-        }
-    }
-    int slot = 0;
-    while (slot < kHandle_slots && gReplay_models[slot].model != nullptr) {
-        slot++;
-    }
-    if (slot == kHandle_slots) {
-        return 0;
-    }
-    uint32_t handle = gNext_handle_serial++ * kHandle_slots + (uint32_t)slot;
-    if (gNext_handle_serial >= (1u << 20)) {
-        gNext_handle_serial = 1;
-    }
-    gReplay_models[slot] = {model, handle};
-    gReplay_model_top = std::max(gReplay_model_top, slot + 1);
-    return handle;
-}
+uint32_t ReplayModelHandle(br_model* model) { return ReplayHandleOf(model); }
 
 br_model* ReplayModelFromHandle(uint32_t handle) { return FromHandle(handle); }
 
-void ForgetReplayModel(const br_model* model) {
-    for (int i = 0; i < gReplay_model_top; i++) {
-        if (gReplay_models[i].model == model) {
-            gReplay_models[i] = {};
-        }
-    }
-}
-
-void ResetReplayModels() {
-    std::fill(gReplay_models, gReplay_models + kHandle_slots, tReplay_model{});
-    gReplay_model_top = 0;
-}
+void ForgetReplayModel(const br_model* model) { ForgetReplayHandle(model); }
 
 size_t RecordCrushForReplay(uint8_t* out, size_t capacity, br_model* model, const br_vector3* direction,
                             const float* pushes) {

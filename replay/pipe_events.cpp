@@ -1,0 +1,184 @@
+#include "replay/pipe_events.h"
+
+#include <cstring>
+
+#include "platform/memory.h"
+#include "platform/shared_records.h"
+#include "replay/replay.h"
+#include "replay/replay_handles.h"
+
+uint8_t* gPipe_scratch = nullptr;
+
+namespace {
+
+// Types 3 and 24 keep the vertex count in the id, so that their size never
+// depends on a live model.
+uint32_t ModelGeometrySize(uint32_t id, tPipe_reader*) {
+    return 10 + 2 * static_cast<uint64_t>(id) > 0xffffu ? 0xffffu : 10 + 2 * id;
+}
+uint32_t SplitModelSize(uint32_t id, tPipe_reader*) {
+    return 4 + 6 * static_cast<uint64_t>(id) > 0xffffu ? 0xffffu : 4 + 6 * id;
+}
+uint32_t ShrapnelSize(uint32_t id, tPipe_reader*) { return id & 0x8000 ? 20 : 12; }
+uint32_t VertexShadeSize(uint32_t, tPipe_reader* payload) { return 8 + 4 * payload->U16(); }
+uint32_t SmashFacesSize(uint32_t, tPipe_reader* payload) {
+    payload->Skip(4);
+    uint32_t count = payload->U32();
+    return count > 0xffffu ? 0xffffu : 8 + 8 * count;
+}
+uint32_t TotalSize(uint32_t, tPipe_reader* payload) {
+    uint32_t total = payload->U32();
+    return total > 0xffffu ? 0xffffu : total;
+}
+
+// A row without handlers: the playback fills them in.
+constexpr tPipe_event_type Row(uint32_t fixed, int reverse_class, tPipe_size_function size = nullptr) {
+    return {nullptr, fixed, size, nullptr, reverse_class, nullptr};
+}
+
+enum { kEvent_record_size = 1024 };
+
+}  // namespace
+
+const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
+    Row(4, 0),
+    Row(20, 0),
+    Row(20, 0),
+    Row(0, 5, ModelGeometrySize),
+    Row(0, 1),
+    Row(68, 3),
+    Row(6, 3),
+    Row(12, 4),
+    Row(2, 4),
+    Row(0, 2),
+    Row(24, 2),
+    Row(0, 2, ShrapnelSize),
+    Row(2, 4),
+    Row(64, 2),
+    Row(52, 3),
+    Row(10, 2),
+    Row(84, 2),
+    Row(20, 1),
+    Row(20, 1),
+    Row(0, 4, VertexShadeSize),
+    Row(16, 4),
+    Row(8, 1),
+    Row(52, 4),
+    Row(8, 5),
+    Row(0, 5, SplitModelSize),
+    Row(12, 5),
+    Row(4, 1),
+    Row(20, 4),
+    Row(24, 5),
+    Row(6, 5),
+    Row(208, 4),
+    Row(120, 2),
+    Row(4, 5),
+    Row(8, 5),
+    Row(0, 5, SmashFacesSize),
+    Row(4, 5),
+    Row(16, 5),
+    Row(12, 2),
+    Row(0, 1, TotalSize),
+    Row(16, 5),
+    Row(80, 5),
+    Row(12, 2),
+    Row(100, 5),
+    Row(48, 2),
+    Row(4, 5),
+    Row(8, 5),
+    Row(24, 5),
+    Row(24, 5),
+    Row(48, 2),
+    Row(52, 4),
+    Row(44, 4),
+    Row(8, 5),
+    Row(0, 5),
+    Row(0, 5),
+    Row(2, 5),
+    Row(8, 5),
+    Row(2, 1),
+    Row(620, 2),
+    Row(12, 5),
+    Row(44, 4),
+    Row(2, 1),
+    Row(30, 1),
+    Row(8, 1),
+    Row(4, 1),
+    Row(88, 4),
+    Row(4, 5),
+    Row(48, 5),
+    Row(48, 5),
+    Row(2, 5),
+    Row(2, 1),
+};
+
+uint32_t AddPipedEvent(int type, uint32_t id, int n, const tPipe_field* fields) {
+    if (!PipeRecordingActive() || type < 0 || type >= kPipe_event_type_count) {
+        return 0;
+    }
+    const tPipe_event_type* row = &gPipe_event_types[type];
+    uint8_t record[kEvent_record_size];
+    uint32_t fixed_end = 4 + row->fixed_size;
+    if (fixed_end > kEvent_record_size) {
+        return 0;
+    }
+    std::memset(record, 0, fixed_end);
+    tPipe_writer w = PipeWriter(record, kEvent_record_size);
+    w.U32(id);
+    for (int i = 0; i < n; i++) {
+        const tPipe_field& f = fields[i];
+        if (f.offset < 0) {
+            return 0;
+        }
+        if (f.length < 0) {
+            w.Seek(static_cast<uint32_t>(f.offset));
+            w.F32(f.number);
+            continue;
+        }
+        w.Seek(4 + static_cast<uint32_t>(f.offset));
+        switch (f.length) {
+        case 1: w.U8(f.value); break;
+        case 2: w.U16(f.value); break;
+        case 4: w.U32(f.value); break;
+        default: w.Bytes(f.address, static_cast<uint32_t>(f.length)); break;
+        }
+    }
+    if (w.bad) {
+        return 0;
+    }
+    uint32_t size = fixed_end;
+    if (row->size_function != nullptr) {
+        tPipe_reader payload = PipeReader(record + 4, kEvent_record_size - 4);
+        size += row->size_function(id, &payload);
+        if (payload.bad || size > kEvent_record_size) {
+            return 0;
+        }
+    }
+    AddPipedRawEvent(id, record + 4, size - 4);
+    return size - 4;
+}
+
+uint32_t PipeEvent(int type, uint32_t id, int n, const tPipe_field* fields) {
+    StartPipeChunk(type);
+    uint32_t size = AddPipedEvent(type, id, n, fields);
+    EndPipeChunk();
+    return size;
+}
+
+void InitActionReplay() {
+    int on = gNet_mode == 0;
+    AllocatePipeBuffers(on, kPipe_event_type_count, gPipe_event_types);
+    if (IsPipeBufferAllocated() && gPipe_scratch == nullptr) {
+        gPipe_scratch = static_cast<uint8_t*>(MemAllocate(kPipe_scratch_size, kMem_pipe_model_geometry));
+    }
+}
+
+void DisposeActionReplay() {
+    DisposePipeBuffers();
+    if (gPipe_scratch != nullptr) {
+        MemFree(gPipe_scratch);
+        gPipe_scratch = nullptr;
+    }
+    ClearReplayHandles();
+}
