@@ -3,7 +3,9 @@
 
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
+#include "commands/accessory_editor.h"
 #include "commands/commands.h"
+#include "commands/special_volume_editor.h"
 #include "game/camera.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
@@ -209,4 +211,10 @@ void CycleCameraView() {
 
 void KeyCommandsRaceStart() { ResetHeldKeyCommandsForRace(); }
 
-void KeyCommandsRaceEnd() {}
+void KeyCommandsRaceEnd() {
+    // The editors' boxes and locks belong to the race's track.
+    if (gSpecial_volume_editing) {
+        StopSpecialVolumeEditing();
+    }
+    ResetAccessoryEditorForRace();
+}

@@ -12,6 +12,7 @@
 #include "cars/car_frame.h"
 #include "cars/cars.h"
 #include "commands/commands.h"
+#include "commands/edit_modes.h"
 #include "commands/driving_keys.h"
 #include "frontend/frontend.h"
 #include "frontend/interface_screen.h"
@@ -463,6 +464,7 @@ int RunRaceFrame(int first) {
     ClearPendingSmashes();
     Step("DispatchKeyCommands");
     DispatchKeyCommands(1);
+    RunEditPickers();
     ClearScreenCameraList();
     Step("NetReceiveMessages");
     NetReceiveMessages();

@@ -54,3 +54,7 @@ int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
+
+// In-race commands: the cheat announcements.
+void NetSendHeadupToAllPlayers(const char*) {}
+void NetSendHeadupToEverybody(const char*) {}
