@@ -126,5 +126,6 @@ bool CarSmall(tRecipe_state* state, const std::vector<std::string>& args);
 bool MenuModel(tRecipe_state* state, const std::vector<std::string>& args);
 bool Backdrop(tRecipe_state* state, const std::vector<std::string>& args);
 bool BackdropPixies(tRecipe_state* state, const std::vector<std::string>& args);
+bool DemoFilm(tRecipe_state* state, const std::vector<std::string>& args);
 
 }  // namespace demobuild
