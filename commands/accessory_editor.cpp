@@ -25,6 +25,8 @@
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/keyboard.h"
+#include "platform/packed_file.h"
+#include "platform/pd_file_replace.h"
 #include "platform/storage.h"
 #include "platform/utility.h"
 #include "race/race_state.h"
@@ -183,18 +185,35 @@ void BakeTree(br_actor* actor) {
 
 // ---- saving
 
-// Written beside the file first, then renamed over it: a failed write
+// The file's bytes as the kit writes them, or empty when it did not.
+std::vector<char> KitFileBytes(const char* path, bool actors) {
+    br_uint32 written = actors ? BrActorSave(path, gTrack_accessories_actor)
+                               : BrModelSaveMany(path, gAccessory_models, (br_uint32)gNum_accessory_models);
+    std::vector<char> bytes;
+    tFile_handle file = written != 0 ? PackedFile_Open(path, "rb") : 0;
+    if (file != 0) {
+        char block[4096];
+        for (size_t n; (n = PackedFile_Read(block, 1, sizeof block, file)) > 0;) {
+            bytes.insert(bytes.end(), block, block + n);
+        }
+        PackedFile_Close(file);
+    }
+    HostRemoveFile(path);
+    return bytes;
+}
+
+// Written beside the file first, then put in its place: a failed write
 // leaves the old file.
 bool SaveThroughTemporary(const char* path, bool actors) {
+    // A table without models has nothing to write.
+    if (!actors && gNum_accessory_models == 0) {
+        return true;
+    }
     char temporary[kPath_capacity + 8];
     std::snprintf(temporary, sizeof temporary, "%s.new", path);
-    br_uint32 written = actors ? BrActorSave(temporary, gTrack_accessories_actor)
-                               : BrModelSaveMany(temporary, gAccessory_models, (br_uint32)gNum_accessory_models);
-    // A table without models writes nothing to count.
-    bool ok = (written != 0 || (!actors && gNum_accessory_models == 0 && FileExists(temporary))) &&
-              HostRenameFile(temporary, path);
+    std::vector<char> bytes = KitFileBytes(temporary, actors);
+    bool ok = !bytes.empty() && PDReplaceFile(path, bytes.data(), bytes.size());
     if (!ok) {
-        HostRemoveFile(temporary);
         char text[kText_capacity];
         std::snprintf(text, sizeof text, "Could not save %.200s", path);
         Notice(text);
