@@ -20,8 +20,8 @@
 #include "kit/kit_memory.h"
 #include "kit/model.h"
 #include "kit/registry.h"
-#include "physics/prax.h"
 #include "physics/physics_interface.h"
+#include "physics/prax.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/keyboard.h"
@@ -63,9 +63,7 @@ enum {
 
 const float kDrop_clearance = 0.001f;
 
-void Notice(const char* text) {
-    ShowHeadupMessage(4, 0, kAccessory_message_ms, kAccessory_message_font, text);
-}
+void Notice(const char* text) { ShowHeadupMessage(4, 0, kAccessory_message_ms, kAccessory_message_font, text); }
 
 const char* NameOf(const br_actor* actor) {
     return actor != nullptr && actor->identifier != nullptr ? actor->identifier : "";
@@ -252,8 +250,8 @@ void PruneUnsaved(br_actor* actor, std::vector<tPruned>* pruned) {
         br_actor* next = child->next;
         const char* name = NameOf(child);
         const br_matrix34* m = MatrixOf(child);
-        bool unplaced = (name[0] == '\0' || name[0] == '&') && m->m[3][0] == 0.0f && m->m[3][1] == 0.0f &&
-                        m->m[3][2] == 0.0f;
+        bool unplaced =
+            (name[0] == '\0' || name[0] == '&') && m->m[3][0] == 0.0f && m->m[3][1] == 0.0f && m->m[3][2] == 0.0f;
         if (unplaced || (child->type == BR_ACTOR_MODEL && child->model == nullptr)) {
             pruned->push_back({child, actor});
             BrActorRemove(child);

@@ -103,8 +103,8 @@ TEST_F(AccessoryEditorTest, FourQuarterTurnsEndSixteenUnitsShort) {
 TEST_F(AccessoryEditorTest, APlainSaveKeepsTheNumberedCopiesAndWritesTheNextNumber) {
     ASSERT_EQ(SaveAccessories(), 1);
     ASSERT_EQ(SaveAccessories(), 1);
-    for (const char* name : {"DUSTACC0000.ACT", "DUSTACC0000.DAT", "DUSTACC0001.ACT", "DUSTACC0001.DAT", "DUSTACC.ACT",
-                             "DUSTACC.DAT"}) {
+    for (const char* name :
+         {"DUSTACC0000.ACT", "DUSTACC0000.DAT", "DUSTACC0001.ACT", "DUSTACC0001.DAT", "DUSTACC.ACT", "DUSTACC.DAT"}) {
         EXPECT_TRUE(std::filesystem::exists(Edit(name))) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(Edit("DUSTACC0002.ACT")));

@@ -110,31 +110,31 @@ void ZorevuDriverTest() {
 
 void SaveAccessoriesKey() { SaveAccessoriesWithMessage(); }
 
-#define DIGIT_KEYS(mode, make)                                                                       \
-    {mode, 7, kAny, make(0)}, {mode, 8, kAny, make(1)}, {mode, 9, kAny, make(2)},                    \
-        {mode, 10, kAny, make(3)}, {mode, 11, kAny, make(4)}, {mode, 12, kAny, make(5)},             \
-        {mode, 13, kAny, make(6)}, {mode, 14, kAny, make(7)}, {mode, 15, kAny, make(8)},             \
-        {mode, 16, kAny, make(9)}
+#define DIGIT_KEYS(mode, make)                                                                                      \
+    {mode, 7, kAny, make(0)}, {mode, 8, kAny, make(1)}, {mode, 9, kAny, make(2)}, {mode, 10, kAny, make(3)},        \
+        {mode, 11, kAny, make(4)}, {mode, 12, kAny, make(5)}, {mode, 13, kAny, make(6)}, {mode, 14, kAny, make(7)}, \
+        {mode, 15, kAny, make(8)}, {mode, 16, kAny, make(9)},
 #define POWERUP_KEY(d) PowerupKey<d>
 #define ACCESSORY_KEY(d) DropKey<d, 0>
 #define PICKUP_KEY(d) DropKey<d, 1>
 
 // The transform keys of the editor modes.
-#define TRANSFORM_KEYS(mode)                                                                                   \
-    {mode, 0, kC, StraightenLocked}, {mode, 0, kSA, CycleRotateMode}, {mode, 0, kAC, CycleScaleMode},         \
-        {mode, 1, kNone, RotateKey<kRotate_90>}, {mode, 1, kS, RotateKey<-kRotate_90>},                       \
-        {mode, 1, kC, RotateKey<kRotate_15>}, {mode, 1, kSC, RotateKey<-kRotate_15>},                         \
-        {mode, 1, kA, RotateKey<kRotate_5>}, {mode, 1, kSA, RotateKey<-kRotate_5>},                           \
-        {mode, 1, kAC, RotateKey<kRotate_1>}, {mode, 1, kSAC, RotateKey<-kRotate_1>},                         \
-        {mode, 2, kNone, ScaleKey<0>}, {mode, 2, kS, ScaleKey<1>}, {mode, 2, kC, ScaleKey<2>},                \
-        {mode, 2, kSC, ScaleKey<3>}, {mode, 2, kA, ScaleKey<4>}, {mode, 2, kSA, ScaleKey<5>}, MOVE_KEYS(mode, 0), \
-        MOVE_KEYS(mode, 1), MOVE_KEYS(mode, 2)
-#define MOVE_KEYS(mode, axis)                                                                          \
-    {mode, 3 + axis, kNone, MoveKey<axis, 0>}, {mode, 3 + axis, kS, MoveKey<axis, 1>},                 \
-        {mode, 3 + axis, kC, MoveKey<axis, 2>}, {mode, 3 + axis, kSC, MoveKey<axis, 3>},               \
-        {mode, 3 + axis, kA, MoveKey<axis, 4>}, {mode, 3 + axis, kSA, MoveKey<axis, 5>},               \
-        {mode, 3 + axis, kAC, MoveKey<axis, 6>}, {mode, 3 + axis, kSAC, MoveKey<axis, 7>}
+#define TRANSFORM_KEYS(mode)                                                                                         \
+    {mode, 0, kC, StraightenLocked}, {mode, 0, kSA, CycleRotateMode}, {mode, 0, kAC, CycleScaleMode},                \
+        {mode, 1, kNone, RotateKey<kRotate_90>}, {mode, 1, kS, RotateKey<-kRotate_90>},                              \
+        {mode, 1, kC, RotateKey<kRotate_15>}, {mode, 1, kSC, RotateKey<-kRotate_15>},                                \
+        {mode, 1, kA, RotateKey<kRotate_5>}, {mode, 1, kSA, RotateKey<-kRotate_5>},                                  \
+        {mode, 1, kAC, RotateKey<kRotate_1>}, {mode, 1, kSAC, RotateKey<-kRotate_1>}, {mode, 2, kNone, ScaleKey<0>}, \
+        {mode, 2, kS, ScaleKey<1>}, {mode, 2, kC, ScaleKey<2>}, {mode, 2, kSC, ScaleKey<3>},                         \
+        {mode, 2, kA, ScaleKey<4>}, {mode, 2, kSA, ScaleKey<5>},                                                     \
+        MOVE_KEYS(mode, 0) MOVE_KEYS(mode, 1) MOVE_KEYS(mode, 2)
+#define MOVE_KEYS(mode, axis)                                                            \
+    {mode, 3 + axis, kNone, MoveKey<axis, 0>}, {mode, 3 + axis, kS, MoveKey<axis, 1>},   \
+        {mode, 3 + axis, kC, MoveKey<axis, 2>}, {mode, 3 + axis, kSC, MoveKey<axis, 3>}, \
+        {mode, 3 + axis, kA, MoveKey<axis, 4>}, {mode, 3 + axis, kSA, MoveKey<axis, 5>}, \
+        {mode, 3 + axis, kAC, MoveKey<axis, 6>}, {mode, 3 + axis, kSAC, MoveKey<axis, 7>},
 
+// clang-format off
 const tEdit_key_binding kBindings[] = {
     // Options.
     {eEdit_mode_options, 8, kNone, CycleCarSimplification},
@@ -181,18 +181,18 @@ const tEdit_key_binding kBindings[] = {
     {eEdit_mode_cheat, 5, kS, TakeCreditsCheat},
     {eEdit_mode_cheat, 5, kA, ZorevuTest<ZorevuPlayerLRBrake>},
     {eEdit_mode_cheat, 5, kAC, ToggleShellModel},
-    DIGIT_KEYS(eEdit_mode_cheat, POWERUP_KEY),
+    DIGIT_KEYS(eEdit_mode_cheat, POWERUP_KEY)
     // Accessories and power-up pick-ups.
-    DIGIT_KEYS(eEdit_mode_accessories, ACCESSORY_KEY),
+    DIGIT_KEYS(eEdit_mode_accessories, ACCESSORY_KEY)
     {eEdit_mode_accessories, 0, kNone, LockOntoNearestAccessory},
     {eEdit_mode_accessories, 0, kS, DeleteAccessory},
     {eEdit_mode_accessories, 0, kA, SaveAccessoriesKey},
-    TRANSFORM_KEYS(eEdit_mode_accessories),
-    DIGIT_KEYS(eEdit_mode_powerups, PICKUP_KEY),
+    TRANSFORM_KEYS(eEdit_mode_accessories)
+    DIGIT_KEYS(eEdit_mode_powerups, PICKUP_KEY)
     {eEdit_mode_powerups, 0, kNone, LockOntoNearestAccessory},
     {eEdit_mode_powerups, 0, kS, DeleteAccessory},
     {eEdit_mode_powerups, 0, kA, SaveAccessoriesKey},
-    TRANSFORM_KEYS(eEdit_mode_powerups),
+    TRANSFORM_KEYS(eEdit_mode_powerups)
     // Special volumes: templates 1 to 9 on the digits 1 to 9.
     {eEdit_mode_special_volumes, 8, kAny, DropVolumeKey<1>},
     {eEdit_mode_special_volumes, 9, kAny, DropVolumeKey<2>},
@@ -205,8 +205,9 @@ const tEdit_key_binding kBindings[] = {
     {eEdit_mode_special_volumes, 16, kAny, DropVolumeKey<9>},
     {eEdit_mode_special_volumes, 0, kNone, LockOntoNearestSpecialVolume},
     {eEdit_mode_special_volumes, 0, kS, DeleteSpecialVolume},
-    TRANSFORM_KEYS(eEdit_mode_special_volumes),
+    TRANSFORM_KEYS(eEdit_mode_special_volumes)
 };
+// clang-format on
 
 #undef DIGIT_KEYS
 #undef POWERUP_KEY

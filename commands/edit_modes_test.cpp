@@ -78,21 +78,36 @@ TEST(EditKeyTable, TheBindingsOfTheOptionsAndCheatModes) {
         int combination;
         tEdit_key_handler handler;
     } cases[] = {
-        {0, 38, 0, CycleCarSimplification},   {0, 39, 0, CycleShadowLevel},
-        {0, 41, 0, ToggleSkyTexture},         {0, 41, S, ToggleDepthCueing},
-        {0, 42, 0, CycleYonFactor},           {0, 42, S, ToggleAccessoryRendering},
-        {0, 43, 0, LowerYon},                 {0, 43, S, RaiseYon},
-        {0, 44, 0, CycleSoundDetail},         {0, 16, C, ToggleJoystickConfigPicker},
-        {0, 16, S, ReloadJoystickConfig},     {0, 16, A, ToggleYAxisKey},
-        {0, 16, S | C, ToggleJoystickKey},    {0, 16, A | C, ToggleDPadModeKey},
-        {0, 16, S | A, CycleFFBGainKey},      {0, 38, S, nullptr},
-        {1, 19, 0, RepairCheat},              {1, 19, C, FullUpgradesCheat},
-        {1, 20, 0, CycleVulnerability},       {1, 20, S, ResetPlayerPhysicsTree},
-        {1, 22, 0, ToggleTimerFreeze},        {1, 22, S, CycleShadowLevel},
-        {1, 22, C, ToggleShadowTranslucency}, {1, 23, 0, PassAllCheckpoints},
-        {1, 23, S, PassCheckpoint},           {1, 24, 0, GiveCreditsCheat},
-        {1, 24, S, TakeCreditsCheat},         {1, 24, A | C, ToggleShellModel},
-        {1, 19, S | A, RotateDustColours},    {1, 24, S | C, nullptr},
+        {0, 38, 0, CycleCarSimplification},
+        {0, 39, 0, CycleShadowLevel},
+        {0, 41, 0, ToggleSkyTexture},
+        {0, 41, S, ToggleDepthCueing},
+        {0, 42, 0, CycleYonFactor},
+        {0, 42, S, ToggleAccessoryRendering},
+        {0, 43, 0, LowerYon},
+        {0, 43, S, RaiseYon},
+        {0, 44, 0, CycleSoundDetail},
+        {0, 16, C, ToggleJoystickConfigPicker},
+        {0, 16, S, ReloadJoystickConfig},
+        {0, 16, A, ToggleYAxisKey},
+        {0, 16, S | C, ToggleJoystickKey},
+        {0, 16, A | C, ToggleDPadModeKey},
+        {0, 16, S | A, CycleFFBGainKey},
+        {0, 38, S, nullptr},
+        {1, 19, 0, RepairCheat},
+        {1, 19, C, FullUpgradesCheat},
+        {1, 20, 0, CycleVulnerability},
+        {1, 20, S, ResetPlayerPhysicsTree},
+        {1, 22, 0, ToggleTimerFreeze},
+        {1, 22, S, CycleShadowLevel},
+        {1, 22, C, ToggleShadowTranslucency},
+        {1, 23, 0, PassAllCheckpoints},
+        {1, 23, S, PassCheckpoint},
+        {1, 24, 0, GiveCreditsCheat},
+        {1, 24, S, TakeCreditsCheat},
+        {1, 24, A | C, ToggleShellModel},
+        {1, 19, S | A, RotateDustColours},
+        {1, 24, S | C, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EditKeyHandler(c.mode, SlotOf(c.entry), c.combination), c.handler)
@@ -167,12 +182,8 @@ TEST_F(EditModeTest, ThePowerupKeysNumberTheDigitByTheModifiers) {
         int digit;
         int number;
     } cases[] = {
-        {{}, 0, 0},
-        {{"LSHIFT"}, 3, 13},
-        {{"LALT"}, 3, 23},
-        {{"LCTRL"}, 3, 43},
-        {{"CAPSLOCK"}, 3, 83},
-        {{"LCTRL", "LALT", "LSHIFT", "CAPSLOCK"}, 9, 159},
+        {{}, 0, 0},         {{"LSHIFT"}, 3, 13},   {{"LALT"}, 3, 23},
+        {{"LCTRL"}, 3, 43}, {{"CAPSLOCK"}, 3, 83}, {{"LCTRL", "LALT", "LSHIFT", "CAPSLOCK"}, 9, 159},
     };
     for (const auto& c : cases) {
         Hold(c.held);

@@ -46,9 +46,7 @@ struct tVolume_display {
 };
 tVolume_display gDisplays[kMax_edited_volumes];
 
-void Notice(const char* text) {
-    ShowHeadupMessage(4, 0, kAccessory_message_ms, kAccessory_message_font, text);
-}
+void Notice(const char* text) { ShowHeadupMessage(4, 0, kAccessory_message_ms, kAccessory_message_font, text); }
 
 int VolumeCount() {
     int count = gTrack_spec.special_volume_count;

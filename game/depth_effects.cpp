@@ -448,8 +448,8 @@ void ChangeYon(float by, int text) {
 void ToggleSkyTexture() {
     SetSkyTextureOn(!GetSkyTextureOn());
     int text = gTrack_depth_effect.sky_picture != nullptr ? kText_sky_shown
-               : gParked_sky_picture != nullptr          ? kText_sky_put_away
-                                                         : kText_no_sky;
+               : gParked_sky_picture != nullptr           ? kText_sky_put_away
+                                                          : kText_no_sky;
     ShowDepthNotice(GetGameText(text));
 }
 

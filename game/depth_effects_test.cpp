@@ -333,7 +333,9 @@ TEST_F(DepthEffectKeyTest, TheSkyAndDepthCueToggles) {
         void (*toggle)();
         const char* text;
     } steps[] = {
-        {ToggleSkyTexture, "text 109"},  {ToggleSkyTexture, "text 108"},  {ToggleDepthCueing, "text 112"},
+        {ToggleSkyTexture, "text 109"},
+        {ToggleSkyTexture, "text 108"},
+        {ToggleDepthCueing, "text 112"},
         {ToggleDepthCueing, "text 111"},
     };
     for (const auto& step : steps) {

@@ -109,8 +109,10 @@ TEST_F(SpecialVolumeTest, SavedVolumesReadBackAlike) {
     std::snprintf(gTrack_load_folder, kPath_capacity, "%s", DataPath("").c_str());
     ASSERT_EQ(SaveSpecialVolumes(), 1);
     std::string saved = ReadWholeFile(DataPath("SPECSAVE.TXT"));
-    EXPECT_EQ(saved.rfind("// SPECIAL EFFECTS VOLUMES\n\n0\t\t\t\t\t// (not read)\n4\t\t\t\t// # special effects volumes\n\n", 0),
-              0u);
+    EXPECT_EQ(
+        saved.rfind("// SPECIAL EFFECTS VOLUMES\n\n0\t\t\t\t\t// (not read)\n4\t\t\t\t// # special effects volumes\n\n",
+                    0),
+        0u);
     tTrack_spec first = gTrack_spec;
     gTrack_spec = tTrack_spec{};
     // The file is a track file's section as it stands.

@@ -492,7 +492,6 @@ void CheckEndLine(tFile_handle file, const char* file_name) {
     }
 }
 
-
 }  // namespace
 
 void FreeAccessories() {
