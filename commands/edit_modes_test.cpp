@@ -15,6 +15,7 @@
 #include "game/depth_effects.h"
 #include "game/options.h"
 #include "physics/physics_interface.h"
+#include "platform/joystick_pickers.h"
 #include "platform/keyboard.h"
 #include "race/game_progress.h"
 #include "world/effects.h"
@@ -269,6 +270,20 @@ TEST_F(EditModeTest, TheCreditKeysGiveAndTakeFiveThousand) {
     Hold({"LSHIFT"});
     RunEditKey(SlotOf(24));
     EXPECT_EQ(gCredits, 1000);
+}
+
+TEST_F(EditModeTest, TheEditPickerShownFollowsTheButtonMapPicker) {
+    RunEditPickers();
+    EXPECT_EQ(gEdit_picker_shown, 0);
+    ToggleJoystickConfigPicker();
+    RunEditPickers();
+    EXPECT_EQ(gEdit_picker_shown, 1);
+    // The mode key closes it.
+    gCheat_state = kCheat_state_offline;
+    CycleEditMode();
+    RunEditPickers();
+    EXPECT_EQ(gEdit_picker_shown, 0);
+    JoystickPickersResetForTests();
 }
 
 }  // namespace

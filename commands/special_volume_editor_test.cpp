@@ -8,8 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "cars/car_dynamics.h"
 #include "commands/commands_test_support.h"
 #include "kit/registry.h"
+#include "physics/prax.h"
 #include "platform/memory.h"
 #include "platform/packed_file.h"
 #include "world/special_volume.h"
@@ -151,6 +153,31 @@ TEST_F(SpecialVolumeEditorTest, TheEndOfTheRaceStopsTheEditor) {
     KeyCommandsRaceEnd();
     EXPECT_EQ(gSpecial_volume_editing, 0);
     EXPECT_EQ(gSpecial_volume_actors[kPond], nullptr);
+}
+
+TEST_F(SpecialVolumeEditorTest, ABodyInAVolumeKeepsItsRecordWhenTheArrayChanges) {
+    tCollision_object body{};
+    car_.body = &body;
+    int kept_count = gNum_active_cars;
+    tCar_spec* kept_first = gActive_car_list[0];
+    gActive_car_list[0] = &car_;
+    gNum_active_cars = 1;
+    StartSpecialVolumeEditing();
+    body.volume = &gTrack_spec.special_volumes[kPond];
+    body.surface_volume = &gTrack_spec.special_volumes[kDefault];
+    DropSpecialVolume(1);
+    EXPECT_EQ(body.volume, &gTrack_spec.special_volumes[kPond]);
+    EXPECT_EQ(body.surface_volume, &gTrack_spec.special_volumes[kDefault]);
+    car_.car_master_actor->t.t.mat.m[3][2] = -9.25f;
+    car_.car_master_actor->t.t.mat.m[3][0] = -0.825f;
+    LockOntoNearestSpecialVolume();
+    DeleteSpecialVolume();
+    EXPECT_EQ(body.volume, nullptr);
+    EXPECT_EQ(body.surface_volume, &gTrack_spec.special_volumes[kDefault - 1]);
+    EXPECT_EQ(body.surface_volume->kind, kSpec_vol_default);
+    gActive_car_list[0] = kept_first;
+    gNum_active_cars = kept_count;
+    car_.body = nullptr;
 }
 
 }  // namespace
