@@ -148,8 +148,11 @@ TEST_F(SpecialVolumeEditorTest, SpecsaveReadsBackThroughTheTrackReader) {
     MemFree(read.special_volumes);
 }
 
-TEST_F(SpecialVolumeEditorTest, TheEndOfTheRaceStopsTheEditor) {
-    StartSpecialVolumeEditing();
+TEST_F(SpecialVolumeEditorTest, TheRaceEndStopsTheEditorAndARaceBegunInItsModeStartsIt) {
+    gCheat_state = kCheat_state_offline;
+    gEdit_mode = eEdit_mode_special_volumes;
+    KeyCommandsRaceStart();
+    EXPECT_EQ(gSpecial_volume_editing, 1);
     KeyCommandsRaceEnd();
     EXPECT_EQ(gSpecial_volume_editing, 0);
     EXPECT_EQ(gSpecial_volume_actors[kPond], nullptr);
