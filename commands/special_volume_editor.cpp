@@ -144,9 +144,12 @@ void BuildSpecialVolumeActor(tSpecial_volume* volume, int index) {
     br_material* inside = BrMaterialFind("SPECVOL.MAT");
     br_material* outside = BrMaterialFind("SPECVOL2.MAT");
     tVolume_display& display = gDisplays[index];
+    // The boxes are seen through.
     for (int pair = 0; pair < kSide_pairs; pair++) {
         display.inside[pair] = CloneMaterial(inside, 0);
         display.outside[pair] = CloneMaterial(outside != nullptr ? outside : inside, 0);
+        SetMaterialBlendPercent(display.inside[pair], 50);
+        SetMaterialBlendPercent(display.outside[pair], 50);
     }
     display.model = MakeCubeModel(display);
     br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
