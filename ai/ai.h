@@ -87,5 +87,13 @@ void UpdateLimbsActor();
 void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
                     uint32_t frame_time);
 void NotePedestrianCameraJump();
+// The edit keys' watched pedestrian: the next or previous active one
+// (round), or the one nearest the player's car.
+void WatchNextActivePed();
+void WatchPreviousActivePed();
+void WatchNearestPed();
+// After the track's accessories or volumes changed: the pedestrians'
+// cached ground faces let go.
+void FlushPedFaceCaches();
 
 #endif

@@ -23,10 +23,18 @@ void DrawChatTyping();
 // Set while an edit-mode item picker is on screen.
 extern int gEdit_picker_shown;
 
-// The flying cheat (the look keys: commands/driving_keys.h).
+// The flying cheat: while set the player's car flies (the climb and dive
+// keys: commands/driving_keys.h).
 extern int gCar_flying;
 
+// The cheat codes (commands/cheat_codes.h): once a service step of the race
+// the code just typed runs its row (in a network game every code is
+// announced and only the full cheat mode's runs); once a main-menu frame
+// the menu code opens every race and car.
 void CheckCheatCode();
+void CheckMenuCheatCode();
+// Called when the game quits and after a race whose track was edited: the
+// editors' pending changes saved as the autosave files.
 void SaveEditsOnExit();
 // The driver camera's hooks, called at a race's end and at the events it
 // would show; they do nothing.

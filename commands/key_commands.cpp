@@ -3,7 +3,10 @@
 
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
+#include "commands/accessory_editor.h"
 #include "commands/commands.h"
+#include "commands/edit_modes.h"
+#include "commands/special_volume_editor.h"
 #include "game/camera.h"
 #include "game/frame_render.h"
 #include "game/game_flow.h"
@@ -207,6 +210,18 @@ void CycleCameraView() {
     ShowNotice(kText_first_camera_mode + gCamera_mode, 1000, 0);
 }
 
-void KeyCommandsRaceStart() { ResetHeldKeyCommandsForRace(); }
+void KeyCommandsRaceStart() {
+    ResetHeldKeyCommandsForRace();
+    // A race begun in edit mode "Special Volumes" shows its track's boxes.
+    if (gEdit_mode == eEdit_mode_special_volumes && EditKeysAllowed()) {
+        StartSpecialVolumeEditing();
+    }
+}
 
-void KeyCommandsRaceEnd() {}
+void KeyCommandsRaceEnd() {
+    // The editors' boxes and locks belong to the race's track.
+    if (gSpecial_volume_editing) {
+        StopSpecialVolumeEditing();
+    }
+    ResetAccessoryEditorForRace();
+}

@@ -49,7 +49,8 @@ void CycleCameraView();
 
 // Called by the race loop before its first frame (every recovery and
 // repair state of the last race cleared, the cars' recovery positions set
-// to their placements) and after its last.
+// to their placements; the volume editor started in its edit mode) and
+// after its last (the volume editor stopped).
 void KeyCommandsRaceStart();
 void KeyCommandsRaceEnd();
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/commands.h"
+#include "commands/demo_playback.h"
 #include "frontend/frontend.h"
 #include "frontend/frontend_internal.h"
 #include "frontend/interface_screen.h"
@@ -62,6 +64,7 @@ enum {
     kNewgame_start = 5,
     kBillboard_size = 64,
     kBillboard_squares = 30,
+    kDemo_idle_ms = 60000,
 };
 
 uint32_t gLast_group_step = 0;
@@ -486,6 +489,12 @@ int Main_DoFrame(tFrontend_menu* menu) {
         return gFrontend.exit_code != 0;
     }
     ServiceGameInMenus();
+    CheckMenuCheatCode();
+    // A minute without input shows the next demo film.
+    if (PDGetMilliseconds() - gFrontend.last_input >= kDemo_idle_ms) {
+        PlayNextDemo();
+        gFrontend.last_input = PDGetMilliseconds();
+    }
     return gFrontend.exit_code != 0;
 }
 

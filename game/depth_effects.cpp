@@ -7,6 +7,8 @@
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
 #include "game/game_main.h"
+#include "game/game_texts.h"
+#include "game/headup.h"
 #include "game/options.h"
 #include "kit/registry.h"
 #include "kit/render.h"
@@ -14,6 +16,7 @@
 #include "platform/mouse_pointer.h"
 #include "platform/shared_records.h"
 #include "platform/storage.h"
+#include "platform/utility.h"
 #include "world/track.h"
 #include "world/track_columns.h"
 #include "world/world.h"
@@ -416,6 +419,51 @@ void SetDepthCueingOn(int on) {
     }
     gDepth_cueing_on = on;
 }
+
+namespace {
+
+enum {
+    kText_sky_shown = 108,
+    kText_sky_put_away = 109,
+    kText_no_sky = 110,
+    kText_depth_cue_on = 111,
+    kText_depth_cue_off = 112,
+    kText_no_depth_cue = 113,
+    kText_yon_raised = 114,
+    kText_yon_lowered = 115,
+};
+
+void ShowDepthNotice(const char* text) { ShowHeadupMessage(4, 0, 2000, -4, text); }
+
+void ChangeYon(float by, int text) {
+    SetYon(GetYon() + by);
+    ApplyYonToCameras();
+    char message[kText_capacity];
+    FormatGameTextNumber(message, sizeof message, text, static_cast<int>(GetYon()));
+    ShowDepthNotice(message);
+}
+
+}  // namespace
+
+void ToggleSkyTexture() {
+    SetSkyTextureOn(!GetSkyTextureOn());
+    int text = gTrack_depth_effect.sky_picture != nullptr ? kText_sky_shown
+               : gParked_sky_picture != nullptr           ? kText_sky_put_away
+                                                          : kText_no_sky;
+    ShowDepthNotice(GetGameText(text));
+}
+
+void ToggleDepthCueing() {
+    SetDepthCueingOn(!GetDepthCueingOn());
+    int text = gTrack_depth_effect.mode != kDepth_effect_none    ? kText_depth_cue_on
+               : gParked_depth_effect.mode != kDepth_effect_none ? kText_depth_cue_off
+                                                                 : kText_no_depth_cue;
+    ShowDepthNotice(GetGameText(text));
+}
+
+void LowerYon() { ChangeYon(-5.0f, kText_yon_lowered); }
+
+void RaiseYon() { ChangeYon(5.0f, kText_yon_raised); }
 
 void ResetDepthEffectsForTests() {
     if (gSky_actor != nullptr) {

@@ -65,6 +65,13 @@ void SetDepthCueingOn(int on);
 // The option toggles' exchanges with the parked sky picture and effect.
 void SwapSkyPicture();
 void SwapDepthEffect();
+// The edit keys: the sky texture and depth cueing put away or back, the far
+// distance 5 nearer (not below 5) or further, each named on the head-up
+// display.
+void ToggleSkyTexture();
+void ToggleDepthCueing();
+void LowerYon();
+void RaiseYon();
 // Race set-up with the option off: the new track's sky picture or depth
 // effect parked, none shown.
 void ParkSkyPictureForRace();

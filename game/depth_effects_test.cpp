@@ -9,10 +9,12 @@
 
 #include "game/depth_effects.h"
 #include "game/game_test_support.h"
+#include "game/headup.h"
 #include "game/options.h"
 #include "game/race_view_test_support.h"
 #include "kit/kit.h"
 #include "platform/platform_test_support.h"
+#include "platform/utility.h"
 
 namespace {
 
@@ -286,6 +288,77 @@ TEST_F(DepthEffectTest, ADroppedTrackSkyComesBackThroughNoOption) {
         EXPECT_EQ(gSky_material->colour_map, nullptr);
     }
     BrPixelmapFree(sky);
+}
+
+// The edit keys' toggles name what they left on the head-up display.
+class DepthEffectKeyTest : public DepthEffectTest {
+  protected:
+    void SetUp() override {
+        DepthEffectTest::SetUp();
+        for (int n = 108; n <= 115; n++) {
+            texts_[n - 108] = "text " + std::to_string(n);
+            gGame_texts[n] = texts_[n - 108].data();
+        }
+        // A text is data: a stray placeholder in it is left as it stands.
+        texts_[114 - 108] = "far %s %d";
+        gGame_texts[114] = texts_[114 - 108].data();
+        ResetHeadups();
+    }
+    void TearDown() override {
+        for (int n = 108; n <= 115; n++) {
+            gGame_texts[n] = nullptr;
+        }
+        ResetHeadups();
+        gSky_texture_on = 1;
+        gDepth_cueing_on = 1;
+        DepthEffectTest::TearDown();
+    }
+    static std::string Notice() {
+        std::string text;
+        for (const tHeadup_slot& slot : gHeadup_slots) {
+            if (slot.state != eHeadup_free && slot.kind == 4) text = slot.text;
+        }
+        for (int i = 0; i < gHeadup_queue_count; i++) text = gHeadup_queue[i].text;
+        return text;
+    }
+    std::string texts_[8];
+};
+
+TEST_F(DepthEffectKeyTest, TheSkyAndDepthCueToggles) {
+    br_pixelmap* sky = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+    gSky_texture_on = 1;
+    gDepth_cueing_on = 1;
+    SetDepthEffect(kDepth_effect_fog, sky, 2, 4, 0, 0, 0);
+    const struct {
+        void (*toggle)();
+        const char* text;
+    } steps[] = {
+        {ToggleSkyTexture, "text 109"},
+        {ToggleSkyTexture, "text 108"},
+        {ToggleDepthCueing, "text 112"},
+        {ToggleDepthCueing, "text 111"},
+    };
+    for (const auto& step : steps) {
+        step.toggle();
+        EXPECT_EQ(Notice(), step.text);
+    }
+    DropTrackSky();
+    SetDepthEffect(kDepth_effect_none, nullptr, 0, 0, 0, 0, 0);
+    ToggleSkyTexture();
+    EXPECT_EQ(Notice(), "text 110");
+    ToggleDepthCueing();
+    EXPECT_EQ(Notice(), "text 113");
+    BrPixelmapFree(sky);
+}
+
+TEST_F(DepthEffectKeyTest, TheYonKeysStepByFiveNotBelowFive) {
+    SetYon(7.0f);
+    LowerYon();
+    EXPECT_EQ(GetYon(), 5.0f);
+    EXPECT_EQ(Notice(), "text 115");
+    RaiseYon();
+    EXPECT_EQ(GetYon(), 10.0f);
+    EXPECT_EQ(Notice(), "far %s 10");
 }
 
 TEST(ShadeBits, TheHighestSetBitOfTheHeight) {

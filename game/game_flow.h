@@ -11,7 +11,13 @@ struct tRace_info;
 
 enum tRace_result { eRace_abandoned = 0, eRace_left = 1, eRace_lost = 2, eRace_won = 3 };
 
-extern int gRace_exit_request;  // 1 makes the race loop return 1
+// Read by the race loop at the end of the frame.
+enum {
+    kRace_exit_none = 0,
+    kRace_exit_to_front_end = 1,  // the race loop returns eRace_left
+    kRace_exit_with_outcome = 2,  // the race ends with gRace_outcome as it stands
+};
+extern int gRace_exit_request;
 extern int gRaces_need_loading;
 extern int gFirst_menu_visit;
 extern uint32_t gCheckpoint_warning_time;

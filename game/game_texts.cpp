@@ -1,6 +1,7 @@
 // The game texts.
 #include "game/game_texts.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/game_data_files.h"
@@ -52,4 +53,17 @@ void LoadMiscStrings() {
             separator[1] = 0;
         }
     }
+}
+
+void FormatGameTextNumber(char* out, size_t size, int index, int n) {
+    if (size == 0) {
+        return;
+    }
+    const char* text = GetGameText(index);
+    const char* mark = std::strstr(text, "%d");
+    if (mark == nullptr) {
+        std::snprintf(out, size, "%s", text);
+        return;
+    }
+    std::snprintf(out, size, "%.*s%d%s", static_cast<int>(mark - text), text, n, mark + 2);
 }

@@ -3,6 +3,8 @@
 #ifndef GAME_GAME_TEXTS_H
 #define GAME_GAME_TEXTS_H
 
+#include <cstddef>
+
 // Reads the chosen text file (fatal error 99 when missing). Text 294, the
 // thousands separator, is cut to one character: "C" gives ',', "P" '.' and
 // "S" ' '.
@@ -14,5 +16,9 @@ void SelectTextFileBlood();
 void SelectTextFileZombie();
 void SelectTextFileAlien();
 const char* GetTextFileName();
+
+// Game text index with its first "%d" replaced by n (a text is data: its
+// other '%' signs stay as they are), cut to size.
+void FormatGameTextNumber(char* out, size_t size, int index, int n);
 
 #endif

@@ -13,6 +13,7 @@
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "commands/driving_keys.h"
+#include "commands/edit_modes.h"
 #include "frontend/frontend.h"
 #include "frontend/interface_screen.h"
 #include "game/camera.h"
@@ -463,6 +464,7 @@ int RunRaceFrame(int first) {
     ClearPendingSmashes();
     Step("DispatchKeyCommands");
     DispatchKeyCommands(1);
+    RunEditPickers();
     ClearScreenCameraList();
     Step("NetReceiveMessages");
     NetReceiveMessages();

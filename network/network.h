@@ -130,6 +130,11 @@ void NetFlushBatches();
 void RestoreNetCarMaterials();
 void DrawNetScoreList(int shown_credits);
 
+// A head-up text to every other player; the second also shows it here
+// while a race runs. Nothing outside a game.
+void NetSendHeadupToAllPlayers(const char* text);
+void NetSendHeadupToEverybody(const char* text);
+
 // A game-clock time until which the host holds the race (0: not held).
 extern uint32_t gRace_hold_until;
 

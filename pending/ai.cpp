@@ -44,3 +44,9 @@ void UpdateLimbsActor() {}
 void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 void NotePedestrianCameraJump() {}
 const tNon_car_crush_model* GetNonCarCrushModel(void*) { return nullptr; }
+
+// In-race commands: the watched pedestrian and the editors' cache flush.
+void WatchNextActivePed() {}
+void WatchPreviousActivePed() {}
+void WatchNearestPed() {}
+void FlushPedFaceCaches() {}

@@ -67,3 +67,6 @@ int NetPackedTreeSize(tCollision_object*) { return 0; }
 int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
 int NetPackedRecordSize(const uint8_t*) { return 0; }
 tNet_contents* NetGetToPlayerContents(int, int, int) { return nullptr; }
+// In-race commands: the cheat announcements.
+void NetSendHeadupToAllPlayers(const char*) {}
+void NetSendHeadupToEverybody(const char*) {}

@@ -69,3 +69,7 @@ void SmashCarPart(tCar_spec*, tCrush_entry*, int, float) {}
 
 float gOpponent_activity_factor = 1.0f;
 void ProcessMines(uint32_t) {}
+
+// In-race commands: the power-up calls of the cheats and edit keys.
+void GivePowerup(tCar_spec*, int) {}
+const char* GetPowerupName(int) { return ""; }

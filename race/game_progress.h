@@ -34,7 +34,8 @@ extern int gSkill_level;   // 0..2
 extern int gCurrent_race;  // index in the races list
 // Set once a new game has been begun in the menus; a new game clears it.
 extern int gGame_in_progress;
-// Every race and car open (the menu cheat, saved with the game).
+// Every race and car open: set when the career is complete and by the main
+// menu's cheat code. Not saved: the saved-game record has no field for it.
 extern int gAll_cars_open;
 // The upgrade levels and ceilings of the race being driven.
 extern int gRace_upgrade_levels[kUpgrade_category_count];

@@ -15,7 +15,9 @@
 #include "physics/physics_interface.h"
 #include "platform/errors.h"
 #include "platform/shared_records.h"
+#include "platform/utility.h"
 #include "platform/vectors.h"
+#include "race/race_events.h"
 #include "race/race_options.h"
 #include "race/race_state.h"
 #include "world/oil_spills.h"
@@ -122,6 +124,23 @@ void CopyFace(br_model* model, int slot, const tCollision_face& face, br_materia
 
 int GetShadowLevel() { return gShadow_level; }
 void SetShadowLevel(int level) { gShadow_level = level; }
+
+void CycleShadowLevel() {
+    enum { kShadow_level_count = 4, kText_first_shadow_level = 104 };
+    // A level read from the options file may be anything: out of range
+    // starts again at 0.
+    int level = gShadow_level + 1;
+    if (level < 0 || level >= kShadow_level_count) {
+        level = 0;
+    }
+    SetShadowLevel(level);
+    gRace_events.show_headup_message(4, 0, 2000, -4, GetGameText(kText_first_shadow_level + level));
+}
+
+void ToggleShadowTranslucency() {
+    gTranslucent_shadows = !gTranslucent_shadows;
+    gRace_events.show_headup_message(4, 0, 2000, -4, gTranslucent_shadows ? "Translucent shadow" : "Solid shadow");
+}
 
 int ShadowRowForHeight(float height) {
     float h = height > 0.0f ? (height < kMax_height ? height : kMax_height) : 0.0f;

@@ -20,6 +20,10 @@ extern br_material* gShadow_material;
 
 int GetShadowLevel();
 void SetShadowLevel(int level);
+// The edit keys: the next shadow level (0..3, round), and solid or
+// translucent shadows, named on the head-up display.
+void CycleShadowLevel();
+void ToggleShadowTranslucency();
 // The darkness row of a height above the ground (clamped to 0..2.2).
 int ShadowRowForHeight(float height);
 // One car's shadow into the view.

@@ -6,11 +6,15 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cars/car.h"
 #include "cars/test_car_test_support.h"
 #include "game/options.h"
 #include "game/race_view_test_support.h"
+#include "platform/utility.h"
+#include "race/race_events_test_support.h"
 #include "race/race_options.h"
 #include "world/oil_spills.h"
 #include "world/track.h"
@@ -31,6 +35,38 @@ TEST(ShadowRows, TheDarknessFollowsTheHeightAboveTheGround) {
     for (int row = 1; row < kShadow_darkness_rows; row++) {
         EXPECT_LT(gShadow_darkness_keep[row], gShadow_darkness_keep[row - 1]);
     }
+}
+
+// The edit keys: the level steps 0..3 and round (a level out of range
+// starts again at 0), the translucency flips; each is named.
+TEST(ShadowKeys, TheLevelCyclesAndTheTranslucencyFlips) {
+    RecordedRaceEvents events;
+    std::string texts[4];
+    for (int n = 0; n < 4; n++) {
+        texts[n] = "shadow " + std::to_string(n);
+        gGame_texts[104 + n] = texts[n].data();
+    }
+    int kept_level = gShadow_level;
+    int kept_translucent = gTranslucent_shadows;
+    std::vector<int> levels;
+    for (int start : {0, 1, 2, 3, 7, -4}) {
+        gShadow_level = start;
+        CycleShadowLevel();
+        levels.push_back(gShadow_level);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(events.Headups(4).front(), "shadow 1");
+    events.Clear();
+    gTranslucent_shadows = 1;
+    ToggleShadowTranslucency();
+    ToggleShadowTranslucency();
+    EXPECT_EQ(events.Headups(4), (std::vector<std::string>{"Solid shadow", "Translucent shadow"}));
+    EXPECT_EQ(gTranslucent_shadows, 1);
+    for (int n = 0; n < 4; n++) {
+        gGame_texts[104 + n] = nullptr;
+    }
+    gShadow_level = kept_level;
+    gTranslucent_shadows = kept_translucent;
 }
 
 class ShadowTest : public RaceViewTest {

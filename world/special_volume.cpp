@@ -149,6 +149,8 @@ int SaveSpecialVolumes() {
         return 0;
     }
     std::fprintf(out, "// SPECIAL EFFECTS VOLUMES\n\n");
+    // The track file's section begins with a number its reader skips.
+    std::fprintf(out, "0\t\t\t\t\t// (not read)\n");
     std::fprintf(out, "%d\t\t\t\t// # special effects volumes\n\n", gTrack_spec.special_volume_count);
     for (int i = 0; i < gTrack_spec.special_volume_count; i++) {
         const tSpecial_volume* v = &gTrack_spec.special_volumes[i];

@@ -109,11 +109,14 @@ TEST_F(SpecialVolumeTest, SavedVolumesReadBackAlike) {
     std::snprintf(gTrack_load_folder, kPath_capacity, "%s", DataPath("").c_str());
     ASSERT_EQ(SaveSpecialVolumes(), 1);
     std::string saved = ReadWholeFile(DataPath("SPECSAVE.TXT"));
-    EXPECT_EQ(saved.rfind("// SPECIAL EFFECTS VOLUMES\n\n4\t\t\t\t// # special effects volumes\n\n", 0), 0u);
+    EXPECT_EQ(
+        saved.rfind("// SPECIAL EFFECTS VOLUMES\n\n0\t\t\t\t\t// (not read)\n4\t\t\t\t// # special effects volumes\n\n",
+                    0),
+        0u);
     tTrack_spec first = gTrack_spec;
     gTrack_spec = tTrack_spec{};
-    // A count line in front, as a track file wants it.
-    Load("0\n" + saved);
+    // The file is a track file's section as it stands.
+    Load(saved);
     ASSERT_EQ(gTrack_spec.special_volume_count, 4);
     for (int i = 0; i < 4; i++) {
         const tSpecial_volume& a = first.special_volumes[i];

@@ -11,6 +11,7 @@
 
 #include "kit/maths.h"
 #include "platform/packed_file.h"
+#include "platform/utility.h"
 #include "race/race_info.h"
 
 struct br_actor;
@@ -72,6 +73,9 @@ struct tTrack_spec {
     br_pixelmap* named_pixelmaps[kTrack_named_pixelmap_count];
     int special_screen_count;
     tSpecial_screen* special_screens;
+    // ---- the accessories' two files (paths)
+    char accessory_actor_file[kPath_capacity];
+    char accessory_model_file[kPath_capacity];
 };
 
 extern tTrack_spec gTrack_spec;
@@ -80,6 +84,10 @@ extern br_actor* gTrack_actor;
 extern br_actor* gTrack_accessories_actor;
 extern br_model* gAccessory_models[kMax_accessory_models];
 extern int gNum_accessory_models;
+// The track's accessory models and tree loaded again from its two files;
+// refused while non-car objects are active. FreeAccessories lets both go.
+void LoadAccessories();
+void FreeAccessories();
 // 16-bit angles (65536 a turn).
 extern int gSky_repeat_angle;
 extern int gSky_height_angle;

@@ -251,27 +251,34 @@ void LoadTrackResources(const char* track_folder, const char* file_name) {
     Log("JUST LOADED IN TEXTURES/MATS/MODELS FOR TRACK");
 }
 
-void LoadAccessories(tFile_handle file) {
+// The accessory file names of the track file's line: the actor file in
+// ACTORS and the model file in MODELS of the data folder.
+void ReadAccessoryNames(tFile_handle file, tTrack_spec* spec) {
     char name[kText_line_capacity];
     ReadLineString(file, name);
     RequireTrackFileName(file, name, nullptr, "accessories name");
     CutAt(name, '.');
-    char path[kPath_capacity];
+    char folder[kPath_capacity];
     char file_part[kPath_capacity];
+    std::snprintf(file_part, sizeof(file_part), "%.200s.ACT", name);
+    JoinPath(folder, gApplication_path, "ACTORS");
+    JoinPath(spec->accessory_actor_file, folder, file_part);
     std::snprintf(file_part, sizeof(file_part), "%.200s.DAT", name);
-    JoinPath(path, gApplication_path, "MODELS");
-    JoinPath(path, path, file_part);
+    JoinPath(folder, gApplication_path, "MODELS");
+    JoinPath(spec->accessory_model_file, folder, file_part);
+}
+
+// The models of the model file and the tree of the actor file (an empty
+// actor when it is missing), under the scene root.
+void LoadAccessoryFiles(const tTrack_spec* spec) {
     int allowed = gAllow_open_to_fail;
     gAllow_open_to_fail = 1;
-    gNum_accessory_models = (int)BrModelLoadMany(path, gAccessory_models, kMax_accessory_models);
+    gNum_accessory_models = (int)BrModelLoadMany(spec->accessory_model_file, gAccessory_models, kMax_accessory_models);
     for (int i = 0; i < gNum_accessory_models; i++) {
         gAccessory_models[i]->flags = BR_MODF_UPDATEABLE;
         BrModelAdd(gAccessory_models[i]);
     }
-    std::snprintf(file_part, sizeof(file_part), "%.200s.ACT", name);
-    JoinPath(path, gApplication_path, "ACTORS");
-    JoinPath(path, path, file_part);
-    gTrack_accessories_actor = BrActorLoad(path);
+    gTrack_accessories_actor = BrActorLoad(spec->accessory_actor_file);
     gAllow_open_to_fail = allowed;
     if (gTrack_accessories_actor == nullptr) {
         gTrack_accessories_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
@@ -485,6 +492,8 @@ void CheckEndLine(tFile_handle file, const char* file_name) {
     }
 }
 
+}  // namespace
+
 void FreeAccessories() {
     if (gTrack_accessories_actor != nullptr) {
         BrActorFree(gTrack_accessories_actor);
@@ -499,7 +508,15 @@ void FreeAccessories() {
     gNum_accessory_models = 0;
 }
 
-}  // namespace
+void LoadAccessories() {
+    if (gNum_active_non_cars > 0) {
+        gRace_events.show_headup_message(4, 0, 2000, -2, "Can't load with active non cars");
+        return;
+    }
+    gRace_events.show_headup_message(4, 0, 2000, -2, "Loading Additional Stuff");
+    FreeAccessories();
+    LoadAccessoryFiles(&gTrack_spec);
+}
 
 void SetSkyAngles(int repetitions, float height_degrees, int horizon_row, int sky_height) {
     // No repetitions read as one.
@@ -621,7 +638,8 @@ void LoadTrack(const char* file_name, tTrack_spec* spec, tRace_info* info) {
     if (gRoot_actor != nullptr) {
         BrActorAdd(gRoot_actor, track);
     }
-    LoadAccessories(file);
+    ReadAccessoryNames(file, spec);
+    LoadAccessoryFiles(spec);
     ServiceGameWhileLoading();
 
     ReadSky(file, spec);

@@ -118,6 +118,12 @@ void SelectNextPowerup();
 // right.
 extern int gInstant_handbrake;
 extern int gSwapped_controls;
+struct tCar_spec;
+// The car picks power-up n up with the plain message and holds it as its
+// current one; numbers not below the count of power-ups do nothing.
+void GivePowerup(tCar_spec* car, int powerup);
+// The name of power-up n.
+const char* GetPowerupName(int powerup);
 
 struct tCar_spec;
 // FindGrooveByActor: world/grooves.h.

@@ -130,5 +130,6 @@ bool PedBones(tRecipe_state* state, const std::vector<std::string>& args);
 bool PedMove(tRecipe_state* state, const std::vector<std::string>& args);
 bool PedKey(tRecipe_state* state, const std::vector<std::string>& args);
 bool EndPedMove(tRecipe_state* state, const std::vector<std::string>& args);
+bool DemoFilm(tRecipe_state* state, const std::vector<std::string>& args);
 
 }  // namespace demobuild

@@ -52,6 +52,8 @@
 //                                     (radius INNER..OUTER, PETALS lobes, turned TWIST degrees)
 //   backdrop PATH NAME W H PATTERN SIZE C1 C2      a 16-bit picture file of a pattern
 //   backdroppixies ARCHIVE NAME W H PATTERN SIZE C1 C2   ARCHIVE.TWT holding PIXIES.P16 with that picture
+//   demofilm PATH W H FRAMES DELAY_MS PATTERN SIZE C1 C2   a demo film of FRAMES W x H
+//                                     16-bit frames of the pattern moving a cell a frame
 // The letters of both are the block letters of kBlock_letters below.
 //   pixies PATH BASE PATTERN SIZE C1 C2   a car picture: a 192 x 128 pattern cut into six
 //                                     64 x 64 tiles BASEA..BASEF in one pixelmap file
@@ -124,6 +126,8 @@ const struct {
     {"menumodel", MenuModel}, {"backdrop", Backdrop}, {"backdroppixies", BackdropPixies},
     // pedestrian moves
     {"pedbones", PedBones}, {"pedmove", PedMove}, {"pedkey", PedKey}, {"endpedmove", EndPedMove},
+    // demo films
+    {"demofilm", DemoFilm},
 };
 // clang-format on
 
