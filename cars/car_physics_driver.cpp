@@ -3,6 +3,7 @@
 // direction, wheel visuals) is brought up to date after it.
 #include <cmath>
 
+#include "ai/drones.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
 #include "cars/car_dynamics_internal.h"
@@ -195,9 +196,23 @@ void OnPhysicsPostStep() {
     }
 }
 
-void OnBodyMoved(tCollision_object*, uint32_t) {}
-int MayBodyRest(tCollision_object*) { return 1; }
-int MayBodyWake(tCollision_object*, tCollision_object*) { return 1; }
+void OnBodyMoved(tCollision_object* body, uint32_t) {
+    if (body != nullptr && body->owner_kind == kOwner_drone) {
+        MoveMyDroneBaby(body);
+    }
+}
+int MayBodyRest(tCollision_object* body) {
+    if (body != nullptr && body->owner_kind == kOwner_drone) {
+        return MyDroneHathHalteth(body);
+    }
+    return 1;
+}
+int MayBodyWake(tCollision_object* body, tCollision_object* other) {
+    if (body != nullptr && body->owner_kind == kOwner_drone) {
+        return MyDroneHathCollideth(body, other);
+    }
+    return 1;
+}
 
 void UpdateWheelVisuals(tCar_spec* car) {
     const tCar_mechanics* mech = &car->mechanics;

@@ -55,3 +55,8 @@ void PipeFunkChange(int, int) {}
 void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}
 
 void PipeOpponentMaterialised(tCar_spec*, int) {}
+
+// The drones.
+void PipeDroneRendering(int, int) {}
+void PipeDroneControlledMove(int, int, uint16_t, uint16_t) {}
+void PipeDronePhysicsMove(int, uint16_t, uint16_t, uint16_t, const uint16_t*) {}

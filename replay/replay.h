@@ -114,5 +114,11 @@ void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, 
 
 // An opponent's car shown (materialised 1) or hidden, for the replay.
 void PipeOpponentMaterialised(tCar_spec* car, int materialised);
+// A drone shown (1) or hidden; its move along a section (section number,
+// speed and distance packed); its free move (speed, corner progress and
+// steering radius packed, then its three rotation rows and its position).
+void PipeDroneRendering(int drone, int on);
+void PipeDroneControlledMove(int drone, int section, uint16_t speed, uint16_t distance);
+void PipeDronePhysicsMove(int drone, uint16_t speed, uint16_t progress, uint16_t radius, const uint16_t packed[12]);
 
 #endif
