@@ -77,10 +77,11 @@ void SetCornerSpeed(tDrone_spec* drone) {
     drone->corner_speed = vc;
 }
 
-// The time a straight's pass used, and the straight's end as the corner's start.
+// The time a straight's pass used; placed: the pass set the distance
+// itself (the straight's end, the corner to come).
 struct tStraight {
     float used;
-    bool corner;
+    bool placed;
 };
 
 void EnterCorner(tDrone_spec* drone, float L, float vc_or_vt, bool lower) {
@@ -105,11 +106,15 @@ float BrakeTowards(tDrone_spec* drone, float target, float L, float dt) {
     return time_to_target;
 }
 
-// Time used while reaching target at acceleration: 0 when it cannot brake.
-float TimeToSlowTo(tDrone_spec* drone, float target) {
-    float acceleration = DroneAcceleration(drone->type);
-    float used = acceleration > 0.0f ? (drone->speed - target) / acceleration : 0.0f;
-    drone->speed = target;
+// The end of the straight is reached this pass: the drone stops there (at
+// most target fast) after the time the rest takes at its speed, so that no
+// pass carries it past the end and the corner starts where it stands.
+float ReachTheEnd(tDrone_spec* drone, float L, float target) {
+    float used = (L - drone->distance) / drone->speed;
+    drone->distance = L;
+    if (drone->speed > target) {
+        drone->speed = target;
+    }
     return used;
 }
 
@@ -128,7 +133,7 @@ tStraight StraightCar(tDrone_spec* drone, float dt, float frame) {
     }
     float used;
     if (s + v * dt > L) {
-        used = v > vc ? TimeToSlowTo(drone, vc) : dt;
+        return {ReachTheEnd(drone, L, vc), true};
     } else if (IsConstantSpeed(drone)) {
         used = dt;
     } else {
@@ -170,12 +175,10 @@ tStraight StraightPlane(tDrone_spec* drone, float dt, float frame) {
         EnterCorner(drone, L, vt, false);
         return {0.0f, true};
     }
-    if (s + v * dt > L && v > vt) {
-        DebugPrintf("eDDS_straight_driving: CLAUSE 2a %f %f", v, vt);
-        return {TimeToSlowTo(drone, vt), false};
-    }
     if (s + v * dt > L) {
-        return {dt, false};
+        DebugPrintf("eDDS_straight_driving: CLAUSE 2 %f %f", v, vt);
+        float used = v > vt ? ReachTheEnd(drone, L, vt) : ReachTheEnd(drone, L, v);
+        return {used, true};
     }
     if (brakes_ahead && v > vt && s >= B) {
         DebugPrintf("eDDS_straight_driving: decel_envelope %f %f %f", s, B, L);
@@ -194,15 +197,15 @@ tStraight StraightPlane(tDrone_spec* drone, float dt, float frame) {
 
 float Straight(tDrone_spec* drone, float dt, float frame) {
     tStraight pass = IsPlane(drone) ? StraightPlane(drone, dt, frame) : StraightCar(drone, dt, frame);
-    if (!pass.corner) {
+    if (!pass.placed) {
         drone->distance += pass.used * drone->speed;
-        br_vector3 p = NodePosition(drone->current_node);
-        const br_vector3& d = drone->current_section->direction;
-        for (int a = 0; a < 3; a++) {
-            p.v[a] += d.v[a] * drone->distance;
-        }
-        PlaceAt(drone, p);
     }
+    br_vector3 p = NodePosition(drone->current_node);
+    const br_vector3& d = drone->current_section->direction;
+    for (int a = 0; a < 3; a++) {
+        p.v[a] += d.v[a] * drone->distance;
+    }
+    PlaceAt(drone, p);
     drone->speed_copy = drone->speed;
     return pass.used;
 }
