@@ -10,10 +10,10 @@
 #include "cars/car_dynamics.h"
 #include "game/frame_render.h"
 #include "game/picking.h"
+#include "race/race_info.h"
 #include "world/animated_sky.h"
 #include "world/funks.h"
 #include "world/grooves.h"
-#include "race/race_info.h"
 #include "world/track.h"
 
 namespace {

@@ -261,8 +261,7 @@ float Corner(tDrone_spec* drone, float dt, float frame) {
     drone->progress = t;
     br_vector3 direction;
     for (int a = 0; a < 3; a++) {
-        direction.v[a] =
-            drone->next_section->direction.v[a] * t + drone->current_section->direction.v[a] * (1.0f - t);
+        direction.v[a] = drone->next_section->direction.v[a] * t + drone->current_section->direction.v[a] * (1.0f - t);
     }
     LookAlong(drone, direction);
     if (finished) {

@@ -49,8 +49,8 @@ class DroneDrivingTest : public DroneTest {
     }
     // A straight of 20 along -z, then a right-angled turn onto 20 along +x.
     void MakeBend(int type) {
-        MakeNetwork({{P(0, 0, 0), type, {1}}, {P(0, 0, -20), -1, {2}}, {P(20, 0, -20), -1, {3}},
-                     {P(40, 0, -20), -1, {}}});
+        MakeNetwork(
+            {{P(0, 0, 0), type, {1}}, {P(0, 0, -20), -1, {2}}, {P(20, 0, -20), -1, {3}}, {P(40, 0, -20), -1, {}}});
         Start();
     }
     float DistanceFromCentre(const tDrone_spec* d) {
@@ -192,8 +192,11 @@ TEST_F(DroneDrivingTest, APlaneBrakesAheadOfTheSectionsEndExceptOnTypesTwoAndThr
     const struct {
         int type;
         float speed;
-    } cases[] = {{0, 8.0f - 7.0f * 0.04f}, {1, 8.0f - 7.0f * 0.04f}, {7, 8.0f - 7.0f * 0.04f},
-                 {2, 8.0f - 2.0f * 0.04f}, {3, 8.0f - 2.0f * 0.04f}};
+    } cases[] = {{0, 8.0f - 7.0f * 0.04f},
+                 {1, 8.0f - 7.0f * 0.04f},
+                 {7, 8.0f - 7.0f * 0.04f},
+                 {2, 8.0f - 2.0f * 0.04f},
+                 {3, 8.0f - 2.0f * 0.04f}};
     for (const auto& c : cases) {
         MakeNetwork({{P(0, 5, 0), 2, {1}, {c.type}}, {P(0, 5, -3), -1, {2}}, {P(30, 5, -3), -1, {}}});
         Start();
@@ -209,8 +212,12 @@ TEST_F(DroneDrivingTest, APlaneBrakesAheadOfTheSectionsEndExceptOnTypesTwoAndThr
 
 TEST_F(DroneDrivingTest, RandomFrameLengthsKeepEveryPositionFinite) {
     // A loop with a hill, a tight turn and a node on top of another.
-    MakeNetwork({{P(0, 0, 0), 1, {1}}, {P(0, 1, -10), -1, {2}}, {P(0.2f, 1, -10.1f), -1, {3}},
-                 {P(0.2f, 1, -10.1f), -1, {4}}, {P(10, 0, -10), -1, {5, 0}}, {P(10, 3, 0), -1, {0}}});
+    MakeNetwork({{P(0, 0, 0), 1, {1}},
+                 {P(0, 1, -10), -1, {2}},
+                 {P(0.2f, 1, -10.1f), -1, {3}},
+                 {P(0.2f, 1, -10.1f), -1, {4}},
+                 {P(10, 0, -10), -1, {5, 0}},
+                 {P(10, 3, 0), -1, {0}}});
     Start();
     for (int i = 0; i < gNum_drones; i++) {
         gDrone_specs[i].type = &gDrone_types[1];

@@ -165,7 +165,8 @@ void LoadInDronePaths(tFile_handle file) {
         RefuseNode(file, -1, "node count", count);
     }
     BrMemFree(gDrone_nodes);
-    gDrone_nodes = static_cast<tDrone_node*>(BrMemAllocate(sizeof(tDrone_node) * (count > 0 ? count : 1), kMem_drone_paths));
+    gDrone_nodes =
+        static_cast<tDrone_node*>(BrMemAllocate(sizeof(tDrone_node) * (count > 0 ? count : 1), kMem_drone_paths));
     gNum_drone_nodes = count;
     int drones = 0;
     for (int i = 0; i < count; i++) {

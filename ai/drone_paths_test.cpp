@@ -53,9 +53,8 @@ std::string Block(int version, const std::vector<std::string>& nodes) {
 }
 
 TEST_F(DronePathsTest, ABlockPlacesADroneOnEachTypedNodeAndFillsTheSections) {
-    ReadBlock(Block(2, {Node("buggy", {"1, 7, 9, 3"}, "0, 0, 0", 18), Node("NONE", {"0, 0, 0, 0", "2, 0, 0, 6"},
-                                                                           "3, 0, 4"),
-                        Node("LOCO", {}, "3, 0, 4")}));
+    ReadBlock(Block(2, {Node("buggy", {"1, 7, 9, 3"}, "0, 0, 0", 18),
+                        Node("NONE", {"0, 0, 0, 0", "2, 0, 0, 6"}, "3, 0, 4"), Node("LOCO", {}, "3, 0, 4")}));
     ASSERT_EQ(gNum_drone_nodes, 3);
     ASSERT_EQ(gNum_drones, 2);
     const tDrone_node& first = gDrone_nodes[0];
@@ -128,8 +127,8 @@ TEST_F(DronePathsTest, FaultsOfTheBlockAreFatalWithTheirMessages) {
         {Block(2, {Node("NONE", {}), Node("NONE", {"2, 0, 0, 0"})}),
          "TESTRACE.TXT line 14: drone node 1: links to node 2"},
         {Block(2, {Node("NONE", {"-1, 0, 0, 0"})}), "TESTRACE.TXT line 10: drone node 0: links to node -1"},
-        {Block(2, {Node("NONE", {}), Node("NONE", {}, "0, 0, 0", 0)}).replace(
-             Block(2, {Node("NONE", {}), Node("NONE", {}, "0, 0, 0", 0)}).rfind("\n0\n"), 3, "\n-2\n"),
+        {Block(2, {Node("NONE", {}), Node("NONE", {}, "0, 0, 0", 0)})
+             .replace(Block(2, {Node("NONE", {}), Node("NONE", {}, "0, 0, 0", 0)}).rfind("\n0\n"), 3, "\n-2\n"),
          "TESTRACE.TXT line 13: drone node 1: section count -2"},
         {"START OF DRONE PATHS\n2\n-3\nEND OF DRONE PATHS\n", "TESTRACE.TXT line 5: drone node -1: node count -3"},
     };
@@ -205,7 +204,10 @@ TEST_F(DronePathsTest, WithEveryNameTakenTheSaveIsFatal) {
 
 TEST_F(DronePathsTest, ChoosingSectionsWalksTheNetworkAndStopsWhereItEnds) {
     // 0 -> 1 -> {2, 3}; 2 and 3 lead nowhere.
-    MakeNetwork({{P(0, 0, 0), 0, {1}}, {P(0, 0, -5), -1, {2, 3}}, {P(5, 0, -5), -1, {}}, {P(-5, 0, -5), -1, {}},
+    MakeNetwork({{P(0, 0, 0), 0, {1}},
+                 {P(0, 0, -5), -1, {2, 3}},
+                 {P(5, 0, -5), -1, {}},
+                 {P(-5, 0, -5), -1, {}},
                  {P(9, 0, 9), 0, {}}});
     tDrone_spec* drone = &gDrone_specs[0];
     int seen[4] = {};

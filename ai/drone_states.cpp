@@ -45,8 +45,8 @@ void StateReset(tDrone_spec* drone, int phase);
 void StateControlled(tDrone_spec* drone, int phase);
 void StatePhysics(tDrone_spec* drone, int phase);
 void StateStationary(tDrone_spec* drone, int phase);
-const tDrone_state_function gDrone_state_functions[6] = {nullptr,      StateReset, StateControlled, StatePhysics,
-                                                         StateStationary, nullptr};
+const tDrone_state_function gDrone_state_functions[6] = {nullptr,      StateReset,      StateControlled,
+                                                         StatePhysics, StateStationary, nullptr};
 
 void RunState(tDrone_spec* drone, int phase) {
     if (drone->state >= 0 && drone->state < 6 && gDrone_state_functions[drone->state] != nullptr) {

@@ -23,10 +23,8 @@ class DroneStatesTest : public DroneTest {
     }
     // A straight loop of 40 along x at z = 0 (nodes 0..3), then the drones.
     void Load(const std::vector<tTest_drone_node>& extra_nodes, int first_type) {
-        std::vector<tTest_drone_node> nodes = {{P(0, 0, 0), first_type, {1}},
-                                               {P(40, 0, 0), -1, {2}},
-                                               {P(40, 0, 10), -1, {3}},
-                                               {P(0, 0, 10), -1, {0}}};
+        std::vector<tTest_drone_node> nodes = {
+            {P(0, 0, 0), first_type, {1}}, {P(40, 0, 0), -1, {2}}, {P(40, 0, 10), -1, {3}}, {P(0, 0, 10), -1, {0}}};
         nodes.insert(nodes.end(), extra_nodes.begin(), extra_nodes.end());
         MakeNetwork(nodes);
         LoadPerRaceDroneStuff();

@@ -187,7 +187,8 @@ void ReadGrooves(tDrone_spec* drone, tFile_handle file) {
     const char* name = drone->type->name;
     SkipTo(file, "START OF FUNKYGROOVY STUFF", name);
     if (drone->grooves == nullptr) {
-        drone->grooves = static_cast<tDrone_groove_list*>(BrMemAllocate(sizeof(tDrone_groove_list), kMem_drone_funk_groove));
+        drone->grooves =
+            static_cast<tDrone_groove_list*>(BrMemAllocate(sizeof(tDrone_groove_list), kMem_drone_funk_groove));
     }
     tDrone_groove_list* list = drone->grooves;
     list->count = 0;
@@ -208,9 +209,10 @@ void ReadGrooves(tDrone_spec* drone, tFile_handle file) {
             entry->actor = FindGrooveActor(drone, file, name);
             tDrone_line axis;
             ReadDroneLine(file, &axis);
-            int a = std::strcmp(axis.first, "x") == 0 ? 0 : std::strcmp(axis.first, "y") == 0 ? 1
-                                                         : std::strcmp(axis.first, "z") == 0 ? 2
-                                                                                             : -1;
+            int a = std::strcmp(axis.first, "x") == 0   ? 0
+                    : std::strcmp(axis.first, "y") == 0 ? 1
+                    : std::strcmp(axis.first, "z") == 0 ? 2
+                                                        : -1;
             if (a < 0) {
                 RefuseDroneFile(name);
             }

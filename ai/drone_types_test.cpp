@@ -125,8 +125,7 @@ TEST_F(DroneTypesTest, TheSixtyFifthTypeIsNeverRead) {
     for (int i = 0; i < 65; i++) {
         names += "T" + std::to_string(i) + "\n";
         if (i < 64) {
-            WriteType("T" + std::to_string(i),
-                      Replaced(kGood_type, "\nTESTCAR\n", "\nT" + std::to_string(i) + "\n"));
+            WriteType("T" + std::to_string(i), Replaced(kGood_type, "\nTESTCAR\n", "\nT" + std::to_string(i) + "\n"));
         }
     }
     WriteList(names);

@@ -48,7 +48,7 @@ struct tDrone_type_info {
     float variable_speed[3];  // minimum corner speed, top speed, acceleration
     float crush_factor;       // 0: not crushable
     int flags;
-    float centre_of_mass[3];  // percentages: along z, x, y
+    float centre_of_mass[3];   // percentages: along z, x, y
     float crush_insets[3][2];  // (max z, min z), (min x, max x), (min y, max y)
     float crush_box[6];        // min x, y, z, max x, y, z
     int use_count;
@@ -117,7 +117,13 @@ enum tDrone_state {
     eDrone_state_lost = 5,
 };
 
-enum tDrone_phase { eDrone_start = 0, eDrone_run = 1, eDrone_processing_off = 2, eDrone_processing_on = 3, eDrone_stop = 4 };
+enum tDrone_phase {
+    eDrone_start = 0,
+    eDrone_run = 1,
+    eDrone_processing_off = 2,
+    eDrone_processing_on = 3,
+    eDrone_stop = 4
+};
 
 // Movement phases.
 enum { eDrone_straight_start = 0, eDrone_straight = 1, eDrone_corner = 2 };

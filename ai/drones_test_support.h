@@ -72,9 +72,9 @@ class DroneTest : public GameDataTest {
     }
     // The demo game's drone folders in the test's data folder.
     void CopyDemoDrones() {
-        std::filesystem::copy(DemoDataPath() + "/DRONES", DataPath("DRONES"),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DemoDataPath() + "/DRONES", DataPath("DRONES"),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     // A type index of the loaded table by name (-1 none).
     int TypeIndex(const char* name) {
