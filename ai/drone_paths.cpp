@@ -94,7 +94,8 @@ void ReadNode(tFile_handle file, int i, tDrone_node* node, int node_count) {
         float f[4];
         ReadLineFloatArray(file, 4, f);
         int link = (int)f[0];
-        if (!(f[0] > -1.0f && f[0] < (float)node_count)) {
+        // -1 is a slot without a section (the editor's two-way paths write it).
+        if (!(f[0] > -2.0f && f[0] < (float)node_count)) {
             RefuseNode(file, i, "links to node", link);
         }
         tDrone_section* section = &node->sections[s];

@@ -126,7 +126,7 @@ TEST_F(DronePathsTest, FaultsOfTheBlockAreFatalWithTheirMessages) {
         // What the block's own reader trusted: the race file, its line and the node.
         {Block(2, {Node("NONE", {}), Node("NONE", {"2, 0, 0, 0"})}),
          "TESTRACE.TXT line 14: drone node 1: links to node 2"},
-        {Block(2, {Node("NONE", {"-1, 0, 0, 0"})}), "TESTRACE.TXT line 10: drone node 0: links to node -1"},
+        {Block(2, {Node("NONE", {"-2, 0, 0, 0"})}), "TESTRACE.TXT line 10: drone node 0: links to node -2"},
         {Block(2, {Node("NONE", {}), Node("NONE", {}, "0, 0, 0", 0)})
              .replace(Block(2, {Node("NONE", {}), Node("NONE", {}, "0, 0, 0", 0)}).rfind("\n0\n"), 3, "\n-2\n"),
          "TESTRACE.TXT line 13: drone node 1: section count -2"},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/drone_editor.h"
 #include "ai/drones.h"
 #include "ai/opponent_records.h"
 #include "cars/car.h"
@@ -239,7 +240,9 @@ void RecordMovement(tDrone_spec* drone) {
     }
 }
 
-void PutModelBack(tDrone_spec* drone) {
+}  // namespace
+
+void PutDroneModelBack(tDrone_spec* drone) {
     if (drone->crush_slot < 0) {
         return;
     }
@@ -254,6 +257,12 @@ void PutModelBack(tDrone_spec* drone) {
         drone->model_actor->model = source;
     }
 }
+
+void SwitchDroneProcessingOff(tDrone_spec* drone) { SwitchProcessingOff(drone, true); }
+
+void StopDroneProcessing() { gDrones_initialised = 0; }
+
+namespace {
 
 void StateReset(tDrone_spec* drone, int phase) {
     if (phase == eDrone_stop) {
@@ -280,7 +289,7 @@ void StateReset(tDrone_spec* drone, int phase) {
     drone->previous_position = gDrone_nodes[drone->start_node].position;
     drone->speed = drone->speed_copy = 1.0f;
     drone->movement = eDrone_straight_start;
-    PutModelBack(drone);
+    PutDroneModelBack(drone);
     drone->near = InRenderBox(drone);
     drone->last_hitter = nullptr;
     RecordPhysicsMove(drone);
@@ -478,6 +487,7 @@ void InitDrones() {
 }
 
 void ProcessDrones() {
+    UpdateDroneEditorDisplays(gAI_time);
     if (!gDrones_initialised) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai/drone_editor.h"
 #include "ai/drones.h"
 #include "kit/kit.h"
 #include "kit/kit_memory.h"
@@ -431,22 +432,8 @@ void LoadPerRaceDroneStuff() {
         type->crush_copy_in_use = nullptr;
     }
     for (int i = 0; i < gNum_drones; i++) {
-        tDrone_spec* drone = &gDrone_specs[i];
-        tDrone_type_info* type = drone->type;
-        type->use_count++;
-        char folder[kPath_capacity];
-        JoinDroneFolder(folder, type->name);
-        int folder_archive = PackedFile_OpenArchive(folder);
-        LoadDroneActor(drone);
-        int archive;
-        tFile_handle file = OpenTypeFile(type->name, &archive);
-        SkipTo(file, "START OF BOUNDING SHAPES", type->name);
-        ReadBoundingShapes(&drone->body.shapes, file);
-        drone->own_shapes = drone->body.shapes != nullptr;
-        ReadGrooves(drone, file);
-        PackedFile_Close(file);
-        PackedFile_CloseArchive(archive);
-        PackedFile_CloseArchive(folder_archive);
+        gDrone_specs[i].type->use_count++;
+        LoadDroneResources(&gDrone_specs[i]);
     }
     for (int t = 0; t < gNum_drone_types; t++) {
         tDrone_type_info* type = &gDrone_types[t];
@@ -454,6 +441,28 @@ void LoadPerRaceDroneStuff() {
             MakeCrushCopies(type);
         }
     }
+}
+
+void LoadDroneResources(tDrone_spec* drone) {
+    tDrone_type_info* type = drone->type;
+    char folder[kPath_capacity];
+    JoinDroneFolder(folder, type->name);
+    int folder_archive = PackedFile_OpenArchive(folder);
+    LoadDroneActor(drone);
+    int archive;
+    tFile_handle file = OpenTypeFile(type->name, &archive);
+    SkipTo(file, "START OF BOUNDING SHAPES", type->name);
+    // A reload (another type) reads the new type's shapes in place of the old.
+    if (drone->own_shapes) {
+        PRAXFreeShapeList(drone->body.shapes);
+    }
+    drone->body.shapes = nullptr;
+    ReadBoundingShapes(&drone->body.shapes, file);
+    drone->own_shapes = drone->body.shapes != nullptr;
+    ReadGrooves(drone, file);
+    PackedFile_Close(file);
+    PackedFile_CloseArchive(archive);
+    PackedFile_CloseArchive(folder_archive);
 }
 
 const tNon_car_crush_model* GetDroneCrushModel(void* object) {
@@ -487,6 +496,7 @@ const tNon_car_crush_model* GetDroneCrushModel(void* object) {
 }
 
 void DisposeDrones() {
+    DisposeDroneEditor();
     if (gDrone_specs == nullptr && gDrone_nodes == nullptr) {
         return;
     }

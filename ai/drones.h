@@ -191,6 +191,8 @@ int GetDronesOn();
 const tNon_car_crush_model* GetDroneCrushModel(void* drone);
 // Loads (again) a drone's actor from its type's folder.
 void LoadDroneActor(tDrone_spec* drone);
+// A drone's actor, shapes and grooves from its type's folder and file.
+void LoadDroneResources(tDrone_spec* drone);
 
 // ---- the path network and the race's drones
 extern tDrone_node* gDrone_nodes;
@@ -213,6 +215,12 @@ extern int gDrone_paths_shown;
 extern int gDrones_shown;
 extern int gDrones_processing;
 void InitDroneSpec(tDrone_spec* drone, int node);
+// Takes a drone out of the physics (and out of sight) whatever its state.
+void SwitchDroneProcessingOff(tDrone_spec* drone);
+// The drones are no longer processed for the rest of the race.
+void StopDroneProcessing();
+// A drone holding a crushable copy gets its type's model back, undented.
+void PutDroneModelBack(tDrone_spec* drone);
 void NewDroneState(tDrone_spec* drone, int state);
 // The physics callbacks of drone bodies (owner kind 16).
 int MyDroneHathCollideth(tCollision_object* body, tCollision_object* other);
