@@ -124,10 +124,12 @@ struct tMesh {
 void AddBox(tMesh* mesh, const br_vector3& at, br_material* material) {
     int base = (int)mesh->points.size();
     for (int k = 0; k < 8; k++) {
-        mesh->points.push_back(br_vector3{{at.v[0] + ((k & 1) ? 0.1f : -0.1f), at.v[1] + 0.15f + ((k & 2) ? 0.1f : -0.1f),
-                                           at.v[2] + ((k & 4) ? 0.1f : -0.1f)}});
+        mesh->points.push_back(
+            br_vector3{{at.v[0] + ((k & 1) ? 0.1f : -0.1f), at.v[1] + 0.15f + ((k & 2) ? 0.1f : -0.1f),
+                        at.v[2] + ((k & 4) ? 0.1f : -0.1f)}});
     }
-    static const int kQuads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static const int kQuads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                     {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     for (const auto& q : kQuads) {
         mesh->faces.push_back({{base + q[0], base + q[1], base + q[2]}, material});
         mesh->faces.push_back({{base + q[0], base + q[2], base + q[3]}, material});
@@ -399,7 +401,8 @@ void SayFlags(int node) {
     std::snprintf(text, sizeof(text), "Drone node #%d, %s, %s, %s, %s", node,
                   (n.flags & kDrone_node_small) ? "SMALL vehicles" : "ALL sizes",
                   (n.flags & kDrone_node_private) ? "PRIVATE" : "ANY vehicle",
-                  (n.flags & kDrone_node_parking) ? "PARKING SPACE" : "-", (n.flags & kDrone_node_layby) ? "LAYBY" : "-");
+                  (n.flags & kDrone_node_parking) ? "PARKING SPACE" : "-",
+                  (n.flags & kDrone_node_layby) ? "LAYBY" : "-");
     gRace_events.show_headup_message(4, 0, 1000, -2, text);
 }
 
