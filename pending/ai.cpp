@@ -1,4 +1,4 @@
-// Placeholders for opponent, drone and pedestrian functions not built yet.
+// Placeholders for pedestrian functions not built yet.
 #include "ai/ai.h"
 #include "sound/sound.h"
 
