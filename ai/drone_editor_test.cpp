@@ -153,7 +153,7 @@ TEST_F(DroneEditorTest, ADroneIsPlacedGivenAnotherTypeAndTheLimitsHold) {
     // 200 drones: no more.
     while (gNum_drones < kMax_drones) {
         gDrone_specs[gNum_drones].index = gNum_drones;
-        InitDroneSpec(&gDrone_specs[gNum_drones], 1);
+        InitDroneSpec(&gDrone_specs[gNum_drones], 0);
         gNum_drones++;
     }
     gDrone_nodes[3].drone_type = -1;
