@@ -17,15 +17,13 @@ void ResetOpponentPursuitLevel(int opponent_index);
 struct tRace_info;
 
 struct br_model;
-// A non-car object's crushable model, its crush factor and limit box (min
-// x, y, z, max x, y, z).
+// A drone's crushable model, its crush factor and limit box (min x, y, z,
+// max x, y, z).
 struct tNon_car_crush_model {
     br_model* model;
     float factor;
     float limits[6];
 };
-// Null when the object does not crush.
-const tNon_car_crush_model* GetNonCarCrushModel(void* object);
 
 // Game start-up: the opponents and the drones' game data; the pedestrians.
 void LoadAIGameStuff();

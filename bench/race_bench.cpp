@@ -11,6 +11,9 @@
 // the same run. A digest of the measured frames' pictures goes to stderr
 // (the same for any change that keeps the pixels). Prints, as its last line:
 //   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=... recording=...
+//   drone_ms=...
+// (drone_ms: the drones' frame alone, timed on the race as it stands once
+// the measured frames are over).
 // Arguments: [game folder (default: the build's demo folder)] [frames]
 // [shadow level (default 3)] [action replay recording: 1 on (default), 0 off].
 #include <unistd.h>
@@ -26,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/drones.h"
+#include "ai/opponent_records.h"
 #include "game/frame_render.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
@@ -44,6 +49,7 @@ namespace {
 
 const int kWarm_up_frames = 10;
 const int kFill_repeats = 50;
+const int kDrone_repeats = 200;
 int gMeasured_frames = 300;
 
 // The script: into the race from the main menus (Start race, then newgame's
@@ -115,15 +121,30 @@ double FillMs() {
     return best;
 }
 
+// The mean of the drones' frames run after the race's (40 ms of AI time each).
+double DroneMs() {
+    std::fprintf(stderr, "race_bench: %d drones, %d processing, %d shown\n", gNum_drones, gDrones_processing,
+                 gDrones_shown);
+    double start = Now();
+    for (int i = 0; i < kDrone_repeats; i++) {
+        gAI_time += 40;
+        ProcessDrones();
+    }
+    return (Now() - start) / kDrone_repeats;
+}
+
 void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n, ai = gTotals.ai / n;
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
     std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
                  kWarm_up_frames, (unsigned long long)gDigest);
+    double drone = DroneMs();
     std::printf(
-        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f recording=%d\n",
-        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, gRecording);
+        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f recording=%d "
+        "drone_ms=%.4f\n",
+        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, gRecording,
+        drone);
     std::fflush(stdout);
 }
 

@@ -3,6 +3,7 @@
 // direction, wheel visuals) is brought up to date after it.
 #include <cmath>
 
+#include "ai/drones.h"
 #include "ai/skeleton.h"
 #include "cars/car_contacts.h"
 #include "cars/car_damage.h"
@@ -197,10 +198,12 @@ void OnPhysicsPostStep() {
 }
 
 // Skeleton bodies (owner kinds 2 to 4) answer through their boned actor;
-// a detached bone (kind 5) goes its own way.
+// a detached bone (kind 5) goes its own way. Drones answer through theirs.
 void OnBodyMoved(tCollision_object* body, uint32_t) {
     if (body->owner_kind == kOwner_ped_first) {
         SyncBonedActorFromPhysics(BonedActorOfBody(body), nullptr);
+    } else if (body->owner_kind == kOwner_drone) {
+        MoveMyDroneBaby(body);
     }
 }
 
@@ -209,12 +212,18 @@ int MayBodyRest(tCollision_object* body) {
         tBoner_actor* actor = BonedActorOfBody(body);
         return (actor->physics_state & kBoner_physics_drives) ? ReturnBonedActorToAnimation(actor) : 1;
     }
+    if (body->owner_kind == kOwner_drone) {
+        return MyDroneHathHalteth(body);
+    }
     return 1;
 }
 
 int MayBodyWake(tCollision_object* body, tCollision_object* other) {
     if (body->owner_kind >= kOwner_ped_first && body->owner_kind <= kOwner_ped_last) {
         return MakeBonedActorPhysical(BonedActorOfBody(body), other);
+    }
+    if (body->owner_kind == kOwner_drone) {
+        return MyDroneHathCollideth(body, other);
     }
     return 1;
 }

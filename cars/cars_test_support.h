@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/drones.h"
 #include "cars/car_loader.h"
 #include "game/race_disposal.h"
 #include "host/test_folder.h"
@@ -176,6 +177,8 @@ inline void UseDemoDataForCars(DataPathForTest& data_path) {
 // material modifiers its own; Dispose puts the modifiers back.
 struct DemoTrackForTest {
     void Load() {
+        // The drone block is the drones' (their tests read it): skipped here.
+        SetDronesOn(0);
         CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
         gTrack_spec = tTrack_spec{};
         info = new tRace_info{};
@@ -192,6 +195,7 @@ struct DemoTrackForTest {
         delete info;
         EmptyStorageSpace(&gTrack_storage_space);
         FreeStorageSpaceArrays(&gTrack_storage_space);
+        SetDronesOn(1);
     }
     tRace_info* info = nullptr;
     tMaterial_modifiers* saved_modifiers = nullptr;

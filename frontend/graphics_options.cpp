@@ -2,6 +2,7 @@
 // setting, read from the settings and applied back to them.
 #include "frontend/graphics_options.h"
 
+#include "ai/drones.h"
 #include "game/depth_effects.h"
 #include "game/options.h"
 #include "sound/sound.h"
@@ -19,8 +20,9 @@ const float kYon_factors[4] = {1.0f, 0.5f, 0.25f, 0.125f};
 const int kShadow_levels[3] = {3, 1, 0};
 const int kSound_detail_levels[3] = {2, 1, 0};
 
-// The on/off settings of groups 7 to 14, in group order.
-int* const kSwitches[kGroup_count - 6] = {&gSky_texture_on,   &gDepth_cueing_on, &gDrones_on,     &gAnimals_on,
+// The on/off settings of groups 7 to 14, in group order (group 9, the
+// drones, through their option calls).
+int* const kSwitches[kGroup_count - 6] = {&gSky_texture_on,   &gDepth_cueing_on, nullptr,         &gAnimals_on,
                                           &gFlame_thrower_on, &gMines_on,        &gAmbient_sound, &gAuto_load};
 
 // The position (0..) of a setting's item within its group; -1 for none.
@@ -38,6 +40,7 @@ int ItemPosition(int group) {
     case 4: return gShadow_level == 0 ? 2 : gShadow_level == 1 ? 1 : 0;
     case 5: return gSound_detail_level >= 0 && gSound_detail_level <= 2 ? 2 - gSound_detail_level : -1;
     case 6: return gGore_level >= 0 && gGore_level <= 2 ? gGore_level : -1;
+    case 9: return GetDronesOn() ? 0 : 1;
     default: return *kSwitches[group - 7] ? 0 : 1;
     }
 }
@@ -52,6 +55,7 @@ void ApplyPosition(int group, int position) {
     case 6: gGore_level = position; break;
     case 7: SetSkyTextureOn(position == 0); break;
     case 8: SetDepthCueingOn(position == 0); break;
+    case 9: SetDronesOn(position == 0); break;
     default: *kSwitches[group - 7] = position == 0; break;
     }
 }

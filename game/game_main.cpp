@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "ai/ai.h"
+#include "ai/drones.h"
 #include "cars/cars.h"
 #include "commands/commands.h"
 #include "frontend/frontend.h"
@@ -61,7 +62,6 @@ int gFull_screen_tints[2] = {-1, -1};
 
 tStorage_space gOur_car_storage_space;
 tStorage_space gTheir_cars_storage_space;
-tStorage_space gDrone_storage_space;
 tStorage_space gPedestrians_storage_space;
 
 // Every start-up and shutdown call is noted in the diagnostic log first, so

@@ -44,7 +44,6 @@ extern int gFull_screen_tints[2];
 // The storage spaces made at start-up.
 extern tStorage_space gOur_car_storage_space;
 extern tStorage_space gTheir_cars_storage_space;
-extern tStorage_space gDrone_storage_space;
 extern tStorage_space gPedestrians_storage_space;
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/drones.h"
 #include "frontend/frontend.h"
 #include "game/game_data_files.h"
 #include "platform/data_files.h"
@@ -33,6 +34,7 @@ enum tOption_kind {
     kOption_string,   // "key 0", then the string
     kOption_banner,   // "key switch", then the string
     kOption_name,     // the player's name
+    kOption_drones,   // "%d" through GetDronesOn and SetDronesOn
     kOption_map_mode  // written as 1
 };
 
@@ -78,7 +80,7 @@ const tOption kOptions[] = {
     {"AnimalsOn", kOption_int, &gAnimals_on, nullptr},
     {"FlameThrowerOn", kOption_int, &gFlame_thrower_on, nullptr},
     {"MinesOn", kOption_int, &gMines_on, nullptr},
-    {"DronesOn", kOption_int, &gDrones_on, nullptr},
+    {"DronesOn", kOption_drones, nullptr, nullptr},
     {"MiniMapVisible", kOption_int_i, &gMini_map_visible, nullptr},
     {"SkillLevel", kOption_int, &gSkill_level, nullptr},
     {"AmbientSound", kOption_int_i, &gAmbient_sound, nullptr},
@@ -138,6 +140,7 @@ void ApplyOption(const tOption& option, float number, tFile_handle file) {
     case kOption_map_mode: *static_cast<int*>(option.value) = WholeNumber(number); break;
     case kOption_float: *static_cast<float*>(option.value) = number; break;
     case kOption_yon: SetYon(number); break;
+    case kOption_drones: SetDronesOn(WholeNumber(number)); break;
     case kOption_banner:
         *option.switch_value = WholeNumber(number);
         ReadStringLine(file, static_cast<char*>(option.value), kOption_string_capacity);
@@ -197,6 +200,7 @@ void WriteOption(std::string* text, const tOption& option) {
     case kOption_int: Append(text, "%s %d\n", option.key, *static_cast<int*>(option.value)); break;
     case kOption_int_i: Append(text, "%s %i\n", option.key, *static_cast<int*>(option.value)); break;
     case kOption_map_mode: Append(text, "%s %d\n", option.key, 1); break;
+    case kOption_drones: Append(text, "%s %d\n", option.key, GetDronesOn()); break;
     case kOption_float:
     case kOption_yon: Append(text, "%s %f\n", option.key, *static_cast<float*>(option.value)); break;
     case kOption_string: Append(text, "%s 0\n%s\n", option.key, static_cast<char*>(option.value)); break;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ai/drones.h"
 #include "game/game_test_support.h"
 #include "platform/shared_records.h"
 #include "race/game_progress.h"
@@ -65,6 +66,25 @@ std::string FullFile() {
         crlf += c;
     }
     return crlf;
+}
+
+// "DronesOn" is kept as its inverse: a file without the line leaves the
+// drones on, and the line reads and writes both ways.
+TEST_F(OptionsTest, TheDronesAreOnUnlessTheOptionsSwitchThemOff) {
+    SetDronesOn(1);
+    WriteData("OPTIONS.TXT", "YonFactor 1.0\n");
+    LoadOptions();
+    EXPECT_EQ(GetDronesOn(), 1);
+    EXPECT_EQ(gDrones_off, 0);
+    for (int on : {0, 1}) {
+        WriteData("OPTIONS.TXT", "DronesOn " + std::to_string(on) + "\n");
+        LoadOptions();
+        EXPECT_EQ(GetDronesOn(), on);
+        SaveOptions();
+        std::string written = Options();
+        EXPECT_NE(written.find("DronesOn " + std::to_string(on) + "\r\n"), std::string::npos) << written;
+    }
+    SetDronesOn(1);
 }
 
 TEST_F(OptionsTest, ReadThenWriteGivesTheSameBytes) {

@@ -34,7 +34,6 @@ int gGore_level;
 int gAnimals_on;
 int gFlame_thrower_on;
 int gMines_on;
-int gDrones_on;
 int gMini_map_visible;
 int gAmbient_sound;
 int gAuto_load;

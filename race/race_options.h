@@ -54,7 +54,6 @@ extern int gGore_level;  // 0..2
 extern int gAnimals_on;
 extern int gFlame_thrower_on;
 extern int gMines_on;
-extern int gDrones_on;
 extern int gMini_map_visible;
 extern int gAmbient_sound;
 extern int gAuto_load;

@@ -274,10 +274,12 @@ void PipeGrooveOnOff(int groove, int value);
 void PipePedAnimValue(const void* pedestrian, uint32_t before, uint32_t after);
 void PipeCarModelFlags(tCar_spec* car, int value);
 void PipePointOffset(const float* point, const br_vector3* offset);
+// A drone shown (1) or hidden; its move along a section (section number,
+// speed and distance packed); its free move (speed, corner progress and
+// steering radius packed, then its three rotation rows and its position).
 void PipeDroneRendering(int drone, int shown);
-// A drone's physics move: speed, two values and four packed vectors.
-void PipeDronePhysicsMove(int drone, int speed, int value_a, int value_b, const uint16_t packed[12]);
-void PipeDroneControlledMove(int drone, int32_t section, int value_a, int value_b);
+void PipeDroneControlledMove(int drone, int32_t section, int speed, int distance);
+void PipeDronePhysicsMove(int drone, int speed, int progress, int radius, const uint16_t packed[12]);
 // A pedestrian flame set: its owner and up to seven flame positions.
 void AddPipedGiblets(const void* flame_set, const void* owner, int count, const br_vector3* positions);
 void PipePowerupObjectShown(const void* object);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ai/drones.h"
 #include "game/game_test_support.h"
 #include "game/options.h"
 #include "kit/actor.h"
@@ -29,6 +30,8 @@ class DemoTrackSoundTest : public GameDataTest {
   protected:
     void SetUp() override {
         GameDataTest::SetUp();
+        // The drone block is the drones' (their tests read it): skipped here.
+        SetDronesOn(0);
         ASSERT_EQ(BrBegin(), BRE_OK);
         fs::copy(DemoDataPath(), DataPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         ResetSoundLayerForTests();
@@ -48,6 +51,7 @@ class DemoTrackSoundTest : public GameDataTest {
         EmptyStorageSpace(&gTrack_storage_space);
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
+        SetDronesOn(1);
         GameDataTest::TearDown();
     }
     std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }

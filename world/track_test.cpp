@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/ai.h"
+#include "ai/drones.h"
 
 #include <cstring>
 
@@ -36,6 +37,8 @@ class TrackTest : public GameDataTest {
   protected:
     void SetUp() override {
         GameDataTest::SetUp();
+        // The drone block is the drones' (their tests read it): skipped here.
+        SetDronesOn(0);
         ASSERT_EQ(BrBegin(), BRE_OK);
         CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
         gTrack_spec = tTrack_spec{};
@@ -57,6 +60,7 @@ class TrackTest : public GameDataTest {
         DisposeGrooves(-2);
         FreeStorageSpaceArrays(&gTrack_storage_space);
         BrEnd();
+        SetDronesOn(1);
         GameDataTest::TearDown();
     }
     // The demo game's track folders, non-car specs and effect pictures and models copied into the

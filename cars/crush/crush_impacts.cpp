@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "ai/ai.h"
+#include "ai/drones.h"
 #include "cars/car_dynamics.h"
 #include "cars/cars.h"
 #include "cars/crush/crush_internal.h"
@@ -251,7 +252,7 @@ void RecordNonCarImpact(void* object, int n, const br_vector3* points, const br_
 }
 
 void CrushNonCarModel(void* object, int n, const br_vector3* points, const br_vector3* push) {
-    const tNon_car_crush_model* crushable = GetNonCarCrushModel(object);
+    const tNon_car_crush_model* crushable = GetDroneCrushModel(object);
     if (crushable == nullptr || crushable->factor == 0.0f || n < 1) {
         return;
     }
