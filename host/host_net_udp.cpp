@@ -1,0 +1,71 @@
+// Real UDP sockets, non-blocking, for both backends.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/host_net_internal.h"
+
+namespace {
+
+sockaddr_in SocketAddress(const tHost_net_address* address) {
+    sockaddr_in out = {};
+    out.sin_family = AF_INET;
+    out.sin_addr.s_addr = htonl(address->ip);
+    out.sin_port = htons(address->port);
+    return out;
+}
+
+int UdpOpen(const tHost_net_address* address, int broadcast, tHost_net_address* local) {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return -1;
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (broadcast) setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    int flags = fcntl(s, F_GETFL, 0);
+    sockaddr_in bound = SocketAddress(address);
+    if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        bind(s, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
+        close(s);
+        return -1;
+    }
+    socklen_t length = sizeof bound;
+    if (getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        close(s);
+        return -1;
+    }
+    local->ip = ntohl(bound.sin_addr.s_addr);
+    local->port = ntohs(bound.sin_port);
+    return s;
+}
+
+void UdpClose(int socket) { close(socket); }
+
+int UdpSend(int socket, const void* data, size_t size, const tHost_net_address* to) {
+    sockaddr_in target = SocketAddress(to);
+    ssize_t sent = sendto(socket, data, size, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return sent == (ssize_t)size ? 0 : -1;
+}
+
+int UdpReceive(int socket, void* buffer, size_t capacity, tHost_net_address* from) {
+    sockaddr_in sender = {};
+    socklen_t length = sizeof sender;
+    ssize_t got;
+    for (;;) {
+        got = recvfrom(socket, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&sender), &length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        // An empty datagram would read as nothing waiting: skip it.
+        if (got > 0) break;
+    }
+    from->ip = ntohl(sender.sin_addr.s_addr);
+    from->port = ntohs(sender.sin_port);
+    return (int)got;
+}
+
+}  // namespace
+
+const tHost_net_backend kHost_net_udp = {UdpOpen, UdpClose, UdpSend, UdpReceive};
