@@ -116,14 +116,15 @@ uint16_t PDNetNetworks(uint32_t networks[kNet_join_capacity]) {
 }
 
 void PDNetStartProducingJoinList() {
-    MemFree(gJoin_list);
+    if (gJoin_list != nullptr) MemFree(gJoin_list);
+    gJoin_list = nullptr;
     gJoin_list = static_cast<tJoin_entry*>(MemAllocate(sizeof(tJoin_entry) * kNet_join_capacity, kMem_misc));
     if (gJoin_list == nullptr) PDShowFatalErrorAndExit("Can't allocate memory for joinable games");
     gJoin_count = 0;
 }
 
 void PDNetEndJoinList() {
-    MemFree(gJoin_list);
+    if (gJoin_list != nullptr) MemFree(gJoin_list);
     gJoin_list = nullptr;
     gJoin_count = 0;
 }

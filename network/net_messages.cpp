@@ -115,7 +115,7 @@ void NetMakePools() {
 
 void NetFreeMessages() {
     for (tPool& pool : gPools) {
-        MemFree(pool.storage);
+        if (pool.storage != nullptr) MemFree(pool.storage);
         pool.storage = nullptr;
     }
     while (gOverflow_first != nullptr) {

@@ -237,7 +237,7 @@ void NetStartProducingJoinList(tNet_join_callback callback) {
 
 void NetEndJoinList() {
     if (!gNet_joining) return;
-    MemFree(gNet_pending_game);
+    NetDisposeGameDetails(gNet_pending_game);
     gNet_pending_game = nullptr;
     gSearch_state = eSearch_ask_next;
     gSearch_index = 0;
@@ -245,7 +245,9 @@ void NetEndJoinList() {
     PDNetEndJoinList();
 }
 
-void NetDisposeGameDetails(tNet_game_details* game) { MemFree(game); }
+void NetDisposeGameDetails(tNet_game_details* game) {
+    if (game != nullptr) MemFree(game);
+}
 
 void NetSearchStep() {
     if (gSearch_state == eSearch_ask_next) {
@@ -260,7 +262,7 @@ void NetSearchStep() {
             gSearch_index++;
         } else {
             gSearch_index = 0;
-            MemFree(gNet_pending_game);
+            NetDisposeGameDetails(gNet_pending_game);
             gNet_pending_game = nullptr;
         }
         return;
@@ -271,7 +273,7 @@ void NetSearchStep() {
         if (gJoin_callback != nullptr) {
             gJoin_callback(found);
         } else {
-            MemFree(found);
+            NetDisposeGameDetails(found);
         }
         gSearch_state = eSearch_ask_next;
     } else if (PDGetMilliseconds() - gDetails_asked > kDetails_wait_ms) {
@@ -410,7 +412,7 @@ int NetJoinGame(tNet_game_details* game, int car_index) {
     int result = gNet_refused ? -2 : -1;
     gNet_mode = eNet_mode_none;
     gNet_current_game = nullptr;
-    MemFree(game);
+    NetDisposeGameDetails(game);
     return result;
 }
 
@@ -457,7 +459,7 @@ void NetLeaveGame(tNet_game_details*) {
         gNet_players[i].batch = nullptr;
     }
     gGame_state = eGame_main_menus;
-    MemFree(gNet_current_game);
+    NetDisposeGameDetails(gNet_current_game);
     gNet_current_game = nullptr;
     gNet_mode = eNet_mode_none;
     gNet_player_count = 0;
