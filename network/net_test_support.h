@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/host_net.h"
 #include "network/net_internal.h"
+#include "platform/pd_services.h"
 #include "platform/platform_test_support.h"
 #include "platform/win32_main.h"
 #include "race/race_state.h"
@@ -86,6 +87,7 @@ class NetTest : public ::testing::Test {
   protected:
     void SetUp() override {
         HostInit();
+        PDInitTimers();
         ClearFatalError();
         HostNetUseMemory(1);
         unsetenv("RUCKSTORM_NET");
