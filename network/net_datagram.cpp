@@ -187,7 +187,7 @@ tNet_message* PDNetGetNextMessage(const tNet_address** sender, int* size) {
         tHost_net_address from;
         int got = HostNetReceive(gSocket, message->bytes, kNet_max_message, &from);
         if (got <= 0) {
-            NetDisposeMessage(message);
+            NetReleaseMessage(message);
             return nullptr;
         }
         gSender_address = FromHost(from);
@@ -200,7 +200,7 @@ tNet_message* PDNetGetNextMessage(const tNet_address** sender, int* size) {
         if (digit == kSearch && gNet_mode == eNet_mode_host && !FromLocalNode(&gSender_address)) {
             SendJoinDatagram(kAnswer, &from, 0);
         }
-        NetDisposeMessage(message);
+        NetReleaseMessage(message);
     }
 }
 

@@ -146,6 +146,8 @@ tNet_message* NetAllocateMessage(int size) {
     message->in_use = 1;
     NetPut32(message, 4, kNet_magic);
     NetPut32(message, 12, 1);
+    // A count left by the slot's last datagram must not make it guaranteed.
+    NetSetMessageCount(message, 0);
     return message;
 }
 
