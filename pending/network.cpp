@@ -2,7 +2,6 @@
 #include "network/net_internal.h"
 #include "network/network.h"
 
-void NetFullScreenMessage(int, int) {}
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
 
