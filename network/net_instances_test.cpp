@@ -174,7 +174,7 @@ class NetInstancesTest : public ::testing::Test {
 };
 
 TEST_F(NetInstancesTest, InstancesFindJoinAndLeaveEachOther) {
-    std::string ready = Shared("host.ready"), b_joined = Shared("b.joined");
+    std::string ready = Shared("host.ready"), b_joined = Shared("b.joined"), b_full = Shared("b.full");
     Start(1, [&](tInstance_log* log) {
         tNet_settings settings = {};
         NetHostGame(0, &settings, 0, "ALPHA", 0);
@@ -196,6 +196,7 @@ TEST_F(NetInstancesTest, InstancesFindJoinAndLeaveEachOther) {
         std::fclose(std::fopen(b_joined.c_str(), "w"));
         StepUntil([] { return gNet_player_count == 3; }, 90000);
         log->Line("full", PlayerIds());
+        std::fclose(std::fopen(b_full.c_str(), "w"));
         StepUntil([] { return gNet_player_count == 2; }, 30000);
         log->Line("after_leave", PlayerIds());
         gGame_state = eGame_race;
@@ -212,6 +213,8 @@ TEST_F(NetInstancesTest, InstancesFindJoinAndLeaveEachOther) {
         NetEnableProcessing();
         StepUntil([] { return gNet_player_count == 3; }, 90000);
         log->Line("full", PlayerIds());
+        // Leaves once the second instance has the whole list too.
+        StepUntil([&] { return Exists(b_full); }, 90000);
         NetLeaveGame(gNet_current_game);
         log->Line("mode", std::to_string(gNet_mode));
     });

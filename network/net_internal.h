@@ -168,8 +168,13 @@ void NetReceivePlayerListEntry(const tNet_contents* contents, int list_count, in
 void NetHostAcceptJoin(const tNet_player* joiner, const tNet_address* sender);
 void NetMakeLocalPlayerRecord(const tNet_game_details* game, tNet_player* player, int car_index, int host);
 void NetSearchStep();
+// A wasted contents (25): the knock-out, its scoring and notices.
+void NetReceivedWasted(const tNet_contents* contents);
 // The game text of the last full-screen notice (-1 none).
 extern int gNet_last_notice;
+// One step of a wait: the host's events pumped, a millisecond slept (the
+// waits count the host's clock, which every sleep moves).
+void NetWaitStep();
 // Goes back to the menus (game state 2) after a notice.
 void NetBackToMenus(int text_number);
 // Clears every network record (tests and start-up).

@@ -41,11 +41,8 @@ void NetFullScreenMessage(int text_number, int no_wait) {
     DrawFullScreenNotice(GetGameText(text_number));
     if (gBack_screen != nullptr) FadeInFromBlack();
     if (no_wait) return;
-    uint32_t start = PDGetMilliseconds();
-    while (PDGetMilliseconds() - start < kNotice_ms) {
-        PDServiceMessages();
-        HostSleep(1);
-    }
+    uint32_t start = HostTimeMs();
+    while (HostTimeMs() - start < kNotice_ms) NetWaitStep();
     if (pixels != nullptr) {
         std::memcpy(gBack_screen->pixels, pixels, bytes);
         MemFree(pixels);

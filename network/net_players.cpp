@@ -89,11 +89,6 @@ void ServiceInline() {
     NetFlushBatches();
 }
 
-// A wait's step: the host's events pumped, the clock given a millisecond.
-void WaitStep() {
-    PDServiceMessages();
-    HostSleep(1);
-}
 
 }  // namespace
 
@@ -396,10 +391,10 @@ int NetJoinGame(tNet_game_details* game, int car_index) {
         NetWritePlayer(&writer, &self);
         NetGuaranteeToAddress(message, &game->address);
     }
-    uint32_t start = PDGetMilliseconds();
-    while (gNet_player_count == 0 && !gNet_refused && !gNet_host_gone && PDGetMilliseconds() - start < kJoin_wait_ms) {
+    uint32_t start = HostTimeMs();
+    while (gNet_player_count == 0 && !gNet_refused && !gNet_host_gone && HostTimeMs() - start < kJoin_wait_ms) {
         ServiceInline();
-        WaitStep();
+        NetWaitStep();
     }
     NetDisableProcessing();
     uint32_t now = PDGetMilliseconds();
@@ -449,10 +444,10 @@ void NetLeaveGame(tNet_game_details*) {
         NetSendHeadupToAllPlayers(text);
     }
     NetFlushBatches();
-    uint32_t start = PDGetMilliseconds();
-    while (NetGuaranteeCount() > 0 && PDGetMilliseconds() - start < kLeave_wait_ms) {
+    uint32_t start = HostTimeMs();
+    while (NetGuaranteeCount() > 0 && HostTimeMs() - start < kLeave_wait_ms) {
         ServiceInline();
-        WaitStep();
+        NetWaitStep();
     }
     for (int i = 0; i < gNet_player_count; i++) {
         if (gNet_players[i].batch != nullptr) NetReleaseMessage(gNet_players[i].batch);
@@ -464,6 +459,11 @@ void NetLeaveGame(tNet_game_details*) {
     gNet_mode = eNet_mode_none;
     gNet_player_count = 0;
     gNet_leaving = 0;
+}
+
+void NetWaitStep() {
+    PDServiceMessages();
+    HostSleep(1);
 }
 
 void NetBackToMenus(int text_number) {

@@ -289,6 +289,9 @@ void Handle(tNet_message* message, const tNet_contents* contents, const tNet_add
         case eNet_status_table:
             TakeStatusTable(contents);
             break;
+        case eNet_wasted:
+            NetReceivedWasted(contents);
+            break;
         case eNet_oil_spill:
             reader.Skip(2);
             StartOilSpillFromNet(reader.S32());

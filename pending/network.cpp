@@ -21,8 +21,6 @@ void NetSendWatching(int player_id) {
 int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}
 
-void NetSendCarWasted(int, int) {}
-void NetSendOilSpill(tCar_spec*, float, float, float) {}
 void NetPassSpecialRoleOnContact(tNet_player*) {}
 void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
 void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}
