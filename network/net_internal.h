@@ -161,6 +161,8 @@ extern int gNet_list_number;
 extern tNet_game_details* gNet_pending_game;
 void NetPlayersChanged(int count, const tNet_player* players);
 void NetPlayerLeft(int player_id);
+// Takes a player's car out of the race (and the replay buffer with it).
+void NetRemovePlayerCar(int index);
 void NetCheckPlayerTimeouts();
 void NetSendStatusTable();
 void NetReceivePlayerListEntry(const tNet_contents* contents, int list_count, int index, int list_number,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/headup.h"
+#include "game/race_disposal.h"
 #include "host/host.h"
 #include "network/net_internal.h"
 #include "platform/errors.h"
@@ -14,6 +15,7 @@
 #include "platform/win32_main.h"
 #include "race/game_progress.h"
 #include "race/race_state.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -166,6 +168,15 @@ void NetObtainUserName(char* name, int size) {
 void NetDisableProcessing() { gNet_processing_disabled = 1; }
 void NetEnableProcessing() { gNet_processing_disabled = 0; }
 
+void NetRemovePlayerCar(int index) {
+    tNet_player& player = gNet_players[index];
+    if (player.car == nullptr) return;
+    DisposeCar(player.car, player.car_index);
+    if (index != gThis_net_player_index) MemFree(player.car);
+    player.car = nullptr;
+    ResetPipeBuffer();
+}
+
 void NetMakeLocalPlayerRecord(const tNet_game_details*, tNet_player* player, int car_index, int host) {
     *player = {};
     player->address = *PDNetLocalAddress();
@@ -205,9 +216,12 @@ void NetPlayersChanged(int count, const tNet_player* players) {
             old->batch = nullptr;
         }
     }
-    // Batches queued for players who left go unsent.
+    // Players who left: their cars go, their batches unsent.
     for (int i = 0; i < gNet_player_count; i++) {
         if (gNet_players[i].batch != nullptr) NetReleaseMessage(gNet_players[i].batch);
+        bool stays = false;
+        for (int k = 0; k < count; k++) stays = stays || next[k].id == gNet_players[i].id;
+        if (!stays) NetRemovePlayerCar(i);
     }
     uint32_t now = PDGetMilliseconds();
     for (int i = 0; i < count; i++) next[i].last_heard_time = now;
@@ -452,6 +466,7 @@ void NetLeaveGame(tNet_game_details*) {
     for (int i = 0; i < gNet_player_count; i++) {
         if (gNet_players[i].batch != nullptr) NetReleaseMessage(gNet_players[i].batch);
         gNet_players[i].batch = nullptr;
+        NetRemovePlayerCar(i);
     }
     gGame_state = eGame_main_menus;
     NetDisposeGameDetails(gNet_current_game);

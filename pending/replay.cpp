@@ -55,3 +55,6 @@ void PipeFunkChange(int, int) {}
 void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}
 
 void PipeOpponentMaterialised(tCar_spec*, int) {}
+
+// Network game: the replay buffer emptied when a player's car goes.
+void ResetPipeBuffer() {}

@@ -115,4 +115,7 @@ void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, 
 // An opponent's car shown (materialised 1) or hidden, for the replay.
 void PipeOpponentMaterialised(tCar_spec* car, int materialised);
 
+// Empties the replay buffer (a network player's car was removed).
+void ResetPipeBuffer();
+
 #endif
