@@ -140,8 +140,9 @@ int PDNetGetNextJoinGame(tNet_game_details* game, int index) {
         gJoin_count = kept;
         if (now >= gNext_search) {
             gNext_search = now + kSearch_period_ms;
-            // Every network of the list is this one machine's UDP broadcast.
-            for (int n = 0; n < gNetwork_count; n++) SendJoinDatagram(kSearch, nullptr, gSocket_number);
+            // UDP has no network numbers: one broadcast reaches what the
+            // list's networks would.
+            SendJoinDatagram(kSearch, nullptr, gSocket_number);
         }
     }
     uint8_t buffer[kNet_max_message];

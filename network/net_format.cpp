@@ -10,9 +10,8 @@ namespace {
 
 // Fixed sizes by type; 0 marks the types sized by their sender.
 const uint8_t kContents_sizes[kNet_max_contents_type + 1] = {
-    2,   124, 216, 228, 4,  4,  2,  248, 2,  2,  8,  4,  246, 130, 2,  16, 0,  0,
-    8,   8,   8,   8,   20, 12, 56, 12, 0,  24, 64, 104, 148, 20, 48, 56, 100, 12,
-    48,  48,  16,  0,   60, 0,  0,  12, 8,  20, 0,  8,  8,   0,   32, 28};
+    2, 124, 216, 228, 4,   4,  2,  248, 2,   2,  8,  4,  246, 130, 2,  16, 0, 0,  8, 8,  8, 8, 20, 12, 56, 12,
+    0, 24,  64,  104, 148, 20, 48, 56,  100, 12, 48, 48, 16,  0,   60, 0,  0, 12, 8, 20, 0, 8, 8,  0,  32, 28};
 
 }  // namespace
 
@@ -89,9 +88,25 @@ void NetWritePlayer(tNet_writer* w, const tNet_player* p) {
     w->U32(p->wasted_time);
     for (int value : {p->host, p->id}) w->S32(value);
     w->Text(p->player_name, kNet_player_name_capacity);
-    for (int value : {p->player_status, p->car_index, p->grid_index, p->grid_placed, p->needs_world_state,
-                      p->race_car_index, p->awaiting_start, p->score, p->credits, p->knocked_out, p->wasting_counted,
-                      1, 0, p->races_played, p->caught, 0, p->races_won, p->second_car_index, p->points,
+    for (int value : {p->player_status,
+                      p->car_index,
+                      p->grid_index,
+                      p->grid_placed,
+                      p->needs_world_state,
+                      p->race_car_index,
+                      p->awaiting_start,
+                      p->score,
+                      p->credits,
+                      p->knocked_out,
+                      p->wasting_counted,
+                      1,
+                      0,
+                      p->races_played,
+                      p->caught,
+                      0,
+                      p->races_won,
+                      p->second_car_index,
+                      p->points,
                       p->ranking}) {
         w->S32(value);
     }
@@ -111,10 +126,26 @@ void NetReadPlayer(tByte_reader* r, tNet_player* p) {
     p->host = r->S32();
     p->id = r->S32();
     ReadText(r, p->player_name, kNet_player_name_capacity);
-    int* fields[] = {&p->player_status, &p->car_index, &p->grid_index, &p->grid_placed, &p->needs_world_state,
-                     &p->race_car_index, &p->awaiting_start, &p->score, &p->credits, &p->knocked_out,
-                     &p->wasting_counted, nullptr, nullptr, &p->races_played, &p->caught, nullptr,
-                     &p->races_won, &p->second_car_index, &p->points, &p->ranking};
+    int* fields[] = {&p->player_status,
+                     &p->car_index,
+                     &p->grid_index,
+                     &p->grid_placed,
+                     &p->needs_world_state,
+                     &p->race_car_index,
+                     &p->awaiting_start,
+                     &p->score,
+                     &p->credits,
+                     &p->knocked_out,
+                     &p->wasting_counted,
+                     nullptr,
+                     nullptr,
+                     &p->races_played,
+                     &p->caught,
+                     nullptr,
+                     &p->races_won,
+                     &p->second_car_index,
+                     &p->points,
+                     &p->ranking};
     for (int* field : fields) {
         int value = r->S32();
         if (field != nullptr) *field = value;
@@ -131,9 +162,9 @@ void NetReadPlayer(tByte_reader* r, tNet_player* p) {
 namespace {
 
 void SettingFields(tNet_settings* s, int* out[12]) {
-    int* fields[12] = {&s->show_cars_on_map, &s->enable_text_messages, &s->show_powerups_on_map, &s->pickup_respawn,
-                       &s->open_game,        &s->starting_credits,     &s->grid_start,           &s->race_end_target,
-                       &s->waste_to_transfer, &s->auto_goody,          &s->race_order,           &s->car_choice};
+    int* fields[12] = {&s->show_cars_on_map,  &s->enable_text_messages, &s->show_powerups_on_map, &s->pickup_respawn,
+                       &s->open_game,         &s->starting_credits,     &s->grid_start,           &s->race_end_target,
+                       &s->waste_to_transfer, &s->auto_goody,           &s->race_order,           &s->car_choice};
     std::memcpy(out, fields, sizeof fields);
 }
 

@@ -12,10 +12,10 @@ using NetFormatTest = NetTest;
 TEST(NetContentsSize, FollowsTheTypesTable) {
     struct Case {
         int type, payload, size;
-    } cases[] = {{0, 0, 2},    {1, 0, 124},  {2, 0, 216},  {3, 0, 228}, {4, 0, 4},   {5, 0, 4},    {7, 0, 248},
-                 {12, 0, 246}, {13, 0, 130}, {15, 0, 16},  {16, 57, 58}, {22, 0, 20}, {24, 0, 56},  {25, 0, 12},
-                 {26, 0, 24},  {26, 1, 36},  {26, 2, 60},  {30, 0, 148}, {42, 3, 28}, {46, 5, 18},  {46, 12, 24},
-                 {48, 0, 8},   {50, 0, 32},  {51, 0, 28},  {52, 0, 4},  {200, 0, 4}};
+    } cases[] = {{0, 0, 2},    {1, 0, 124},  {2, 0, 216}, {3, 0, 228},  {4, 0, 4},   {5, 0, 4},   {7, 0, 248},
+                 {12, 0, 246}, {13, 0, 130}, {15, 0, 16}, {16, 57, 58}, {22, 0, 20}, {24, 0, 56}, {25, 0, 12},
+                 {26, 0, 24},  {26, 1, 36},  {26, 2, 60}, {30, 0, 148}, {42, 3, 28}, {46, 5, 18}, {46, 12, 24},
+                 {48, 0, 8},   {50, 0, 32},  {51, 0, 28}, {52, 0, 4},   {200, 0, 4}};
     for (const Case& c : cases) EXPECT_EQ(NetMessageContentsSize(c.type, c.payload), c.size) << "type " << c.type;
     EXPECT_EQ(FatalMessage([] { NetMessageContentsSize(16, 256); }), "Net contents too big  type 16");
 }
@@ -26,7 +26,7 @@ TEST_F(NetFormatTest, HeaderIsByteExact) {
     NetStampMessage(m);
     const uint8_t expected_start[] = {0x59, 0x50, 0x3A, 0x76, 0x44, 0x33, 0x22, 0x11, 1, 0, 0, 0};
     EXPECT_EQ(std::memcmp(m->bytes + 4, expected_start, sizeof expected_start), 0);
-    EXPECT_EQ(NetGet32(m, 16), HostTimeMs());
+    EXPECT_EQ(NetGet32(m, 16), PDGetMilliseconds());
     const uint8_t expected_end[] = {1, 0, 32, 0, 8, eNet_race_over};
     EXPECT_EQ(std::memcmp(m->bytes + 20, expected_end, sizeof expected_end), 0);
     // A guaranteed join request is 24 + 216 + 4 bytes, count 255 until sent.
@@ -65,8 +65,8 @@ TEST(NetRecords, PlayerRecordIsByteExact) {
     struct Field {
         int offset;
         uint32_t value;
-    } fields[] = {{0, 6},   {2, 0},    {16, 0x01020304}, {20, 5},  {32, 1},   {36, 0x2FFE}, {72, 6},
-                  {76, 3},  {116, 1},  {144, 44},        {148, 2}, {196, 0x3F800000}, {200, 0}, {208, 77}};
+    } fields[] = {{0, 6},  {2, 0},   {16, 0x01020304}, {20, 5},  {32, 1},           {36, 0x2FFE}, {72, 6},
+                  {76, 3}, {116, 1}, {144, 44},        {148, 2}, {196, 0x3F800000}, {200, 0},     {208, 77}};
     std::vector<uint8_t> v(bytes, bytes + 212);
     for (const Field& f : fields) EXPECT_EQ(Le32(v, (size_t)f.offset), f.value) << "offset " << f.offset;
     const uint8_t node[] = {127, 0, 0, 2, 0x2F, 0xFE, 0x2F, 0xFE};

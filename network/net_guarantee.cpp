@@ -94,7 +94,8 @@ void NetReleaseIfUnlisted(tNet_message* message) {
 }
 
 int NetAddToGuaranteeList(tNet_message* message, const tNet_address* address, int player_id, tNet_give_up_test test) {
-    if (NetMessageCount(message) != kNet_guaranteed_count) PDShowFatalErrorAndExit("Guaranteed message not built correctly");
+    if (NetMessageCount(message) != kNet_guaranteed_count)
+        PDShowFatalErrorAndExit("Guaranteed message not built correctly");
     if (gCount == kNet_guarantee_capacity) {
         int drop = kFull_drop;
         while (drop < gCount && gList[drop].message == gList[drop - 1].message) drop++;
@@ -134,7 +135,8 @@ void NetGuaranteeToAddress(tNet_message* message, const tNet_address* address) {
 }
 
 int NetGuaranteeToPlayer(tNet_message* message, int player_id, tNet_give_up_test test) {
-    if (NetMessageCount(message) != kNet_guaranteed_count) PDShowFatalErrorAndExit("Guaranteed message not built properly");
+    if (NetMessageCount(message) != kNet_guaranteed_count)
+        PDShowFatalErrorAndExit("Guaranteed message not built properly");
     if (player_id == gThis_net_player_id) {
         NetStampMessage(message);
         NetSetMessageCount(message, 1);
@@ -167,7 +169,8 @@ int NetGuaranteeToEverybody(tNet_message* message, tNet_give_up_test test) {
 
 void NetGuaranteeToEverybodyAndSelf(tNet_message* message, tNet_give_up_test test) {
     NetStampMessage(message);
-    if (NetMessageCount(message) != kNet_guaranteed_count) PDShowFatalErrorAndExit("Guarantee message not built proper");
+    if (NetMessageCount(message) != kNet_guaranteed_count)
+        PDShowFatalErrorAndExit("Guarantee message not built proper");
     NetSetMessageCount(message, 1);
     NetReceivedMessage(message, PDNetLocalAddress(), NetRaceTime());
     NetSetMessageCount(message, kNet_guaranteed_count);
@@ -183,7 +186,8 @@ void NetResendGuaranteedMessages() {
     for (int i = 0; i < gCount; i++) {
         tNet_guarantee& entry = gList[i];
         if (entry.finished) continue;
-        if (NetMessageCount(entry.message) != kNet_guaranteed_count) PDShowFatalErrorAndExit("Dodgy message in guarantee list");
+        if (NetMessageCount(entry.message) != kNet_guaranteed_count)
+            PDShowFatalErrorAndExit("Dodgy message in guarantee list");
         uint32_t age = now - entry.first_sent;
         entry.finished = entry.test != nullptr ? entry.test(age, entry.message) != 0 : age > kGive_up_ms;
         if (!entry.finished && (int32_t)(entry.next_send - now) < 0) {

@@ -29,17 +29,17 @@ TEST_F(NetGuaranteeTest, ResendsWithAGrowingIntervalThenGivesUp) {
     tNet_test_peer peer;
     peer.Open(2);
     HostWith({&peer});
-    uint32_t start = HostTimeMs();
+    uint32_t start = PDGetMilliseconds();
     tNet_message* m = NetBuildGuaranteedMessage(eNet_headup, 0);
     ASSERT_EQ(NetGuaranteeToPlayer(m, peer.id, nullptr), 0);
     NetFlushBatches();
     std::vector<uint32_t> sent;
     for (int ms = 0; ms <= 10100; ms++) {
         for (const auto& d : peer.Take()) {
-            if (!Guarded(d, eNet_headup).empty()) sent.push_back(HostTimeMs() - start);
+            if (!Guarded(d, eNet_headup).empty()) sent.push_back(PDGetMilliseconds() - start);
         }
         // The silent peer is kept in the game meanwhile.
-        gNet_players[1].last_heard_time = HostTimeMs();
+        gNet_players[1].last_heard_time = PDGetMilliseconds();
         HostSleep(1);
         NetService(0);
     }
@@ -127,8 +127,10 @@ TEST_F(NetGuaranteeTest, LossyLinkStillDeliversOnce) {
     peer.Open(2);
     HostWith({&peer});
     // The first two sends are lost, the third arrives twice.
-    HostNetSetMemoryFilter([](int sequence, const tHost_net_address*, const tHost_net_address*, const uint8_t*,
-                              size_t) -> tHost_net_fate { return {sequence < 2 ? 0 : sequence == 2 ? 2 : 1, 0}; });
+    HostNetSetMemoryFilter(
+        [](int sequence, const tHost_net_address*, const tHost_net_address*, const uint8_t*, size_t) -> tHost_net_fate {
+            return {sequence < 2 ? 0 : sequence == 2 ? 2 : 1, 0};
+        });
     NetGuaranteeToPlayer(NetBuildGuaranteedMessage(eNet_headup, 0), peer.id, nullptr);
     NetFlushBatches();
     std::vector<int> numbers;

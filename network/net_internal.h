@@ -65,9 +65,7 @@ inline void NetSetMessageCount(tNet_message* m, int count) { NetPut16(m, 20, (ui
 inline void NetSetMessageLength(tNet_message* m, int length) { NetPut16(m, 22, (uint16_t)length); }
 // A writer over a contents' payload-and-header bytes (its size byte).
 inline tNet_writer NetContentsWriter(tNet_contents* contents) { return tNet_writer(contents, 2, contents[0]); }
-inline tByte_reader NetContentsReader(const tNet_contents* contents) {
-    return tByte_reader(contents, 2, contents[0]);
-}
+inline tByte_reader NetContentsReader(const tNet_contents* contents) { return tByte_reader(contents, 2, contents[0]); }
 
 // A 16-bit value into a contents at offset (within its size).
 void NetPut16Contents(tNet_contents* contents, int offset, uint16_t value);

@@ -17,8 +17,7 @@ enum { kPool_slots = 200, kPool_count = 3, kHeap_pool = 3 };
 const int kSlot_sizes[kPool_count] = {92, 132, 516};
 // The largest message each pool serves.
 const int kPool_limits[kPool_count] = {88, 128, kNet_max_message};
-const tMemory_class kPool_classes[kPool_count] = {kMem_net_min_messages, kMem_net_mid_messages,
-                                                  kMem_net_diz_messages};
+const tMemory_class kPool_classes[kPool_count] = {kMem_net_min_messages, kMem_net_mid_messages, kMem_net_diz_messages};
 
 struct tPool {
     tNet_message slots[kPool_slots];
@@ -237,7 +236,8 @@ void NetSendBatch(tNet_player* player) {
 }
 
 uint8_t* NetReserveInBatch(tNet_player* player, int n, int contents_added) {
-    if (player - gNet_players == gThis_net_player_index) PDShowFatalErrorAndExit("Trying to send network message to self");
+    if (player - gNet_players == gThis_net_player_index)
+        PDShowFatalErrorAndExit("Trying to send network message to self");
     if (player->batch != nullptr && NetMessageLength(player->batch) + n > kNet_max_message) NetSendBatch(player);
     if (player->batch == nullptr) {
         player->batch = NetAllocateMessage(kNet_max_message);

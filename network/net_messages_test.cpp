@@ -75,7 +75,8 @@ TEST_F(NetMessagesTest, BroadcastAloneSendsNothing) {
     NetSendContentsToEverybody(nullptr);
     // The broadcast stack is free again.
     EXPECT_EQ(NetGetBroadcastContents(eNet_headup, 0), nullptr);
-    EXPECT_EQ(FatalMessage([] { NetReserveInBatch(&gNet_players[0], 4, 1); }), "Trying to send network message to self");
+    EXPECT_EQ(FatalMessage([] { NetReserveInBatch(&gNet_players[0], 4, 1); }),
+              "Trying to send network message to self");
 }
 
 TEST_F(NetMessagesTest, BroadcastReachesEveryOtherPlayer) {

@@ -44,7 +44,8 @@ int gCollected_number = -1;
 bool InGame() { return gNet_mode != eNet_mode_none && gNet_current_game != nullptr; }
 
 tNet_game_details* NewGameRecord() {
-    tNet_game_details* game = static_cast<tNet_game_details*>(MemAllocate(sizeof(tNet_game_details), kMem_net_pid_details));
+    tNet_game_details* game =
+        static_cast<tNet_game_details*>(MemAllocate(sizeof(tNet_game_details), kMem_net_pid_details));
     if (game != nullptr) {
         *game = {};
         game->next_race = -1;
@@ -90,7 +91,6 @@ void ServiceInline() {
     NetResendGuaranteedMessages();
     NetFlushBatches();
 }
-
 
 }  // namespace
 

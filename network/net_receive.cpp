@@ -31,8 +31,7 @@ void LogDropped(const tNet_address* sender, const char* why) {
 }
 
 int FixedSize(int type) {
-    if (type == 16 || type == 17 || type == 26 || type == 39 || type == 41 || type == 42 || type == 46 ||
-        type == 49) {
+    if (type == 16 || type == 17 || type == 26 || type == 39 || type == 41 || type == 42 || type == 46 || type == 49) {
         return 0;
     }
     return NetMessageContentsSize(type, 0);
@@ -46,19 +45,17 @@ bool InRaceOnly(int type) {
 // Contents that only the host of the game sends.
 bool HostOnly(int type) {
     switch (type) {
-        case eNet_player_list:
-        case eNet_car_list:
-        case eNet_host_quits:
-        case eNet_race_over:
-        case eNet_start_race:
-        case eNet_race_status:
-        case 24:
-        case 30:
-        case eNet_status_table:
-        case 50:
-            return true;
-        default:
-            return false;
+    case eNet_player_list:
+    case eNet_car_list:
+    case eNet_host_quits:
+    case eNet_race_over:
+    case eNet_start_race:
+    case eNet_race_status:
+    case 24:
+    case 30:
+    case eNet_status_table:
+    case 50: return true;
+    default: return false;
     }
 }
 
@@ -206,6 +203,29 @@ void TakeTimeSync(const tNet_message* message, const tNet_contents* contents, ui
     if (ahead > 10) gRace_start_time -= (uint32_t)ahead;
 }
 
+void AnswerCarList(const tNet_address* sender) {
+    if (gNet_mode != eNet_mode_host) return;
+    tNet_message* message = NetBuildGuaranteedMessage(eNet_car_list, 0);
+    if (message == nullptr) return;
+    tNet_writer writer = NetContentsWriter(NetMessageContents(message));
+    writer.Zeros(2);
+    writer.S32(gNet_player_count);
+    for (int i = 0; i < gNet_player_count; i++) {
+        writer.S32(gNet_players[i].car_index);
+        writer.Text(gNet_players[i].player_name, 16);
+    }
+    NetGuaranteeToAddress(message, sender);
+}
+
+void TakeGameStatus(const tNet_contents* contents) {
+    tByte_reader reader = NetContentsReader(contents);
+    reader.Skip(6);  // the game type's value is the game type rules' own
+    for (int i = 0; i < kNet_max_players; i++) {
+        int score = reader.S32();
+        if (!reader.fault && i < gNet_player_count) gNet_players[i].score = score;
+    }
+}
+
 void TakeScoreTotals(const tNet_contents* contents) {
     tByte_reader reader = NetContentsReader(contents);
     reader.Skip(2);
@@ -226,84 +246,59 @@ void Handle(tNet_message* message, const tNet_contents* contents, const tNet_add
     tByte_reader reader = NetContentsReader(contents);
     int type = contents[1];
     switch (type) {
-        case eNet_details_request:
-            AnswerDetails(sender);
-            break;
-        case eNet_game_details:
-            TakeDetails(contents, sender);
-            break;
-        case eNet_join_request:
-            TakeJoinRequest(contents, sender, sender_id);
-            break;
-        case eNet_player_list:
-            TakePlayerListEntry(contents);
-            break;
-        case eNet_acknowledge:
-            NetAcknowledge(reader.U16(), sender_id, sender);
-            break;
-        case eNet_guarantee_number:
-            SendAcknowledgement(reader.U16(), sender, sender_id);
-            break;
-        case eNet_leaving:
-            if (gNet_mode == eNet_mode_host) NetPlayerLeft(sender_id);
-            break;
-        case eNet_host_quits:
-            if (!gNet_host_gone) {
-                gNet_host_gone = 1;
-                NetBackToMenus(73);
-            }
-            break;
-        case eNet_race_over: {
-            reader.Skip(2);
-            int outcome = reader.S32();
-            gRace_over_time = 0;
-            if (gRace_in_progress && (gNet_mode == eNet_mode_client || outcome >= 8)) DeclareRaceOver(outcome);
-            break;
+    case eNet_details_request: AnswerDetails(sender); break;
+    case eNet_game_details: TakeDetails(contents, sender); break;
+    case eNet_join_request: TakeJoinRequest(contents, sender, sender_id); break;
+    case eNet_player_list: TakePlayerListEntry(contents); break;
+    case eNet_acknowledge: NetAcknowledge(reader.U16(), sender_id, sender); break;
+    case eNet_guarantee_number: SendAcknowledgement(reader.U16(), sender, sender_id); break;
+    case eNet_car_list_request: AnswerCarList(sender); break;
+    case eNet_leaving:
+        if (gNet_mode == eNet_mode_host) NetPlayerLeft(sender_id);
+        break;
+    case eNet_host_quits:
+        if (!gNet_host_gone) {
+            gNet_host_gone = 1;
+            NetBackToMenus(73);
         }
-        case eNet_player_status: {
-            tNet_player* player = NetPlayerFromID(sender_id);
-            if (player != nullptr) TakeStatus(player, reader.U16());
-            break;
-        }
-        case eNet_headup:
-            TakeHeadup(contents);
-            break;
-        case eNet_race_status_request:
-            AnswerRaceStatus(sender, sender_id);
-            break;
-        case eNet_race_status:
-            TakeRaceStatus(contents);
-            break;
-        case eNet_time_sync:
-            TakeTimeSync(message, contents, race_time);
-            break;
-        case eNet_player_ready: {
-            reader.Skip(2);
-            tNet_player* player = NetPlayerFromID(reader.S32());
-            if (player != nullptr) player->awaiting_start = 0;
-            break;
-        }
-        case 30:
-            TakeScoreTotals(contents);
-            break;
-        case eNet_status_table:
-            TakeStatusTable(contents);
-            break;
-        case eNet_wasted:
-            NetReceivedWasted(contents);
-            break;
-        case eNet_oil_spill:
-            reader.Skip(2);
-            StartOilSpillFromNet(reader.S32());
-            break;
-        case 20:
-        case 21:
-        case 26:
-        case 29:
-            break;
-        default:
-            if (type <= kNet_max_contents_type) NetReceivedOtherContents(type, contents, sender_id);
-            break;
+        break;
+    case eNet_race_over: {
+        reader.Skip(2);
+        int outcome = reader.S32();
+        gRace_over_time = 0;
+        if (gRace_in_progress && (gNet_mode == eNet_mode_client || outcome >= 8)) DeclareRaceOver(outcome);
+        break;
+    }
+    case eNet_player_status: {
+        tNet_player* player = NetPlayerFromID(sender_id);
+        if (player != nullptr) TakeStatus(player, reader.U16());
+        break;
+    }
+    case eNet_headup: TakeHeadup(contents); break;
+    case eNet_race_status_request: AnswerRaceStatus(sender, sender_id); break;
+    case eNet_race_status: TakeRaceStatus(contents); break;
+    case eNet_time_sync: TakeTimeSync(message, contents, race_time); break;
+    case eNet_player_ready: {
+        reader.Skip(2);
+        tNet_player* player = NetPlayerFromID(reader.S32());
+        if (player != nullptr) player->awaiting_start = 0;
+        break;
+    }
+    case 24: TakeGameStatus(contents); break;
+    case 30: TakeScoreTotals(contents); break;
+    case eNet_status_table: TakeStatusTable(contents); break;
+    case eNet_wasted: NetReceivedWasted(contents); break;
+    case eNet_oil_spill:
+        reader.Skip(2);
+        StartOilSpillFromNet(reader.S32());
+        break;
+    case 20:
+    case 21:
+    case 26:
+    case 29: break;
+    default:
+        if (type <= kNet_max_contents_type) NetReceivedOtherContents(type, contents, sender_id);
+        break;
     }
 }
 

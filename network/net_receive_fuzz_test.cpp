@@ -32,11 +32,11 @@ class NetReceiveFuzzTest : public NetTest {
         return {
             NetTestDatagram(peer_.id, {NetTestContents(eNet_player_status, {6, 0})}),
             NetTestDatagram(peer_.id, {NetTestContents(eNet_headup, {'H', 'I'})}),
-            NetTestDatagram(peer_.id, {NetTestContents(eNet_acknowledge, {1, 0}),
-                                       NetTestContents(eNet_details_request, {})}),
-            NetTestDatagram(peer_.id, {NetTestContents(eNet_race_over, {0, 0, 9}),
-                                       NetTestContents(eNet_guarantee_number, {3, 0})},
-                            255),
+            NetTestDatagram(peer_.id,
+                            {NetTestContents(eNet_acknowledge, {1, 0}), NetTestContents(eNet_details_request, {})}),
+            NetTestDatagram(
+                peer_.id, {NetTestContents(eNet_race_over, {0, 0, 9}), NetTestContents(eNet_guarantee_number, {3, 0})},
+                255),
             NetTestDatagram(peer_.id + 1, {NetTestContents(eNet_join_request, {player.begin() + 2, player.end()}),
                                            NetTestContents(eNet_guarantee_number, {4, 0})}),
             NetTestDatagram(peer_.id, {NetTestContents(eNet_status_table, {0, 0, 1, 2, 3, 4, 2, 6, 6}, 2)}),
@@ -93,14 +93,14 @@ TEST_F(NetReceiveFuzzTest, EveryTruncationIsDropped) {
 }
 
 TEST_F(NetReceiveFuzzTest, BadSizesDropTheWholeDatagram) {
-    auto valid = NetTestDatagram(peer_.id, {NetTestContents(eNet_player_status, {6, 0}),
-                                            NetTestContents(eNet_headup, {'H'})});
+    auto valid =
+        NetTestDatagram(peer_.id, {NetTestContents(eNet_player_status, {6, 0}), NetTestContents(eNet_headup, {'H'})});
     struct Case {
         const char* name;
         size_t at;
         uint8_t value;
-    } cases[] = {{"zero size would loop", 24, 0}, {"size one", 24, 1},        {"odd size", 24, 3},
-                 {"past the end", 28, 200},       {"wrong magic", 4, 0},      {"count too big", 20, 3},
+    } cases[] = {{"zero size would loop", 24, 0}, {"size one", 24, 1},       {"odd size", 24, 3},
+                 {"past the end", 28, 200},       {"wrong magic", 4, 0},     {"count too big", 20, 3},
                  {"count zero", 20, 0},           {"length short", 22, 100}, {"size off its type", 28, 128}};
     for (const Case& c : cases) {
         auto bad = valid;

@@ -40,7 +40,8 @@ struct tNet_test_peer {
         uint8_t buffer[1024];
         tHost_net_address from;
         int size;
-        while ((size = HostNetReceive(socket, buffer, sizeof buffer, &from)) > 0) got.emplace_back(buffer, buffer + size);
+        while ((size = HostNetReceive(socket, buffer, sizeof buffer, &from)) > 0)
+            got.emplace_back(buffer, buffer + size);
         return got;
     }
     void Send(const std::vector<uint8_t>& bytes) const {

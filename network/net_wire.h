@@ -18,7 +18,8 @@ struct tNet_writer {
     bool fault = false;
 
     tNet_writer(uint8_t* bytes, size_t size) : data(bytes), end(bytes != nullptr ? size : 0) {}
-    tNet_writer(uint8_t* bytes, size_t from, size_t to) : data(bytes), position(from), end(bytes != nullptr ? to : from) {}
+    tNet_writer(uint8_t* bytes, size_t from, size_t to)
+        : data(bytes), position(from), end(bytes != nullptr ? to : from) {}
 
     void U8(uint8_t value) { Put(value, 1); }
     void U16(uint16_t value) { Put(value, 2); }

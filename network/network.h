@@ -98,8 +98,14 @@ struct tNet_player {
     int upgrades_bought[3];  // armour, power, offensive
     int recovery_mark;       // set: this player's recoveries cost nothing
 };
-enum { eNet_player_sync = 1, eNet_player_menus = 2, eNet_player_post_race = 4, eNet_player_racing = 6,
-       eNet_player_race_menu = 7, eNet_player_recovering = 8 };
+enum {
+    eNet_player_sync = 1,
+    eNet_player_menus = 2,
+    eNet_player_post_race = 4,
+    eNet_player_racing = 6,
+    eNet_player_race_menu = 7,
+    eNet_player_recovering = 8
+};
 enum { kNet_player_capacity = 12 };
 extern tNet_player gNet_players[kNet_player_capacity];
 extern int gNet_player_count;
@@ -169,7 +175,6 @@ void NetHideCar(tCar_spec* car);
 void NetShowCar(tCar_spec* car);
 // 1 when the car's network player record is marked out.
 int NetPlayerMarkedOut(tCar_spec* car);
-
 
 // ---------------------------------------------------------------- messages
 // A message with room for size bytes (magic and the 1 at 12 written); null

@@ -1,9 +1,8 @@
 // Placeholders for network functions not built yet.
-#include "network/net_internal.h"
 #include "network/network.h"
+#include "network/net_internal.h"
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
-
 
 void NetSendRaceOver(tNet_game_details*, int) {}
 void NetInitRaceState() {}
