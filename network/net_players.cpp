@@ -160,9 +160,13 @@ tCar_spec* NetCarFromPlayerID(int player_id) {
 
 int NetExtractGameID(const tNet_game_details* game) { return NetAddressID(&game->address); }
 
-void NetObtainUserName(char* name, int size) {
-    PDNetObtainSystemUserName(name, size);
-    if (size > kUser_name_length) name[kUser_name_length] = '\0';
+void NetObtainUserName() {
+    char name[kNet_player_name_capacity];
+    std::snprintf(name, sizeof name, "%s", gPlayer_name);
+    PDNetObtainSystemUserName(name, sizeof name);
+    static_assert((int)kUser_name_length < (int)kPlayer_name_capacity, "the name fits the options' field");
+    name[kUser_name_length] = '\0';
+    std::memcpy(gPlayer_name, name, kUser_name_length + 1);
 }
 
 void NetDisableProcessing() { gNet_processing_disabled = 1; }

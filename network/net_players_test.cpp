@@ -2,6 +2,7 @@
 
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
+#include "race/game_progress.h"
 
 namespace {
 
@@ -153,6 +154,23 @@ TEST_F(NetPlayersTest, ListWithoutUsLeavesTheGameNotTheProgram) {
     EXPECT_EQ(FatalText([] { NetService(0); }), "");
     EXPECT_EQ(gNet_mode, eNet_mode_none);
     EXPECT_EQ(gGame_state, eGame_main_menus);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetUserName, IsShortAndFreeOfAddressCharacters) {
+    std::snprintf(gPlayer_name, sizeof gPlayer_name, "%s", "KEPT");
+    NetObtainUserName();
+    EXPECT_LE(std::strlen(gPlayer_name), 9u);
+    EXPECT_GT(std::strlen(gPlayer_name), 0u);
+    EXPECT_EQ(std::strcspn(gPlayer_name, "_=(){}[]<>!$%^&*/:@~;'#,?\\|`\""), std::strlen(gPlayer_name));
+    char name[16];
+    std::strcpy(name, "a_b:c@d");
+    EXPECT_EQ(PDNetObtainSystemUserName(name, 0), 0);
+    EXPECT_STREQ(name, "a_b:c@d");  // no room: left as it was
+    gPlayer_name[0] = '\0';
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ int NetMyPlayerStatus();
 tNet_player* NetPlayerFromID(int player_id);
 // The player at an address (same node), or null.
 tNet_player* NetPlayerFromAddress(const tNet_address* address);
-// Fills options' player name with the computer's name, at most 9 characters.
-void NetObtainUserName(char* name, int size);
+// The player's name becomes the computer's, at most 9 characters, with the
+// characters an address text would not take as '-'.
+void NetObtainUserName();
 
 #endif
