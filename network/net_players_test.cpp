@@ -2,6 +2,8 @@
 
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
+#include "platform/game_clock.h"
+#include "platform/memory.h"
 #include "race/game_progress.h"
 
 namespace {
@@ -171,6 +173,80 @@ TEST(NetUserName, IsShortAndFreeOfAddressCharacters) {
     EXPECT_EQ(PDNetObtainSystemUserName(name, 0), 0);
     EXPECT_STREQ(name, "a_b:c@d");  // no room: left as it was
     gPlayer_name[0] = '\0';
+}
+
+}  // namespace
+
+namespace {
+
+class NetJoinTest : public NetTest {};
+
+TEST_F(NetJoinTest, JoinAnswersGiveTheirResults) {
+    struct Case {
+        const char* name;
+        int refusal;  // the player count of the host's answer; 99 none
+        int result;
+        int mode_after;
+        uint32_t wait_ms;
+    } cases[] = {{"no answer", 99, -1, eNet_mode_none, 30000},
+                 {"refused", 0, -2, eNet_mode_none, 0},
+                 {"car taken", -1, -4, eNet_mode_client, 0}};
+    tNet_test_peer host;
+    host.Open(2);
+    for (const Case& c : cases) {
+        tNet_game_details* game = static_cast<tNet_game_details*>(MemAllocate(sizeof(tNet_game_details), kMem_misc));
+        *game = {};
+        game->address = host.address;
+        if (c.refusal != 99) {
+            host.Send(NetTestDatagram(host.id, {NetTestContents(eNet_player_list, {0, 0, (uint8_t)c.refusal,
+                                                                                    (uint8_t)(c.refusal >> 8),
+                                                                                    (uint8_t)(c.refusal >> 16),
+                                                                                    (uint8_t)(c.refusal >> 24)})}));
+        }
+        uint32_t start = HostTimeMs();
+        EXPECT_EQ(NetJoinGame(game, 0), c.result) << c.name;
+        EXPECT_EQ(gNet_mode, c.mode_after) << c.name;
+        EXPECT_GE(HostTimeMs() - start, c.wait_ms) << c.name;
+        EXPECT_LT(HostTimeMs() - start, c.wait_ms + 1000) << c.name;
+        // The host saw the request.
+        bool asked = false;
+        for (const auto& d : host.Take()) asked = asked || (d.size() > 25 && d[25] == eNet_join_request);
+        EXPECT_TRUE(asked) << c.name;
+        if (gNet_mode != eNet_mode_none) {
+            NetDisposeGameDetails(gNet_current_game);
+            gNet_current_game = nullptr;
+            gNet_mode = eNet_mode_none;
+        }
+        NetEnableProcessing();
+        NetClearGuarantees();
+    }
+}
+
+TEST_F(NetJoinTest, TimeSyncOnlyMovesALateClockForward) {
+    tNet_test_peer host;
+    host.Open(2);
+    HostWith({&host});
+    gNet_mode = eNet_mode_client;
+    gNet_current_game->address = host.address;
+    gRace_in_progress = 1;
+    struct Case {
+        int host_ahead_ms;
+        uint32_t start_moved_by;
+    } cases[] = {{200, 200}, {-200, 0}, {10, 0}};
+    for (const Case& c : cases) {
+        gRace_start_time = PDGetMilliseconds() - 5000;
+        uint32_t ours = gRace_start_time;
+        // The host's send time less its race start: its race time.
+        auto d = NetTestDatagram(host.id, {NetTestContents(eNet_time_sync, {0, 0})});
+        uint32_t send_time = 100000, host_start = send_time - (5000 + c.host_ahead_ms);
+        tNet_writer w(d.data(), 16, d.size());
+        w.U32(send_time);
+        tNet_writer contents(d.data(), 24 + 4, d.size());
+        contents.U32(host_start);
+        host.Send(d);
+        NetReceiveMessages();
+        EXPECT_EQ(ours - gRace_start_time, c.start_moved_by) << c.host_ahead_ms;
+    }
 }
 
 }  // namespace
