@@ -55,6 +55,9 @@ TEST_F(HostNetTest, LoopbackInstancesExchangeAndBroadcast) {
     ASSERT_NE(a.port, 0);
     int sb = Open(kLoop3, a.port, &b);
     ASSERT_GE(sb, 0);
+    // Two instances never share an address.
+    tHost_net_address taken;
+    EXPECT_LT(Open(kLoop3, a.port, &taken), 0);
     tHost_net_address from;
     EXPECT_EQ(HostNetReceive(sb, nullptr, 0, &from), 0);  // nothing waits, no block
     ASSERT_EQ(HostNetSendTo(sa, "hello", 5, &b), 0);

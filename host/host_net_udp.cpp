@@ -23,7 +23,6 @@ int UdpOpen(const tHost_net_address* address, int broadcast, tHost_net_address* 
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0) return -1;
     int on = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (broadcast) setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     int flags = fcntl(s, F_GETFL, 0);
     sockaddr_in bound = SocketAddress(address);

@@ -101,3 +101,21 @@ TEST_F(NetMessagesTest, BroadcastReachesEveryOtherPlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetMessagesTest, NoticeHoldsThreeSecondsUnlessToldNotToWait) {
+    struct Case {
+        int no_wait;
+        uint32_t held_ms;
+    } cases[] = {{1, 0}, {0, 3000}};
+    for (const Case& c : cases) {
+        uint32_t start = HostTimeMs();
+        NetFullScreenMessage(73, c.no_wait);
+        EXPECT_EQ(gNet_last_notice, 73);
+        EXPECT_GE(HostTimeMs() - start, c.held_ms);
+        EXPECT_LT(HostTimeMs() - start, c.held_ms + 100);
+    }
+}
+
+}  // namespace

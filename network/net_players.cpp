@@ -130,6 +130,7 @@ void NetResetState() {
     gCollecting = 0;
     gCollected_number = -1;
     gLast_status_report = 0;
+    gNet_last_notice = -1;
 }
 
 tNet_player* NetPlayerFromID(int player_id) {
@@ -555,6 +556,8 @@ void NetCheckPlayerTimeouts() {
 
 // ---------------------------------------------------------------- start, end and service
 int NetInitialise() {
+    // Opened again from the menus: the old socket and pools go first.
+    NetShutdown();
     gNet_processing_disabled = 0;
     gNet_service_guard = 0;
     NetFreeMessages();
