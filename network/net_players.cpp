@@ -566,6 +566,7 @@ int NetInitialise() {
     NetClearGuarantees();
     NetForgetDroppedSenders();
     gNet_initialised = PDNetInitialise() == 0;
+    if (!gNet_initialised) NetFreeMessages();
     return gNet_initialised;
 }
 
