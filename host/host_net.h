@@ -2,10 +2,13 @@
 // port (the IPX node's six bytes); the IPX socket number is the port.
 // Loopback mode (the default): instance k binds 127.0.0.k and a broadcast
 // goes to 127.0.0.1 .. 127.0.0.N on the same port. LAN mode binds every
-// interface and broadcasts to 255.255.255.255. Sockets never block: the game
-// polls them once a frame. Settings (read at each open):
+// interface, is known by the address of its interface and broadcasts to
+// 255.255.255.255. Sockets never block: the game polls them once a frame.
+// Settings (read at each open):
 //   RUCKSTORM_NET=loopback|lan, RUCKSTORM_NET_INSTANCE=k (1..254, default 1),
-//   RUCKSTORM_NET_INSTANCES=N (the loopback broadcast range, default 4).
+//   RUCKSTORM_NET_INSTANCES=N (the loopback broadcast range, default 4),
+//   RUCKSTORM_NET_INTERFACE=name (LAN: the interface, default the first up
+//   that is not loopback).
 #ifndef HOST_HOST_NET_H
 #define HOST_HOST_NET_H
 

@@ -1,11 +1,15 @@
 // Real UDP sockets, non-blocking, for both backends.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/host_net_internal.h"
 
@@ -17,6 +21,25 @@ sockaddr_in SocketAddress(const tHost_net_address* address) {
     out.sin_addr.s_addr = htonl(address->ip);
     out.sin_port = htons(address->port);
     return out;
+}
+
+// The IPv4 address of the interface RUCKSTORM_NET_INTERFACE names, else of
+// the first one up that is not loopback; 0 when there is none.
+uint32_t InterfaceAddress() {
+    const char* wanted = getenv("RUCKSTORM_NET_INTERFACE");
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    uint32_t found = 0;
+    for (ifaddrs* i = list; i != nullptr && found == 0; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+        if (wanted != nullptr && *wanted != '\0' ? std::strcmp(i->ifa_name, wanted) != 0
+                                                 : (i->ifa_flags & IFF_LOOPBACK)) {
+            continue;
+        }
+        found = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+    }
+    freeifaddrs(list);
+    return found;
 }
 
 int UdpOpen(const tHost_net_address* address, int broadcast, tHost_net_address* local) {
@@ -38,6 +61,13 @@ int UdpOpen(const tHost_net_address* address, int broadcast, tHost_net_address* 
     }
     local->ip = ntohl(bound.sin_addr.s_addr);
     local->port = ntohs(bound.sin_port);
+    // Bound to every interface (to hear broadcasts): the address others see
+    // is the interface's, which also makes the player's id.
+    if (local->ip == INADDR_ANY) local->ip = InterfaceAddress();
+    if (local->ip == INADDR_ANY) {
+        close(s);
+        return -1;
+    }
     return s;
 }
 

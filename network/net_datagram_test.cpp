@@ -13,8 +13,7 @@ class NetDatagramTest : public NetTest {
     // Restarts the network with a NETWORK.INI of text.
     void StartWithIni(const std::string& text) {
         NetShutdown();
-        std::snprintf(gNetwork_ini_path, sizeof gNetwork_ini_path, "%s",
-                      folder_.Write("NETWORK.INI", text).c_str());
+        std::snprintf(gNetwork_ini_path, sizeof gNetwork_ini_path, "%s", folder_.Write("NETWORK.INI", text).c_str());
         gNetwork_ini_path_valid = 1;
         ASSERT_EQ(NetInitialise(), 1);
     }

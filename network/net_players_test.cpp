@@ -198,10 +198,10 @@ TEST_F(NetJoinTest, JoinAnswersGiveTheirResults) {
         *game = {};
         game->address = host.address;
         if (c.refusal != 99) {
-            host.Send(NetTestDatagram(host.id, {NetTestContents(eNet_player_list, {0, 0, (uint8_t)c.refusal,
-                                                                                    (uint8_t)(c.refusal >> 8),
-                                                                                    (uint8_t)(c.refusal >> 16),
-                                                                                    (uint8_t)(c.refusal >> 24)})}));
+            host.Send(NetTestDatagram(
+                host.id,
+                {NetTestContents(eNet_player_list, {0, 0, (uint8_t)c.refusal, (uint8_t)(c.refusal >> 8),
+                                                    (uint8_t)(c.refusal >> 16), (uint8_t)(c.refusal >> 24)})}));
         }
         uint32_t start = HostTimeMs();
         EXPECT_EQ(NetJoinGame(game, 0), c.result) << c.name;
