@@ -53,7 +53,7 @@ std::string PlayerIds() {
 void Step() {
     NetService(0);
     HostSleep(1);
-    usleep(50);
+    usleep(200);
 }
 
 // Steps until done() or for at most ms of the instance's clock; whether done.

@@ -34,4 +34,6 @@ void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
 
+// Received contents for the car states, race set-up, game types, crush,
+// power-ups, smashing and mines.
 void NetReceivedOtherContents(int, const tNet_contents*, int) {}
