@@ -318,7 +318,7 @@ int DeclareRaceOver(int outcome) {
     if (outcome == 4) {
         if (gNet_mode != 0 && gNet_current_game != nullptr && gNet_current_game->type == 3) {
             gNet_game_over = 1;
-            NetFullScreenMessage(87, 0);
+            NetFullScreenMessage(87, 1);
         }
     } else {
         int alternative = gRace_info.race != nullptr && (gRace_info.race->flag & 1);

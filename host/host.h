@@ -298,8 +298,7 @@ int HostWritePng(const char* linux_path, const uint16_t* pixels, int width, int 
 // line) otherwise, and the old script stays.
 int HostLoadInputScript(const char* text);
 
-// ---------------------------------------------------------------- room for later services
-// Audio buffers and the mixer, the CD-audio stand-in, joysticks and force
-// feedback, and UDP sockets for IPX are added here with their own issues.
+// ---------------------------------------------------------------- sockets
+// UDP sockets standing in for IPX: host/host_net.h.
 
 #endif

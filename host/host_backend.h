@@ -7,6 +7,7 @@
 
 #include "host/host_audio_internal.h"
 #include "host/host_joystick_internal.h"
+#include "host/host_net_internal.h"
 
 struct tHost_backend {
     const char* name;
@@ -51,9 +52,10 @@ struct tHost_backend {
     // Seconds of the calendar (null: a fixed start moved by the virtual clock).
     int64_t (*calendar_seconds)();
 
-    // ---- the backend's joystick and audio halves
+    // ---- the backend's joystick, audio and socket halves
     const tHost_joystick_backend* joystick;
     const tHost_audio_backend* audio;
+    const tHost_net_backend* net;
 };
 
 extern const tHost_backend kHost_null;

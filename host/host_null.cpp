@@ -95,4 +95,5 @@ const tHost_backend kHost_null = {
     .calendar_seconds = NullCalendarSeconds,
     .joystick = &kHost_joystick_null,
     .audio = &kHost_audio_null,
+    .net = &kHost_net_udp,
 };

@@ -426,4 +426,5 @@ const tHost_backend kHost_sdl = {
     .calendar_seconds = SdlCalendarSeconds,
     .joystick = &kHost_joystick_sdl,
     .audio = &kHost_audio_sdl,
+    .net = &kHost_net_udp,
 };

@@ -1,26 +1,11 @@
 // Placeholders for network functions not built yet.
 #include "network/network.h"
+#include "network/net_internal.h"
 
-void NetService(int) {}
-int NetInitialise() { return 0; }
-void NetDisableProcessing() {}
-void NetEnableProcessing() {}
-void NetFullScreenMessage(int, int) {}
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
-tNet_game_details* gNet_current_game = nullptr;
-tNet_player gNet_players[kNet_player_capacity];
-int gNet_player_count = 0;
-int gNet_special_player = -1;
-int gThis_net_player_index = 0;
-int gNet_game_over = 0;
-int gNet_cars_loaded = 0;
-
-void NetLeaveGame(tNet_game_details*) {}
-void NetShutdown() {}
 void NetSendRaceOver(tNet_game_details*, int) {}
 void NetInitRaceState() {}
-void NetSetMyStatus(int) {}
 int NetRaceTotalsReceived() { return 0; }
 void NetSortPlayersByPoints() {}
 void NetSendGameEventToHost(int, int) {}
@@ -35,17 +20,11 @@ void NetSendWatching(int player_id) {
 int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}
 
-tNet_player* NetPlayerFromCar(tCar_spec*) { return nullptr; }
-void NetSendCarWasted(int, int) {}
-tCar_spec* NetCarFromPlayerID(int) { return nullptr; }
-void NetSendOilSpill(tCar_spec*, float, float, float) {}
 void NetPassSpecialRoleOnContact(tNet_player*) {}
 void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
 void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}
 
-void NetReceiveMessages() {}
 void NetSendGameStatus() {}
-void NetFlushBatches() {}
 void RestoreNetCarMaterials() {}
 void DrawNetScoreList(int) {}
 
@@ -56,17 +35,10 @@ void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
 
 // Crush messages over the network.
-tNet_message* NetBuildGuaranteedMessage(int, int) { return nullptr; }
-int NetGuaranteeToPlayer(tNet_message*, int, int (*)(tNet_message*)) { return -1; }
-void NetGuaranteeToEverybodyAndSelf(tNet_message*, int (*)(tNet_message*)) {}
-tNet_contents* NetGetBroadcastContents(int, int) { return nullptr; }
-void NetSendContentsToEverybody(tNet_contents*) {}
-tNet_contents* NetGetToHostContents(int, int) { return nullptr; }
 int NetPackPhysicsTree(tCollision_object*, uint8_t*, int) { return -1; }
 int NetPackedTreeSize(tCollision_object*) { return 0; }
 int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
 int NetPackedRecordSize(const uint8_t*) { return 0; }
-tNet_contents* NetGetToPlayerContents(int, int, int) { return nullptr; }
-// In-race commands: the cheat announcements.
-void NetSendHeadupToAllPlayers(const char*) {}
-void NetSendHeadupToEverybody(const char*) {}
+// Received contents for the car states, race set-up, game types,
+// power-ups, smashing and mines.
+void NetReceivedOtherContents(int, const tNet_contents*, int) {}

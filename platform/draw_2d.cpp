@@ -10,6 +10,7 @@
 #include "platform/game_hooks.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
@@ -69,6 +70,23 @@ uint32_t ScreenColour(const br_pixelmap* pm, int colour) {
 }
 
 // ---------------------------------------------------------------- screen set-up
+
+void DrawFullScreenNotice(const char* text) {
+    if (gBack_screen == nullptr) {
+        return;
+    }
+    enum { kNotice_font = 4, kBottom_margin = 64 };
+    LoadFont(kNotice_font);
+    const tPixelmap_font* font = &gPixelmap_fonts[kNotice_font];
+    BrPixelmapFill(gBack_screen, 0);
+    int width = gBack_screen->width;
+    int top = gBack_screen->height / 2 - font->metrics[0];
+    int bottom = gBack_screen->height - kBottom_margin;
+    if (top < bottom) {
+        DrawTextInFontKind(font, text, width / 10, top, width * 9 / 10, 1);
+    }
+    PDPresentBackScreen();
+}
 
 void ClearEntireScreen() {
     int background = CurrentGraphicsMode()->background;

@@ -46,6 +46,10 @@ void ClearEntireScreen();
 // Shows a named pixelmap (registered, or loaded) once at the top left.
 void ShowFullScreenPicture(const char* name);
 void DisposeSavedScreenCopy();
+// The network's notice: the back screen cleared, text centred in font kind
+// 4 between a tenth and nine tenths of its width, from half its height less
+// the font's height down to 64 pixels above its bottom; then presented.
+void DrawFullScreenNotice(const char* text);
 
 // ---- blits (16-bit, clipped to both pixelmaps, source pixels 0 skipped)
 void CopyPixelmapTransparent16(br_pixelmap* dest, int16_t dx, int16_t dy, const br_pixelmap* src, int16_t sx,

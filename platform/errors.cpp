@@ -108,7 +108,7 @@ void PDLogErrorMessage(const char* message) {
 }
 
 int ShowTimedTextScreen(int text_number) {
-    gGame_hooks.net_full_screen_message(text_number, 1);
+    gGame_hooks.net_full_screen_message(text_number, 0);
     return 0;
 }
 

@@ -81,7 +81,7 @@ struct tPlatform_game_hooks {
 
     // ---- network game
     void (*net_service)(int in_race);
-    void (*net_full_screen_message)(int text_number, int wait);
+    void (*net_full_screen_message)(int text_number, int no_wait);
 
     // ---- sound
     void (*service_sound)();

@@ -23,16 +23,13 @@ constexpr float kImpact_point_range = 2.5f;
 constexpr float kImpact_amount_max = 10.0f;
 constexpr float kBit_vector_range = 10.0f;
 constexpr float kPush_speed_max = 40.0f;
-// The message layer's header in front of a message's first contents.
-constexpr int kNet_message_header = 24;
 
 void SendThroughNetwork(const uint8_t* contents, int route, int player_id) {
     int size = contents[0], type = contents[1];
     auto fill = [&](void* to) { std::memcpy(static_cast<uint8_t*>(to) + 2, contents + 2, (size_t)size - 2); };
-    // The types of variable size name their packed tree's size.
-    int payload = type == kCrush_msg_detached_bit ? size - kCrush_msg_detached_bit_head
-                  : type == kCrush_msg_split_half ? size - kCrush_msg_split_half_head
-                                                  : 0;
+    // The types of variable size are sized by their sender: the whole
+    // contents, its packed tree with it.
+    int payload = type == kCrush_msg_detached_bit || type == kCrush_msg_split_half ? size : 0;
     if (route == eCrush_send_player_batch) {
         if (tNet_contents* out = NetGetToPlayerContents(type, payload, player_id)) {
             fill(out);
@@ -54,7 +51,7 @@ void SendThroughNetwork(const uint8_t* contents, int route, int player_id) {
     if (message == nullptr) {
         return;
     }
-    fill(reinterpret_cast<uint8_t*>(message) + kNet_message_header);
+    fill(NetMessageContents(message));
     if (route == eCrush_send_player) {
         NetGuaranteeToPlayer(message, player_id, nullptr);
     } else {
