@@ -175,7 +175,6 @@ void NetFlushBatches();
 void RestoreNetCarMaterials();
 void DrawNetScoreList(int shown_credits);
 
-
 // A game-clock time until which the host holds the race (0: not held).
 extern uint32_t gRace_hold_until;
 
