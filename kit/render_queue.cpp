@@ -2,13 +2,17 @@
 // them.
 #include "kit/render_queue.h"
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,8 +40,10 @@ const uint32_t kBatch_faces = 1024;
 const int kRing = 16;
 // A scene of fewer faces than this is drawn by the caller alone.
 const uint32_t kThreaded_faces = 64;
-// How long an idle thread watches for work before it sleeps.
-const auto kSpin = std::chrono::microseconds(2000);
+// How long an idle thread watches for work before it sleeps, and a
+// thread waiting for another's task before it sleeps.
+const auto kSpin = std::chrono::microseconds(100);
+const auto kWait_spin = std::chrono::microseconds(30);
 
 }  // namespace
 
@@ -158,10 +164,7 @@ struct RowCopy {
             if (src) {
                 std::memmove(d, src + (std::ptrdiff_t)r * src_stride, (size_t)row_bytes);
             } else {
-                const uint64_t four = value * 0x0001000100010001ull;
-                int i = 0;
-                for (; i + 8 <= row_bytes; i += 8) std::memcpy(d + i, &four, 8);
-                for (; i + 1 < row_bytes; i += 2) std::memcpy(d + i, &value, 2);
+                KitFillRows16(d, dst_stride, row_bytes, 1, value);
             }
         }
     }
@@ -223,24 +226,49 @@ thread_local int tThread = 0;  // 0: the caller's; 1 .. : the workers'
 thread_local std::vector<Tri> tMaking;
 thread_local br_raster_depth_tiles tTiles;  // the band being drawn's
 
-// A wait for another thread: a pause of the processor at first, then the
-// processor offered to other threads (on a busy machine the one waited
-// for may be among them).
-class Backoff {
-  public:
-    void Wait() {
-        if (++n_ < 64) {
+inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
+    _mm_pause();
 #endif
-        } else {
-            std::this_thread::yield();
+}
+
+// A count moved by the threads whenever something others may wait for is
+// done; a waiter watches for a moment, then sleeps on it until it moves.
+class Progress {
+  public:
+    // After what is waited for is stored.
+    void Moved() {
+        count_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0)
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+    template <typename Ready>
+    void WaitFor(Ready ready) {
+        if (ready()) return;
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 1;; ++n) {
+            Pause();
+            if (ready()) return;
+            if (n % 16 == 0 && std::chrono::steady_clock::now() - start >= kWait_spin) break;
+        }
+        for (;;) {
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            const uint32_t seen = count_.load(std::memory_order_seq_cst);
+            if (!ready())
+                syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+            sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+            if (ready()) return;
         }
     }
 
   private:
-    int n_ = 0;
+    std::atomic<uint32_t> count_{0};
+    std::atomic<int> sleepers_{0};
+    static_assert(sizeof(std::atomic<uint32_t>) == 4, "a futex word");
 };
+
+// Batches done, groups made, bands drawn.
+Progress gBatches_done, gGroups_made, gBands_drawn;
 
 // Makes the triangles of an entry on this thread.
 void Make(Batch& batch, Entry& entry) {
@@ -282,8 +310,8 @@ void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int ro
         }
         if (!(entry.bands & bit) || hidden) continue;
         for (int w = 0; w < entry.nwaits; ++w) {
-            Backoff backoff;
-            while (!BatchDone(entry.waits[w].slot, entry.waits[w].number)) backoff.Wait();
+            const Waited& waited = entry.waits[w];
+            gBatches_done.WaitFor([&] { return BatchDone(waited.slot, waited.number); });
         }
         if (!asked) {
             asked = true;
@@ -337,9 +365,9 @@ class Pool {
     void WaitSlot(int slot) {
         if (!used_[slot]) return;
         const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
-        Backoff backoff;
         while (!Done(slot, number)) {
-            if (!Take()) backoff.Wait();
+            // Every task is taken (only the caller launches): wait for the last.
+            if (!Take()) gBatches_done.WaitFor([&] { return Done(slot, number); });
         }
     }
     // Takes tasks until every batch launched is made and drawn.
@@ -415,15 +443,15 @@ class Pool {
         const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
         if (i < groups) {
             Make(batch, batch.entries[i]);
-            makes_left_[slot].fetch_sub(1, std::memory_order_acq_rel);
+            if (makes_left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) gGroups_made.Moved();
         } else {
             const int b = (int)(i - groups);
-            Backoff backoff;
-            while (makes_left_[slot].load(std::memory_order_acquire) > 0) backoff.Wait();
+            gGroups_made.WaitFor([&] { return makes_left_[slot].load(std::memory_order_acquire) <= 0; });
             for (int d = 0; d < batch.ndeps; ++d) {
                 const Dep& dep = batch.deps[d];
                 const std::atomic<uint64_t>& done = dep.banded ? band_done_[dep.slot][b] : done_[dep.slot];
-                while (done.load(std::memory_order_acquire) <= dep.number) backoff.Wait();
+                Progress& progress = dep.banded ? gBands_drawn : gBatches_done;
+                progress.WaitFor([&] { return done.load(std::memory_order_acquire) > dep.number; });
             }
             if (batch.copying) {
                 batch.copy.Rows(b);
@@ -434,9 +462,12 @@ class Pool {
                 DrawBand(batch, tTiles, row0, row1, 1ull << b);
             }
             band_done_[slot][b].store(number + 1, std::memory_order_release);
+            gBands_drawn.Moved();
         }
-        if (left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) {
             done_[slot].store(number + 1, std::memory_order_release);
+            gBatches_done.Moved();
+        }
         return true;
     }
 
@@ -444,11 +475,10 @@ class Pool {
         for (;;) {
             auto start = std::chrono::steady_clock::now();
             int spins = 0;
-            Backoff backoff;
             while (!Pending()) {
                 if (stop_.load(std::memory_order_acquire)) return;
-                backoff.Wait();
-                if (++spins % 64 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
+                Pause();
+                if (++spins % 16 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
                 std::unique_lock<std::mutex> lock(mutex_);
                 const uint32_t roused = rouse_.load(std::memory_order_seq_cst);
                 sleepers_.fetch_add(1, std::memory_order_seq_cst);
@@ -614,16 +644,26 @@ void SetThreads(int count) {
     gThreads_asked = count < 0 ? -1 : count > kMax_threads ? kMax_threads : count;
 }
 
+int ThreadsOf(const char* setting, int processors) {
+    // A number of drawing threads, the caller's among them.
+    if (setting && *setting) {
+        char* end = nullptr;
+        const long asked = std::strtol(setting, &end, 10);
+        if (*end == '\0' && asked >= 1) return asked - 1 > kMax_threads ? kMax_threads : (int)(asked - 1);
+    }
+    // The processors this process may run on, less the caller's; one
+    // worker beside the caller would only wait for it.
+    const int workers = processors - 1;
+    return workers < 2 ? 0 : workers > kMax_threads ? kMax_threads : workers;
+}
+
 int Threads() {
     if (gThreads_asked >= 0) return gThreads_asked;
     static const int count = [] {
-        // The processors this process may run on, less the caller's; one
-        // worker beside the caller would only wait for it.
         cpu_set_t set;
-        int cores =
+        const int processors =
             sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : (int)std::thread::hardware_concurrency();
-        cores -= 1;
-        return cores < 2 ? 0 : cores > kMax_threads ? kMax_threads : cores;
+        return ThreadsOf(std::getenv("RUCKSTORM_DRAW_THREADS"), processors);
     }();
     return count;
 }
@@ -696,6 +736,31 @@ bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
     if (rows <= 0 || row_bytes <= 0) return false;
     return QueueRows(RowCopy{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows)},
                      RowsRange(dst, stride, row_bytes, rows), Range{});
+}
+
+bool FillBanded(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
+    const int threads = Threads();
+    if (rows <= 0 || row_bytes <= 0 || threads == 0 || gQueue.open) return false;
+    Flush();
+    const RowCopy fill{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows)};
+    const Range to = RowsRange(dst, stride, row_bytes, rows);
+    Queue& q = gQueue;
+    q.target = br_raster_target{dst, stride, nullptr, 0, row_bytes / 2, rows, kBr_raster_565};
+    q.launched = 0;
+    q.Current().Clear();
+    q.Current().Take(q.target);
+    ++q.serial;
+    ThePool().Begin(threads);
+    gKit_render_queued = true;
+    Batch& batch = q.Current();
+    batch.copying = true;
+    batch.copy = fill;
+    batch.writes[0] = to;
+    batch.writes[1] = Range{};
+    Launch();
+    ThePool().Finish();
+    Ended();
+    return true;
 }
 
 void Reads(const void* first, int stride, int row_bytes, int rows) {
@@ -797,4 +862,8 @@ bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char*
 
 bool KitRenderQueueFill(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value) {
     return render_queue::Fill(dst, stride, row_bytes, rows, value);
+}
+
+bool KitRenderFillBanded(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value) {
+    return render_queue::FillBanded(dst, stride, row_bytes, rows, value);
 }
