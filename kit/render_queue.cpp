@@ -38,12 +38,16 @@ const int kMax_threads = 15;
 // the next ones are queued; up to kRing batches are queued or being drawn.
 const uint32_t kBatch_faces = 1024;
 const int kRing = 16;
-// A scene of fewer faces than this is drawn by the caller alone.
+// A scene of fewer faces than this is drawn by the caller alone; a batch
+// of fewer wakes no thread, nor a copy or fill of fewer bytes than
+// kWaking_copy_bytes (a copy is bound by memory more than by threads). A
+// task of a copy makes kShared_copy_bytes or more.
 const uint32_t kThreaded_faces = 64;
+const int64_t kShared_copy_bytes = 32 * 1024, kWaking_copy_bytes = 512 * 1024;
 // How long an idle thread watches for work before it sleeps, and a
 // thread waiting for another's task before it sleeps.
-const auto kSpin = std::chrono::microseconds(100);
-const auto kWait_spin = std::chrono::microseconds(30);
+const auto kSpin = std::chrono::microseconds(20);
+const auto kWait_spin = std::chrono::microseconds(10);
 
 }  // namespace
 
@@ -270,6 +274,18 @@ class Progress {
 // Batches done, groups made, bands drawn.
 Progress gBatches_done, gGroups_made, gBands_drawn;
 
+// Counts a thread in count while it lives.
+class Counted {
+  public:
+    explicit Counted(std::atomic<int>& count) : count_(count) { count_.fetch_add(1, std::memory_order_seq_cst); }
+    ~Counted() { count_.fetch_sub(1, std::memory_order_seq_cst); }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+  private:
+    std::atomic<int>& count_;
+};
+
 // Makes the triangles of an entry on this thread.
 void Make(Batch& batch, Entry& entry) {
     Arena& arena = batch.made[tThread];
@@ -338,12 +354,11 @@ class Pool {
     ~Pool() { Stop(); }
 
     // A new queue (nothing being drawn).
-    void Begin(int count_threads) {
-        Ensure(count_threads);
-        Wake(true);
-    }
-    // The batch in ring slot slot may be made and drawn; its number.
-    uint64_t Launch(int slot, uint32_t groups, int bands) {
+    void Begin(int count_threads) { Ensure(count_threads); }
+    // The batch in ring slot slot may be made and drawn; its number. It
+    // wakes sleeping threads until wanted are awake: none, those awake or
+    // the caller take it.
+    uint64_t Launch(int slot, uint32_t groups, int bands, int wanted) {
         const uint64_t first = available_.load(std::memory_order_relaxed);
         const uint64_t count = (uint64_t)groups + (uint64_t)bands;
         const uint64_t number = batches_++;
@@ -353,8 +368,12 @@ class Pool {
         groups_[slot].store(groups, std::memory_order_relaxed);
         used_[slot] = true;
         tasks_[slot].store(first << 20 | count, std::memory_order_release);
+        if (wanted > 0) {
+            wanted_.store(wanted, std::memory_order_seq_cst);
+            wanted_until_.store(first + count, std::memory_order_seq_cst);
+        }
         available_.store(first + count, std::memory_order_seq_cst);
-        Wake(false);
+        if (wanted > 0 && watching_.load(std::memory_order_seq_cst) == 0) Wake();
         return number;
     }
     // Whether batch number of ring slot slot is made and drawn.
@@ -378,11 +397,12 @@ class Pool {
   private:
     bool Pending() const { return next_.load(std::memory_order_seq_cst) < available_.load(std::memory_order_seq_cst); }
 
-    void Wake(bool rouse) {
+    // Wakes a sleeping thread for the tasks pending; each thread woken
+    // wakes others while tasks are left (the caller wakes one, not all).
+    void Wake() {
         if (sleepers_.load(std::memory_order_seq_cst) > 0) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (rouse) rouse_.fetch_add(1, std::memory_order_seq_cst);
-            wake_.notify_all();
+            wake_.notify_one();
         }
     }
 
@@ -399,6 +419,7 @@ class Pool {
         if ((int)threads_.size() == count) return;
         Stop();
         stop_.store(false, std::memory_order_seq_cst);
+        count_.store(count, std::memory_order_relaxed);
         for (int i = 0; i < count; ++i)
             threads_.emplace_back([this, i] {
                 tThread = i + 1;
@@ -471,24 +492,39 @@ class Pool {
         return true;
     }
 
-    void Loop() {
-        for (;;) {
-            auto start = std::chrono::steady_clock::now();
-            int spins = 0;
-            while (!Pending()) {
-                if (stop_.load(std::memory_order_acquire)) return;
-                Pause();
-                if (++spins % 16 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
+    bool More() const {
+        return next_.load(std::memory_order_seq_cst) < wanted_until_.load(std::memory_order_seq_cst) &&
+               count_.load(std::memory_order_relaxed) - sleepers_.load(std::memory_order_seq_cst) <
+                   wanted_.load(std::memory_order_seq_cst);
+    }
+
+    // Watches for tasks, then sleeps until woken for some; false when the
+    // threads stop.
+    bool Watch() {
+        auto start = std::chrono::steady_clock::now();
+        int spins = 0;
+        Counted watching(watching_);
+        while (!Pending()) {
+            if (stop_.load(std::memory_order_acquire)) return false;
+            Pause();
+            if (++spins % 16 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
+            watching_.fetch_sub(1, std::memory_order_seq_cst);
+            {
                 std::unique_lock<std::mutex> lock(mutex_);
-                const uint32_t roused = rouse_.load(std::memory_order_seq_cst);
-                sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                wake_.wait(lock, [&] {
-                    return Pending() || stop_.load(std::memory_order_seq_cst) ||
-                           rouse_.load(std::memory_order_seq_cst) != roused;
-                });
-                sleepers_.fetch_sub(1, std::memory_order_seq_cst);
-                start = std::chrono::steady_clock::now();
+                Counted sleeping(sleepers_);
+                wake_.wait(lock, [&] { return Pending() || stop_.load(std::memory_order_seq_cst); });
             }
+            watching_.fetch_add(1, std::memory_order_seq_cst);
+            start = std::chrono::steady_clock::now();
+        }
+        return true;
+    }
+
+    void Loop() {
+        while (Watch()) {
+            // Sleeping threads join in, two woken by each, while tasks of a
+            // batch that wants more threads awake are left.
+            for (int more = 0; more < 2 && More(); ++more) Wake();
             while (Take()) {
             }
         }
@@ -499,8 +535,12 @@ class Pool {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};
-    std::atomic<uint32_t> rouse_{0};
     std::atomic<int> sleepers_{0};
+    std::atomic<int> watching_{0};  // threads watching for work before they sleep
+    // The threads the last batch that wanted any wants awake, and the end of its tasks.
+    std::atomic<int> wanted_{0};
+    std::atomic<uint64_t> wanted_until_{0};
+    std::atomic<int> count_{0};  // threads
     // Tasks are numbered from 0 over every scene; the counts only grow.
     std::atomic<uint64_t> next_{0}, available_{0};
     std::atomic<uint64_t> tasks_[kRing] = {};     // first task << 20 | tasks, by slot
@@ -581,8 +621,13 @@ void Launch() {
     Queue& q = gQueue;
     Batch& batch = q.Current();
     FindDeps(batch);
+    // Threads awake for the batch: one for each kThreaded_faces faces or
+    // kWaking_copy_bytes of a copy.
+    const int64_t wanted = batch.copying ? (int64_t)batch.copy.rows * batch.copy.row_bytes / kWaking_copy_bytes
+                                         : batch.faces / kThreaded_faces;
     batch.number = ThePool().Launch((int)(q.launched % kRing), (uint32_t)batch.entries.size(),
-                                    batch.copying ? batch.copy.Bands() : batch.bands);
+                                    batch.copying ? batch.copy.Bands() : batch.bands,
+                                    wanted > kMax_threads ? kMax_threads : (int)wanted);
     ++q.launched;
     ThePool().WaitSlot((int)(q.launched % kRing));
     q.Current().Clear();
@@ -717,10 +762,13 @@ bool QueueRows(const RowCopy& copy, const Range& to, const Range& from) {
     return true;
 }
 
-// Rows of a copy or fill a task makes: up to kMax_bands tasks of 8 or more rows.
-int RowsATask(int rows) {
+// Rows of a copy or fill a task makes: up to kMax_bands tasks of 8 or more
+// rows and kShared_copy_bytes or more.
+int RowsATask(int rows, int row_bytes) {
     const int rows_a_band = (rows + kMax_bands - 1) / kMax_bands;
-    return rows_a_band < 8 ? 8 : rows_a_band;
+    const int least = (int)((kShared_copy_bytes + row_bytes - 1) / row_bytes);
+    const int most = rows_a_band > least ? rows_a_band : least;
+    return most < 8 ? 8 : most;
 }
 
 }  // namespace
@@ -729,12 +777,13 @@ bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int 
     if (rows <= 0 || row_bytes <= 0) return false;
     const Range to = RowsRange(dst, dst_stride, row_bytes, rows), from = RowsRange(src, src_stride, row_bytes, rows);
     if (Overlap(to, from)) return false;
-    return QueueRows(RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows, 0, RowsATask(rows)}, to, from);
+    return QueueRows(RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows, 0, RowsATask(rows, row_bytes)}, to,
+                     from);
 }
 
 bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
     if (rows <= 0 || row_bytes <= 0) return false;
-    return QueueRows(RowCopy{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows)},
+    return QueueRows(RowCopy{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows, row_bytes)},
                      RowsRange(dst, stride, row_bytes, rows), Range{});
 }
 
@@ -742,7 +791,7 @@ bool FillBanded(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t valu
     const int threads = Threads();
     if (rows <= 0 || row_bytes <= 0 || threads == 0 || gQueue.open) return false;
     Flush();
-    const RowCopy fill{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows)};
+    const RowCopy fill{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows, row_bytes)};
     const Range to = RowsRange(dst, stride, row_bytes, rows);
     Queue& q = gQueue;
     q.target = br_raster_target{dst, stride, nullptr, 0, row_bytes / 2, rows, kBr_raster_565};
