@@ -44,10 +44,12 @@ const int kRing = 16;
 // task of a copy makes kShared_copy_bytes or more.
 const uint32_t kThreaded_faces = 64;
 const int64_t kShared_copy_bytes = 32 * 1024, kWaking_copy_bytes = 512 * 1024;
-// How long an idle thread watches for work before it sleeps, and a
-// thread waiting for another's task before it sleeps.
+// How long an idle thread watches for work before it sleeps: while
+// something is queued (more batches of the frame may come) and once
+// nothing is; and a thread waiting for another's task before it sleeps.
+const auto kSpin_queued = std::chrono::microseconds(60);
 const auto kSpin = std::chrono::microseconds(20);
-const auto kWait_spin = std::chrono::microseconds(10);
+const auto kWait_spin = std::chrono::microseconds(50);
 
 }  // namespace
 
@@ -187,6 +189,7 @@ struct Batch {
     Range writes[2];
     std::vector<Range> reads;
     bool copying = false;
+    bool everyone = false;  // every thread awake for it
     RowCopy copy{};
     Dep deps[kRing];
     int ndeps = 0;
@@ -198,6 +201,7 @@ struct Batch {
         for (Arena& a : made) a.Reset();
         reads.clear();
         copying = false;
+        everyone = false;
         ndeps = 0;
     }
     // Opens the batch for drawing into target.
@@ -273,6 +277,8 @@ class Progress {
 
 // Batches done, groups made, bands drawn.
 Progress gBatches_done, gGroups_made, gBands_drawn;
+// Whether something is queued, for the threads.
+std::atomic<bool> gQueued{false};
 
 // Counts a thread in count while it lives.
 class Counted {
@@ -507,7 +513,9 @@ class Pool {
         while (!Pending()) {
             if (stop_.load(std::memory_order_acquire)) return false;
             Pause();
-            if (++spins % 16 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
+            if (++spins % 16 != 0) continue;
+            const auto watched = std::chrono::steady_clock::now() - start;
+            if (watched < kSpin || (watched < kSpin_queued && gQueued.load(std::memory_order_relaxed))) continue;
             watching_.fetch_sub(1, std::memory_order_seq_cst);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
@@ -623,8 +631,9 @@ void Launch() {
     FindDeps(batch);
     // Threads awake for the batch: one for each kThreaded_faces faces or
     // kWaking_copy_bytes of a copy.
-    const int64_t wanted = batch.copying ? (int64_t)batch.copy.rows * batch.copy.row_bytes / kWaking_copy_bytes
-                                         : batch.faces / kThreaded_faces;
+    const int64_t wanted = batch.everyone  ? kMax_threads
+                           : batch.copying ? (int64_t)batch.copy.rows * batch.copy.row_bytes / kWaking_copy_bytes
+                                           : batch.faces / kThreaded_faces;
     batch.number = ThePool().Launch((int)(q.launched % kRing), (uint32_t)batch.entries.size(),
                                     batch.copying ? batch.copy.Bands() : batch.bands,
                                     wanted > kMax_threads ? kMax_threads : (int)wanted);
@@ -638,6 +647,7 @@ void Launch() {
 // Nothing is queued any more.
 void Ended() {
     gKit_render_queued = false;
+    gQueued.store(false, std::memory_order_relaxed);
     if (++gKit_render_queue == 0) gKit_render_queue = 1;
 }
 
@@ -740,6 +750,7 @@ bool Start(const br_raster_target& target) {
     ThePool().Begin(threads);
     q.open = true;
     gKit_render_queued = true;
+    gQueued.store(true, std::memory_order_relaxed);
     return false;
 }
 
@@ -802,6 +813,7 @@ bool FillBanded(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t valu
     ThePool().Begin(threads);
     gKit_render_queued = true;
     Batch& batch = q.Current();
+    batch.everyone = true;
     batch.copying = true;
     batch.copy = fill;
     batch.writes[0] = to;
