@@ -1,8 +1,9 @@
 // Whole-frame benchmark of the kit's renderer: textured (perspective-correct
 // material), depth-tested layers covering a 640 x 480 RGB 565 frame three
-// times, against a plain fill of the same number of colour and depth pixels
-// with the kit's pixelmap fill (three fills of the colour and of the depth
-// pixelmap). The standard scene splits each layer into about 6,700
+// times, against a fill of the same number of colour and depth pixels
+// with the kit's pixelmap fill in bands (three fills of the colour and of the depth
+// pixelmap) on as many threads: the frames are drawn in turn on all the
+// drawing threads and on the calling thread alone. The standard scene splits each layer into about 6,700
 // triangles (20,000 in all); `--scene big` draws each layer as two, so that
 // the cost of the pixels is seen apart from that of the triangles.
 // `--scene race` draws the layers as a race frame's world is drawn: layers
@@ -11,8 +12,10 @@
 // them), front to back as the track's opaque columns; then a filtered sky
 // behind them (the pixels of a sky drawn first without depth), and last a
 // see-through layer over a quarter of the view. Prints the best of
-// repeated frames:
-//   render_ms=... fill_ms=... ratio=...
+// repeated frames on all the threads, then on one, then the ratio of the
+// first to a plain scalar fill on one thread:
+//   render_ms=... fill_ms=... ratio=... threads=... render_1_ms=... fill_1_ms=... ratio_1=...
+//   scalar_fill_ms=... scalar_ratio=...
 // and, on stderr, the scene's size, the medians and a bare store loop over
 // the same pixels for comparison.
 #include <algorithm>
@@ -38,6 +41,14 @@ double Median(std::vector<double> v) {
 }
 
 double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// A fill of 16-bit pixels one at a time (not vectorised).
+__attribute__((optimize("no-tree-vectorize"))) void ScalarFill(br_pixelmap* pm, uint16_t value) {
+    for (int y = 0; y < pm->height; ++y) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(pm->pixels) + y * pm->row_bytes);
+        for (int x = 0; x < pm->width; ++x) row[x] = value;
+    }
+}
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -193,8 +204,12 @@ int main(int argc, char** argv) {
     for (br_model* m : race.models) triangles += m->nfaces;
     static uint8_t work_area[300000];
     BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work_area, sizeof work_area);
-    std::vector<double> render_ms;
-    for (int frame = 0; frame < kFrames + 1; ++frame) {
+    const int threads = BrRenderThreads() + 1;
+    std::vector<double> render_ms, render_1_ms;
+    // On all the threads and on one in turn (the last frame on all).
+    for (int frame = 0; frame < 2 * kFrames + 2; ++frame) {
+        const bool one = frame % 2 == 0;
+        BrRenderThreadsSet(one ? 0 : -1);
         BrPixelmapFill(colour, 0);
         BrPixelmapFill(depth, 0xFFFF);
         double t0 = Now();
@@ -211,7 +226,7 @@ int main(int argc, char** argv) {
         }
         BrRenderFlush();  // the frame is drawn once its pixels are there
         double t1 = Now();
-        if (frame > 0) render_ms.push_back(t1 - t0);
+        if (frame > 1) (one ? render_1_ms : render_ms).push_back(t1 - t0);
     }
     // Pixels covered, and a digest of the frame's colour and depth (the
     // same for any change that keeps the pixels).
@@ -230,17 +245,27 @@ int main(int argc, char** argv) {
     }
     BrRendererEnd();
 
-    // The plain fill: the same number of colour and depth pixels (three screens).
-    std::vector<double> fill_ms;
-    for (int frame = 0; frame < kFrames + 1; ++frame) {
+    // The fill: the same number of colour and depth pixels (three screens),
+    // on all the threads, on one and scalar (each kind in a row: the threads
+    // stay awake from one to the next).
+    std::vector<double> fill_ms, fill_1_ms, scalar_ms;
+    for (int frame = 0; frame < 3 * kFrames + 3; ++frame) {
+        const int kind = frame / (kFrames + 1);
+        BrRenderThreadsSet(kind == 0 ? -1 : 0);
         double t0 = Now();
         for (int pass = 0; pass < 3; ++pass) {
-            BrPixelmapFill(colour, (br_uint32)(0x1234 + pass));
-            BrPixelmapFill(depth, (br_uint32)(0xFFFF - pass));
+            if (kind == 2) {
+                ScalarFill(colour, (uint16_t)(0x1234 + pass));
+                ScalarFill(depth, (uint16_t)(0xFFFF - pass));
+            } else {
+                BrPixelmapFillBanded(colour, (br_uint32)(0x1234 + pass));
+                BrPixelmapFillBanded(depth, (br_uint32)(0xFFFF - pass));
+            }
         }
         double t1 = Now();
-        if (frame > 0) fill_ms.push_back(t1 - t0);
+        if (frame % (kFrames + 1) > 0) (kind == 0 ? fill_ms : kind == 1 ? fill_1_ms : scalar_ms).push_back(t1 - t0);
     }
+    BrRenderThreadsSet(-1);
     // A bare store loop over the same pixels (what memory bandwidth allows).
     std::vector<uint16_t> fc((size_t)kWidth * kHeight), fz((size_t)kWidth * kHeight);
     std::vector<double> store_ms;
@@ -259,13 +284,16 @@ int main(int argc, char** argv) {
         if (frame > 0) store_ms.push_back(t1 - t0);
     }
 
-    double r = Best(render_ms), f = Best(fill_ms);
+    double r = Best(render_ms), f = Best(fill_ms), r1 = Best(render_1_ms), f1 = Best(fill_1_ms), fs = Best(scalar_ms);
     std::fprintf(stderr,
                  "triangles=%d covered=%ld of %d digest=%08x median render_ms=%.3f fill_ms=%.3f store_loop_ms=%.3f "
                  "(%u)\n",
                  triangles, covered, kWidth * kHeight, digest, Median(render_ms), Median(fill_ms), Best(store_ms),
                  sum & 1);
-    std::printf("render_ms=%.3f fill_ms=%.3f ratio=%.2f\n", r, f, f > 0 ? r / f : 0.0);
+    std::printf(
+        "render_ms=%.3f fill_ms=%.3f ratio=%.2f threads=%d render_1_ms=%.3f fill_1_ms=%.3f ratio_1=%.2f "
+        "scalar_fill_ms=%.3f scalar_ratio=%.2f\n",
+        r, f, f > 0 ? r / f : 0.0, threads, r1, f1, f1 > 0 ? r1 / f1 : 0.0, fs, fs > 0 ? r / fs : 0.0);
 
     BrActorFree(root);
     for (br_model* m : race.models) BrModelFree(m);

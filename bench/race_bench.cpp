@@ -5,13 +5,18 @@
 // the frame rendering (the sparks' and the smoke's drawing included), the
 // opponents' frame (five opponents race: the copied race list gives the
 // demo race five) and the rest (the visual effects' frame step and the
-// explosions among it). After the warm-up, the mean of a fixed
-// number of frames is compared with the kit's plain fill of one frame's
-// colour and depth pixels (the back screen and its depth buffer) measured in
-// the same run. A digest of the measured frames' pictures goes to stderr
-// (the same for any change that keeps the pixels). Prints, as its last line:
-//   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=... recording=...
-//   drone_ms=...
+// explosions among it). After the warm-up, a fixed number of frames is
+// measured, drawn in turn on all the drawing threads and on the calling
+// thread alone; the mean of each is compared with the kit's fill of one
+// frame's colour and depth pixels (the back screen and its depth buffer) on
+// as many threads, measured in the same run, and the mean on all threads
+// with a plain scalar fill on one thread as well. A digest of the measured
+// frames' pictures goes to stderr (the same for any change that keeps the
+// pixels). Prints, as its last line (figures of all the threads, then of
+// one: frame_1_ms and ratio_1, then the scalar fill's):
+//   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=...
+//   threads=... frame_1_ms=... fill_1_ms=... ratio_1=... scalar_fill_ms=... scalar_ratio=...
+//   recording=... drone_ms=...
 // (drone_ms: the drones' frame alone, timed on the race as it stands once
 // the measured frames are over).
 // Arguments: [game folder (default: the build's demo folder)] [frames]
@@ -37,6 +42,7 @@
 #include "game/race_loop.h"
 #include "host/host.h"
 #include "kit/pixelmap.h"
+#include "kit/render.h"
 #include "platform/demo_race_drivers.h"
 #include "platform/draw_2d.h"
 #include "platform/pd_services.h"
@@ -97,7 +103,8 @@ struct tFrame_figures {
     double frame = 0, physics = 0, render = 0, ai = 0;
 };
 
-tFrame_figures gTotals;
+tFrame_figures gTotals, gTotals_one;  // on all the drawing threads, on one
+bool gOne_thread = false;             // the frame being drawn on one thread
 uint64_t gDigest = 14695981039346656037ull;
 int gFrame_number = 0;
 double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0, gAI_start = 0;
@@ -109,15 +116,33 @@ void RemoveFolder() {
     fs::remove_all(gFolder, error);
 }
 
-double FillMs() {
+// A fill of 16-bit pixels one at a time (not vectorised).
+__attribute__((optimize("no-tree-vectorize"))) void ScalarFill(br_pixelmap* pm, uint16_t value) {
+    for (int y = 0; y < pm->height; y++) {
+        uint16_t* row =
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(pm->pixels) + (std::ptrdiff_t)y * pm->row_bytes);
+        for (int x = 0; x < pm->width; x++) row[x] = value;
+    }
+}
+
+// The best time of the back screen's and depth buffer's fills: the kit's
+// on threads drawing threads (0: the machine's), or the scalar one.
+double FillMs(int threads, bool scalar = false) {
+    BrRenderThreadsSet(threads);
     double best = 1e30;
     for (int i = 0; i < kFill_repeats; i++) {
         double start = Now();
-        BrPixelmapFill(gBack_screen, 0x12341234u);
-        BrPixelmapFill(gDepth_buffer, 0xFFFFFFFFu);
+        if (scalar) {
+            ScalarFill(gBack_screen, 0x1234);
+            ScalarFill(gDepth_buffer, 0xFFFF);
+        } else {
+            BrPixelmapFillBanded(gBack_screen, 0x12341234u);
+            BrPixelmapFillBanded(gDepth_buffer, 0xFFFFFFFFu);
+        }
         double t = Now() - start;
         best = t < best ? t : best;
     }
+    BrRenderThreadsSet(-1);
     return best;
 }
 
@@ -136,15 +161,22 @@ double DroneMs() {
 void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n, ai = gTotals.ai / n;
-    double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
-    std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
-                 kWarm_up_frames, (unsigned long long)gDigest);
-    double drone = DroneMs();
+    const double frame_1 = gTotals_one.frame / (gTotals_one.frames > 0 ? gTotals_one.frames : 1);
+    BrRenderThreadsSet(-1);
+    const int threads = BrRenderThreads() + 1;
+    const bool filled = gBack_screen != nullptr && gDepth_buffer != nullptr;
+    const double fill = filled ? FillMs(-1) : 0.0, fill_1 = filled ? FillMs(0) : 0.0;
+    const double scalar_fill = filled ? FillMs(0, true) : 0.0;
+    std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n",
+                 gTotals.frames + gTotals_one.frames, kWarm_up_frames, (unsigned long long)gDigest);
+    const double drone = DroneMs();
     std::printf(
-        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f recording=%d "
+        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f threads=%d "
+        "frame_1_ms=%.4f fill_1_ms=%.4f ratio_1=%.2f scalar_fill_ms=%.4f scalar_ratio=%.2f recording=%d "
         "drone_ms=%.4f\n",
-        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, gRecording,
-        drone);
+        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, threads,
+        frame_1, fill_1, fill_1 > 0 ? frame_1 / fill_1 : 0.0, scalar_fill, scalar_fill > 0 ? frame / scalar_fill : 0.0,
+        gRecording, drone);
     std::fflush(stdout);
 }
 
@@ -166,14 +198,15 @@ void DigestFrame() {
 void Observe(const char* step) {
     double now = Now();
     bool measuring = gFrame_number > kWarm_up_frames;
+    tFrame_figures& totals = gOne_thread ? gTotals_one : gTotals;
     if (std::strcmp(gPrevious_step, "UpdateCarsAndPhysics") == 0 && measuring) {
-        gTotals.physics += now - gPhysics_start;
+        totals.physics += now - gPhysics_start;
     }
     if (std::strcmp(gPrevious_step, "RenderFrame") == 0 && measuring) {
-        gTotals.render += now - gRender_start;
+        totals.render += now - gRender_start;
     }
     if (std::strcmp(gPrevious_step, "ProcessAI") == 0 && measuring) {
-        gTotals.ai += now - gAI_start;
+        totals.ai += now - gAI_start;
     }
     // The first frame's InitActionReplay has run: recording off when asked.
     if (!gRecording && std::strcmp(gPrevious_step, "InitActionReplay") == 0) {
@@ -182,6 +215,10 @@ void Observe(const char* step) {
     gPrevious_step = step;
     if (std::strcmp(step, "Timers_StartFrame") == 0) {
         gFrame_number++;
+        // Measured frames are drawn on all the threads and on one in turn.
+        gOne_thread = gFrame_number > kWarm_up_frames && gFrame_number % 2 == 0;
+        BrRenderThreadsSet(gOne_thread ? 0 : -1);
+        now = Now();
         gFrame_start = now;
     } else if (std::strcmp(step, "UpdateCarsAndPhysics") == 0) {
         gPhysics_start = now;
@@ -190,9 +227,10 @@ void Observe(const char* step) {
     } else if (std::strcmp(step, "ProcessAI") == 0) {
         gAI_start = now;
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
-        gTotals.frame += now - gFrame_start;
+        totals.frame += now - gFrame_start;
+        totals.frames++;
         DigestFrame();
-        if (++gTotals.frames == gMeasured_frames) {
+        if (gTotals.frames + gTotals_one.frames == gMeasured_frames) {
             Report();
             gRace_step_observer = nullptr;
             QuitGame();
@@ -242,6 +280,6 @@ int main(int argc, char** argv) {
     WinMain(nullptr, nullptr, command_line, 1);
     // The game ends through QuitGame once the frames are measured; a game
     // that returns (or quits first) measured too few.
-    std::fprintf(stderr, "race_bench: the game ended after %d measured frames\n", gTotals.frames);
+    std::fprintf(stderr, "race_bench: the game ended after %d measured frames\n", gTotals.frames + gTotals_one.frames);
     return 1;
 }

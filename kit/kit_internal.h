@@ -36,6 +36,12 @@ bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char*
                         int rows);
 // The same for a fill of rows of 16-bit pixels.
 bool KitRenderQueueFill(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value);
+// The fill made at once in bands on the drawing threads (false: no threads).
+bool KitRenderFillBanded(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value);
+
+// pixel_fill.cpp: fills rows rows of row_bytes (stride apart) with 16-bit
+// value, in wide stores (an odd last byte is left as it is).
+void KitFillRows16(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value);
 
 // kit_memory.cpp: BrResFree for a block queued drawing cannot read.
 void KitResFreeUnread(void* res);

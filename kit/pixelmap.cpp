@@ -101,6 +101,11 @@ void FillRect(br_pixelmap* pm, br_int32 x0, br_int32 y0, br_int32 x1, br_int32 y
     if (size == 2 && gKit_render_queued &&
         KitRenderQueueFill(RowAt(pm, y0) + (ptrdiff_t)x0 * 2, pm->row_bytes, 2 * (x1 - x0), y1 - y0, (br_uint16)colour))
         return;
+    if (size == 2) {
+        KitRenderSettle();
+        KitFillRows16(RowAt(pm, y0) + (ptrdiff_t)x0 * 2, pm->row_bytes, 2 * (x1 - x0), y1 - y0, (br_uint16)colour);
+        return;
+    }
     for (br_int32 y = y0; y < y1; y++) {
         br_uint8* p = RowStart(pm, y) + (ptrdiff_t)x0 * size;
         if (size == 1) {
@@ -329,6 +334,14 @@ void BrPixelmapPixelSet(br_pixelmap* pm, br_int32 x, br_int32 y, br_uint32 colou
 void BrPixelmapFill(br_pixelmap* pm, br_uint32 colour) {
     if (!Drawable(pm)) return;
     FillRect(pm, 0, 0, pm->width, pm->height, colour);
+    NoteFilled(pm, colour);
+}
+
+void BrPixelmapFillBanded(br_pixelmap* pm, br_uint32 colour) {
+    if (!Drawable(pm)) return;
+    if (kPixelSize[pm->type] != 2 ||
+        !KitRenderFillBanded(RowAt(pm, 0), pm->row_bytes, 2 * pm->width, pm->height, (br_uint16)colour))
+        FillRect(pm, 0, 0, pm->width, pm->height, colour);
     NoteFilled(pm, colour);
 }
 

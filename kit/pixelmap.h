@@ -127,6 +127,9 @@ void BrPixelmapPixelSet(br_pixelmap* pm, br_int32 x, br_int32 y, br_uint32 colou
 
 // Drawing, all clipped to the pixelmap; colours are raw pixel values.
 void BrPixelmapFill(br_pixelmap* pm, br_uint32 colour);
+// BrPixelmapFill made in bands of rows on the drawing threads and the
+// caller's, as scenes are drawn (the same pixels).
+void BrPixelmapFillBanded(br_pixelmap* pm, br_uint32 colour);
 void BrPixelmapRectangleFill(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);
 void BrPixelmapRectangle(br_pixelmap* pm, br_int32 x, br_int32 y, br_int32 w, br_int32 h, br_uint32 colour);  // outline
 // Copies a rectangle of src (at sx, sy) to dst at (x, y); pixel types must match.

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/kit_internal.h"
 #include "kit/kit_memory.h"
 #include "kit/pixelmap.h"
+#include "kit/raster_internal.h"
 #include "kit/registry.h"
 
 namespace {
@@ -167,6 +169,30 @@ TEST(KitPixelmap, FreeTakesPixelmapOutOfTheRegistries) {
     BrPixelmapFree(pm);
     EXPECT_EQ(BrMapFind("gone.pix"), nullptr);
     EXPECT_EQ(BrTableFind("gone.pix"), nullptr);
+}
+
+// The wide fills of each level write every pair of bytes of each row, from
+// any byte of memory, and nothing else (rows 3 apart by a stride that
+// leaves bytes between them; an odd last byte stays).
+TEST(KitPixelmap, WideFillsWriteEachRowExactly) {
+    for (int level : {raster::kSpans_sse2, raster::kSpans_avx2}) {
+        raster::UseSpanLevel(level);
+        for (int bytes = 0; bytes <= 300; ++bytes)
+            for (int offset = 0; offset < 4; ++offset) {
+                const int stride = bytes + 37, rows = 3;
+                std::vector<br_uint8> store((size_t)stride * rows + 64, 0xA5);
+                KitFillRows16(store.data() + 8 + offset, stride, bytes, rows, 0x1C3E);
+                int wrong = 0;
+                for (size_t i = 0; i < store.size(); ++i) {
+                    const long at = (long)i - 8 - offset, row = at >= 0 ? at / stride : -1, col = at - row * stride;
+                    const bool filled = row >= 0 && row < rows && col < (bytes & ~1);
+                    const br_uint8 expected = !filled ? 0xA5 : col % 2 == 0 ? 0x3E : 0x1C;
+                    wrong += store[i] != expected;
+                }
+                EXPECT_EQ(wrong, 0) << "level " << level << " bytes " << bytes << " offset " << offset;
+            }
+    }
+    raster::UseSimdSpans(true);
 }
 
 TEST(KitPixelmap, InvertedRowsRunBottomUp) {

@@ -124,6 +124,8 @@ bool UseSpanLevel(int level) {
 #endif
 }
 
+int SpanLevel() { return gSpan_level; }
+
 bool UseSimdSpans(bool on) {
     UseSpanLevel(on ? kSpans_avx2 : kSpans_plain);
 #if defined(__SSE2__)

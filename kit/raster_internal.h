@@ -283,6 +283,8 @@ enum { kSpans_plain = 0, kSpans_sse2, kSpans_avx2 };
 // Set-ups made after it take the loops up to level (the default: the best
 // the machine has). Returns whether the machine has that level's loops.
 bool UseSpanLevel(int level);
+// The level set-ups take now.
+int SpanLevel();
 // UseSpanLevel of the best loops (on) or the plain ones; whether SSE2
 // loops are built in.
 bool UseSimdSpans(bool on);

@@ -2,13 +2,17 @@
 // them.
 #include "kit/render_queue.h"
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -34,10 +38,18 @@ const int kMax_threads = 15;
 // the next ones are queued; up to kRing batches are queued or being drawn.
 const uint32_t kBatch_faces = 1024;
 const int kRing = 16;
-// A scene of fewer faces than this is drawn by the caller alone.
+// A scene of fewer faces than this is drawn by the caller alone; a batch
+// of fewer wakes no thread, nor a copy or fill of fewer bytes than
+// kWaking_copy_bytes (a copy is bound by memory more than by threads). A
+// task of a copy makes kShared_copy_bytes or more.
 const uint32_t kThreaded_faces = 64;
-// How long an idle thread watches for work before it sleeps.
-const auto kSpin = std::chrono::microseconds(2000);
+const int64_t kShared_copy_bytes = 32 * 1024, kWaking_copy_bytes = 512 * 1024;
+// How long an idle thread watches for work before it sleeps: while
+// something is queued (more batches of the frame may come) and once
+// nothing is; and a thread waiting for another's task before it sleeps.
+const auto kSpin_queued = std::chrono::microseconds(60);
+const auto kSpin = std::chrono::microseconds(20);
+const auto kWait_spin = std::chrono::microseconds(50);
 
 }  // namespace
 
@@ -158,10 +170,7 @@ struct RowCopy {
             if (src) {
                 std::memmove(d, src + (std::ptrdiff_t)r * src_stride, (size_t)row_bytes);
             } else {
-                const uint64_t four = value * 0x0001000100010001ull;
-                int i = 0;
-                for (; i + 8 <= row_bytes; i += 8) std::memcpy(d + i, &four, 8);
-                for (; i + 1 < row_bytes; i += 2) std::memcpy(d + i, &value, 2);
+                KitFillRows16(d, dst_stride, row_bytes, 1, value);
             }
         }
     }
@@ -180,6 +189,7 @@ struct Batch {
     Range writes[2];
     std::vector<Range> reads;
     bool copying = false;
+    bool everyone = false;  // every thread awake for it
     RowCopy copy{};
     Dep deps[kRing];
     int ndeps = 0;
@@ -191,6 +201,7 @@ struct Batch {
         for (Arena& a : made) a.Reset();
         reads.clear();
         copying = false;
+        everyone = false;
         ndeps = 0;
     }
     // Opens the batch for drawing into target.
@@ -223,23 +234,62 @@ thread_local int tThread = 0;  // 0: the caller's; 1 .. : the workers'
 thread_local std::vector<Tri> tMaking;
 thread_local br_raster_depth_tiles tTiles;  // the band being drawn's
 
-// A wait for another thread: a pause of the processor at first, then the
-// processor offered to other threads (on a busy machine the one waited
-// for may be among them).
-class Backoff {
-  public:
-    void Wait() {
-        if (++n_ < 64) {
+inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
+    _mm_pause();
 #endif
-        } else {
-            std::this_thread::yield();
+}
+
+// A count moved by the threads whenever something others may wait for is
+// done; a waiter watches for a moment, then sleeps on it until it moves.
+class Progress {
+  public:
+    // After what is waited for is stored.
+    void Moved() {
+        count_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0)
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+    template <typename Ready>
+    void WaitFor(Ready ready) {
+        if (ready()) return;
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 1;; ++n) {
+            Pause();
+            if (ready()) return;
+            if (n % 16 == 0 && std::chrono::steady_clock::now() - start >= kWait_spin) break;
+        }
+        for (;;) {
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            const uint32_t seen = count_.load(std::memory_order_seq_cst);
+            if (!ready())
+                syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+            sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+            if (ready()) return;
         }
     }
 
   private:
-    int n_ = 0;
+    std::atomic<uint32_t> count_{0};
+    std::atomic<int> sleepers_{0};
+    static_assert(sizeof(std::atomic<uint32_t>) == 4, "a futex word");
+};
+
+// Batches done, groups made, bands drawn.
+Progress gBatches_done, gGroups_made, gBands_drawn;
+// Whether something is queued, for the threads.
+std::atomic<bool> gQueued{false};
+
+// Counts a thread in count while it lives.
+class Counted {
+  public:
+    explicit Counted(std::atomic<int>& count) : count_(count) { count_.fetch_add(1, std::memory_order_seq_cst); }
+    ~Counted() { count_.fetch_sub(1, std::memory_order_seq_cst); }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+  private:
+    std::atomic<int>& count_;
 };
 
 // Makes the triangles of an entry on this thread.
@@ -282,8 +332,8 @@ void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int ro
         }
         if (!(entry.bands & bit) || hidden) continue;
         for (int w = 0; w < entry.nwaits; ++w) {
-            Backoff backoff;
-            while (!BatchDone(entry.waits[w].slot, entry.waits[w].number)) backoff.Wait();
+            const Waited& waited = entry.waits[w];
+            gBatches_done.WaitFor([&] { return BatchDone(waited.slot, waited.number); });
         }
         if (!asked) {
             asked = true;
@@ -310,12 +360,11 @@ class Pool {
     ~Pool() { Stop(); }
 
     // A new queue (nothing being drawn).
-    void Begin(int count_threads) {
-        Ensure(count_threads);
-        Wake(true);
-    }
-    // The batch in ring slot slot may be made and drawn; its number.
-    uint64_t Launch(int slot, uint32_t groups, int bands) {
+    void Begin(int count_threads) { Ensure(count_threads); }
+    // The batch in ring slot slot may be made and drawn; its number. It
+    // wakes sleeping threads until wanted are awake: none, those awake or
+    // the caller take it.
+    uint64_t Launch(int slot, uint32_t groups, int bands, int wanted) {
         const uint64_t first = available_.load(std::memory_order_relaxed);
         const uint64_t count = (uint64_t)groups + (uint64_t)bands;
         const uint64_t number = batches_++;
@@ -325,8 +374,12 @@ class Pool {
         groups_[slot].store(groups, std::memory_order_relaxed);
         used_[slot] = true;
         tasks_[slot].store(first << 20 | count, std::memory_order_release);
+        if (wanted > 0) {
+            wanted_.store(wanted, std::memory_order_seq_cst);
+            wanted_until_.store(first + count, std::memory_order_seq_cst);
+        }
         available_.store(first + count, std::memory_order_seq_cst);
-        Wake(false);
+        if (wanted > 0 && watching_.load(std::memory_order_seq_cst) == 0) Wake();
         return number;
     }
     // Whether batch number of ring slot slot is made and drawn.
@@ -337,9 +390,9 @@ class Pool {
     void WaitSlot(int slot) {
         if (!used_[slot]) return;
         const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
-        Backoff backoff;
         while (!Done(slot, number)) {
-            if (!Take()) backoff.Wait();
+            // Every task is taken (only the caller launches): wait for the last.
+            if (!Take()) gBatches_done.WaitFor([&] { return Done(slot, number); });
         }
     }
     // Takes tasks until every batch launched is made and drawn.
@@ -350,11 +403,12 @@ class Pool {
   private:
     bool Pending() const { return next_.load(std::memory_order_seq_cst) < available_.load(std::memory_order_seq_cst); }
 
-    void Wake(bool rouse) {
+    // Wakes a sleeping thread for the tasks pending; each thread woken
+    // wakes others while tasks are left (the caller wakes one, not all).
+    void Wake() {
         if (sleepers_.load(std::memory_order_seq_cst) > 0) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (rouse) rouse_.fetch_add(1, std::memory_order_seq_cst);
-            wake_.notify_all();
+            wake_.notify_one();
         }
     }
 
@@ -371,6 +425,7 @@ class Pool {
         if ((int)threads_.size() == count) return;
         Stop();
         stop_.store(false, std::memory_order_seq_cst);
+        count_.store(count, std::memory_order_relaxed);
         for (int i = 0; i < count; ++i)
             threads_.emplace_back([this, i] {
                 tThread = i + 1;
@@ -415,15 +470,15 @@ class Pool {
         const uint64_t number = batch_of_[slot].load(std::memory_order_relaxed);
         if (i < groups) {
             Make(batch, batch.entries[i]);
-            makes_left_[slot].fetch_sub(1, std::memory_order_acq_rel);
+            if (makes_left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) gGroups_made.Moved();
         } else {
             const int b = (int)(i - groups);
-            Backoff backoff;
-            while (makes_left_[slot].load(std::memory_order_acquire) > 0) backoff.Wait();
+            gGroups_made.WaitFor([&] { return makes_left_[slot].load(std::memory_order_acquire) <= 0; });
             for (int d = 0; d < batch.ndeps; ++d) {
                 const Dep& dep = batch.deps[d];
                 const std::atomic<uint64_t>& done = dep.banded ? band_done_[dep.slot][b] : done_[dep.slot];
-                while (done.load(std::memory_order_acquire) <= dep.number) backoff.Wait();
+                Progress& progress = dep.banded ? gBands_drawn : gBatches_done;
+                progress.WaitFor([&] { return done.load(std::memory_order_acquire) > dep.number; });
             }
             if (batch.copying) {
                 batch.copy.Rows(b);
@@ -434,31 +489,50 @@ class Pool {
                 DrawBand(batch, tTiles, row0, row1, 1ull << b);
             }
             band_done_[slot][b].store(number + 1, std::memory_order_release);
+            gBands_drawn.Moved();
         }
-        if (left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (left_[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) {
             done_[slot].store(number + 1, std::memory_order_release);
+            gBatches_done.Moved();
+        }
+        return true;
+    }
+
+    bool More() const {
+        return next_.load(std::memory_order_seq_cst) < wanted_until_.load(std::memory_order_seq_cst) &&
+               count_.load(std::memory_order_relaxed) - sleepers_.load(std::memory_order_seq_cst) <
+                   wanted_.load(std::memory_order_seq_cst);
+    }
+
+    // Watches for tasks, then sleeps until woken for some; false when the
+    // threads stop.
+    bool Watch() {
+        auto start = std::chrono::steady_clock::now();
+        int spins = 0;
+        Counted watching(watching_);
+        while (!Pending()) {
+            if (stop_.load(std::memory_order_acquire)) return false;
+            Pause();
+            if (++spins % 16 != 0) continue;
+            const auto watched = std::chrono::steady_clock::now() - start;
+            if (watched < kSpin || (watched < kSpin_queued && gQueued.load(std::memory_order_relaxed))) continue;
+            watching_.fetch_sub(1, std::memory_order_seq_cst);
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                Counted sleeping(sleepers_);
+                wake_.wait(lock, [&] { return Pending() || stop_.load(std::memory_order_seq_cst); });
+            }
+            watching_.fetch_add(1, std::memory_order_seq_cst);
+            start = std::chrono::steady_clock::now();
+        }
         return true;
     }
 
     void Loop() {
-        for (;;) {
-            auto start = std::chrono::steady_clock::now();
-            int spins = 0;
-            Backoff backoff;
-            while (!Pending()) {
-                if (stop_.load(std::memory_order_acquire)) return;
-                backoff.Wait();
-                if (++spins % 64 != 0 || std::chrono::steady_clock::now() - start < kSpin) continue;
-                std::unique_lock<std::mutex> lock(mutex_);
-                const uint32_t roused = rouse_.load(std::memory_order_seq_cst);
-                sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                wake_.wait(lock, [&] {
-                    return Pending() || stop_.load(std::memory_order_seq_cst) ||
-                           rouse_.load(std::memory_order_seq_cst) != roused;
-                });
-                sleepers_.fetch_sub(1, std::memory_order_seq_cst);
-                start = std::chrono::steady_clock::now();
-            }
+        while (Watch()) {
+            // Sleeping threads join in, two woken by each, while tasks of a
+            // batch that wants more threads awake are left.
+            for (int more = 0; more < 2 && More(); ++more) Wake();
             while (Take()) {
             }
         }
@@ -469,8 +543,12 @@ class Pool {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};
-    std::atomic<uint32_t> rouse_{0};
     std::atomic<int> sleepers_{0};
+    std::atomic<int> watching_{0};  // threads watching for work before they sleep
+    // The threads the last batch that wanted any wants awake, and the end of its tasks.
+    std::atomic<int> wanted_{0};
+    std::atomic<uint64_t> wanted_until_{0};
+    std::atomic<int> count_{0};  // threads
     // Tasks are numbered from 0 over every scene; the counts only grow.
     std::atomic<uint64_t> next_{0}, available_{0};
     std::atomic<uint64_t> tasks_[kRing] = {};     // first task << 20 | tasks, by slot
@@ -551,8 +629,14 @@ void Launch() {
     Queue& q = gQueue;
     Batch& batch = q.Current();
     FindDeps(batch);
+    // Threads awake for the batch: one for each kThreaded_faces faces or
+    // kWaking_copy_bytes of a copy.
+    const int64_t wanted = batch.everyone  ? kMax_threads
+                           : batch.copying ? (int64_t)batch.copy.rows * batch.copy.row_bytes / kWaking_copy_bytes
+                                           : batch.faces / kThreaded_faces;
     batch.number = ThePool().Launch((int)(q.launched % kRing), (uint32_t)batch.entries.size(),
-                                    batch.copying ? batch.copy.Bands() : batch.bands);
+                                    batch.copying ? batch.copy.Bands() : batch.bands,
+                                    wanted > kMax_threads ? kMax_threads : (int)wanted);
     ++q.launched;
     ThePool().WaitSlot((int)(q.launched % kRing));
     q.Current().Clear();
@@ -563,6 +647,7 @@ void Launch() {
 // Nothing is queued any more.
 void Ended() {
     gKit_render_queued = false;
+    gQueued.store(false, std::memory_order_relaxed);
     if (++gKit_render_queue == 0) gKit_render_queue = 1;
 }
 
@@ -614,16 +699,26 @@ void SetThreads(int count) {
     gThreads_asked = count < 0 ? -1 : count > kMax_threads ? kMax_threads : count;
 }
 
+int ThreadsOf(const char* setting, int processors) {
+    // A number of drawing threads, the caller's among them.
+    if (setting && *setting) {
+        char* end = nullptr;
+        const long asked = std::strtol(setting, &end, 10);
+        if (*end == '\0' && asked >= 1) return asked - 1 > kMax_threads ? kMax_threads : (int)(asked - 1);
+    }
+    // The processors this process may run on, less the caller's; one
+    // worker beside the caller would only wait for it.
+    const int workers = processors - 1;
+    return workers < 2 ? 0 : workers > kMax_threads ? kMax_threads : workers;
+}
+
 int Threads() {
     if (gThreads_asked >= 0) return gThreads_asked;
     static const int count = [] {
-        // The processors this process may run on, less the caller's; one
-        // worker beside the caller would only wait for it.
         cpu_set_t set;
-        int cores =
+        const int processors =
             sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : (int)std::thread::hardware_concurrency();
-        cores -= 1;
-        return cores < 2 ? 0 : cores > kMax_threads ? kMax_threads : cores;
+        return ThreadsOf(std::getenv("RUCKSTORM_DRAW_THREADS"), processors);
     }();
     return count;
 }
@@ -655,6 +750,7 @@ bool Start(const br_raster_target& target) {
     ThePool().Begin(threads);
     q.open = true;
     gKit_render_queued = true;
+    gQueued.store(true, std::memory_order_relaxed);
     return false;
 }
 
@@ -677,10 +773,13 @@ bool QueueRows(const RowCopy& copy, const Range& to, const Range& from) {
     return true;
 }
 
-// Rows of a copy or fill a task makes: up to kMax_bands tasks of 8 or more rows.
-int RowsATask(int rows) {
+// Rows of a copy or fill a task makes: up to kMax_bands tasks of 8 or more
+// rows and kShared_copy_bytes or more.
+int RowsATask(int rows, int row_bytes) {
     const int rows_a_band = (rows + kMax_bands - 1) / kMax_bands;
-    return rows_a_band < 8 ? 8 : rows_a_band;
+    const int least = (int)((kShared_copy_bytes + row_bytes - 1) / row_bytes);
+    const int most = rows_a_band > least ? rows_a_band : least;
+    return most < 8 ? 8 : most;
 }
 
 }  // namespace
@@ -689,13 +788,40 @@ bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int 
     if (rows <= 0 || row_bytes <= 0) return false;
     const Range to = RowsRange(dst, dst_stride, row_bytes, rows), from = RowsRange(src, src_stride, row_bytes, rows);
     if (Overlap(to, from)) return false;
-    return QueueRows(RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows, 0, RowsATask(rows)}, to, from);
+    return QueueRows(RowCopy{dst, src, dst_stride, src_stride, row_bytes, rows, 0, RowsATask(rows, row_bytes)}, to,
+                     from);
 }
 
 bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
     if (rows <= 0 || row_bytes <= 0) return false;
-    return QueueRows(RowCopy{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows)},
+    return QueueRows(RowCopy{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows, row_bytes)},
                      RowsRange(dst, stride, row_bytes, rows), Range{});
+}
+
+bool FillBanded(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value) {
+    const int threads = Threads();
+    if (rows <= 0 || row_bytes <= 0 || threads == 0 || gQueue.open) return false;
+    Flush();
+    const RowCopy fill{dst, nullptr, stride, 0, row_bytes, rows, value, RowsATask(rows, row_bytes)};
+    const Range to = RowsRange(dst, stride, row_bytes, rows);
+    Queue& q = gQueue;
+    q.target = br_raster_target{dst, stride, nullptr, 0, row_bytes / 2, rows, kBr_raster_565};
+    q.launched = 0;
+    q.Current().Clear();
+    q.Current().Take(q.target);
+    ++q.serial;
+    ThePool().Begin(threads);
+    gKit_render_queued = true;
+    Batch& batch = q.Current();
+    batch.everyone = true;
+    batch.copying = true;
+    batch.copy = fill;
+    batch.writes[0] = to;
+    batch.writes[1] = Range{};
+    Launch();
+    ThePool().Finish();
+    Ended();
+    return true;
 }
 
 void Reads(const void* first, int stride, int row_bytes, int rows) {
@@ -797,4 +923,8 @@ bool KitRenderQueueCopy(unsigned char* dst, int dst_stride, const unsigned char*
 
 bool KitRenderQueueFill(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value) {
     return render_queue::Fill(dst, stride, row_bytes, rows, value);
+}
+
+bool KitRenderFillBanded(unsigned char* dst, int stride, int row_bytes, int rows, unsigned short value) {
+    return render_queue::FillBanded(dst, stride, row_bytes, rows, value);
 }

@@ -63,6 +63,9 @@ bool Start(const br_raster_target& target);
 bool Copy(uint8_t* dst, int dst_stride, const uint8_t* src, int src_stride, int row_bytes, int rows);
 // The same for a fill of rows of 16-bit pixels with value.
 bool Fill(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value);
+// The fill made now (after what is queued) in bands on the threads and the
+// caller's; false (nothing done) when there are no threads.
+bool FillBanded(uint8_t* dst, int stride, int row_bytes, int rows, uint16_t value);
 // The next group queued reads these rows (a texture): it is drawn after
 // what the queue writes there before it.
 void Reads(const void* first, int stride, int row_bytes, int rows);
@@ -98,6 +101,10 @@ br_raster_depth_tiles* SetUpTiles();
 // A negative count takes the machine's default.
 void SetThreads(int count);
 int Threads();
+// The default worker threads for the setting RUCKSTORM_DRAW_THREADS (the
+// drawing threads, the caller's among them; null, empty or 0: one worker
+// fewer than the processors, none under three) on processors processors.
+int ThreadsOf(const char* setting, int processors);
 
 }  // namespace render_queue
 

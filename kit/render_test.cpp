@@ -9,6 +9,7 @@
 
 #include "kit/kit.h"
 #include "kit/raster.h"
+#include "kit/render_queue.h"
 
 namespace {
 
@@ -1581,5 +1582,52 @@ TEST(RenderThreads, TheDepthsEveryDrawWritesAreClearedByTheNextRefill) {
                 for (int x = 0; x < 32; ++x) EXPECT_EQ(w.Z(x, y), 0xFFFF) << x << "," << y << " threads " << threads;
         }
     }
+    BrRenderThreadsSet(-1);
+}
+
+// RUCKSTORM_DRAW_THREADS counts the drawing threads with the caller's; 0,
+// nothing or what is not a count takes one worker fewer than the processors.
+TEST(RenderThreads, TheSettingCountsTheCallersThreadAmongTheDrawingThreads) {
+    struct Case {
+        const char* setting;
+        int processors, workers;
+    };
+    const Case cases[] = {{nullptr, 16, 15}, {"", 16, 15},    {"0", 16, 15},    {"1", 16, 0}, {"4", 16, 3},
+                          {"2", 1, 1},       {"99", 4, 15},   {"x", 4, 3},      {"-3", 4, 3}, {"3x", 8, 7},
+                          {nullptr, 2, 0},   {nullptr, 3, 2}, {nullptr, 40, 15}};
+    for (const Case& c : cases)
+        EXPECT_EQ(render_queue::ThreadsOf(c.setting, c.processors), c.workers)
+            << (c.setting ? c.setting : "(none)") << " on " << c.processors;
+}
+
+// A fill in bands on the drawing threads writes the same pixels as one at
+// once (of a sub-pixelmap: rows a stride apart) on any number of threads,
+// and the queue takes scenes as before after it.
+TEST(RenderThreads, AFillInBandsWritesTheSamePixels) {
+    for (int threads : {0, 1, 3, 15}) {
+        BrRenderThreadsSet(threads);
+        br_pixelmap* pm = BrPixelmapAllocate(BR_PMT_RGB_565, 400, 300, nullptr, 0);
+        ASSERT_NE(pm, nullptr);
+        BrPixelmapFillBanded(pm, 0x1111);
+        br_pixelmap* sub = BrPixelmapAllocateSub(pm, 3, 5, 391, 290);
+        ASSERT_NE(sub, nullptr);
+        BrPixelmapFillBanded(sub, 0xBEEF);
+        BrPixelmapFree(sub);
+        int wrong = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                uint16_t v;
+                std::memcpy(&v, static_cast<uint8_t*>(pm->pixels) + y * pm->row_bytes + 2 * x, 2);
+                const bool inside = x >= 3 && x < 394 && y >= 5 && y < 295;
+                wrong += v != (inside ? 0xBEEF : 0x1111);
+            }
+        EXPECT_EQ(wrong, 0) << threads << " threads";
+        BrPixelmapFree(pm);
+    }
+    Crowd crowd(2);
+    BrRenderThreadsSet(0);
+    const std::vector<uint16_t> at_once = crowd.Draw();
+    BrRenderThreadsSet(3);
+    EXPECT_TRUE(crowd.Draw() == at_once);
     BrRenderThreadsSet(-1);
 }

@@ -291,10 +291,12 @@ void PlaySmackerMovie(const char* name) {
         PDPresentBackScreen();
         PDServiceMessages();
         // The frame stays until its time is over; any input ends the movie.
-        do {
+        for (;;) {
             PollKeys();
             stopped = AnyInputPressed();
-        } while (!stopped && PDGetMilliseconds() - start < MovieFrameEndMs(movie));
+            if (stopped || PDGetMilliseconds() - start >= MovieFrameEndMs(movie)) break;
+            HostSleep(1);
+        }
     }
     BrPixelmapFree(palette);
     ClearEntireScreen();

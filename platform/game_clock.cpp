@@ -1,6 +1,7 @@
 // The game clock and small services.
 #include "platform/game_clock.h"
 
+#include "host/host.h"
 #include "platform/game_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/pd_services.h"
@@ -55,6 +56,7 @@ void WaitForKeyOrTimeout(uint32_t milliseconds) {
             return;
         }
         gGame_hooks.service_sound();
+        HostSleep(1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/host.h"
 #include "kit/material.h"
 #include "kit/model.h"
 #include "platform/draw_2d.h"
@@ -80,9 +81,10 @@ br_actor* MakePanel(float x, float y, float width, float height) {
     return gPanel_actor;
 }
 
-// Busy-waits until ms have passed since start (the platform clock).
+// Sleeps until ms have passed since start (the platform clock).
 void WaitSince(uint32_t start, uint32_t ms) {
-    while (PDGetMilliseconds() - start < ms) {
+    for (uint32_t waited; (waited = PDGetMilliseconds() - start) < ms;) {
+        HostSleep(ms - waited);
     }
 }
 

@@ -1,6 +1,7 @@
 // The menu mouse pointer.
 #include "platform/mouse_pointer.h"
 
+#include "host/host.h"
 #include "kit/pixelmap.h"
 #include "kit/registry.h"
 #include "platform/game_hooks.h"
@@ -145,7 +146,9 @@ void MousePointerRectangles(int x, int y, int width, int height, int r[kMouse_po
 
 int DrawMousePointer() {
     if (gLast_draw_time != 0) {
-        while (PDGetMilliseconds() - gLast_draw_time <= kMouse_draw_period) {
+        // Sleeps out the rest of the period.
+        for (uint32_t waited; (waited = PDGetMilliseconds() - gLast_draw_time) <= kMouse_draw_period;) {
+            HostSleep(kMouse_draw_period + 1 - waited);
         }
     }
     int x, y;
