@@ -20,19 +20,6 @@ namespace {
 // Some 400 race frames: slow under the sanitizers.
 const int kSights_run_seconds = 140;
 
-struct tFrame {
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    const uint8_t* At(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
-};
-
-tFrame ReadFrame(const std::string& path) {
-    tFrame frame;
-    frame.pixels = ReadCapturedFrame(path, &frame.width, &frame.height);
-    return frame;
-}
-
 // Starts the program on a demo script in folder (a copy of the demo game);
 // its captures go to folder/captures.
 pid_t StartScript(const TempFolder& folder, const std::string& script) {

@@ -16,19 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct tFrame {
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    const uint8_t* At(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
-};
-
-tFrame ReadFrame(const std::string& path) {
-    tFrame frame;
-    frame.pixels = ReadCapturedFrame(path, &frame.width, &frame.height);
-    return frame;
-}
-
 // The pixels of a rectangle that differ between two frames.
 int ChangedPixels(const tFrame& a, const tFrame& b, int left, int top, int right, int bottom) {
     int changed = 0;

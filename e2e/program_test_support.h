@@ -130,4 +130,18 @@ inline std::vector<uint8_t> ReadCapturedFrame(const std::string& path, int* widt
     return pixels;
 }
 
+// A captured frame with its size; At gives a pixel's RGBA bytes.
+struct tFrame {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    const uint8_t* At(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
+};
+
+inline tFrame ReadFrame(const std::string& path) {
+    tFrame frame;
+    frame.pixels = ReadCapturedFrame(path, &frame.width, &frame.height);
+    return frame;
+}
+
 #endif

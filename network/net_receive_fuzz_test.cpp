@@ -5,19 +5,9 @@
 
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
+#include "platform/fuzz_test_support.h"
 
 namespace {
-
-// A small generator of the test's own (the game's is not touched).
-struct tFuzz_random {
-    uint32_t state;
-    uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
 
 class NetReceiveFuzzTest : public NetTest {
   protected:
@@ -111,7 +101,7 @@ TEST_F(NetReceiveFuzzTest, BadSizesDropTheWholeDatagram) {
 
 TEST_F(NetReceiveFuzzTest, RandomAndChangedDatagramsNeverHarm) {
     for (uint32_t seed = 1; seed <= 8; seed++) {
-        tFuzz_random random = {seed * 2654435761u};
+        tTest_random random = {seed * 2654435761u};
         for (int n = 0; n < 100; n++) {
             std::vector<uint8_t> bytes(1 + random.Next() % 520);
             for (uint8_t& b : bytes) b = (uint8_t)random.Next();

@@ -9,25 +9,9 @@
 #include <vector>
 
 #include "cars/crush/crush_net_test_support.h"
+#include "platform/fuzz_test_support.h"
 
 namespace {
-
-// The test's own generator, so the game's draws stay as they are.
-struct tTest_random {
-    uint32_t state;
-    uint32_t Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    uint8_t Byte() { return (uint8_t)Next(); }
-    std::vector<uint8_t> Bytes(size_t n) {
-        std::vector<uint8_t> b(n);
-        for (uint8_t& x : b) x = Byte();
-        return b;
-    }
-};
 
 class CrushFuzzTest : public CrushNetTest {
   protected:
