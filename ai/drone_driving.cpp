@@ -151,13 +151,21 @@ tStraight StraightCar(tDrone_spec* drone, float dt, float frame) {
     return {used, false};
 }
 
-float PlaneTarget(const tDrone_spec* drone) {
+// A plane's phase is logged when it changes, not every frame.
+void LogPlanePhase(tDrone_spec* drone, int phase, const char* name) {
+    if (drone->logged_plane_phase != phase) {
+        DebugPrintf("%s", name);
+        drone->logged_plane_phase = phase;
+    }
+}
+
+float PlaneTarget(tDrone_spec* drone) {
     const tDrone_type_info* type = drone->type;
     switch (drone->current_section->section_type) {
     case 4:
-    case 5: DebugPrintf("APPROACH"); return DroneTopSpeed(type) * 0.66f;
-    case 6: DebugPrintf("TAXI/LANDING"); return DroneCornerSpeed(type);
-    default: DebugPrintf("TAKEOFF/INFLIGHT"); return DroneTopSpeed(type);
+    case 5: LogPlanePhase(drone, 1, "APPROACH"); return DroneTopSpeed(type) * 0.66f;
+    case 6: LogPlanePhase(drone, 2, "TAXI/LANDING"); return DroneCornerSpeed(type);
+    default: LogPlanePhase(drone, 3, "TAKEOFF/INFLIGHT"); return DroneTopSpeed(type);
     }
 }
 

@@ -515,7 +515,11 @@ void ProcessDrones() {
             Hide(drone);
         }
         UpdateDrone(drone);
-        DebugPrintf("FINISHED processing Drone %d, state %d", drone->index, drone->state);
+        // Logged when the state changed, not every frame.
+        if (drone->state != drone->logged_state) {
+            DebugPrintf("FINISHED processing Drone %d, state %d", drone->index, drone->state);
+            drone->logged_state = drone->state;
+        }
     }
 }
 

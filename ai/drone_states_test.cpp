@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "ai/drones.h"
 #include "ai/drones_test_support.h"
 #include "cars/car_contacts.h"
 #include "cars/car_dynamics.h"
+#include "host/test_folder.h"
 #include "physics/collision.h"
+#include "platform/errors.h"
 #include "platform/vectors.h"
 
 namespace {
@@ -90,6 +95,27 @@ TEST_F(DroneStatesTest, ADroneNearTheCameraDrivesIsKnockedRestsAndStartsAgainOnc
     Frames(10);
     // Out of range it keeps its state and does not move.
     EXPECT_FLOAT_EQ(DronePosition(0).v[0], 0.0f);
+}
+
+// The log gets a drone's state when it changes, not once a frame.
+TEST_F(DroneStatesTest, TheLogHoldsADronesStateOnceAChange) {
+    TempFolder folder;
+    std::string log = folder.Path("log.txt");
+    setenv("RUCKSTORM_LOG", log.c_str(), 1);
+    CloseDiagnostics();
+    PutCameraAt(0, 2, 10);
+    Load({}, buggy_);
+    gAI_first_frame = 1;
+    Frames(50);
+    CloseDiagnostics();
+    unsetenv("RUCKSTORM_LOG");
+    std::ifstream in(log);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        lines += line.find("FINISHED processing Drone 0") != std::string::npos;
+    }
+    EXPECT_EQ(gDrone_specs[0].state, eDrone_state_controlled);
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(DroneStatesTest, AKnockedDroneThatDoesNotRespawnStaysWhereItFell) {

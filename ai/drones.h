@@ -144,6 +144,8 @@ struct tDrone_spec {
     int state;
     int last_state;
     int state_before_last;
+    int logged_state;        // the state last written to the log
+    int logged_plane_phase;  // a plane's phase last written to the log
     uint8_t processing;
     uint8_t near;
     uint8_t own_shapes;
