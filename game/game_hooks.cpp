@@ -148,6 +148,9 @@ void InstallGameHooks() {
         [](const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below) {
             return FindGroundFace(point, range, above, below);
         },
+        AwardCreditsRounded,
+        AwardTimeRounded,
+        ApplyDepthEffectToMaterial,
     };
     gPhysics_services = tPhysics_services{
         ColumnCounts,         ColumnOf,

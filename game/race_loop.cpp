@@ -525,7 +525,7 @@ int RunRaceFrame(int first) {
     ServiceGameInRace();
     ProcessChatTyping();
     RefreshSkidmarks();
-    ProcessPendingSmashes();
+    ProcessPendingSmashes(0);
     ProcessTextureRestores();
     UpdateAnimatedSky();
     ProcessExplosions();

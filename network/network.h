@@ -113,4 +113,15 @@ void NetShowCar(tCar_spec* car);
 // 1 when the car's network player record is marked out.
 int NetPlayerMarkedOut(tCar_spec* car);
 
+// ---- guaranteed contents (smashes)
+// Room for size bytes of contents of a type in a guaranteed message; the
+// contents to fill, or null when none can be sent.
+uint8_t* NetBuildGuaranteedMessage(int type, int size);
+// Sends the message built last to every other player.
+void NetGuaranteeToEverybody(tNet_game_details* game, uint8_t* contents);
+// Queues non-guaranteed contents to one player.
+void NetQueueMessageToPlayer(const uint8_t* contents, int size, int player);
+// The network time stamp of this machine (0 before the race's clock runs).
+uint32_t NetGetStamp();
+
 #endif

@@ -54,3 +54,9 @@ int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
+
+// smashable scenery
+uint8_t* NetBuildGuaranteedMessage(int, int) { return nullptr; }
+void NetGuaranteeToEverybody(tNet_game_details*, uint8_t*) {}
+void NetQueueMessageToPlayer(const uint8_t*, int, int) {}
+uint32_t NetGetStamp() { return 0; }

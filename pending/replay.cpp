@@ -55,3 +55,11 @@ void PipeFunkChange(int, int) {}
 void PipeGrooveTransform(int, const br_matrix34*, int, int, float, float) {}
 
 void PipeOpponentMaterialised(tCar_spec*, int) {}
+
+// smashable scenery
+void AddToRaceVariable(int, int) {}
+void ToggleRaceVariable(int) {}
+void PipeSmashActorState(br_actor*, br_model*, br_model*) {}
+void PipeSmashFaces(br_model*, int, const uint16_t*, br_material*) {}
+void PipeSmashActorReattach(int) {}
+void PipeSmashMaterial(br_material*, tCar_spec*, br_pixelmap*, br_pixelmap*) {}

@@ -30,4 +30,7 @@ tRace_events gRace_events = {
         *below = -30000.0f;
         return 0;
     },
+    [](int) {},
+    [](int) {},
+    [](br_material*) {},
 };

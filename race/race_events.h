@@ -53,6 +53,12 @@ struct tRace_events {
     // The ground faces above and below a point within range: their heights
     // (30000 / -30000 when none); non-zero when one was found.
     int (*find_ground_face)(const br_vector3* point, br_scalar range, br_scalar* above, br_scalar* below);
+    // ---- smashes
+    // Credits rounded to the nearest 100, and seconds to the nearest 5, awarded.
+    void (*award_credits_rounded)(int amount);
+    void (*award_time_rounded)(int seconds);
+    // A material the race's depth effect reaches.
+    void (*apply_depth_effect_to_material)(br_material* material);
 };
 
 // The installed table.

@@ -115,4 +115,20 @@ void PipeGrooveTransform(int groove, const br_matrix34* matrix, int path_state, 
 // An opponent's car shown (materialised 1) or hidden, for the replay.
 void PipeOpponentMaterialised(tCar_spec* car, int materialised);
 
+// ---- smashes
+struct br_model;
+struct br_pixelmap;
+// Race variables: one added to, or toggled.
+void AddToRaceVariable(int variable, int amount);
+void ToggleRaceVariable(int variable);
+// Event 33: an actor's model replaced (new_model) or the actor hidden (null).
+void PipeSmashActorState(br_actor* actor, br_model* old_model, br_model* new_model);
+// Event 34: count faces taken out of a model (4 words each: three corners
+// and the smoothing word), all of material.
+void PipeSmashFaces(br_model* model, int count, const uint16_t* faces, br_material* material);
+// Event 35: a decal actor slot put into the scene.
+void PipeSmashActorReattach(int slot);
+// Event 36: a smash texture level put on a material (car: its owner or null).
+void PipeSmashMaterial(br_material* material, tCar_spec* car, br_pixelmap* old_map, br_pixelmap* new_map);
+
 #endif
