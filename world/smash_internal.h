@@ -99,6 +99,8 @@ extern tPending_effect gPending_effects[kMax_pending_effects];
 // The piece group a throw belongs to.
 extern int gSmash_piece_group;
 
+// The smashes the host stored for late joiners.
+extern int gStored_smash_count;
 // The host's stored smashes freed with the track.
 void DisposeStoredSmashes();
 

@@ -28,12 +28,13 @@
 
 using namespace vector_ops;
 
+int gStored_smash_count = 0;
+
 namespace {
 
 enum { kMax_stored_smashes = 1000, kMax_waiting_smashes = 50, kMax_net_smash_faces = 20 };
 
 uint8_t* gStored_smashes = nullptr;  // kMem_stored_smash
-int gStored_smash_count = 0;
 uint8_t gWaiting_smashes[kMax_waiting_smashes][kNet_smash_contents_size];
 bool gWaiting_used[kMax_waiting_smashes];
 int gApplying_world_state = 0;
@@ -99,13 +100,21 @@ bool FindSmashFace(const tCollision_face* face, const br_vector3& point) {
     return true;
 }
 
-void ApplyNetSmash(const uint8_t* contents) {
+// The car of a received smash's player, or null.
+tCar_spec* SenderCar(const uint8_t* contents) {
     int player = Get<int32_t>(contents, 8);
-    if (player < 0 || player >= gNet_player_count || player >= kNet_player_capacity ||
-        gNet_players[player].car == nullptr) {
+    if (player < 0 || player >= gNet_player_count || player >= kNet_player_capacity) {
+        return nullptr;
+    }
+    return gNet_players[player].car;
+}
+
+void ApplyNetSmash(const uint8_t* contents) {
+    tCar_spec* car = SenderCar(contents);
+    if (car == nullptr) {
         return;
     }
-    tCollision_object* body = gNet_players[player].car->body;
+    tCollision_object* body = car->body;
     float force = Get<float>(contents, 12);
     br_vector3 point = GetVector(contents, 16);
     br_vector3 impact = GetVector(contents, 28);
@@ -213,7 +222,7 @@ void NetSendSmashStates(int player) {
 
 void NetReceiveSmash(const uint8_t* contents, int size) {
     if (!HasHeader(contents, size, kNet_smash_contents_type, kNet_smash_contents_size) ||
-        !FiniteFloats(contents, 12, 52)) {
+        !FiniteFloats(contents, 12, 52) || SenderCar(contents) == nullptr) {
         return;
     }
     uint32_t stamp = Get<uint32_t>(contents, 4);

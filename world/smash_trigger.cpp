@@ -70,10 +70,13 @@ bool Refused(const tSmashable_spec* spec, int contact_kind) {
     return (contact_kind == 1 && (spec->flags & 2)) || (contact_kind == 0 && (spec->flags & 1));
 }
 
+// The time a "nochange" trigger keeps of its contact (0 means armed).
+int ContactStamp(uint32_t now) { return now != 0 ? (int)now : 1; }
+
 // "nochange": once a contact, until a frame passes without one.
 bool FireOnce(tSmashable_spec* spec, uint32_t now) {
     bool first = spec->last_smash_time == 0;
-    spec->last_smash_time = (int)(now != 0 ? now : 1);
+    spec->last_smash_time = ContactStamp(now);
     return first;
 }
 
@@ -615,7 +618,7 @@ void ForgetStaleSmashTimes(uint32_t now) {
     }
     gLast_forget_physics_clock = gPhysics_clock;
     for (int i = 0; i < gSmashable_count; i++) {
-        if (gSmashable_specs[i].last_smash_time != 0 && gSmashable_specs[i].last_smash_time != (int)now) {
+        if (gSmashable_specs[i].last_smash_time != 0 && gSmashable_specs[i].last_smash_time != ContactStamp(now)) {
             gSmashable_specs[i].last_smash_time = 0;
         }
     }
