@@ -38,7 +38,7 @@ tTexture_restore gTexture_restores[kMax_texture_restores];
 const int kMax_part_faces = 50;
 
 br_pixelmap* RandomLevelPixelmap(const tSmash_level* level) {
-    if (level->pixelmap_count <= 0) {
+    if (level->pixelmap_count <= 1) {
         return level->pixelmaps[0];  // level 0 holds its one pixelmap with a count of 0
     }
     return level->pixelmaps[RandomIntInRange(0, level->pixelmap_count - 1)];

@@ -60,6 +60,7 @@ bool CarLights(tRecipe_state* state, const std::vector<std::string>& args) {
     }
     const br_bounds3& box = body->bounds;
     double width = box.max.v[0] - box.min.v[0];
+    // the lamps stand out of the front by their depth
     const double size[3] = {width * 0.2, 0.03, 0.01};
     for (int side = 0; side < 2; side++) {
         double x = side == 0 ? box.min.v[0] + width * 0.2 : box.max.v[0] - width * 0.2;
