@@ -2,6 +2,7 @@
 // player's awards, race-variable changes, and the delayed launches of
 // nearby objects and chain smashes of nearby smashables.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "cars/car.h"

@@ -373,10 +373,12 @@ float SmashTexturedFace(tSmashable_spec* record, tCollision_object* body, tColli
             MarkBodyFacesStale(body);
         }
     }
-    QueuePendingSmash(CarOfBody(body), body, point, impact_vector, actor, clone, &clone->texture_change, force,
-                      record->mode == kSmash_texturechange, from_network);
+    const tSmash_level* level =
+        QueuePendingSmash(CarOfBody(body), body, point, impact_vector, actor, clone, &clone->texture_change, force,
+                          record->mode == kSmash_texturechange, from_network);
     gSmash_recursion--;
-    return record->threshold;
+    // The level's force, which the contact's impulses are held to.
+    return level != nullptr ? level->threshold : -1.0f;
 }
 
 float DoSmashOnImpact(tCollision_object* body, tCollision_face* face, float force, const br_vector3* point,

@@ -26,9 +26,14 @@ std::string LampPart(const std::string& material, const std::string& whole, cons
         "0\t// sounds\n0\t// shrapnel\n0\t// explosions\nnone\t// spill\n0\t// non-car launches\n"
         "0\t// chain smashes\n0\t// reserved bits\n0\t// power-up given\nnone\t// award\n0\t// race variables\n";
     std::ostringstream out;
-    out << material << "\n" << whole << "\t// whole\n2\t// levels beyond it\n"
-        << "0.02\t// cracked by a knock\n0\t// map flags\n" << effects << "1\n" << cracked << "\n"
-        << "0.1\t// broken by a hard blow\n0\t// map flags\n" << effects << "1\n" << broken << "\n";
+    out << material << "\n"
+        << whole << "\t// whole\n2\t// levels beyond it\n"
+        << "0.02\t// cracked by a knock\n0\t// map flags\n"
+        << effects << "1\n"
+        << cracked << "\n"
+        << "0.1\t// broken by a hard blow\n0\t// map flags\n"
+        << effects << "1\n"
+        << broken << "\n";
     return out.str();
 }
 

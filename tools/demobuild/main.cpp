@@ -38,6 +38,7 @@
 //                                     the last circuit seen from above as a W x H true-colour
 //                                     map picture: world (x, z) at pixel (SCALE x + OX, SCALE z + OY)
 //   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
+//   scenery PATH NAME MODEL X Y Z [NAME MODEL X Y Z]...   the same with several model actors
 //   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL [LIFT]   a car body model
 //   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
 //   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
@@ -109,7 +110,7 @@ const struct {
     {"font", Font}, {"fnt", Fnt},
     // track circuits and accessories
     {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"patch", Patch}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
-    {"accessory", Accessory},
+    {"accessory", Accessory}, {"scenery", Scenery},
     {"prop", Prop},
     // cars
     {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor}, {"crushdata", CrushData}, {"carlights", CarLights},
