@@ -43,23 +43,24 @@ namespace {
 
 const int kWarm_up_frames = 10;
 const int kFill_repeats = 50;
-int gMeasured_frames = 300;
+int gMeasured_frames = 420;
 
 // The script: into the race from the main menus (Start race, then newgame's
-// OK), then throttle, and the steering held hard over at speed so that the
-// tyres slide and lay skid marks (virtual-clock ms; 40 ms a frame; the cars
-// move some 12 s in).
+// OK), then throttle down the right half of the start straight through the
+// smashable window pane and past the crate, and the steering held hard over
+// at speed so that the tyres slide and lay skid marks (virtual-clock ms; 40
+// ms a frame; the cars move some 12 s in).
 const char kScript[] =
     "at 1600 key down RETURN\n"
     "at 1700 key up RETURN\n"
     "at 3000 key down RETURN\n"
     "at 3100 key up RETURN\n"
     "at 6300 key down UP\n"
-    "at 13800 key down LEFT\n"
-    "at 15800 key up LEFT\n"
-    "at 16300 key up UP\n"
-    "at 16300 key down SPACE\n"
-    "at 17300 key up SPACE\n";
+    "at 19300 key down LEFT\n"
+    "at 21300 key up LEFT\n"
+    "at 21800 key up UP\n"
+    "at 21800 key down SPACE\n"
+    "at 22800 key up SPACE\n";
 int gShadow_level_asked = 3;
 
 // The options file of the copied folder with the shadow level asked for.
@@ -87,6 +88,7 @@ double Now() {
 struct tFrame_figures {
     int frames = 0;
     double frame = 0, physics = 0, render = 0, ai = 0;
+    double worst = 0;  // the longest frame (the smashes' frames among them)
 };
 
 tFrame_figures gTotals;
@@ -119,8 +121,10 @@ void Report() {
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
     std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
                  kWarm_up_frames, (unsigned long long)gDigest);
-    std::printf("frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f\n",
-                frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0);
+    std::printf(
+        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f worst_frame_ms=%.4f fill_ms=%.4f "
+        "ratio=%.2f\n",
+        frame, physics, render, ai, frame - physics - render - ai, gTotals.worst, fill, fill > 0 ? frame / fill : 0.0);
     std::fflush(stdout);
 }
 
@@ -163,6 +167,7 @@ void Observe(const char* step) {
         gAI_start = now;
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
         gTotals.frame += now - gFrame_start;
+        gTotals.worst = now - gFrame_start > gTotals.worst ? now - gFrame_start : gTotals.worst;
         DigestFrame();
         if (++gTotals.frames == gMeasured_frames) {
             Report();
