@@ -560,7 +560,8 @@ void ProcessPendingSmashes(int keep_powerups) {
         }
         int target = pending->level > last ? last : pending->level;
         int from = change->current_level;
-        uint32_t seed = (uint32_t)(uintptr_t)change ^ now;
+        // the pieces' seed: the same on every machine and in every run
+        uint32_t seed = now ^ ((uint32_t)target * 2654435761u);
         br_matrix34 matrix = ActorToRoot(pending->actor);
         ApplySmashLevel(pending->owner, change, target);
         float force = Length(pending->impact_vector);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cars/crush.h"
 #include "cars/test_car_test_support.h"
 #include "kit/actor.h"
 #include "physics/prax.h"
@@ -251,6 +252,69 @@ TEST_F(SmashTriggerTest, ANameThatPointsAtNoRecordSmashesNothing) {
         EXPECT_EQ(Hit(player_, &face, 100.0f), -1.0f) << name;
         EXPECT_EQ(model->nfaces, 1) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmashTriggerTest, AnObjectKnockedFreeRunsItsSmashOnlyWhenItsFlagsAllow) {
+    br_model* post = BrModelAdd(BrModelAllocate("POST", 0, 0));
+    br_model* bent = BrModelAdd(BrModelAllocate("BENT", 0, 0));
+    for (int flags : {2, 1}) {
+        DisposeSmashables();
+        Load("0\n&02\n" + std::to_string(flags) + "\nreplacemodel\n0\n" + kEmpty_smash_block + "BENT\n0\n" + kTrailing,
+             1);
+        br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+        actor->identifier = BrResStrDup(actor, "&02a0004.ACT");
+        actor->model = post;
+        actors_.push_back(actor);
+        tCollision_object body{};
+        body.actor = actor;
+        br_vector3 point = {}, up = {{0.0f, 1.0f, 0.0f}}, velocity = {{0.0f, 0.0f, 2.0f}};
+        SmashNonCarOnContact(&body, &point, &up, &velocity);
+        EXPECT_EQ(actor->model, flags == 2 ? bent : post) << flags;
+    }
+}
+
+TEST_F(SmashTriggerTest, ASmashedCarStepsEveryPartUpAndARepairBringsThemBack) {
+    tCar_smashable parts[2] = {};
+    tSmash_level levels[2] = {};
+    levels[0].pixelmaps[0] = Map("CRACK0.PIX");
+    levels[1].pixelmaps[0] = Map("CRACK1.PIX");
+    levels[1].pixelmap_count = 1;
+    levels[1].threshold = 500.0f;
+    br_material* lamps[2] = {Material("LAMPL.MAT"), Material("LAMPR.MAT")};
+    for (int i = 0; i < 2; i++) {
+        parts[i].texture_change.levels = levels;
+        parts[i].texture_change.level_count = 2;
+        parts[i].texture_change.material = lamps[i];
+        parts[i].texture_change.funk_index = -1;
+    }
+    tCrush_entry entry{};
+    entry.smashable_count = 2;
+    entry.smashables = parts;
+    auto* data = new tCrush_data{};
+    data->entry_count = 1;
+    data->entries[0] = &entry;
+    player_.crush_data = data;
+    player_.car_model_actor = player_.car_master_actor;
+    br_model* shape = Faces("CAR", 1, nullptr, false);
+    player_.car_master_actor->type = BR_ACTOR_MODEL;
+    player_.car_master_actor->model = shape;
+    SmashCarSmashables(&player_);
+    ProcessPendingSmashes(0);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(parts[i].texture_change.current_level, 1) << i;
+        EXPECT_EQ(lamps[i]->colour_map, Map("CRACK1.PIX")) << i;
+    }
+    RestoreCarSmashTextures(&player_);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(parts[i].texture_change.current_level, 0) << i;
+        EXPECT_EQ(lamps[i]->colour_map, Map("CRACK0.PIX")) << i;
+    }
+    player_.crush_data = nullptr;
+    delete data;
 }
 
 }  // namespace
