@@ -33,6 +33,7 @@
 #include "host/host.h"
 #include "kit/pixelmap.h"
 #include "platform/demo_race_drivers.h"
+#include "platform/demo_smash_lane.h"
 #include "platform/draw_2d.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
@@ -47,7 +48,7 @@ int gMeasured_frames = 420;
 
 // The script: into the race from the main menus (Start race, then newgame's
 // OK), then throttle down the right half of the start straight through the
-// smashable window pane and past the crate, and the steering held hard over
+// smashable window pane, crate and fence (set there in the copy), and the steering held hard over
 // at speed so that the tyres slide and lay skid marks (virtual-clock ms; 40
 // ms a frame; the cars move some 12 s in).
 const char kScript[] =
@@ -201,6 +202,11 @@ int main(int argc, char** argv) {
     std::atexit(RemoveFolder);
     std::ofstream(gFolder / "bench.script") << kScript;
     SetShadowLevelOption(gFolder / "DATA" / "OPTIONS.TXT");
+    // The smashable props across the lane the car drives down.
+    if (!SetDemoSmashLane((gFolder / "DATA" / "ACTORS" / "DUSTACC.ACT").string())) {
+        std::fprintf(stderr, "race_bench: cannot write the accessories\n");
+        return 1;
+    }
     // Five opponents (drivers 0 to 4) in the first race.
     SetDemoRaceDrivers((gFolder / "DATA" / "RACES.TXT").string(), {0, 1, 2, 3, 4});
     setenv("RUCKSTORM_HOST", "null", 1);

@@ -1,15 +1,13 @@
 // End to end: the demo car smashes Dustbowl's window pane, set across the
-// start straight's right half in this test's copy of the demo.
+// start straight's right half (with the crate and fence beyond) in this
+// test's copy of the demo.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "e2e/program_test_support.h"
-#include "kit/actor.h"
-#include "kit/datafile.h"
-#include "kit/kit.h"
-#include "kit/model.h"
+#include "platform/demo_smash_lane.h"
 
 namespace {
 
@@ -38,39 +36,11 @@ int Changed(const tFrame& a, const tFrame& b, int left, int top, int right, int 
     return changed;
 }
 
-// The copy's accessories: the grandstand and, ahead of the player's grid
-// slot, Dustbowl's window pane (its smashable model) across the right lane.
-void PutThePaneInTheLane(const TempFolder& folder) {
-    ASSERT_EQ(BrBegin(), BRE_OK);
-    br_actor* root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
-    const struct {
-        const char* name;
-        const char* model;
-        float x, y, z;
-    } actors[] = {{"&STAND", "&STAND", -4.0f, 0.75f, -7.5f}, {"&WINDOW.ACT", "WINDOW.DAT", 0.5f, 0.3f, -9.0f}};
-    for (const auto& a : actors) {
-        br_actor* actor = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
-        actor->identifier = BrResStrDup(actor, a.name);
-        actor->model = BrModelAllocate(a.model, 0, 0);
-        actor->t.type = BR_TRANSFORM_MATRIX34;
-        BrMatrix34Identity(&actor->t.t.mat);
-        actor->t.t.mat.m[3][0] = a.x;
-        actor->t.t.mat.m[3][1] = a.y;
-        actor->t.t.mat.m[3][2] = a.z;
-    }
-    EXPECT_EQ(BrActorSave(folder.Path("DATA/ACTORS/DUSTACC.ACT").c_str(), root), 1u);
-    for (br_actor* child = root->children; child != nullptr; child = child->next) {
-        BrModelFree(child->model);
-    }
-    BrActorFree(root);
-    BrEnd();
-}
-
 TEST(SmashRun, TheCarShattersTheWindowTheSameWayOnEveryRun) {
     TempFolder folders[2] = {TempFolder("ruckstorm_smash_a"), TempFolder("ruckstorm_smash_b")};
     for (const TempFolder& folder : folders) {
         CopyDemoGame(folder);
-        PutThePaneInTheLane(folder);
+        ASSERT_TRUE(SetDemoSmashLane(folder.Path("DATA/ACTORS/DUSTACC.ACT")));
         std::filesystem::create_directories(folder.Path("captures"));
         int code = RunProgram(folder.path(), {"-nocutscenes"},
                               {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/smash.script"},
