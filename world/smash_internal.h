@@ -64,6 +64,8 @@ struct tPending_smash {
 };
 extern tPending_smash gPending_smashes[kMax_pending_smashes];
 extern int gPending_smash_count;
+// Drops the queued advances of a texture change that is freed.
+void ForgetPendingSmashesOf(const tTexture_change* change);
 
 struct tSmash_powerup {
     tCar_spec* car;

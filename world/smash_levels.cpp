@@ -219,6 +219,9 @@ void ReadCarSmashables(tFile_handle file, tCrush_entry* entry, tStorage_space* s
 void FreeCarSmashables(tCrush_entry* entry) {
     tCar_smashable* parts = PartsOf(entry);
     for (int i = 0; parts != nullptr && i < entry->smashable_count; i++) {
+        // nothing queued may reach the freed part
+        ForgetRestore(&parts[i].texture_change);
+        ForgetPendingSmashesOf(&parts[i].texture_change);
         FreeSmashLevels(&parts[i].texture_change);
         FreeSmashBlock(parts[i].faces);
         FreeSmashBlock(parts[i].vertices);

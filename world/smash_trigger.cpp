@@ -547,6 +547,16 @@ tSmash_level* QueuePendingSmash(tCar_spec* owner, tCollision_object* body, const
 
 void ClearPendingSmashes() { gPending_smash_count = 0; }
 
+void ForgetPendingSmashesOf(const tTexture_change* change) {
+    int kept = 0;
+    for (int i = 0; i < gPending_smash_count; i++) {
+        if (gPending_smashes[i].texture_change != change) {
+            gPending_smashes[kept++] = gPending_smashes[i];
+        }
+    }
+    gPending_smash_count = kept;
+}
+
 void ProcessPendingSmashes(int keep_powerups) {
     uint32_t now = GameClockMs();
     br_model* prepared[kMax_pending_smashes];

@@ -318,3 +318,25 @@ TEST_F(SmashTriggerTest, ASmashedCarStepsEveryPartUpAndARepairBringsThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmashTriggerTest, FreedCarPartsLeaveNoQueuedAdvanceBehind) {
+    Material("LAMPL.MAT");
+    tCrush_entry entry{};
+    ReadCarSmashables(Lines("1\nLAMPL.MAT\nCRACK0.PIX\n1\n1\n0\n" + kEmpty_smash_block + "1\nCRACK1.PIX\nNEXT\n"),
+                      &entry, &gTrack_storage_space);
+    EXPECT_EQ(NextLine(), "NEXT");
+    ASSERT_EQ(entry.smashable_count, 1);
+    static_cast<tCar_smashable*>(entry.smashables)[0].texture_change.material = Material("LAMP.MAT");
+    player_.car_model_actor = player_.car_master_actor;
+    player_.car_master_actor->type = BR_ACTOR_MODEL;
+    player_.car_master_actor->model = Faces("CAR", 1, nullptr, false);
+    SmashCarPart(&player_, &entry, 0, 5.0f);
+    EXPECT_EQ(gPending_smash_count, 1);
+    FreeCarSmashables(&entry);
+    EXPECT_EQ(gPending_smash_count, 0);
+    ProcessPendingSmashes(0);  // nothing left to reach the freed part
+}
+
+}  // namespace
