@@ -340,3 +340,50 @@ TEST_F(SmashTriggerTest, FreedCarPartsLeaveNoQueuedAdvanceBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmashTriggerTest, AChainNeverTargetsTheBodysOwnActorNorAPendingTargetTwice) {
+    Load(
+        "0\nSIGN.MAT\nnochange\n1\n0\n0\n0\nnone\n0\n"
+        "1\n5, 5\n*.MAT\nabsolute\n-100 -100 -100\n100 100 100\naway\n3\n"
+        "0\n0\nnone\n0\n" +
+            kTrailing + "0\nWALL.MAT\nremove\n1\n" + kEmpty_smash_block + kTrailing,
+        2);
+    tTrack_spec saved = gTrack_spec;
+    br_actor* saved_accessories = gTrack_accessories_actor;
+    gTrack_spec = tTrack_spec{};  // no grid: the accessories alone are met
+    br_actor* scenery = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* walls = BrActorAdd(scenery, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    walls->identifier = BrResStrDup(walls, "WALLS.ACT");
+    walls->model = Faces("WALLS", 2, wall_, true);
+    br_actor* own = BrActorAdd(scenery, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
+    own->identifier = BrResStrDup(own, "OWN.ACT");
+    own->model = Faces("OWN", 1, wall_, true);
+    for (int v = 0; v < own->model->nvertices; v++) own->model->vertices[v].p.v[0] += 5.0f;  // a face of its own
+    BrModelUpdate(own->model, BR_MODU_ALL);
+    gTrack_accessories_actor = scenery;
+    tCollision_object body{};
+    body.actor = own;
+    br_model* sign = Faces("SIGN", 1, sign_, false);
+    tCollision_face face = Face(sign);
+    br_vector3 point = {}, impact = {{0.0f, 0.0f, -1.0f}}, direction = {{0.0f, 0.0f, 1.0f}};
+    for (int hit = 0; hit < 2; hit++) {
+        gSmashable_specs[0].last_smash_time = 0;
+        EXPECT_NE(DoSmashOnImpact(&body, &face, 5.0f, &point, &impact, &direction, 1, 0), -1.0f);
+        int chains = 0;
+        for (const tPending_effect& slot : gPending_effects) {
+            if (slot.body == nullptr || slot.type != 1) continue;
+            chains++;
+            EXPECT_EQ(slot.face.actor, walls);
+            EXPECT_FLOAT_EQ(slot.force, 3.0f);
+        }
+        EXPECT_EQ(chains, 2) << "after hit " << hit;
+    }
+    ResetPendingEffects();
+    gTrack_accessories_actor = saved_accessories;
+    gTrack_spec = saved;
+    BrActorFree(scenery);
+}
+
+}  // namespace
