@@ -16,7 +16,7 @@
 // one: frame_1_ms and ratio_1, then the scalar fill's):
 //   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=...
 //   threads=... frame_1_ms=... fill_1_ms=... ratio_1=... scalar_fill_ms=... scalar_ratio=...
-//   recording=... drone_ms=...
+//   recording=... drone_ms=... (worst_frame_ms: the longest measured frame)
 // (drone_ms: the drones' frame alone, timed on the race as it stands once
 // the measured frames are over).
 // Arguments: [game folder (default: the build's demo folder)] [frames]
@@ -44,6 +44,7 @@
 #include "kit/pixelmap.h"
 #include "kit/render.h"
 #include "platform/demo_race_drivers.h"
+#include "platform/demo_smash_lane.h"
 #include "platform/draw_2d.h"
 #include "platform/pd_services.h"
 #include "platform/win32_main.h"
@@ -56,23 +57,24 @@ namespace {
 const int kWarm_up_frames = 10;
 const int kFill_repeats = 50;
 const int kDrone_repeats = 200;
-int gMeasured_frames = 300;
+int gMeasured_frames = 420;
 
 // The script: into the race from the main menus (Start race, then newgame's
-// OK), then throttle, and the steering held hard over at speed so that the
-// tyres slide and lay skid marks (virtual-clock ms; 40 ms a frame; the cars
-// move some 12 s in).
+// OK), then throttle down the right half of the start straight through the
+// smashable window pane, crate and fence (set there in the copy), and the steering held hard over
+// at speed so that the tyres slide and lay skid marks (virtual-clock ms; 40
+// ms a frame; the cars move some 12 s in).
 const char kScript[] =
     "at 1600 key down RETURN\n"
     "at 1700 key up RETURN\n"
     "at 3000 key down RETURN\n"
     "at 3100 key up RETURN\n"
     "at 6300 key down UP\n"
-    "at 13800 key down LEFT\n"
-    "at 15800 key up LEFT\n"
-    "at 16300 key up UP\n"
-    "at 16300 key down SPACE\n"
-    "at 17300 key up SPACE\n";
+    "at 19300 key down LEFT\n"
+    "at 21300 key up LEFT\n"
+    "at 21800 key up UP\n"
+    "at 21800 key down SPACE\n"
+    "at 22800 key up SPACE\n";
 int gShadow_level_asked = 3;
 int gRecording = 1;
 
@@ -101,6 +103,7 @@ double Now() {
 struct tFrame_figures {
     int frames = 0;
     double frame = 0, physics = 0, render = 0, ai = 0;
+    double worst = 0;  // the longest frame (the smashes' frames among them)
 };
 
 tFrame_figures gTotals, gTotals_one;  // on all the drawing threads, on one
@@ -162,6 +165,7 @@ void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n, ai = gTotals.ai / n;
     const double frame_1 = gTotals_one.frame / (gTotals_one.frames > 0 ? gTotals_one.frames : 1);
+    const double worst = gTotals.worst > gTotals_one.worst ? gTotals.worst : gTotals_one.worst;
     BrRenderThreadsSet(-1);
     const int threads = BrRenderThreads() + 1;
     const bool filled = gBack_screen != nullptr && gDepth_buffer != nullptr;
@@ -171,10 +175,10 @@ void Report() {
                  gTotals.frames + gTotals_one.frames, kWarm_up_frames, (unsigned long long)gDigest);
     const double drone = DroneMs();
     std::printf(
-        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f threads=%d "
-        "frame_1_ms=%.4f fill_1_ms=%.4f ratio_1=%.2f scalar_fill_ms=%.4f scalar_ratio=%.2f recording=%d "
-        "drone_ms=%.4f\n",
-        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, threads,
+        "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f worst_frame_ms=%.4f fill_ms=%.4f "
+        "ratio=%.2f threads=%d frame_1_ms=%.4f fill_1_ms=%.4f ratio_1=%.2f scalar_fill_ms=%.4f scalar_ratio=%.2f "
+        "recording=%d drone_ms=%.4f\n",
+        frame, physics, render, ai, frame - physics - render - ai, worst, fill, fill > 0 ? frame / fill : 0.0, threads,
         frame_1, fill_1, fill_1 > 0 ? frame_1 / fill_1 : 0.0, scalar_fill, scalar_fill > 0 ? frame / scalar_fill : 0.0,
         gRecording, drone);
     std::fflush(stdout);
@@ -229,6 +233,7 @@ void Observe(const char* step) {
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
         totals.frame += now - gFrame_start;
         totals.frames++;
+        totals.worst = now - gFrame_start > totals.worst ? now - gFrame_start : totals.worst;
         DigestFrame();
         if (gTotals.frames + gTotals_one.frames == gMeasured_frames) {
             Report();
@@ -265,6 +270,11 @@ int main(int argc, char** argv) {
     std::atexit(RemoveFolder);
     std::ofstream(gFolder / "bench.script") << kScript;
     SetShadowLevelOption(gFolder / "DATA" / "OPTIONS.TXT");
+    // The smashable props across the lane the car drives down.
+    if (!SetDemoSmashLane((gFolder / "DATA" / "ACTORS" / "DUSTACC.ACT").string())) {
+        std::fprintf(stderr, "race_bench: cannot write the accessories\n");
+        return 1;
+    }
     // Five opponents (drivers 0 to 4) in the first race.
     SetDemoRaceDrivers((gFolder / "DATA" / "RACES.TXT").string(), {0, 1, 2, 3, 4});
     setenv("RUCKSTORM_HOST", "null", 1);

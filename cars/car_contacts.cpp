@@ -172,7 +172,7 @@ int SmashOnContacts(tContact* contacts, float* impulses, int count) {
             }
         }
     }
-    gContact_smash_calls.process_pending();
+    gContact_smash_calls.process_pending(1);
     if (smashed_count == 0) {
         return 0;
     }

@@ -54,7 +54,7 @@ struct tContact_smash_calls {
     float (*smash_non_car)(tCollision_object* body, br_actor* actor, float force, const br_vector3* point,
                            const br_vector3* impact_vector, const br_vector3* direction, int contact_kind,
                            int from_network);
-    void (*process_pending)();
+    void (*process_pending)(int keep_powerups);
 };
 extern tContact_smash_calls gContact_smash_calls;
 // Puts the smash module's own calls back.

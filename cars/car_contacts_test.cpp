@@ -51,7 +51,7 @@ float StubSmashFace(tCollision_object*, tCollision_face*, float, const br_vector
     gFace_smashes++;
     return gStub_limit;
 }
-void StubProcessPending() { gPending_runs++; }
+void StubProcessPending(int) { gPending_runs++; }
 
 TEST_F(ContactTest, ASmashCapsTheSmashingContactsAndEndsTheCall) {
     br_material* smashable = BrMaterialAllocate("WALL1|01.MAT");

@@ -11,6 +11,7 @@
 #include "physics/physics_services.h"
 #include "platform/game_clock.h"
 #include "platform/vectors.h"
+#include "world/smash.h"
 
 using namespace car_dynamics;
 
@@ -149,7 +150,14 @@ void StepNonCar(tNon_car_spec* record, float s) {
                       ? &actor->identifier[3]
                       : &spare;
     if (*state != '!') {
+        br_vector3 struck = Scale(body->velocity, kPhysics_per_world);
         LoosenFromJoint(record, body, state);
+        if (*state == '!') {
+            // knocked free: the strike smashes it when its smashable allows
+            br_vector3 up = V3(0.0f, 1.0f, 0.0f);
+            br_vector3 at = PointFromFrame(body->centre_of_mass, actor->t.t.mat);
+            SmashNonCarOnContact(body, &at, &up, &struck);
+        }
     }
     if (*state == '!') {
         FallAndDrag(record, body, s);

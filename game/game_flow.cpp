@@ -210,7 +210,7 @@ void RunRace() {
     InitialiseAllCars(&gRace_info);
     StartSoundSources();
     InitCarReplayIds();
-    FlushSmashMaterials(0);
+    FlushSmashMaterials(1);
     EnableSmashMaterialFlush();
     SaveRaceStartChoices();
 

@@ -150,6 +150,9 @@ void InstallGameHooks() {
             return FindGroundFace(point, range, above, below);
         },
         FindGroundHeightNear,
+        AwardCreditsRounded,
+        AwardTimeRounded,
+        ApplyDepthEffectToMaterial,
     };
     gPed_storage = &gPedestrians_storage_space;
     gPhysics_services = tPhysics_services{

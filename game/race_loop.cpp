@@ -527,7 +527,7 @@ int RunRaceFrame(int first) {
     ServiceGameInRace();
     ProcessChatTyping();
     RefreshSkidmarks();
-    ProcessPendingSmashes();
+    ProcessPendingSmashes(0);
     ProcessTextureRestores();
     UpdateAnimatedSky();
     ProcessExplosions();

@@ -340,6 +340,8 @@ void NetSendHeadupToPlayer(const char* text, int player_id) {
 
 uint32_t NetRaceTime() { return gRace_in_progress ? PDGetMilliseconds() - gRace_start_time : 0; }
 
+uint32_t NetGetStamp() { return NetRaceTime(); }
+
 void NetReceiveMessages() {
     if (!InGame() && !gNet_joining) return;
     int held = gNet_service_guard;

@@ -214,6 +214,9 @@ void NetQueueMessageToEverybody(tNet_message* message);
 void NetSendHeadupToAllPlayers(const char* text);
 void NetSendHeadupToEverybody(const char* text);
 void NetSendHeadupToPlayer(const char* text, int player_id);
+// The network time stamp of this machine: the race's time (0 before the
+// race's clock runs).
+uint32_t NetGetStamp();
 
 // ---------------------------------------------------------------- guarantees
 // Called with an entry's age and its message: non-zero gives it up.

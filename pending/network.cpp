@@ -40,5 +40,5 @@ int NetPackedTreeSize(tCollision_object*) { return 0; }
 int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
 int NetPackedRecordSize(const uint8_t*) { return 0; }
 // Received contents for the car states, race set-up, game types,
-// power-ups, smashing and mines.
+// power-ups and mines.
 void NetReceivedOtherContents(int, const tNet_contents*, int) {}

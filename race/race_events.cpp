@@ -31,4 +31,7 @@ tRace_events gRace_events = {
         return 0;
     },
     [](const br_vector3*) { return -3.4028235e38f; },
+    [](int) {},
+    [](int) {},
+    [](br_material*) {},
 };

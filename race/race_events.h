@@ -56,6 +56,12 @@ struct tRace_events {
     // The ground height under a point, retried from higher up; below -100
     // when there is none.
     br_scalar (*find_ground_height_near)(const br_vector3* point);
+    // ---- smashes
+    // Credits rounded to the nearest 100, and seconds to the nearest 5, awarded.
+    void (*award_credits_rounded)(int amount);
+    void (*award_time_rounded)(int seconds);
+    // A material the race's depth effect reaches.
+    void (*apply_depth_effect_to_material)(br_material* material);
 };
 
 // The installed table.

@@ -97,7 +97,7 @@ TEST_F(PipeEventsTest, WithRecordingOffNothingIsRecordedOrAllocated) {
         StartPipeChunk(kPipe_spark);
         AddPipedSpark(1, &p, &p);
         EndPipeChunk();
-        PipeSmashActorState(&object, 1, 2);
+        PipeSmashActorState(reinterpret_cast<br_actor*>(&object), nullptr, nullptr);
         EXPECT_EQ(gPipe.depth, 0);
         gAction_replay_playing = 0;
         gRace_in_progress = 1;
@@ -157,7 +157,7 @@ TEST_F(PipeEventsTest, EveryWriterRecordsAnEventOfItsType) {
     br_matrix34 m = {};
     float values[4] = {0.1f, -0.1f, 0.0f, 0.05f}, pushes[2] = {1.0f, 0.0f};
     uint8_t record[208] = {};
-    uint32_t pairs[4] = {1, 2, 3, 4};
+    uint16_t faces[4] = {1, 2, 3, 4};
     uint16_t packed[12] = {};
     tPiped_vertex_shade shades[2] = {{3, 1}, {4, -1}};
     tPiped_ped_state state = {};
@@ -207,10 +207,10 @@ TEST_F(PipeEventsTest, EveryWriterRecordsAnEventOfItsType) {
         {kPipe_smash_shrapnel, [&] { PipeShrapnel(o, record); }},
         {kPipe_debris, [&] { PipeDebrisSpawn(3, &explosion); }},
         {kPipe_smash_piece_shown, [] { PipeSmashPieceShown(4); }},
-        {kPipe_smash_actor_state, [&] { PipeSmashActorState(o, 1, 0); }},
-        {kPipe_smash_faces, [&] { PipeSmashFaces(&model, 7, 2, pairs); }},
+        {kPipe_smash_actor_state, [&] { PipeSmashActorState(actor, &model, nullptr); }},
+        {kPipe_smash_faces, [&] { PipeSmashFaces(&model, 1, faces, material); }},
         {kPipe_smash_actor_reattach, [] { PipeSmashActorReattach(2); }},
-        {kPipe_smash_material, [&] { PipeSmashMaterial(o, &car, material, nullptr, 1); }},
+        {kPipe_smash_material, [&] { PipeSmashMaterial(material, &car, nullptr, nullptr); }},
         {kPipe_beam, [] { AddPipedBeam(1, 2, 3, 4); }},
         {kPipe_ped_state, [&] { PipePedState(o, &state); }},
         {kPipe_ped_direction, [&] { PipePedDirection(0x10002, &v); }},

@@ -303,35 +303,34 @@ void PipeSmashPieceShown(int index) {
     PipeEvent(kPipe_smash_piece_shown, (uint32_t)index, {PipeValue(4, 0, (uint32_t)index)});
 }
 
-void PipeSmashActorState(const void* record, uint32_t old_word, uint32_t new_word) {
-    PipeEvent(kPipe_smash_actor_state, H(record), {PipeValue(4, 0, old_word), PipeValue(4, 4, new_word)});
+void PipeSmashActorState(br_actor* actor, br_model* old_model, br_model* new_model) {
+    PipeEvent(kPipe_smash_actor_state, H(actor), {PipeValue(4, 0, H(old_model)), PipeValue(4, 4, H(new_model))});
 }
 
-void PipeSmashFaces(br_model* model, uint32_t value, int count, const uint32_t* pairs) {
-    if (!PipeRecordingActive() || gPipe_scratch == nullptr || count < 0) {
+// The material, the face count, then each face's four words.
+void PipeSmashFaces(br_model* model, int count, const uint16_t* faces, br_material* material) {
+    if (!PipeRecordingActive() || gPipe_scratch == nullptr || count < 0 || (count > 0 && faces == nullptr)) {
         return;
     }
     if (8 + 8 * (uint64_t)count > kPipe_scratch_size) {
         FatalError(125);
     }
     tPipe_writer w = PipeWriter(gPipe_scratch, kPipe_scratch_size);
-    w.U32(value);
+    w.U32(H(material));
     w.U32((uint32_t)count);
-    for (int i = 0; i < 2 * count; i++) {
-        w.U32(pairs[i]);
+    for (int i = 0; i < 4 * count; i++) {
+        w.U16(faces[i]);
     }
     PipeRawEvent(kPipe_smash_faces, H(model), gPipe_scratch, w.at);
 }
 
-void PipeSmashActorReattach(int index) {
-    PipeEvent(kPipe_smash_actor_reattach, (uint32_t)index, {PipeValue(4, 0, (uint32_t)index)});
+void PipeSmashActorReattach(int slot) {
+    PipeEvent(kPipe_smash_actor_reattach, (uint32_t)slot, {PipeValue(4, 0, (uint32_t)slot)});
 }
 
-void PipeSmashMaterial(const void* owner, tCar_spec* car, br_material* old_material, br_material* new_material,
-                       uint32_t value) {
-    PipeEvent(kPipe_smash_material, H(owner),
-              {PipeValue(4, 0, H(car)), PipeValue(4, 4, H(old_material)), PipeValue(4, 8, H(new_material)),
-               PipeValue(4, 12, value)});
+void PipeSmashMaterial(br_material* material, tCar_spec* car, br_pixelmap* old_map, br_pixelmap* new_map) {
+    PipeEvent(kPipe_smash_material, H(material),
+              {PipeValue(4, 0, H(car)), PipeValue(4, 4, H(old_map)), PipeValue(4, 8, H(new_map)), PipeValue(4, 12, 0)});
 }
 
 void AddPipedBeam(int slot, uint32_t a, uint32_t b, uint32_t c) {

@@ -225,12 +225,16 @@ void PipeCarModelSwap(tCar_spec* car, const br_vector4* plane, int split);
 // The 208-byte arguments of a smash's shrapnel pieces.
 void PipeShrapnel(const void* smashable, const void* arguments);
 void PipeSmashPieceShown(int index);
-void PipeSmashActorState(const void* record, uint32_t old_word, uint32_t new_word);
-// Faces removed from a model: count pairs of words.
-void PipeSmashFaces(br_model* model, uint32_t value, int count, const uint32_t* pairs);
-void PipeSmashActorReattach(int index);
-void PipeSmashMaterial(const void* owner, tCar_spec* car, br_material* old_material, br_material* new_material,
-                       uint32_t value);
+struct br_pixelmap;
+// An actor's model replaced (new_model) or the actor hidden (null).
+void PipeSmashActorState(br_actor* actor, br_model* old_model, br_model* new_model);
+// Faces taken out of a model (4 words each: three corners and the
+// smoothing word), all of material.
+void PipeSmashFaces(br_model* model, int count, const uint16_t* faces, br_material* material);
+// A decal actor slot put into the scene.
+void PipeSmashActorReattach(int slot);
+// A smash texture level put on a material (car: its owner or null).
+void PipeSmashMaterial(br_material* material, tCar_spec* car, br_pixelmap* old_map, br_pixelmap* new_map);
 void AddPipedBeam(int slot, uint32_t a, uint32_t b, uint32_t c);
 // A pedestrian's articulation and physics change.
 struct tPiped_ped_state {

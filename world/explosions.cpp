@@ -14,6 +14,7 @@
 #include "replay/replay.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"
+#include "world/smash.h"
 #include "world/smash_specs.h"
 
 using namespace effects;
@@ -78,6 +79,7 @@ void ResetExplosions() {
         e.start_time = 0;
         e.finished = 0;
     }
+    ResetPendingEffects();
 }
 
 void SpawnDebris(const tDebris_list* specs, br_actor* actor, const br_bounds3* bounds, const br_vector3* offset) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "cars/cars.h"
+#include "cars/crush.h"
 #include "kit/actor.h"
 #include "kit/material.h"
 #include "kit/model.h"
@@ -20,6 +22,7 @@
 #include "world/flic_pixelmaps.h"
 #include "world/funks.h"
 #include "world/funks_internal.h"
+#include "world/smash_internal.h"
 #include "world/track.h"
 #include "world/world_lists.h"
 
@@ -342,8 +345,29 @@ br_material* FindFunkMaterial(tFile_handle file, const char* name) {
     return material;
 }
 
-void ReadFunk(tFile_handle file, tFunk_spec* funk, const tAnim_line* material_line, int slot_base) {
-    funk->material = FindFunkMaterial(file, material_line->Token(0));
+// The first smashable part of the entries named name: it takes the funk's
+// number; its material, or null for none.
+br_material* LinkSmashablePart(const tCrush_entry_list* entries, const char* name, int funk_number) {
+    for (int e = 0; entries != nullptr && e < entries->count && e < kMax_crush_entries; e++) {
+        const tCrush_entry* entry = static_cast<const tCrush_entry*>(entries->entries[e]);
+        tCar_smashable* parts = entry != nullptr ? static_cast<tCar_smashable*>(entry->smashables) : nullptr;
+        for (int i = 0; parts != nullptr && i < entry->smashable_count; i++) {
+            tTexture_change* change = &parts[i].texture_change;
+            if (std::strcmp(change->name, name) == 0) {
+                change->funk_index = funk_number;
+                return change->material != nullptr ? change->material : BrMaterialFind(name);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void ReadFunk(tFile_handle file, tFunk_spec* funk, const tAnim_line* material_line, int slot_base,
+              const tCrush_entry_list* entries) {
+    funk->material = LinkSmashablePart(entries, material_line->Token(0), (int)(funk - gFunks));
+    if (funk->material == nullptr) {
+        funk->material = FindFunkMaterial(file, material_line->Token(0));
+    }
     if (std::strcmp(material_line->Token(1), "multiple") == 0) {
         // The next funk of that name finds the next material.
         if (funk->material->identifier != nullptr) {
@@ -371,17 +395,18 @@ void ReadFunk(tFile_handle file, tFunk_spec* funk, const tAnim_line* material_li
 
 }  // namespace
 
-void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list*) {
+void AddFunks(tFile_handle file, int owner, int slot_base, tCrush_entry_list* entries) {
     struct tList {
         int owner, slot_base;
-    } list = {owner, slot_base};
+        tCrush_entry_list* entries;
+    } list = {owner, slot_base, entries};
     ReadAnimList(
         file, "END OF FUNK", "NEXT FUNK", 62,
         [](tFile_handle f, const tAnim_line* first_line, void* data) {
             auto* l = static_cast<tList*>(data);
             tFunk_spec* funk = TakeFunkRecord();
             funk->owner = l->owner;
-            ReadFunk(f, funk, first_line, l->slot_base);
+            ReadFunk(f, funk, first_line, l->slot_base, l->entries);
         },
         &list);
 }

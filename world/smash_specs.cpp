@@ -51,9 +51,9 @@ T* AllocateEntries(int count, tMemory_class memory_class) {
     return entries;
 }
 
-// A count read for a record with room for capacity entries: refused when
-// it does not fit.
-int ReadCount(tFile_handle file, int capacity, const char* what) {
+}  // namespace
+
+int ReadSmashCount(tFile_handle file, int capacity, const char* what) {
     int count = ReadLineInt(file);
     if (count < 0 || count > capacity) {
         char message[160];
@@ -62,6 +62,10 @@ int ReadCount(tFile_handle file, int capacity, const char* what) {
     }
     return count;
 }
+
+namespace {
+
+int ReadCount(tFile_handle file, int capacity, const char* what) { return ReadSmashCount(file, capacity, what); }
 
 // A count of entries held in an allocated array: refused when negative or
 // beyond any file's reach.
@@ -83,15 +87,7 @@ br_material* ReadMaterial(tFile_handle file) {
     return FindSmashMaterial(name);
 }
 
-br_pixelmap* ReadPixelmap(tFile_handle file) {
-    char name[kText_line_capacity];
-    ReadLineString(file, name);
-    br_pixelmap* map = BrMapFind(name);
-    if (map == nullptr) {
-        FatalError(119, name);
-    }
-    return map;
-}
+br_pixelmap* ReadPixelmap(tFile_handle file) { return ReadSmashPixelmap(file); }
 
 br_actor* LoadShrapnelActor(const char* name) {
     br_actor* actor = LoadActor(name);
@@ -252,6 +248,16 @@ void ReadOneShrapnel(tFile_handle file, tShrapnel_spec* spec) {
 }
 
 }  // namespace
+
+br_pixelmap* ReadSmashPixelmap(tFile_handle file) {
+    char name[kText_line_capacity];
+    ReadLineString(file, name);
+    br_pixelmap* map = BrMapFind(name);
+    if (map == nullptr) {
+        FatalError(119, name);
+    }
+    return map;
+}
 
 void ResetSmashMaterialList() { gSmash_material_count = 0; }
 

@@ -222,6 +222,11 @@ void AddSmashMaterial(br_material* material);
 void ForgetSmashMaterial(br_material* material);
 
 // ---- readers (sounds go into space)
+// A count for a record with room for capacity entries: refused with a
+// fatal message when below 0 or beyond the room.
+int ReadSmashCount(tFile_handle file, int capacity, const char* what);
+// A registered pixelmap named by the next line (fatal error 119 when none).
+br_pixelmap* ReadSmashPixelmap(tFile_handle file);
 void ReadTimeRangeMs(tFile_handle file, int* range);
 void ReadBoxFromCorners(tFile_handle file, float* box);
 void ReadLaunchSpec(tFile_handle file, tLaunch_spec* spec);
@@ -234,6 +239,10 @@ void ReadChainSmashes(tFile_handle file, tSmash_effects* effects);
 // One effects block: sounds, shrapnel, explosions, spill, launches, chain
 // smashes, reserved, power-up, award and race variables.
 void ReadSmashEffects(tFile_handle file, tSmash_effects* effects, tStorage_space* space);
+// The levels of a texture change: level 0's pixelmap, a count, then each
+// level (with the collision keyword when asked). FreeSmashLevels frees them.
+void ReadSmashLevels(tFile_handle file, tTexture_change* change, bool with_collision, tStorage_space* space);
+void FreeSmashLevels(tTexture_change* change);
 // The kind of a chain smash's target name.
 int ChainSmashNameKind(const char* name);
 

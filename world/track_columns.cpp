@@ -145,9 +145,10 @@ void CompactNonCarList(tTrack_spec* spec) {
             continue;
         }
         spec->non_car_actors[kept] = actor;
-        if (actor->identifier != nullptr && std::strlen(actor->identifier) >= 8) {
+        // a number above 9999 does not fit the name's four digits
+        if (kept <= 9999 && actor->identifier != nullptr && std::strlen(actor->identifier) >= 8) {
             char digits[12];
-            std::snprintf(digits, sizeof(digits), "%04d", kept % 10000);
+            std::snprintf(digits, sizeof(digits), "%04d", kept);
             std::memcpy(actor->identifier + 4, digits, 4);
         }
         kept++;

@@ -283,6 +283,9 @@ void LoadAccessoryFiles(const tTrack_spec* spec) {
     if (gTrack_accessories_actor == nullptr) {
         gTrack_accessories_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     }
+    for (br_actor* actor = gTrack_accessories_actor->children; actor != nullptr; actor = actor->next) {
+        RenameSmashActor(actor);
+    }
     if (gRoot_actor != nullptr) {
         BrActorAdd(gRoot_actor, gTrack_accessories_actor);
     }

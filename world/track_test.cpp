@@ -115,7 +115,7 @@ TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
     EXPECT_EQ(gTrack_spec.columns_x, 6);
     EXPECT_EQ(gTrack_spec.columns_z, 6);
     ASSERT_EQ(gTrack_spec.non_car_count, 8);
-    EXPECT_EQ(gNum_non_car_specs, 43);
+    EXPECT_EQ(gNum_non_car_specs, 44);  // and the crate's block of NONCARS\04BLOCK.TXT
     EXPECT_EQ(gNon_car_spec_by_number[1], 1);
     EXPECT_EQ(gNon_car_spec_by_number[2], 2);
     EXPECT_EQ(gNon_car_spec_by_number[3], 3);

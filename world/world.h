@@ -35,7 +35,8 @@ void ProcessTimedWorldEffects(uint32_t game_clock);
 void ProcessRemainingWorldEffects();
 void ProcessPowerupObjects(uint32_t frame_time);
 void RefreshSkidmarks();
-void ProcessPendingSmashes();
+// keep_powerups 1 (the contact callback): the queued power-ups wait.
+void ProcessPendingSmashes(int keep_powerups);
 void ProcessTextureRestores();
 void UpdateAnimatedSky();
 void MoveViewTintedPolys(int x, int y, int width, int height);
@@ -73,7 +74,7 @@ void AddGrooves(tFile_handle file, int owner, br_actor* tree, int slot_base, int
 void InitPowerupPickupActor(br_actor* actor, int kind);
 void CreatePowerupPickup(br_actor* actor);
 
-void FlushSmashMaterials(int flag);
+void FlushSmashMaterials(int kind);
 void EnableSmashMaterialFlush();
 void DisableSmashMaterialFlush();
 void InitTintedPolys();
@@ -148,5 +149,10 @@ struct tCollision_object;
 extern float gOpponent_activity_factor;
 // The mines' frame (AI clock, ms).
 void ProcessMines(uint32_t now);
+
+// Power-ups a smash hands out (stand-ins until the power-ups come).
+void GivePowerup(tCar_spec* car, int number);
+void ScheduleRespawn(br_actor* actor);
+void KickNonCarBody(tCollision_object* body, int number);
 
 #endif

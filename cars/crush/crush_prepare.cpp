@@ -16,6 +16,7 @@
 #include "platform/shared_records.h"
 #include "platform/vectors.h"
 #include "platform/win32_main.h"
+#include "world/smash.h"
 
 using namespace crush;
 
@@ -374,6 +375,7 @@ void PrepareCrushBit(tCrush_data* data, tCar_spec* car, br_actor* actor, float d
     const br_bounds3& box = actor->model->bounds;
     br_vector3 size = Sub(box.max, box.min);
     entry->bit_mass = std::max(0.01f, size.v[0] * size.v[1] * size.v[2] * density);
+    PrepareCarSmashables(car->car_master_actor, entry);
     if (tFlapping_bit* flap = entry->flapping_bit) {
         CheckVertex(data, entry, actor->model, flap->vertex_a, "A hinge vertex beyond its model");
         CheckVertex(data, entry, actor->model, flap->vertex_b, "A hinge vertex beyond its model");

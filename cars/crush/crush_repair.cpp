@@ -13,6 +13,7 @@
 #include "platform/win32_main.h"
 #include "race/race_events.h"
 #include "replay/replay.h"
+#include "world/smash.h"
 
 using namespace crush;
 
@@ -122,6 +123,8 @@ void RepairCarCompletely(tCar_spec* car) {
         unit.zorevu_level = unit.last_level = unit.smoke_last_level = 0;
     }
     tCrush_data* data = car->crush_data;
+    // Its smashable parts go back to level 0 even when nothing is dented.
+    RestoreCarSmashTextures(car);
     if (car->crush_clean || data == nullptr) {
         return;
     }

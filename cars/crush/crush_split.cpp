@@ -26,6 +26,7 @@
 #include "platform/win32_main.h"
 #include "race/race_events.h"
 #include "replay/replay.h"
+#include "world/smash.h"
 
 using namespace crush;
 
@@ -796,6 +797,7 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
         return 0;
     }
     tCollision_object* body = car->body;
+    SmashCarSmashables(car);
     if (gNet_mode != 0) {
         // Every machine cuts alike: no part hangs on across the cut.
         for (int i = 0; i < data->hanging_bit_count; i++) {

@@ -117,6 +117,8 @@ bool CarBody(tRecipe_state* state, const std::vector<std::string>& args);
 bool Wheel(tRecipe_state* state, const std::vector<std::string>& args);
 bool CarActor(tRecipe_state* state, const std::vector<std::string>& args);
 bool CrushData(tRecipe_state* state, const std::vector<std::string>& args);
+bool Scenery(tRecipe_state* state, const std::vector<std::string>& args);
+bool CarLights(tRecipe_state* state, const std::vector<std::string>& args);
 bool Flic(tRecipe_state* state, const std::vector<std::string>& args);
 bool Smk(tRecipe_state* state, const std::vector<std::string>& args);
 bool Pixies(tRecipe_state* state, const std::vector<std::string>& args);

@@ -38,9 +38,13 @@
 //                                     the last circuit seen from above as a W x H true-colour
 //                                     map picture: world (x, z) at pixel (SCALE x + OX, SCALE z + OY)
 //   accessory PATH NAME MODEL X Y Z   an accessories actor file: one model actor placed at X Y Z
+//   scenery PATH NAME MODEL X Y Z [NAME MODEL X Y Z]...   the same with several model actors
 //   carbody PATH NAME W H L CABIN_L CABIN_H MATERIAL CABIN_MATERIAL [LIFT]   a car body model
 //   wheel PATH NAME RADIUS WIDTH MATERIAL                              a wheel model
 //   caractor PATH ROOT BODY HALF_TRACK WHEEL_Y FRONT REAR              a car's actor tree
+//   carlights CRUSH_FILE MODELS BODY LEFT RIGHT WHOLE CRACKED BROKEN   headlamps of materials LEFT and
+//                                     RIGHT on the body model, smashable parts of its crush entry
+//                                     (pictures WHOLE, CRACKED, BROKEN)
 //   crushdata PATH MODELS BODY ROOT PREFIX CRUSHABILITY   a car's crush data file for body model
 //                                     BODY of the model file MODELS, root actor ROOT, part actors PREFIX...
 //   flic PATH fli|flc W H FRAMES SPEED PATTERN SIZE C1 C2
@@ -114,10 +118,10 @@ const struct {
     {"font", Font}, {"fnt", Fnt},
     // track circuits and accessories
     {"circuit", Circuit}, {"straight", Straight}, {"bend", Bend}, {"loose", Loose}, {"patch", Patch}, {"endcircuit", EndCircuit}, {"circuitmap", CircuitMap},
-    {"accessory", Accessory},
+    {"accessory", Accessory}, {"scenery", Scenery},
     {"prop", Prop},
     // cars
-    {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor}, {"crushdata", CrushData},
+    {"carbody", CarBody}, {"wheel", Wheel}, {"caractor", CarActor}, {"crushdata", CrushData}, {"carlights", CarLights},
     // flics and movies
     {"flic", Flic}, {"smk", Smk},
     // car pictures and archives
