@@ -55,19 +55,22 @@ int ClipAgainst(const br_vector3* in, int count, br_vector3* out, int axis, br_s
     return written;
 }
 
-// The plane, box and clip tests of the face collection.
+// Whether the corners all lie beyond one plane of the query's world box
+// (the cheapest test: it turns away most faces).
+bool OutsideWorldBox(const tFace_query* query, const br_vector3& a, const br_vector3& b, const br_vector3& c) {
+    typedef float F4 __attribute__((vector_size(16)));
+    const br_bounds3& box = query->world_box;
+    const F4 lo = {box.min.v[0], box.min.v[1], box.min.v[2], 0.0f};
+    const F4 hi = {box.max.v[0], box.max.v[1], box.max.v[2], 0.0f};
+    const F4 pa = {a.v[0], a.v[1], a.v[2], 0.0f}, pb = {b.v[0], b.v[1], b.v[2], 0.0f};
+    const F4 pc = {c.v[0], c.v[1], c.v[2], 0.0f};
+    const auto out = ((pa < lo) & (pb < lo) & (pc < lo)) | ((pa > hi) & (pb > hi) & (pc > hi));
+    return (out[0] | out[1] | out[2]) != 0;
+}
+
+// The plane and clip tests of the face collection (of a face not wholly
+// outside the world box).
 bool FaceMeetsQuery(const tFace_query* query, const br_vector3 corners[3], const br_vector3& normal) {
-    // The box tests first: they turn away most faces at the least cost.
-    for (int axis = 0; axis < 3; axis++) {
-        if (corners[0].v[axis] < query->world_box.min.v[axis] && corners[1].v[axis] < query->world_box.min.v[axis] &&
-            corners[2].v[axis] < query->world_box.min.v[axis]) {
-            return false;
-        }
-        if (corners[0].v[axis] > query->world_box.max.v[axis] && corners[1].v[axis] > query->world_box.max.v[axis] &&
-            corners[2].v[axis] > query->world_box.max.v[axis]) {
-            return false;
-        }
-    }
     if (std::fabs(Dot(normal, Sub(corners[0], query->centre))) > query->radius) {
         return false;
     }
@@ -228,6 +231,10 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
                 face->vertices[2] >= model->nvertices) {
                 continue;
             }
+            if (OutsideWorldBox(query, model->vertices[face->vertices[0]].p, model->vertices[face->vertices[1]].p,
+                                model->vertices[face->vertices[2]].p)) {
+                continue;
+            }
             for (int k = 0; k < 3; k++) {
                 corners[k] = model->vertices[face->vertices[k]].p;
                 maps[k] = &model->vertices[face->vertices[k]].map;
@@ -253,6 +260,10 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
         br_prep_group* group = &prepared->groups[g];
         for (br_uint32 f = 0; f < group->nfaces && room > 0; f++) {
             br_prep_face* face = &group->faces[f];
+            if (OutsideWorldBox(query, group->vertices[face->vertices[0]].p, group->vertices[face->vertices[1]].p,
+                                group->vertices[face->vertices[2]].p)) {
+                continue;
+            }
             for (int k = 0; k < 3; k++) {
                 br_prep_vertex* vertex = &group->vertices[face->vertices[k]];
                 corners[k] = vertex->p;
