@@ -111,9 +111,11 @@ TEST_F(WorldFacesTest, OnlyFacesWhollyBeyondAWorldBoxPlaneAreTurnedAway) {
             for (float back : {0.7f, -0.2f}) {
                 br_vector3 c[3] = {Vec(0, 0, 0), Vec(0.1f, 0.05f, 0), Vec(0, 0.1f, 0.05f)};
                 for (int k = 0; k < 3; k++) c[k].v[axis] = side * (k == 2 ? back : 0.6f + 0.1f * k);
-                br_actor* actor = Keep(ModelActor(TriangleModel({{c[0], c[1], c[2]}})));
-                tCollision_face faces[1];
-                const int left = CollectActorFacesInBox(&q.query, actor, nullptr, nullptr, faces, 1, nullptr, nullptr);
+                // With a face inside, so that the model's bounds meet the box.
+                br_actor* actor = Keep(
+                    ModelActor(TriangleModel({{c[0], c[1], c[2]}, {Vec(0, 0, 0), Vec(0.1f, 0, 0), Vec(0, 0.1f, 0)}})));
+                tCollision_face faces[2];
+                const int left = CollectActorFacesInBox(&q.query, actor, nullptr, nullptr, faces, 2, nullptr, nullptr);
                 EXPECT_EQ(left, back > 0.5f ? 1 : 0) << axis << " " << side << " " << back;
             }
         }
