@@ -55,18 +55,21 @@ int ClipAgainst(const br_vector3* in, int count, br_vector3* out, int axis, br_s
     return written;
 }
 
-// Whether the corners all lie beyond one plane of the query's world box
-// (the cheapest test: it turns away most faces).
-bool OutsideWorldBox(const tFace_query* query, const br_vector3& a, const br_vector3& b, const br_vector3& c) {
+// The query's world box, for the cheapest test of the face collection
+// (it turns away most faces): whether three corners all lie beyond one of
+// its planes.
+struct tWorld_box_test {
     typedef float F4 __attribute__((vector_size(16)));
-    const br_bounds3& box = query->world_box;
-    const F4 lo = {box.min.v[0], box.min.v[1], box.min.v[2], 0.0f};
-    const F4 hi = {box.max.v[0], box.max.v[1], box.max.v[2], 0.0f};
-    const F4 pa = {a.v[0], a.v[1], a.v[2], 0.0f}, pb = {b.v[0], b.v[1], b.v[2], 0.0f};
-    const F4 pc = {c.v[0], c.v[1], c.v[2], 0.0f};
-    const auto out = ((pa < lo) & (pb < lo) & (pc < lo)) | ((pa > hi) & (pb > hi) & (pc > hi));
-    return (out[0] | out[1] | out[2]) != 0;
-}
+    F4 lo, hi;
+    explicit tWorld_box_test(const br_bounds3& box)
+        : lo{box.min.v[0], box.min.v[1], box.min.v[2], 0.0f}, hi{box.max.v[0], box.max.v[1], box.max.v[2], 0.0f} {}
+    static F4 Load(const br_vector3& p) { return F4{p.v[0], p.v[1], p.v[2], 0.0f}; }
+    bool Outside(const br_vector3& a, const br_vector3& b, const br_vector3& c) const {
+        const F4 pa = Load(a), pb = Load(b), pc = Load(c);
+        const auto out = ((pa < lo) & (pb < lo) & (pc < lo)) | ((pa > hi) & (pb > hi) & (pc > hi));
+        return (out[0] | out[1] | out[2]) != 0;
+    }
+};
 
 // The plane and clip tests of the face collection (of a face not wholly
 // outside the world box).
@@ -224,6 +227,7 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
     }
     br_vector3 corners[3];
     br_vector2* maps[3];
+    const tWorld_box_test box(query->world_box);
     if ((model->flags & BR_MODF_UPDATEABLE) != 0 && model->faces != nullptr && model->vertices != nullptr) {
         for (int f = 0; f < model->nfaces && room > 0; f++) {
             br_face* face = &model->faces[f];
@@ -231,8 +235,8 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
                 face->vertices[2] >= model->nvertices) {
                 continue;
             }
-            if (OutsideWorldBox(query, model->vertices[face->vertices[0]].p, model->vertices[face->vertices[1]].p,
-                                model->vertices[face->vertices[2]].p)) {
+            if (box.Outside(model->vertices[face->vertices[0]].p, model->vertices[face->vertices[1]].p,
+                            model->vertices[face->vertices[2]].p)) {
                 continue;
             }
             for (int k = 0; k < 3; k++) {
@@ -260,8 +264,8 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
         br_prep_group* group = &prepared->groups[g];
         for (br_uint32 f = 0; f < group->nfaces && room > 0; f++) {
             br_prep_face* face = &group->faces[f];
-            if (OutsideWorldBox(query, group->vertices[face->vertices[0]].p, group->vertices[face->vertices[1]].p,
-                                group->vertices[face->vertices[2]].p)) {
+            if (box.Outside(group->vertices[face->vertices[0]].p, group->vertices[face->vertices[1]].p,
+                            group->vertices[face->vertices[2]].p)) {
                 continue;
             }
             for (int k = 0; k < 3; k++) {
