@@ -63,8 +63,8 @@ typedef PlainDepthTextureSpansT<true> PlainDepthTextureSpans;
 // the attributes stepped along the left edge in fixed point: each row's
 // span values (kept to their ranges unless the triangle is known to stay
 // inside them; fog when the state has it, with Extra) are handed to
-// draw(colour, depth or null, n, values), which returns the pixels it
-// wrote.
+// draw(colour, depth or null, n, values, room: the target's pixels from
+// the span's first to the row's end), which returns the pixels it wrote.
 template <bool Z, bool Tex, bool Shade, bool Extra, class Draw>
 inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Edge& right, int64_t ja, int64_t jb,
                                                     Draw&& draw) {
@@ -119,7 +119,7 @@ inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Ed
             }
             uint16_t* c = reinterpret_cast<uint16_t*>(crow) + xl;
             uint16_t* zp = Z ? reinterpret_cast<uint16_t*>(zrow) + xl : nullptr;
-            written += draw(c, zp, n, s);
+            written += draw(c, zp, n, s, (int)(width - xl));
         }
         const bool carry = left.Step();
         right.Step();

@@ -169,7 +169,7 @@ template <bool Z, bool Tex, bool Shade, bool Extra>
 int RowsFixed(const Tri& t, const Hot& h, Edge& left, Edge& right, int64_t ja, int64_t jb) {
     const Common& k = *t.k;
     return FixedRows<Z, Tex, Shade, Extra>(t, left, right, ja, jb,
-                                           [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
+                                           [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s, int) {
                                                return Pixels<Z, Tex, Shade, Extra>(k, h, c, zp, n, s);
                                            });
 }

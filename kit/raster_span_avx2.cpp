@@ -450,10 +450,12 @@ struct Group {
 };
 
 // Checked: the values may leave the range the lanes hold (else the caller
-// keeps them to it).
+// keeps them to it). room: the target's pixels from c to its row's end
+// (the last group, when it fits in them, is read and written whole, its
+// pixels past the span written back as they were).
 template <bool Z, bool Keep, bool Shade, bool Fog, int Source, bool Checked>
 inline __attribute__((always_inline)) int SpansWith(const Common& k, const Consts& q, Steps& st, uint16_t* c,
-                                                    uint16_t* zp, int n, const SpanValues& s) {
+                                                    uint16_t* zp, int n, const SpanValues& s, int room) {
     bool groups = true;
     if constexpr (Shade && Checked)
         groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
@@ -473,7 +475,10 @@ inline __attribute__((always_inline)) int SpansWith(const Common& k, const Const
         const int left = n - i;
         const __m256i live = _mm256_cmpgt_epi16(
             _mm256_set1_epi16((short)left), _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-        written += grp.template Draw<Z, Keep, Source, true>(q, i, c + i, Z ? zp + i : nullptr, live, left);
+        if (room - i >= 16)
+            written += grp.template Draw<Z, Keep, Source, false>(q, i, c + i, Z ? zp + i : nullptr, live, 16);
+        else
+            written += grp.template Draw<Z, Keep, Source, true>(q, i, c + i, Z ? zp + i : nullptr, live, left);
     }
     return written;
 }
@@ -483,7 +488,7 @@ template <bool Z, bool Keep, bool Shade, bool Fog, int Source>
 int EffectSpans(const Common& k, uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
     const Consts q = MakeConsts(k, Mapped(Source), Fog);
     Steps st;
-    return SpansWith<Z, Keep, Shade, Fog, Source, true>(k, q, st, c, zp, n, s);
+    return SpansWith<Z, Keep, Shade, Fog, Source, true>(k, q, st, c, zp, n, s, n);
 }
 
 // The rows of a triangle with fixed planes: the constants made once for
@@ -498,8 +503,8 @@ int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int6
     Steps st;
     Edge left = left_edge, right = right_edge;
     const int written = FixedRows<Z, Mapped(Source), Shade, true>(
-        t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
-            return SpansWith<Z, Keep, Shade, Fog, Source, false>(k, q, st, c, zp, n, s);
+        t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s, int room) {
+            return SpansWith<Z, Keep, Shade, Fog, Source, false>(k, q, st, c, zp, n, s, room);
         });
     left_edge = left;
     right_edge = right;

@@ -591,7 +591,7 @@ int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int6
     EffectSteps st;
     Edge left = left_edge, right = right_edge;
     const int written = FixedRows<Z, Source <= kSource_filtered, Shade, true>(
-        t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s) {
+        t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s, int) {
             return EffectSpansWith<Z, Shade, Fog, Source, false>(k, q, st, c, zp, n, s);
         });
     left_edge = left;

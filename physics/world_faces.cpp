@@ -55,19 +55,25 @@ int ClipAgainst(const br_vector3* in, int count, br_vector3* out, int axis, br_s
     return written;
 }
 
-// The plane, box and clip tests of the face collection.
-bool FaceMeetsQuery(const tFace_query* query, const br_vector3 corners[3], const br_vector3& normal) {
-    // The box tests first: they turn away most faces at the least cost.
-    for (int axis = 0; axis < 3; axis++) {
-        if (corners[0].v[axis] < query->world_box.min.v[axis] && corners[1].v[axis] < query->world_box.min.v[axis] &&
-            corners[2].v[axis] < query->world_box.min.v[axis]) {
-            return false;
-        }
-        if (corners[0].v[axis] > query->world_box.max.v[axis] && corners[1].v[axis] > query->world_box.max.v[axis] &&
-            corners[2].v[axis] > query->world_box.max.v[axis]) {
-            return false;
-        }
+// The query's world box, for the cheapest test of the face collection
+// (it turns away most faces): whether three corners all lie beyond one of
+// its planes.
+struct tWorld_box_test {
+    typedef float F4 __attribute__((vector_size(16)));
+    F4 lo, hi;
+    explicit tWorld_box_test(const br_bounds3& box)
+        : lo{box.min.v[0], box.min.v[1], box.min.v[2], 0.0f}, hi{box.max.v[0], box.max.v[1], box.max.v[2], 0.0f} {}
+    static F4 Load(const br_vector3& p) { return F4{p.v[0], p.v[1], p.v[2], 0.0f}; }
+    bool Outside(const br_vector3& a, const br_vector3& b, const br_vector3& c) const {
+        const F4 pa = Load(a), pb = Load(b), pc = Load(c);
+        const auto out = ((pa < lo) & (pb < lo) & (pc < lo)) | ((pa > hi) & (pb > hi) & (pc > hi));
+        return (out[0] | out[1] | out[2]) != 0;
     }
+};
+
+// The plane and clip tests of the face collection (of a face not wholly
+// outside the world box).
+bool FaceMeetsQuery(const tFace_query* query, const br_vector3 corners[3], const br_vector3& normal) {
     if (std::fabs(Dot(normal, Sub(corners[0], query->centre))) > query->radius) {
         return false;
     }
@@ -221,11 +227,16 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
     }
     br_vector3 corners[3];
     br_vector2* maps[3];
+    const tWorld_box_test box(query->world_box);
     if ((model->flags & BR_MODF_UPDATEABLE) != 0 && model->faces != nullptr && model->vertices != nullptr) {
         for (int f = 0; f < model->nfaces && room > 0; f++) {
             br_face* face = &model->faces[f];
             if (face->vertices[0] >= model->nvertices || face->vertices[1] >= model->nvertices ||
                 face->vertices[2] >= model->nvertices) {
+                continue;
+            }
+            if (box.Outside(model->vertices[face->vertices[0]].p, model->vertices[face->vertices[1]].p,
+                            model->vertices[face->vertices[2]].p)) {
                 continue;
             }
             for (int k = 0; k < 3; k++) {
@@ -253,6 +264,10 @@ int CollectModelFacesInBox(br_actor* actor, const tFace_query* query, br_model* 
         br_prep_group* group = &prepared->groups[g];
         for (br_uint32 f = 0; f < group->nfaces && room > 0; f++) {
             br_prep_face* face = &group->faces[f];
+            if (box.Outside(group->vertices[face->vertices[0]].p, group->vertices[face->vertices[1]].p,
+                            group->vertices[face->vertices[2]].p)) {
+                continue;
+            }
             for (int k = 0; k < 3; k++) {
                 br_prep_vertex* vertex = &group->vertices[face->vertices[k]];
                 corners[k] = vertex->p;

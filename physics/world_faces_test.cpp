@@ -101,6 +101,27 @@ TEST_F(WorldFacesTest, ACornerOnTheBoxPlaneIsCollected) {
     EXPECT_EQ(CollectActorFacesInBox(&q.query, above, nullptr, nullptr, faces, 4, nullptr, nullptr), 4);
 }
 
+TEST_F(WorldFacesTest, OnlyFacesWhollyBeyondAWorldBoxPlaneAreTurnedAway) {
+    // The world box inside the query's box: only its test turns the faces away.
+    tQuery q(Box(-1, -1, -1, 1, 1, 1));
+    q.query.world_box = Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    for (int axis = 0; axis < 3; axis++) {
+        for (float side : {-1.0f, 1.0f}) {
+            // Corners beyond the plane, then one of them back across it.
+            for (float back : {0.7f, -0.2f}) {
+                br_vector3 c[3] = {Vec(0, 0, 0), Vec(0.1f, 0.05f, 0), Vec(0, 0.1f, 0.05f)};
+                for (int k = 0; k < 3; k++) c[k].v[axis] = side * (k == 2 ? back : 0.6f + 0.1f * k);
+                // With a face inside, so that the model's bounds meet the box.
+                br_actor* actor = Keep(
+                    ModelActor(TriangleModel({{c[0], c[1], c[2]}, {Vec(0, 0, 0), Vec(0.1f, 0, 0), Vec(0, 0.1f, 0)}})));
+                tCollision_face faces[2];
+                const int left = CollectActorFacesInBox(&q.query, actor, nullptr, nullptr, faces, 2, nullptr, nullptr);
+                EXPECT_EQ(left, back > 0.5f ? 1 : 0) << axis << " " << side << " " << back;
+            }
+        }
+    }
+}
+
 TEST_F(WorldFacesTest, APlaneAtTheRadiusIsCollected) {
     // A big horizontal face; the box is a cube of half size 1 (radius sqrt 3).
     float r = std::sqrt(3.0f);
