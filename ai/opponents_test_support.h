@@ -20,6 +20,7 @@
 #include "ai/opponent_records.h"
 #include "ai/opponents_internal.h"
 #include "cars/car.h"
+#include "cars/car_dynamics.h"
 #include "cars/test_car_test_support.h"
 #include "game/opponents.h"
 #include "game/race_setup.h"
@@ -93,6 +94,11 @@ class OpponentGraphTest : public ::testing::Test {
     }
     void TearDown() override {
         PRAXReset();  // the opponents' physics set may hold the car's body
+        // and its active car list the test's cars, gone with the test
+        for (int i = 0; i < kActive_car_capacity; i++) {
+            gActive_car_list[i] = nullptr;
+        }
+        gNum_active_cars = 0;
         DisposeOpponentPaths();
         gSelf_car_spec = saved_self_;
         gOpponents = saved_opponents_;
