@@ -7,7 +7,10 @@
 #include "kit/actor.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
+#include "replay/pipe_test_support.h"
+#include "replay/replay.h"
 #include "world/smash_test_support.h"
+#include "world/track.h"
 
 namespace {
 
@@ -125,6 +128,90 @@ TEST_F(SmashPiecesTest, ALaunchFromItsOwnReferenceStaysFinite) {
             ASSERT_TRUE(std::isfinite(out.v[k]) && std::isfinite(spin.v[k])) << i;
         }
     }
+}
+
+std::vector<br_matrix34> Matrices(int group) {
+    std::vector<br_matrix34> matrices;
+    for (const tDebris_piece& p : gDebris_pieces) {
+        if (p.end_time != 0 && p.group == group) matrices.push_back(p.actor->t.t.mat);
+    }
+    return matrices;
+}
+
+TEST_F(SmashPiecesTest, ARecordedThrowPlaysForwardsAsThrownThenBackwardsEnds) {
+    tShrapnel_spec spec = GhostParts();
+    HostSetMemoryStatusOverride(nullptr);
+    tHost_memory_status status = {40000000, 1000, 0, 0};
+    HostSetMemoryStatusOverride(&status);
+    PDResetActionReplayBufferForTests();
+    gRace_in_progress = 1;
+    InitActionReplay();
+    int group = gSmash_piece_group;
+    uint32_t thrown = GameClockMs();
+    ASSERT_EQ(Throw(&spec, 42).size(), 3u);
+    EXPECT_EQ(gSmash_piece_group, group + 1);
+    // the pieces as they fly 250 ms on
+    for (tDebris_piece& p : gDebris_pieces) {
+        if (p.end_time == 0) continue;
+        p.just_started = 0;
+        MoveFlyingPiece(&p, thrown + 250, 250);
+    }
+    std::vector<br_matrix34> flown = Matrices(group);
+    ProcessDebrisPieces(1);
+    // the throw's one event: the entry and the recorded arguments
+    tPiped_smash_pieces record{};
+    tShrapnel_spec* entry = nullptr;
+    int events = 0;
+    for (uint32_t c = OldestPipeChunk(); c != kPipe_none && GetPipeChunkSize(c) != 0; c = NextPipeChunk(c)) {
+        if (PipeChunkType(c) != kPipe_smash_shrapnel) continue;
+        tPipe_reader reader = PipeChunkEvents(c);
+        entry = static_cast<tShrapnel_spec*>(ReplayObjectOf(reader.U32()));
+        ASSERT_GE(reader.size - reader.at, sizeof(record));
+        std::memcpy(&record, reader.data + reader.at, sizeof(record));
+        events += (int)PipeChunkCount(c);
+    }
+    ASSERT_EQ(events, 1);
+    EXPECT_EQ(entry, &spec);
+    EXPECT_EQ(record.group, group);
+    EXPECT_EQ(record.seed, 42u);
+    gAction_replay_playing = 1;
+    SeedRandom(7);
+    ReplaySmashPieces(thrown + 250, entry, &record, 1);
+    std::vector<br_matrix34> replayed = Matrices(group);
+    ASSERT_EQ(replayed.size(), flown.size());
+    for (size_t i = 0; i < flown.size(); i++) {
+        EXPECT_EQ(std::memcmp(&replayed[i], &flown[i], sizeof(br_matrix34)), 0) << i;
+    }
+    EXPECT_EQ(gSmash_piece_group, group + 1);
+    ReplaySmashPieces(thrown + 250, entry, &record, -1);
+    EXPECT_EQ(InUse(), 0);
+    gAction_replay_playing = 0;
+    DisposeActionReplay();
+    PDResetActionReplayBufferForTests();
+    HostSetMemoryStatusOverride(nullptr);
+    gRace_in_progress = 0;
+}
+
+TEST_F(SmashPiecesTest, AThrownNonCarPieceShowsForwardsAndHidesBackwards) {
+    br_actor* piece = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    actors_.push_back(piece);
+    br_actor* list[2] = {nullptr, piece};
+    tTrack_spec saved = gTrack_spec;
+    gTrack_spec.non_car_actors = list;
+    gTrack_spec.non_car_count = 2;
+    const struct {
+        int index, direction;
+        br_uint8 style;
+    } steps[] = {{1, -1, BR_RSTYLE_NONE},
+                 {2, 1, BR_RSTYLE_NONE},
+                 {-1, 1, BR_RSTYLE_NONE},
+                 {0, 1, BR_RSTYLE_NONE},
+                 {1, 1, BR_RSTYLE_DEFAULT}};
+    for (const auto& step : steps) {
+        ReplaySmashPieceShown(step.index, step.direction);
+        EXPECT_EQ(piece->render_style, step.style) << step.index << " " << step.direction;
+    }
+    gTrack_spec = saved;
 }
 
 }  // namespace
