@@ -13,6 +13,7 @@
 #include "physics/collision.h"
 #include "physics/physics_interface.h"
 #include "platform/actor_utilities.h"
+#include "platform/game_clock.h"
 #include "race/race_view.h"
 #include "world/smash.h"
 #include "world/smash_internal.h"
@@ -106,6 +107,55 @@ TEST_F(SmashDemoTest, TheShopWindowCracksThenShattersIntoShards) {
         for (std::vector<tCollision_face> again = FacesAt(point); const tCollision_face& face : again) {
             if (face.actor != nullptr && face.actor->model == window && face.normal.v[2] > 0.9f) hit = face;
         }
+    }
+}
+
+// Two races, begun at different times, smash the window at the same moment
+// of the race: the same shards fly the same way.
+TEST_F(SmashDemoTest, ARaceRunAgainThrowsTheSameShards) {
+    struct tShard {
+        br_matrix34 matrix;
+        br_vector3 velocity;
+        int group;
+    };
+    std::vector<tShard> runs[2];
+    const uint32_t starts[2] = {100000, 263017};
+    uint32_t saved_start = gRace_start_time, saved_frame = gFrame_start_time, saved_time = gFrame_time;
+    for (int run = 0; run < 2; run++) {
+        if (run > 0) {
+            // the race's end and the next race's set-up
+            DisposeSmashedActors();
+            track_.Dispose();
+            track_.Load();
+            ResetSmashState();
+            ResetTextureRestores();
+        }
+        gRace_start_time = starts[run];
+        gFrame_start_time = starts[run] + 5000;
+        gFrame_time = 40;
+        br_model* window = BrModelFind("-SHOPWIN.DAT");
+        ASSERT_NE(window, nullptr);
+        br_vector3 point = {{2.3f, 0.3f, -16.99f}};
+        tCollision_face hit{};
+        for (const tCollision_face& face : FacesAt(point)) {
+            if (face.actor != nullptr && face.actor->model == window && face.normal.v[2] > 0.9f) hit = face;
+        }
+        ASSERT_NE(hit.actor, nullptr);
+        tCollision_object body{};
+        br_vector3 impact = {{0.0f, 0.0f, -1.0f}}, direction = {{0.0f, 0.0f, -3.0f}};
+        DoSmashOnImpact(&body, &hit, 3.0f, &point, &impact, &direction, 1, 0);
+        ProcessPendingSmashes(0);
+        for (const tDebris_piece& p : gDebris_pieces) {
+            if (p.end_time != 0) runs[run].push_back({p.actor->t.t.mat, p.velocity, p.group});
+        }
+    }
+    gRace_start_time = saved_start;
+    gFrame_start_time = saved_frame;
+    gFrame_time = saved_time;
+    ASSERT_GT(runs[0].size(), 0u);
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); i++) {
+        EXPECT_EQ(std::memcmp(&runs[0][i], &runs[1][i], sizeof(tShard)), 0) << i;
     }
 }
 
