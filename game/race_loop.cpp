@@ -51,6 +51,7 @@
 #include "world/effects.h"
 #include "world/funks.h"
 #include "world/grooves.h"
+#include "world/smash.h"
 #include "world/track_columns.h"
 #include "world/world.h"
 
@@ -156,6 +157,10 @@ void CarSteps(uint32_t race_time) {
     Timers_Push(kSlot_physics);
     UpdateCarsAndPhysics(race_time, gFrame_time);
     Timers_Pop();
+    if (gNet_mode != 0) {
+        Step("ApplyDueNetSmashes");
+        ApplyDueNetSmashes();
+    }
     Step("UpdateCarEffectFlags");
     UpdateCarLightFlags();
     Step("PipeAllCarStates");

@@ -210,6 +210,22 @@ TEST_F(RaceLoopTest, OneFrameCallsTheStepsInTheirOrder) {
     EXPECT_EQ(gSteps, first);
 }
 
+TEST_F(RaceLoopTest, ANetworkGamesFrameAppliesTheDueSmashesAfterThePhysics) {
+    gRace_step_observer = Record;
+    gRace_time_left = 60000;
+    for (int mode : {0, 2, 3}) {
+        gNet_mode = mode;
+        gSteps.clear();
+        RunRaceFrame(0);
+        auto physics = std::find(gSteps.begin(), gSteps.end(), "UpdateCarsAndPhysics");
+        ASSERT_NE(physics, gSteps.end()) << mode;
+        bool applied = physics + 1 != gSteps.end() && physics[1] == "ApplyDueNetSmashes";
+        EXPECT_EQ(applied, mode != 0) << mode;
+        EXPECT_EQ(std::count(gSteps.begin(), gSteps.end(), "ApplyDueNetSmashes"), mode != 0 ? 1 : 0) << mode;
+    }
+    gNet_mode = 0;
+}
+
 int gFrames_seen = 0;
 // Frame 3 of the race: won with 12 s left, and Return held to cut the
 // bonus show short.

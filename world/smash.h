@@ -13,6 +13,7 @@ struct br_material;
 struct br_model;
 struct br_pixelmap;
 struct tSmashable_spec;
+struct tShrapnel_spec;
 struct tSpill_spec;
 struct tTexture_change;
 struct tSmash_level;
@@ -127,7 +128,31 @@ void BuildSmashPiecesContents(uint8_t* out, uint32_t seed, int piece, const char
                               const br_vector3* velocity, const br_vector3* spin, int smoke_chance, int smoke_count,
                               const int* smoke_range);
 void NetReceiveSmashPieces(const uint8_t* contents, int size);
+// A throw's recorded arguments (replay event 30, 208 bytes): objects by
+// replay handle; present bit 0 a sound point, bit 1 a matrix, bit 2 bounds.
+struct tPiped_smash_pieces {
+    uint32_t texture_change;
+    uint32_t actor;
+    uint32_t seed;
+    uint32_t now;
+    int32_t group;
+    uint32_t present;
+    float force;
+    br_vector3 velocity;
+    br_vector3 point;
+    br_vector3 sound_point;
+    br_vector3 body_position;
+    br_matrix34 matrix;
+    br_bounds3 bounds;
+    uint8_t spare[60];
+};
+static_assert(sizeof(tPiped_smash_pieces) == 208);
 // Replay playback (direction 1 forwards, -1 backwards).
+// A recorded throw of shrapnel: forwards thrown again as recorded and its
+// pieces moved on to now; backwards its pieces end.
+void ReplaySmashPieces(uint32_t now, tShrapnel_spec* shrapnel, const tPiped_smash_pieces* record, int direction);
+// A thrown non-car piece (event 32): shown forwards, hidden backwards.
+void ReplaySmashPieceShown(int index, int direction);
 void ReplaySmashActorState(br_actor* actor, br_model* old_model, br_model* new_model, int direction);
 void ReplaySmashFaces(br_model* model, int count, const uint16_t* faces, br_material* material, int direction);
 void ReplaySmashActorReattach(int slot, int direction);

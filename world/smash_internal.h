@@ -100,6 +100,9 @@ extern tPending_effect gPending_effects[kMax_pending_effects];
 
 // The piece group a throw belongs to.
 extern int gSmash_piece_group;
+// Race set-up: the stale smash times are looked at again from the first
+// physics step.
+void ResetSmashTimesClock();
 
 // The smashes the host stored for late joiners.
 extern int gStored_smash_count;

@@ -155,6 +155,8 @@ void ResetSmashState() {
     gSmash_powerup_count = 0;
     gPending_smash_count = 0;
     gStored_smash_count = 0;
+    gSmash_piece_group = 0;
+    ResetSmashTimesClock();
     ResetPendingEffects();
     FreeSmashBlock(gStored_smashes);
     if (gNet_mode == eNet_mode_host) {

@@ -11,6 +11,7 @@
 #include "kit/material.h"
 #include "kit/model.h"
 #include "kit/registry.h"
+#include "network/network.h"
 #include "physics/physics_services.h"
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
@@ -19,7 +20,9 @@
 #include "platform/random.h"
 #include "platform/shared_records.h"
 #include "race/race_view.h"
+#include "replay/pipe_buffer.h"
 #include "replay/replay.h"
+#include "replay/replay_handles.h"
 #include "world/effects.h"
 #include "world/effects_internal.h"
 #include "world/smash.h"
@@ -300,6 +303,9 @@ void CreateNonCarPieces(const tShrapnel_spec* shrapnel, const br_vector3* veloci
         object->body->velocity = Scale(v, kWorld_per_physics);
         object->body->angular_velocity = Scale(w, 6.2831855f);
         object->body->at_rest = 0;
+        // the smoke draws come from a seed the other machines are sent
+        uint32_t smoke_seed = (uint32_t)NextRandom();
+        SeedRandom(smoke_seed);
         if (shrapnel->smoke_chance > 0 && RandomIntInRange(0, 99) < shrapnel->smoke_chance) {
             for (int s = 0; s < shrapnel->smoke_count; s++) {
                 int level = shrapnel->smoke_range[0] < shrapnel->smoke_range[1]
@@ -308,7 +314,49 @@ void CreateNonCarPieces(const tShrapnel_spec* shrapnel, const br_vector3* veloci
                 StartSmokeColumn(2, clone, nullptr, object->body, level, 0, 10000000);
             }
         }
+        PipeSmashPieceShown(index);
+        if (gNet_mode == eNet_mode_host) {
+            uint8_t contents[kNet_smash_pieces_size];
+            BuildSmashPiecesContents(contents, smoke_seed, index, part->identifier + 1, &clone->t.t.mat,
+                                     &object->body->velocity, &object->body->angular_velocity, shrapnel->smoke_chance,
+                                     shrapnel->smoke_count, shrapnel->smoke_range);
+            if (tNet_message* message = NetBuildGuaranteedMessage(kNet_smash_pieces_contents_type, 0)) {
+                std::memcpy(NetMessageContents(message), contents, kNet_smash_pieces_size);
+                NetGuaranteeToEverybody(message, nullptr);
+            }
+        }
     }
+}
+
+// The arguments of a throw for the replay.
+tPiped_smash_pieces PipedThrow(tTexture_change* texture_change, uint32_t seed, const br_vector3* velocity,
+                               const br_vector3* point, const br_vector3* sound_point, br_actor* actor, uint32_t now,
+                               const br_matrix34* matrix, const br_bounds3* bounds, float force,
+                               const br_vector3* body_position) {
+    tPiped_smash_pieces record;
+    std::memset(&record, 0, sizeof(record));
+    record.texture_change = ReplayHandleOf(texture_change);
+    record.actor = ReplayHandleOf(actor);
+    record.seed = seed;
+    record.now = now;
+    record.group = gSmash_piece_group;
+    record.force = force;
+    record.velocity = *velocity;
+    record.point = *point;
+    record.body_position = *body_position;
+    if (sound_point != nullptr) {
+        record.present |= 1;
+        record.sound_point = *sound_point;
+    }
+    if (matrix != nullptr) {
+        record.present |= 2;
+        record.matrix = *matrix;
+    }
+    if (bounds != nullptr) {
+        record.present |= 4;
+        record.bounds = *bounds;
+    }
+    return record;
 }
 
 }  // namespace
@@ -493,7 +541,47 @@ void CreateSmashPieces(tTexture_change* texture_change, tShrapnel_spec* shrapnel
     }
     SeedRandom(resume);
     if (shrapnel->type == kShrapnel_shards || shrapnel->type == kShrapnel_ghostparts) {
+        if (!gAction_replay_playing && PipeRecordingActive()) {
+            tPiped_smash_pieces record = PipedThrow(texture_change, seed, velocity, point, sound_point, actor, now,
+                                                    matrix, bounds, force, body_position);
+            PipeShrapnel(shrapnel, &record);
+        }
         gSmash_piece_group++;
+    }
+}
+
+void ReplaySmashPieces(uint32_t now, tShrapnel_spec* shrapnel, const tPiped_smash_pieces* record, int direction) {
+    if (shrapnel == nullptr || record == nullptr) {
+        return;
+    }
+    for (tDebris_piece& piece : gDebris_pieces) {
+        if (piece.end_time != 0 && piece.group == record->group) EndPiece(&piece);
+    }
+    if (direction < 0 || now < record->now) {
+        return;
+    }
+    int group = gSmash_piece_group;
+    gSmash_piece_group = record->group;
+    CreateSmashPieces(static_cast<tTexture_change*>(ReplayObjectOf(record->texture_change)), shrapnel, record->seed,
+                      &record->velocity, &record->point, record->present & 1 ? &record->sound_point : nullptr,
+                      static_cast<br_actor*>(ReplayObjectOf(record->actor)), record->now,
+                      record->present & 2 ? &record->matrix : nullptr, record->present & 4 ? &record->bounds : nullptr,
+                      record->force, &record->body_position, 1);
+    gSmash_piece_group = group;
+    for (tDebris_piece& piece : gDebris_pieces) {
+        if (piece.end_time == 0 || piece.group != record->group) continue;
+        piece.just_started = 0;
+        MoveFlyingPiece(&piece, now, now - record->now);
+        piece.last_time = now;
+    }
+}
+
+void ReplaySmashPieceShown(int index, int direction) {
+    if (gTrack_spec.non_car_actors == nullptr || index < 0 || index >= gTrack_spec.non_car_count) {
+        return;
+    }
+    if (br_actor* actor = gTrack_spec.non_car_actors[index]) {
+        actor->render_style = direction < 0 ? BR_RSTYLE_NONE : BR_RSTYLE_DEFAULT;
     }
 }
 

@@ -4,10 +4,18 @@
 #include <cstring>
 #include <vector>
 
+#include "cars/non_car_objects.h"
 #include "kit/actor.h"
+#include "network/net_test_support.h"
+#include "physics/collision_test_support.h"
+#include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
+#include "replay/pipe_test_support.h"
+#include "replay/replay.h"
 #include "world/smash_test_support.h"
+#include "world/track.h"
+#include "world/track_columns.h"
 
 namespace {
 
@@ -125,6 +133,233 @@ TEST_F(SmashPiecesTest, ALaunchFromItsOwnReferenceStaysFinite) {
             ASSERT_TRUE(std::isfinite(out.v[k]) && std::isfinite(spin.v[k])) << i;
         }
     }
+}
+
+std::vector<br_matrix34> Matrices(int group) {
+    std::vector<br_matrix34> matrices;
+    for (const tDebris_piece& p : gDebris_pieces) {
+        if (p.end_time != 0 && p.group == group) matrices.push_back(p.actor->t.t.mat);
+    }
+    return matrices;
+}
+
+TEST_F(SmashPiecesTest, ARecordedThrowPlaysForwardsAsThrownThenBackwardsEnds) {
+    tShrapnel_spec spec = GhostParts();
+    HostSetMemoryStatusOverride(nullptr);
+    tHost_memory_status status = {40000000, 1000, 0, 0};
+    HostSetMemoryStatusOverride(&status);
+    PDResetActionReplayBufferForTests();
+    gRace_in_progress = 1;
+    InitActionReplay();
+    int group = gSmash_piece_group;
+    uint32_t thrown = GameClockMs();
+    ASSERT_EQ(Throw(&spec, 42).size(), 3u);
+    EXPECT_EQ(gSmash_piece_group, group + 1);
+    // the pieces as they fly 250 ms on
+    for (tDebris_piece& p : gDebris_pieces) {
+        if (p.end_time == 0) continue;
+        p.just_started = 0;
+        MoveFlyingPiece(&p, thrown + 250, 250);
+    }
+    std::vector<br_matrix34> flown = Matrices(group);
+    ProcessDebrisPieces(1);
+    // the throw's one event: the entry and the recorded arguments
+    tPiped_smash_pieces record{};
+    tShrapnel_spec* entry = nullptr;
+    int events = 0;
+    for (uint32_t c = OldestPipeChunk(); c != kPipe_none && GetPipeChunkSize(c) != 0; c = NextPipeChunk(c)) {
+        if (PipeChunkType(c) != kPipe_smash_shrapnel) continue;
+        tPipe_reader reader = PipeChunkEvents(c);
+        entry = static_cast<tShrapnel_spec*>(ReplayObjectOf(reader.U32()));
+        ASSERT_GE(reader.size - reader.at, sizeof(record));
+        std::memcpy(&record, reader.data + reader.at, sizeof(record));
+        events += (int)PipeChunkCount(c);
+    }
+    ASSERT_EQ(events, 1);
+    EXPECT_EQ(entry, &spec);
+    EXPECT_EQ(record.group, group);
+    EXPECT_EQ(record.seed, 42u);
+    gAction_replay_playing = 1;
+    SeedRandom(7);
+    ReplaySmashPieces(thrown + 250, entry, &record, 1);
+    std::vector<br_matrix34> replayed = Matrices(group);
+    ASSERT_EQ(replayed.size(), flown.size());
+    for (size_t i = 0; i < flown.size(); i++) {
+        EXPECT_EQ(std::memcmp(&replayed[i], &flown[i], sizeof(br_matrix34)), 0) << i;
+    }
+    EXPECT_EQ(gSmash_piece_group, group + 1);
+    ReplaySmashPieces(thrown + 250, entry, &record, -1);
+    EXPECT_EQ(InUse(), 0);
+    gAction_replay_playing = 0;
+    DisposeActionReplay();
+    PDResetActionReplayBufferForTests();
+    HostSetMemoryStatusOverride(nullptr);
+    gRace_in_progress = 0;
+}
+
+// A host with one other player, and a loose non-car template (number 4)
+// for the pieces a throw clones.
+class SmashPiecesHostTest : public SmashPiecesTest {
+  protected:
+    void SetUp() override {
+        SmashPiecesTest::SetUp();
+        HostInit();
+        PDInitTimers();
+        HostNetUseMemory(1);
+        unsetenv("RUCKSTORM_NET");
+        unsetenv("RUCKSTORM_NET_INSTANCE");
+        gNetwork_ini_path_valid = 0;
+        ASSERT_EQ(NetInitialise(), 1);
+        peer_.Open(2);
+        ASSERT_NE(NetHostGame(0, nullptr, 0, "GAME", 0), nullptr);
+        tNet_player players[2] = {gNet_players[0], {}};
+        players[1].address = peer_.address;
+        players[1].id = peer_.id;
+        players[1].car_index = 1;
+        NetPlayersChanged(2, players);
+        ClearActiveNonCars();
+        saved_track_ = gTrack_spec;
+        saved_capacity_ = gNon_car_list_capacity;
+        saved_non_track_ = gNon_track_actor;
+        gNon_track_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+        gTrack_spec.non_car_actors = list_;
+        gTrack_spec.non_car_count = 0;
+        gNon_car_list_capacity = 8;
+        records_.assign(kReserved_non_car_specs + 1, tNon_car_spec{});
+        bodies_.assign(records_.size(), tCollision_object{});
+        for (size_t i = 0; i < records_.size(); i++) {
+            records_[i].body = &bodies_[i];
+            bodies_[i].owner = &records_[i];
+            bodies_[i].owner_kind = 1;
+        }
+        tNon_car_spec* block = &records_[kReserved_non_car_specs];
+        block->index = 4;
+        block->mass = 5.0f;
+        block->release_cos = 1.0f;
+        BrVector3Set(&block->inertia_per_mass, 0.1f, 0.1f, 0.1f);
+        block->body->shapes = BoxShape(Box(-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f));
+        gNon_car_specs = records_.data();
+        gNum_non_car_specs = (int)records_.size();
+        std::memset(gNon_car_spec_by_number, 0, sizeof(gNon_car_spec_by_number));
+        gNon_car_spec_by_number[4] = 1;
+    }
+    void TearDown() override {
+        ClearActiveNonCars();
+        PRAXReset();
+        for (br_actor*& a : list_) {
+            if (a != nullptr) BrActorFree(a);
+            a = nullptr;
+        }
+        BrActorFree(gNon_track_actor);
+        gNon_track_actor = saved_non_track_;
+        gTrack_spec = saved_track_;
+        gNon_car_list_capacity = saved_capacity_;
+        gNon_car_specs = nullptr;
+        gNum_non_car_specs = 0;
+        std::memset(gNon_car_spec_by_number, 0, sizeof(gNon_car_spec_by_number));
+        NetShutdown();
+        NetResetState();
+        HostNetUseMemory(0);
+        ClearFatalError();
+        SmashPiecesTest::TearDown();
+    }
+    // The type-34 contents the peer was sent.
+    std::vector<std::vector<uint8_t>> SentPieces() {
+        NetFlushBatches();
+        std::vector<std::vector<uint8_t>> sent;
+        for (const auto& d : peer_.Take()) {
+            for (size_t at = 24; at + 2 <= d.size() && d[at] >= 2; at += d[at]) {
+                if (d[at + 1] == kNet_smash_pieces_contents_type && at + d[at] <= d.size()) {
+                    sent.emplace_back(d.begin() + at, d.begin() + at + d[at]);
+                }
+            }
+        }
+        return sent;
+    }
+    tNet_test_peer peer_;
+    br_actor* list_[8] = {};
+    std::vector<tNon_car_spec> records_;
+    std::vector<tCollision_object> bodies_;
+    tTrack_spec saved_track_;
+    int saved_capacity_ = 0;
+    br_actor* saved_non_track_ = nullptr;
+};
+
+TEST_F(SmashPiecesHostTest, EachThrownNonCarPieceIsSentToThePlayersAndMadeAlikeThere) {
+    br_actor* block = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    block->identifier = BrResStrDup(block, "&04BLOCK.ACT");
+    block->t.type = BR_TRANSFORM_MATRIX34;
+    BrMatrix34Identity(&block->t.t.mat);
+    actors_.push_back(block);
+    parts_[0] = block;
+    gShrapnel_non_cars[0] = block;
+    gShrapnel_non_car_count = 1;
+    tShrapnel_spec spec{};
+    spec.type = kShrapnel_noncars;
+    spec.launch = {{0.0f, 0.0f}, 1.0f, 5.0f, 2.0f, 0.0f, 0.3f};
+    spec.clump.clumping = kClump_sphere;
+    spec.clump.radius = 0.5f;
+    spec.count_range[0] = spec.count_range[1] = 2;
+    spec.actors = parts_;
+    spec.actor_count = 1;
+    Throw(&spec, 42);
+    ASSERT_EQ(gTrack_spec.non_car_count, 2);
+    std::vector<std::vector<uint8_t>> sent = SentPieces();
+    ASSERT_EQ(sent.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+        br_actor* thrown = gTrack_spec.non_car_actors[i];
+        ASSERT_NE(thrown, nullptr);
+        EXPECT_STREQ(thrown->identifier, i == 0 ? "&04!0000.ACT" : "&04!0001.ACT");
+        EXPECT_EQ(sent[i][8] | sent[i][9] << 8, i);
+        EXPECT_EQ(sent[i][10], '0');
+        EXPECT_EQ(sent[i][11], '4');
+        EXPECT_EQ(std::memcmp(sent[i].data() + 12, &thrown->t.t.mat, sizeof(br_matrix34)), 0) << i;
+        const tCollision_object* body = records_[kReserved_non_car_specs].body;
+        for (const tNon_car_spec& r : records_) {
+            if (r.car_master_actor == thrown) body = r.body;
+        }
+        EXPECT_GT(BrVector3Length(&body->velocity), 0.0f);
+        EXPECT_EQ(std::memcmp(sent[i].data() + 60, &body->velocity, 12), 0) << i;
+        EXPECT_EQ(std::memcmp(sent[i].data() + 72, &body->angular_velocity, 12), 0) << i;
+    }
+    // a client given the contents makes the same pieces
+    std::vector<br_matrix34> host_matrices;
+    for (int i = 0; i < 2; i++) host_matrices.push_back(gTrack_spec.non_car_actors[i]->t.t.mat);
+    ClearActiveNonCars();
+    for (br_actor*& a : list_) {
+        if (a != nullptr) BrActorFree(a);
+        a = nullptr;
+    }
+    gTrack_spec.non_car_count = 0;
+    for (const auto& contents : sent) NetReceiveSmashPieces(contents.data(), (int)contents.size());
+    ASSERT_EQ(gTrack_spec.non_car_count, 2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(std::memcmp(&gTrack_spec.non_car_actors[i]->t.t.mat, &host_matrices[i], sizeof(br_matrix34)), 0);
+    }
+    gShrapnel_non_cars[0] = nullptr;
+    gShrapnel_non_car_count = 0;
+}
+
+TEST_F(SmashPiecesTest, AThrownNonCarPieceShowsForwardsAndHidesBackwards) {
+    br_actor* piece = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    actors_.push_back(piece);
+    br_actor* list[2] = {nullptr, piece};
+    tTrack_spec saved = gTrack_spec;
+    gTrack_spec.non_car_actors = list;
+    gTrack_spec.non_car_count = 2;
+    const struct {
+        int index, direction;
+        br_uint8 style;
+    } steps[] = {{1, -1, BR_RSTYLE_NONE},
+                 {2, 1, BR_RSTYLE_NONE},
+                 {-1, 1, BR_RSTYLE_NONE},
+                 {0, 1, BR_RSTYLE_NONE},
+                 {1, 1, BR_RSTYLE_DEFAULT}};
+    for (const auto& step : steps) {
+        ReplaySmashPieceShown(step.index, step.direction);
+        EXPECT_EQ(piece->render_style, step.style) << step.index << " " << step.direction;
+    }
+    gTrack_spec = saved;
 }
 
 }  // namespace

@@ -570,8 +570,9 @@ void ProcessPendingSmashes(int keep_powerups) {
         }
         int target = pending->level > last ? last : pending->level;
         int from = change->current_level;
-        // the pieces' seed: the same on every machine and in every run
-        uint32_t seed = now ^ ((uint32_t)target * 2654435761u);
+        // the pieces' seed: from the race's own time, so that a race run
+        // again throws the same pieces
+        uint32_t seed = (now - gRace_start_time) ^ ((uint32_t)target * 2654435761u);
         br_matrix34 matrix = ActorToRoot(pending->actor);
         ApplySmashLevel(pending->owner, change, target);
         float force = Length(pending->impact_vector);
@@ -624,6 +625,8 @@ void QueueSmashPowerup(tCollision_object* body, int number, br_actor* actor) {
         gSmash_powerups[gSmash_powerup_count++] = {car, number, actor};
     }
 }
+
+void ResetSmashTimesClock() { gLast_forget_physics_clock = 0; }
 
 void ForgetStaleSmashTimes(uint32_t now) {
     if (gPhysics_clock == gLast_forget_physics_clock) {
