@@ -6,9 +6,9 @@
 #include "platform/shared_records.h"
 #include "replay/playback_handlers.h"
 #include "replay/replay.h"
+#include "replay/replay_handles.h"
 #include "world/effects.h"
 #include "world/sparks.h"
-#include "replay/replay_handles.h"
 
 uint8_t* gPipe_scratch = nullptr;
 

@@ -23,8 +23,8 @@ struct tReplay_state {
     int jumping;
     int replaying_earlier;
     int walking_backwards;  // a backward step is being walked
-    uint32_t span_start;  // the stretch shown: earliest frame time...
-    uint32_t span_end;    // ...and the clock when replay mode began
+    uint32_t span_start;    // the stretch shown: earliest frame time...
+    uint32_t span_end;      // ...and the clock when replay mode began
 };
 extern tReplay_state gReplay;
 

@@ -282,8 +282,7 @@ void ReplaySound(uint8_t** event) {
         br_vector3 still = {{0.0f, 0.0f, 0.0f}};
         StartSoundAtPoint(outlet, sound, &position, &still, 1, static_cast<int>(volume), scaled, 65536);
     } else {
-        StartSoundFull(outlet, sound, 1, static_cast<int>(volume & 0xff), static_cast<int>(volume >> 8), scaled,
-                       65536);
+        StartSoundFull(outlet, sound, 1, static_cast<int>(volume & 0xff), static_cast<int>(volume >> 8), scaled, 65536);
     }
 }
 
@@ -319,8 +318,8 @@ void ReplayCarState(uint8_t** event) {
         car->body->velocity = velocity;
     }
     car->speed = static_cast<float>(speed) * kSpeed_factor;
-    float length = std::sqrt(velocity.v[0] * velocity.v[0] + velocity.v[1] * velocity.v[1] +
-                             velocity.v[2] * velocity.v[2]);
+    float length =
+        std::sqrt(velocity.v[0] * velocity.v[0] + velocity.v[1] * velocity.v[1] + velocity.v[2] * velocity.v[2]);
     for (int i = 0; i < 3; i++) {
         car->direction.v[i] = car->speed >= kFacing_speed && length > 0.0f ? velocity.v[i] / length : -m.m[2][i];
     }
@@ -400,7 +399,8 @@ void ReplaySmokePuff(uint8_t** event) {
     tPipe_reader r = Payload(*event, &id);
     br_vector3 position;
     for (int i = 0; i < 3; i++) {
-        position.v[i] = gCamera_to_world.m[3][i] + static_cast<float>(static_cast<int16_t>(r.U16())) * kPuff_offset_scale;
+        position.v[i] =
+            gCamera_to_world.m[3][i] + static_cast<float>(static_cast<int16_t>(r.U16())) * kPuff_offset_scale;
     }
     float size = static_cast<float>(r.U16()) / 1024.0f;
     float alpha = static_cast<float>(r.U8()) / 256.0f;
