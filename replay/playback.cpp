@@ -158,7 +158,13 @@ void SetClockForStep(int forwards) {
         }
         return;
     }
-    for (uint32_t c = PreviousPipeChunk(chunk); c != kPipe_none; c = PreviousPipeChunk(c)) {
+    // Backwards the frame shown next is the one before the frame that
+    // closes just before the cursor.
+    uint32_t c = PreviousPipeChunk(chunk);
+    if (c != kPipe_none && PipeChunkType(c) == kPipe_frame_time) {
+        c = PreviousPipeChunk(c);
+    }
+    for (; c != kPipe_none; c = PreviousPipeChunk(c)) {
         if (PipeChunkType(c) == kPipe_frame_time) {
             gReplay_time = FrameTimeOf(c);
             return;

@@ -107,6 +107,7 @@ TEST_F(PlaybackTest, PlayingForwardsGivesTheRecordedFramesAndBackwardsTheForward
         SCOPED_TRACE(k);
         MoveReplay(-1, nullptr);
         ExpectSame(Snap(), forwards[k]);
+        EXPECT_EQ(gReplay_time, forwards[k].clock);
     }
 }
 
