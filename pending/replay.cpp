@@ -4,4 +4,3 @@
 void FinishMovieExport() {}
 
 void CaptureMovieFrame(br_pixelmap*, uint32_t) {}
-void RenderReplayHeadup() {}

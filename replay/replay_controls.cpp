@@ -20,6 +20,7 @@
 #include "replay/pipe_buffer.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
+#include "replay/replay_headup.h"
 #include "sound/sonk.h"
 #include "sound/sound.h"
 #include "world/effects.h"
@@ -106,6 +107,7 @@ void AfterStep(uint32_t) {
 const tReplay_steps kSteps = {Progress, nullptr, AfterStep};
 
 void OnReplayStart() {
+    LoadReplayHeadupImages();
     C.last_frame_time = PDGetMilliseconds();
     gReplay.span_start = GetEarliestReplayTime();
     gReplay.span_end = GameClockMs();
