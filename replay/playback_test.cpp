@@ -195,6 +195,20 @@ TEST_F(PlaybackTest, AnEventNamingAGoneObjectOrTooShortForItsTypeIsSkipped) {
     MoveReplay(1, nullptr);
     EXPECT_EQ(actor->t.type, 1);
     BrActorFree(actor);
+
+    // A car state too short for its type: the walk stops there, nothing
+    // of it applied.
+    Record();
+    EndFrame(5);
+    uint8_t part[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    PipeRawEvent(kPipe_car_state, 0, part, sizeof(part));
+    EndFrame(10);
+    player_.At(7.0f, 8.0f, 9.0f);
+    br_matrix34 kept = player_.car_master_actor->t.t.mat;
+    StartReplay();
+    JumpReplayToStart(nullptr);
+    JumpReplayToEnd(nullptr);
+    EXPECT_EQ(std::memcmp(&player_.car_master_actor->t.t.mat, &kept, sizeof(kept)), 0);
 }
 
 // One event type each: its state after the change, undone backwards, then
