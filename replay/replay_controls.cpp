@@ -17,6 +17,7 @@
 #include "platform/shared_records.h"
 #include "platform/utility.h"
 #include "race/race_state.h"
+#include "replay/movie_export.h"
 #include "replay/pipe_buffer.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
@@ -56,6 +57,7 @@ enum {
     kKey_shift = 0,
     kKey_caps = 4,
     kKey_after_start = 52,
+    kKey_movie = 75,
     kKey_camera = 76,
     kKey_pause_1 = 86,
     kKey_pause_2 = 106,
@@ -244,6 +246,9 @@ void ProcessReplayControls(uint32_t frame_time) {
         return;
     }
     ReadMouse();
+    if (Pressed(kKey_movie)) {
+        StartStopMovieExport();
+    }
     C.camera_text = C.key == kKey_camera;
     if (Pressed(kKey_camera)) {
         CycleCameraMode();

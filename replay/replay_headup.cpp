@@ -11,6 +11,7 @@
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "platform/shared_records.h"
+#include "replay/movie_export.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
 #include "replay/replay_controls.h"
@@ -18,8 +19,8 @@
 br_pixelmap* gReplay_images[kReplay_image_count] = {};
 
 const tReplay_layout gReplay_layouts[2] = {
-    {236, 148, 208, 150, 136, 24, 208, 166, 240, 306, 184},
-    {441, 366, 400, 372, 272, 48, 400, 410, 443, 612, 446},
+    {236, 148, 208, 150, 136, 24, 208, 166, 254, 134, 240, 306, 184},
+    {441, 366, 400, 372, 272, 48, 400, 410, 485, 348, 443, 612, 446},
 };
 
 namespace {
@@ -115,6 +116,9 @@ void RenderReplayHeadup() {
                          : static_cast<uint32_t>(kBar_palette_entries[i]);
     }
     Draw(kReplay_image_buttons, l.buttons_x, l.buttons_y);
+    if (IsMovieExporting()) {
+        Draw(kReplay_image_record, l.record_x, l.record_y);
+    }
     Draw(ReplayModeImage(), l.mode_x, l.mode_y);
     int x = ReplayProgressX(l.bar_from, l.bar_to, gReplay_time, gReplay.span_start, gReplay.span_end);
     Bar(l.bar_from, x, l.bar_top, colours[0], colours[1]);
@@ -123,6 +127,9 @@ void RenderReplayHeadup() {
     BrPixelmapRectangleFill(gBack_screen, l.bar_to, l.bar_top, 1, kBar_lines, colours[0]);
     if (gReplay_controls.camera_text) {
         Draw(kReplay_image_camera, l.camera_x, l.camera_y);
+    }
+    if (IsMovieExporting()) {
+        return;
     }
     if ((PDGetMilliseconds() / kBlink_period_ms) % 2 == 0) {
         Draw(kReplay_image_replay, l.replay_x, l.replay_y);

@@ -27,6 +27,7 @@ struct tReplay_layout {
     int mode_x, mode_y;
     int replay_x, replay_y;
     int camera_x, camera_y;
+    int record_x, record_y;
     int bar_from, bar_to, bar_top;
 };
 extern const tReplay_layout gReplay_layouts[2];
