@@ -122,7 +122,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Row(48, 5),
     Row(48, 5),
     Play(Row(2, 5), ReplayActorTransformType, UnreplayActorTransformType, nullptr),
-    Row(2, 1),
+    Play(Row(2, 1), ReplayOpponentMaterialised, nullptr, nullptr),
 };
 
 uint32_t AddPipedEvent(int type, uint32_t id, int n, const tPipe_field* fields) {

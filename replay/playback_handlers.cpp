@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/drones.h"
+#include "ai/opponent_records.h"
 #include "cars/car.h"
 #include "cars/crush.h"
 #include "cars/non_car_objects.h"
@@ -586,6 +587,20 @@ void ReplayDroneControlledMoveEvent(uint8_t** event) {
     if (Whole(r, "drone path move")) {
         ReplayDroneControlledMove(static_cast<int>(id), section, speed, distance);
     }
+}
+
+// Backwards the opposite of what was recorded.
+void ReplayOpponentMaterialised(uint8_t** event) {
+    uint32_t id;
+    tPipe_reader r = Payload(*event, &id);
+    int materialised = r.U16() != 0;
+    tCar_spec* car = nullptr;
+    tOpponent_spec* spec = nullptr;
+    if (!Whole(r, "opponent shown") || !ResolveLive(id, &car, "opponent shown") ||
+        (spec = GetOpponentSpecOfCar(car)) == nullptr) {
+        return;
+    }
+    SetOpponentVisibilityFromReplay(spec, RunningBackwards() ? !materialised : materialised);
 }
 
 void ReplayActorTransformType(uint8_t** event) { TransformType(*event, 1); }

@@ -45,6 +45,7 @@ void UnreplayPointOffset(uint8_t** event, uint8_t* earlier);
 void ReplayDroneRenderingEvent(uint8_t** event);
 void ReplayDronePhysicsMoveEvent(uint8_t** event);
 void ReplayDroneControlledMoveEvent(uint8_t** event);
+void ReplayOpponentMaterialised(uint8_t** event);
 void ReplayActorTransformType(uint8_t** event);
 void UnreplayActorTransformType(uint8_t** event, uint8_t* earlier);
 

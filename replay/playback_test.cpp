@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/opponent_records.h"
+#include "ai/physics_set.h"
 #include "cars/test_car_test_support.h"
 #include "game/frame_render.h"
 #include "kit/actor.h"
@@ -24,6 +25,8 @@ class PlaybackTest : public PipeTest {
         saved_opponents_ = gNum_opponent_specs;
         gSelf_car_spec = &player_;
         gNum_opponent_specs = 0;
+        saved_spec_ = gOpponent_specs[0].car_spec;
+        gOpponent_specs[0].car_spec = &opponent_;
         player_.At(0.0f, 0.0f, 0.0f).WithBody();
         InitCarReplayIds();
         gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
@@ -33,6 +36,8 @@ class PlaybackTest : public PipeTest {
     void TearDown() override {
         gSelf_car_spec = saved_self_;
         gNum_opponent_specs = saved_opponents_;
+        gOpponent_specs[0].car_spec = saved_spec_;
+        gOpponent_physics_changed = 0;
         ResetSparks();
         SetViewOffset(0, 0);
         gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
@@ -69,7 +74,9 @@ class PlaybackTest : public PipeTest {
     }
 
     TestCar player_{eDriver_local_human};
+    TestCar opponent_{eDriver_oppo};
     tCar_spec* saved_self_ = nullptr;
+    tCar_spec* saved_spec_ = nullptr;
     int saved_opponents_ = 0;
 };
 
@@ -265,6 +272,14 @@ TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
          [&] {
              return std::vector<float>{child->parent == a ? 1.0f : child->parent == b ? 2.0f : 0.0f};
          }},
+        {"opponent shown",
+         [&] {
+             gNum_opponent_specs = 1;
+             opponent_.car_ID = 2 * 256;
+             PipeOpponentMaterialised(&opponent_, 1);
+             opponent_.Actor()->render_style = BR_RSTYLE_DEFAULT;
+         },
+         [&] { return std::vector<float>{float(opponent_.Actor()->render_style)}; }},
         {"transform kind",
          [&] {
              PipeActorTransformType(a, a->t.type, 3);
@@ -277,6 +292,8 @@ TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
         ResetPipeBuffer();
         gAction_replay_playing = 0;
         body->surface_level = kNo_surface_level;
+        gNum_opponent_specs = 0;
+        opponent_.Actor()->render_style = BR_RSTYLE_NONE;
         PipeAllCarStates();
         EndFrame(10);
         std::vector<float> before = c.state();
