@@ -227,8 +227,9 @@ void ResetReplayControls() { gReplay_controls = {-1, -1, 0, 0, 0, 0, 0, 0.0f, 0,
 void ToggleReplay(int, int) { Toggle(); }
 
 void ToggleReplayOnKey() {
+    // While the replay plays, its controls take the key.
     int down = ActionKeyDown(kReplay_action) != 0;
-    if (down && !C.replay_key_was_down) {
+    if (down && !C.replay_key_was_down && !gAction_replay_playing) {
         Toggle();
     }
     C.replay_key_was_down = down;

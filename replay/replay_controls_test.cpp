@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "game/camera.h"
 #include "host/host.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard_test_support.h"
+#include "platform/mouse_pointer.h"
 #include "replay/pipe_test_support.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
@@ -20,6 +22,7 @@ class ReplayControlsTest : public PipeTest {
         ResetReplayControls();
         gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
         saved_frame_time_ = gFrame_time;
+        saved_camera_mode_ = gCamera_mode;
         for (uint32_t k = 0; k < 300; k++) {
             PipeEvent(kPipe_frame_time, 0, {PipeValue(4, 0, 1000 + 40 * k)});
         }
@@ -33,6 +36,9 @@ class ReplayControlsTest : public PipeTest {
     }
     void TearDown() override {
         gFrame_time = saved_frame_time_;
+        gAction_replay_playing = 0;
+        SetCameraMode(saved_camera_mode_);
+        HideMousePointer();
         ResetReplayControls();
         gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
         PipeTest::TearDown();
@@ -51,6 +57,7 @@ class ReplayControlsTest : public PipeTest {
 
     KeyboardForTest keyboard_;
     uint32_t saved_frame_time_ = 0;
+    int saved_camera_mode_ = 0;
 };
 
 TEST_F(ReplayControlsTest, FastForwardIsOnePointTwoAtOnceThenAboutTwoMoreASecondToEight) {
@@ -121,6 +128,22 @@ TEST_F(ReplayControlsTest, JumpsGoToEitherEnd) {
     EXPECT_EQ(gPipe_replay_cursor, PipeWritePosition());
     EXPECT_EQ(gReplay.rate, 0.0f);
     EXPECT_EQ(gReplay.direction, -1);
+}
+
+TEST_F(ReplayControlsTest, TheReplayKeyLeavesTheReplayAndOpensItAgainOnANewPress) {
+    Frame(-1);
+    Frame(20);  // the replay action's key in this map
+    EXPECT_EQ(gAction_replay_playing, 0);
+    ToggleReplayOnKey();  // still held: nothing
+    EXPECT_EQ(gAction_replay_playing, 0);
+    std::memset(gKey_stamps, 0, sizeof(gKey_stamps));
+    ToggleReplayOnKey();
+    gKey_stamps[20] = 1;
+    ToggleReplayOnKey();
+    EXPECT_EQ(gAction_replay_playing, 1);
+    EXPECT_EQ(gPipe_replay_cursor, PipeWritePosition());
+    ToggleReplayOnKey();
+    EXPECT_EQ(gAction_replay_playing, 1);
 }
 
 TEST(ReplayButtonsTest, EachRectangleOfBothLayoutsIsItsKeyAndOutsideIsNone) {
