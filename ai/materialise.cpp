@@ -333,3 +333,9 @@ void RelocateOpponentAlongRoute(tOpponent_spec* spec) {
 }
 
 }  // namespace opponents
+
+void SetOpponentVisibilityFromReplay(tOpponent_spec* spec, int materialised) {
+    if (spec != nullptr && spec->car_spec != nullptr) {
+        ShowCar(spec, materialised != 0);
+    }
+}

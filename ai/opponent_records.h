@@ -178,6 +178,8 @@ int GetCarCount(int category);
 tCar_spec* GetCarSpec(int category, int index);
 const char* GetCarName(int category, int index);
 tOpponent_spec* GetOpponentSpecOfCar(const tCar_spec* car);
+// The replay shows (materialised not 0) or hides an opponent's car.
+void SetOpponentVisibilityFromReplay(tOpponent_spec* spec, int materialised);
 // What an opponent is doing, as a status code (0..8).
 int GetOpponentStatus(const tCar_spec* car);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -318,4 +319,162 @@ void ShowLoadingScreen() {
     gGame_hooks.restart_music_track(kLoading_music_track);
     ServiceGameWhileLoading();
     ShowFullScreenPicture("LOADSCRN.PIX");
+}
+
+// ---------------------------------------------------------------- writing a movie
+
+struct tMovie_writer {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int64_t pts = 0;
+    int header_written = 0;
+    int big_endian = 1;
+    int duration = 0;  // of the frames being encoded
+};
+
+namespace {
+
+enum { kMovie_time_scale = 1000, kMovie_key_frame_period = 15 };
+
+// The encoder a compressor name asks for, when FFmpeg has it for 5-5-5
+// pixels: its codec and pixel format.
+const AVCodec* MovieEncoder(const char* compressor, AVPixelFormat* format) {
+    AVCodecID wanted = AV_CODEC_ID_QTRLE;
+    if (compressor != nullptr && std::strcmp(compressor, "video") == 0) {
+        wanted = AV_CODEC_ID_RPZA;
+    } else if (compressor != nullptr && std::strcmp(compressor, "raw") == 0) {
+        wanted = AV_CODEC_ID_RAWVIDEO;
+    }
+    for (AVCodecID id : {wanted, AV_CODEC_ID_QTRLE}) {
+        const AVCodec* encoder = avcodec_find_encoder(id);
+        if (encoder == nullptr) {
+            continue;
+        }
+        if (id == AV_CODEC_ID_RAWVIDEO) {
+            *format = AV_PIX_FMT_RGB555BE;
+            return encoder;
+        }
+        for (const AVPixelFormat* f = encoder->pix_fmts; f != nullptr && *f != AV_PIX_FMT_NONE; f++) {
+            if (*f == AV_PIX_FMT_RGB555BE || *f == AV_PIX_FMT_RGB555LE) {
+                *format = *f;
+                return encoder;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int SendMovieFrame(tMovie_writer* w, AVFrame* frame) {
+    if (avcodec_send_frame(w->codec, frame) < 0) {
+        return 0;
+    }
+    for (;;) {
+        int result = avcodec_receive_packet(w->codec, w->packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return 1;
+        }
+        if (result < 0) {
+            return 0;
+        }
+        if (w->packet->duration == 0) {
+            w->packet->duration = w->duration;
+        }
+        av_packet_rescale_ts(w->packet, w->codec->time_base, w->stream->time_base);
+        w->packet->stream_index = w->stream->index;
+        if (av_interleaved_write_frame(w->format, w->packet) < 0) {
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
+tMovie_writer* OpenMovieWriter(const char* path, int width, int height, const char* compressor) {
+    av_log_set_level(AV_LOG_QUIET);
+    char resolved[kPath_capacity];
+    AVPixelFormat pixel_format = AV_PIX_FMT_NONE;
+    const AVCodec* encoder = MovieEncoder(compressor, &pixel_format);
+    if (width <= 0 || height <= 0 || encoder == nullptr || !HostResolvePath(path, resolved, sizeof(resolved))) {
+        return nullptr;
+    }
+    tMovie_writer* w = new tMovie_writer();
+    w->big_endian = pixel_format == AV_PIX_FMT_RGB555BE;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "video_track_timescale", "1000", 0);
+    int ok = avformat_alloc_output_context2(&w->format, nullptr, "mov", resolved) >= 0;
+    ok = ok && (w->stream = avformat_new_stream(w->format, nullptr)) != nullptr;
+    ok = ok && (w->codec = avcodec_alloc_context3(encoder)) != nullptr;
+    if (ok) {
+        w->codec->width = width;
+        w->codec->height = height;
+        w->codec->pix_fmt = pixel_format;
+        w->codec->time_base = {1, kMovie_time_scale};
+        w->codec->gop_size = kMovie_key_frame_period;
+        if (w->format->oformat->flags & AVFMT_GLOBALHEADER) {
+            w->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        w->stream->time_base = {1, kMovie_time_scale};
+    }
+    ok = ok && avcodec_open2(w->codec, encoder, nullptr) >= 0;
+    ok = ok && avcodec_parameters_from_context(w->stream->codecpar, w->codec) >= 0;
+    ok = ok && avio_open(&w->format->pb, resolved, AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(w->format, &options) >= 0;
+    av_dict_free(&options);
+    if (ok) {
+        w->header_written = 1;
+        w->frame = av_frame_alloc();
+        w->packet = av_packet_alloc();
+        ok = w->frame != nullptr && w->packet != nullptr;
+    }
+    if (ok) {
+        w->frame->format = pixel_format;
+        w->frame->width = width;
+        w->frame->height = height;
+        ok = av_frame_get_buffer(w->frame, 0) >= 0;
+    }
+    if (!ok) {
+        CloseMovieWriter(w, 0);
+        HostRemoveFile(path);
+        return nullptr;
+    }
+    return w;
+}
+
+int WriteMovieFrame(tMovie_writer* w, const uint16_t* pixels, int duration, int key_frame) {
+    if (w == nullptr || av_frame_make_writable(w->frame) < 0) {
+        return 0;
+    }
+    for (int y = 0; y < w->codec->height; y++) {
+        uint8_t* row = w->frame->data[0] + static_cast<ptrdiff_t>(y) * w->frame->linesize[0];
+        for (int x = 0; x < w->codec->width; x++) {
+            uint16_t p = pixels[static_cast<size_t>(y) * w->codec->width + x];
+            row[2 * x] = static_cast<uint8_t>(w->big_endian ? p >> 8 : p);
+            row[2 * x + 1] = static_cast<uint8_t>(w->big_endian ? p : p >> 8);
+        }
+    }
+    w->frame->pts = w->pts;
+    w->duration = duration;
+    w->frame->pict_type = key_frame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    w->pts += duration;
+    return SendMovieFrame(w, w->frame);
+}
+
+int CloseMovieWriter(tMovie_writer* w, int finish) {
+    if (w == nullptr) {
+        return 0;
+    }
+    int ok = finish && w->header_written && w->codec != nullptr && SendMovieFrame(w, nullptr) &&
+             av_write_trailer(w->format) >= 0;
+    if (w->format != nullptr && w->format->pb != nullptr) {
+        ok = avio_closep(&w->format->pb) >= 0 && ok;
+    }
+    av_frame_free(&w->frame);
+    av_packet_free(&w->packet);
+    avcodec_free_context(&w->codec);
+    avformat_free_context(w->format);
+    delete w;
+    return ok;
 }

@@ -43,4 +43,17 @@ void DrawMovieFrame(const tMovie* movie, br_pixelmap* dest);
 void FitMovieRectangle(int width, int height, int screen_width, int screen_height, int* x, int* y, int* out_width,
                        int* out_height);
 
+// ---- writing a movie
+// A QuickTime movie of 5-5-5 pixels, time base 1/1000: the codec the
+// compressor name gives ("animation", "video", "raw") when FFmpeg has an
+// encoder for it, the animation codec otherwise.
+struct tMovie_writer;
+// Opens the file (a game path) for writing; null on failure.
+tMovie_writer* OpenMovieWriter(const char* path, int width, int height, const char* compressor);
+// Adds one frame of width x height 5-5-5 pixels lasting duration ms; 0
+// when the encoder or the file fails.
+int WriteMovieFrame(tMovie_writer* writer, const uint16_t* pixels, int duration, int key_frame);
+// Completes the file (finish 1) or abandons it; 1 when it was completed.
+int CloseMovieWriter(tMovie_writer* writer, int finish);
+
 #endif

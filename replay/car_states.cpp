@@ -84,16 +84,6 @@ void AddChildTransforms(tCar_spec* car, tCollision_object* body) {
     }
 }
 
-// The car's centre from a recorded matrix.
-br_vector3 CentreOf(const tCar_spec* car, const br_matrix34& m) {
-    br_vector3 c = car->cmpos;
-    br_vector3 out;
-    for (int i = 0; i < 3; i++) {
-        out.v[i] = m.m[3][i] + kCentre_scale * (c.v[0] * m.m[0][i] + c.v[1] * m.m[1][i] + c.v[2] * m.m[2][i]);
-    }
-    return out;
-}
-
 // Walks the chunks of a type from the cursor in the direction of play, each
 // with the time of the frame it belongs to (the frame-time chunk that
 // closes it); stops when visit or beyond_end says so.
@@ -146,6 +136,16 @@ int Beyond(int forwards, uint32_t t, int64_t mark) {
 }
 
 }  // namespace
+
+// The car's centre from a recorded matrix.
+br_vector3 CarCentreOf(const tCar_spec* car, const br_matrix34& m) {
+    br_vector3 c = car->cmpos;
+    br_vector3 out;
+    for (int i = 0; i < 3; i++) {
+        out.v[i] = m.m[3][i] + kCentre_scale * (c.v[0] * m.m[0][i] + c.v[1] * m.m[1][i] + c.v[2] * m.m[2][i]);
+    }
+    return out;
+}
 
 tCar_spec* CarOfReplayId(uint32_t id) {
     if (id < 256) {
@@ -219,7 +219,7 @@ int FindCarDepartureFrom(uint32_t cursor, int forwards, uint32_t now, tCar_spec*
                 if (event.U32() != car->car_ID) {
                     continue;
                 }
-                br_vector3 centre = CentreOf(car, event.Matrix());
+                br_vector3 centre = CarCentreOf(car, event.Matrix());
                 if (event.bad) {
                     return 0;
                 }

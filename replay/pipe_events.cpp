@@ -4,8 +4,11 @@
 
 #include "platform/memory.h"
 #include "platform/shared_records.h"
+#include "replay/playback_handlers.h"
 #include "replay/replay.h"
 #include "replay/replay_handles.h"
+#include "world/effects.h"
+#include "world/sparks.h"
 
 uint8_t* gPipe_scratch = nullptr;
 
@@ -36,43 +39,52 @@ constexpr tPipe_event_type Row(uint32_t fixed, int reverse_class, tPipe_size_fun
     return {nullptr, fixed, size, nullptr, reverse_class, nullptr};
 }
 
+// A row with its playback handlers and pre-step hook.
+constexpr tPipe_event_type Play(tPipe_event_type row, tPipe_forward_handler forward, tPipe_reverse_handler reverse,
+                                void (*pre_step)()) {
+    row.forward = forward;
+    row.reverse = reverse;
+    row.pre_step = pre_step;
+    return row;
+}
+
 enum { kEvent_record_size = 1024 };
 
 }  // namespace
 
 const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
-    Row(4, 0),
+    Play(Row(4, 0), ReplayFrameTime, nullptr, nullptr),
     Row(20, 0),
-    Row(20, 0),
-    Row(0, 5, ModelGeometrySize),
+    Play(Row(20, 0), ReplaySound, nullptr, nullptr),
+    Play(Row(0, 5, ModelGeometrySize), ReplayModelGeometry, UnreplayModelGeometry, nullptr),
     Row(0, 1),
-    Row(68, 3),
+    Play(Row(68, 3), ReplayCarState, nullptr, nullptr),
     Row(6, 3),
-    Row(12, 4),
+    Play(Row(12, 4), ReplayCarDamage, UnreplayCarDamage, nullptr),
     Row(2, 4),
     Row(0, 2),
-    Row(24, 2),
-    Row(0, 2, ShrapnelSize),
-    Row(2, 4),
-    Row(64, 2),
-    Row(52, 3),
-    Row(10, 2),
-    Row(84, 2),
-    Row(20, 1),
-    Row(20, 1),
+    Play(Row(24, 2), ReplaySpark, nullptr, ResetSparks),
+    Play(Row(0, 2, ShrapnelSize), ReplayShrapnelSlot, nullptr, ResetShrapnel),
+    Play(Row(2, 4), ReplayScreenShake, UnreplayScreenShake, ResetReplayScreenShake),
+    Play(Row(64, 2), ReplayGrooveTransform, nullptr, nullptr),
+    Play(Row(52, 3), ReplayActorTransform, nullptr, nullptr),
+    Play(Row(10, 2), ReplaySmokePuff, nullptr, ResetSmokePuffs),
+    Play(Row(84, 2), ReplayOilSpill, nullptr, nullptr),
+    Play(Row(20, 1), ReplaySmokeColumn, nullptr, nullptr),
+    Play(Row(20, 1), ReplayFlamePiece, nullptr, nullptr),
     Row(0, 4, VertexShadeSize),
-    Row(16, 4),
+    Play(Row(16, 4), ReplayBodyWaterPlane, UnreplayBodyWaterPlane, nullptr),
     Row(8, 1),
-    Row(52, 4),
-    Row(8, 5),
-    Row(0, 5, SplitModelSize),
-    Row(12, 5),
-    Row(4, 1),
-    Row(20, 4),
+    Play(Row(52, 4), ReplaySkidMark, UnreplaySkidMark, nullptr),
+    Play(Row(8, 5), ReplayCarCrushValue, UnreplayCarCrushValue, nullptr),
+    Play(Row(0, 5, SplitModelSize), ReplaySplitModel, UnreplaySplitModel, nullptr),
+    Play(Row(12, 5), ReplayActorRelink, UnreplayActorRelink, nullptr),
+    Play(Row(4, 1), ReplayActorMatrixReset, nullptr, nullptr),
+    Play(Row(20, 4), ReplayCarModelSwap, UnreplayCarModelSwap, nullptr),
     Row(24, 5),
     Row(6, 5),
     Row(208, 4),
-    Row(120, 2),
+    Play(Row(120, 2), ReplayDebris, nullptr, nullptr),
     Row(4, 5),
     Row(8, 5),
     Row(0, 5, SmashFacesSize),
@@ -92,25 +104,25 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Row(48, 2),
     Row(52, 4),
     Row(44, 4),
-    Row(8, 5),
+    Play(Row(8, 5), ReplayGrooveFlags, UnreplayGrooveFlags, nullptr),
     Row(0, 5),
     Row(0, 5),
-    Row(2, 5),
+    Play(Row(2, 5), ReplayGrooveOnOff, UnreplayGrooveOnOff, nullptr),
     Row(8, 5),
     Row(2, 1),
     Row(620, 2),
-    Row(12, 5),
+    Play(Row(12, 5), ReplayPointOffset, UnreplayPointOffset, nullptr),
     Row(44, 4),
-    Row(2, 1),
-    Row(30, 1),
-    Row(8, 1),
+    Play(Row(2, 1), ReplayDroneRenderingEvent, nullptr, nullptr),
+    Play(Row(30, 1), ReplayDronePhysicsMoveEvent, nullptr, nullptr),
+    Play(Row(8, 1), ReplayDroneControlledMoveEvent, nullptr, nullptr),
     Row(4, 1),
     Row(88, 4),
     Row(4, 5),
     Row(48, 5),
     Row(48, 5),
-    Row(2, 5),
-    Row(2, 1),
+    Play(Row(2, 5), ReplayActorTransformType, UnreplayActorTransformType, nullptr),
+    Play(Row(2, 1), ReplayOpponentMaterialised, nullptr, nullptr),
 };
 
 uint32_t AddPipedEvent(int type, uint32_t id, int n, const tPipe_field* fields) {

@@ -12,6 +12,8 @@ extern uint32_t gPipe_replay_cursor;
 
 // The car of a replay id (below 256 the player's), or null.
 tCar_spec* CarOfReplayId(uint32_t id);
+// A car's centre (its position) from a matrix of its root actor.
+br_vector3 CarCentreOf(const tCar_spec* car, const br_matrix34& m);
 
 // FindCarDepartureInPipe and GetNextPipedIncident from a given chunk, in a
 // given direction, at a given clock: 1 when something was found.

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "ai/opponent_records.h"
+#include "ai/physics_set.h"
+#include "cars/test_car_test_support.h"
+#include "game/frame_render.h"
+#include "kit/actor.h"
+#include "physics/prax.h"
+#include "replay/pipe_test_support.h"
+#include "replay/playback.h"
+#include "replay/replay.h"
+#include "world/sparks.h"
+
+namespace {
+
+class PlaybackTest : public PipeTest {
+  protected:
+    void SetUp() override {
+        PipeTest::SetUp();
+        saved_self_ = gSelf_car_spec;
+        saved_opponents_ = gNum_opponent_specs;
+        gSelf_car_spec = &player_;
+        gNum_opponent_specs = 0;
+        saved_spec_ = gOpponent_specs[0].car_spec;
+        gOpponent_specs[0].car_spec = &opponent_;
+        player_.At(0.0f, 0.0f, 0.0f).WithBody();
+        InitCarReplayIds();
+        gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
+        ResetSparks();
+        SetViewOffset(0, 0);
+    }
+    void TearDown() override {
+        gSelf_car_spec = saved_self_;
+        gNum_opponent_specs = saved_opponents_;
+        gOpponent_specs[0].car_spec = saved_spec_;
+        gOpponent_physics_changed = 0;
+        ResetSparks();
+        SetViewOffset(0, 0);
+        gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
+        PipeTest::TearDown();
+    }
+    void EndFrame(uint32_t t) { PipeEvent(kPipe_frame_time, 0, {PipeValue(4, 0, t)}); }
+    void StartReplay() { ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1); }
+
+    struct tSnapshot {
+        br_matrix34 matrix;
+        float speed;
+        int damage[kZorevu_unit_count];
+        int shake_x, shake_y;
+        uint32_t clock;
+    };
+    tSnapshot Snap() {
+        tSnapshot s = {};
+        s.matrix = player_.car_master_actor->t.t.mat;
+        s.speed = player_.speed;
+        for (int u = 0; u < kZorevu_unit_count; u++) {
+            s.damage[u] = player_.zorevu_units[u].zorevu_level;
+        }
+        s.shake_x = gView_offset_x;
+        s.shake_y = gView_offset_y;
+        s.clock = gReplay_time;
+        return s;
+    }
+    static void ExpectSame(const tSnapshot& a, const tSnapshot& b) {
+        EXPECT_EQ(std::memcmp(&a.matrix, &b.matrix, sizeof(a.matrix)), 0);
+        EXPECT_EQ(std::memcmp(&a.speed, &b.speed, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.damage, b.damage, sizeof(a.damage)), 0);
+        EXPECT_EQ(a.shake_x, b.shake_x);
+        EXPECT_EQ(a.shake_y, b.shake_y);
+    }
+
+    TestCar player_{eDriver_local_human};
+    TestCar opponent_{eDriver_oppo};
+    tCar_spec* saved_self_ = nullptr;
+    tCar_spec* saved_spec_ = nullptr;
+    int saved_opponents_ = 0;
+};
+
+// A drive of frames: the car moves and turns, its speed and damage change,
+// the view shakes.
+TEST_F(PlaybackTest, PlayingForwardsGivesTheRecordedFramesAndBackwardsTheForwardPass) {
+    enum { kFrames = 40 };
+    std::vector<tSnapshot> recorded;
+    for (int k = 0; k < kFrames; k++) {
+        player_.At(0.5f * k, 0.01f * k * k, -0.25f * k);
+        player_.car_master_actor->t.t.mat.m[0][1] = 0.01f * k;
+        player_.speed = 0.001f * k;
+        player_.zorevu_units[k % kZorevu_unit_count].zorevu_level += 3;
+        PipeAllCarStates();
+        PipeScreenShake(k % 7 - 3, -(k % 5));
+        SetViewOffset(k % 7 - 3, -(k % 5));
+        EndFrame(1000 + 30 * k);
+        recorded.push_back(Snap());
+    }
+    StartReplay();
+    JumpReplayToStart(nullptr);
+    std::vector<tSnapshot> forwards;
+    for (int k = 0; k < kFrames; k++) {
+        SCOPED_TRACE(k);
+        MoveReplay(1, nullptr);
+        tSnapshot s = Snap();
+        EXPECT_EQ(std::memcmp(&s.matrix, &recorded[k].matrix, sizeof(s.matrix)), 0);
+        EXPECT_NEAR(s.speed, recorded[k].speed, 3e-6f);
+        EXPECT_EQ(std::memcmp(s.damage, recorded[k].damage, sizeof(s.damage)), 0);
+        EXPECT_EQ(s.shake_x, recorded[k].shake_x);
+        EXPECT_EQ(s.clock, 1000u + 30 * k);
+        forwards.push_back(s);
+    }
+    for (int k = kFrames - 2; k >= 0; k--) {
+        SCOPED_TRACE(k);
+        MoveReplay(-1, nullptr);
+        ExpectSame(Snap(), forwards[k]);
+        EXPECT_EQ(gReplay_time, forwards[k].clock);
+    }
+}
+
+TEST_F(PlaybackTest, AtTheNewestEndPlayingForwardsPausesAndAtTheOldestBackwardsDoesNothing) {
+    for (int k = 0; k < 3; k++) {
+        PipeAllCarStates();
+        EndFrame(100 + k);
+    }
+    StartReplay();
+    EXPECT_EQ(gReplay.rate, 1.0f);
+    EXPECT_FALSE(IsReplayGoingForwards());
+    MoveReplay(1, nullptr);
+    EXPECT_EQ(gReplay.rate, 0.0f);
+    EXPECT_EQ(gReplay.paused, 1);
+    EXPECT_EQ(gPipe_replay_cursor, PipeWritePosition());
+
+    JumpReplayToStart(nullptr);
+    EXPECT_EQ(gPipe_replay_cursor, OldestPipeChunk());
+    EXPECT_TRUE(IsReplayGoingForwards());
+    gReplay.rate = -1.0f;
+    MoveReplay(-1, nullptr);
+    EXPECT_EQ(gPipe_replay_cursor, OldestPipeChunk());
+    EXPECT_EQ(gReplay.rate, 0.0f);
+}
+
+TEST_F(PlaybackTest, AClassTwoEventWithoutAnEarlierOneIsSkippedBackwards) {
+    br_vector3 tail = {{0.0f, 0.0f, 0.0f}};
+    EndFrame(10);
+    for (int k = 1; k <= 2; k++) {
+        br_vector3 p = {{static_cast<float>(k), 0.0f, 0.0f}};
+        AddPipedSpark(3, &p, &tail);
+        EndFrame(10 + k);
+    }
+    StartReplay();
+    gReplay.rate = -1.0f;
+    MoveReplay(-1, nullptr);
+    EXPECT_EQ(gSparks[3].position.v[0], 1.0f);
+    EXPECT_NE(gSpark_mask & (1u << 3), 0u);
+    MoveReplay(-1, nullptr);
+    EXPECT_EQ(gSpark_mask, 0u);
+}
+
+TEST_F(PlaybackTest, AClassThreeEventWithoutAnEarlierOneReappliesItself) {
+    player_.At(4.0f, 5.0f, 6.0f);
+    PipeAllCarStates();
+    EndFrame(10);
+    StartReplay();
+    player_.At(0.0f, 0.0f, 0.0f);
+    gReplay.rate = -1.0f;
+    MoveReplay(-1, nullptr);
+    EXPECT_EQ(player_.car_master_actor->t.t.mat.m[3][0], 4.0f);
+}
+
+TEST_F(PlaybackTest, TheEarlierEventMatchesTheLowTwelveBitsWithinAThousandChunks) {
+    uint8_t shake[2] = {1, 2};
+    PipeRawEvent(kPipe_screen_shake, 0x1005, shake, 2);
+    PipeRawEvent(kPipe_screen_shake, 0x2005, shake, 2);
+    uint32_t size = 0;
+    uint8_t* found = FindPreviousPipedEvent(PipeWritePosition(), kPipe_screen_shake, 0x0005, &size);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(size, 6u);
+    uint32_t id;
+    std::memcpy(&id, found, 4);
+    EXPECT_EQ(id, 0x2005u);
+    EXPECT_EQ(FindPreviousPipedEvent(PipeWritePosition(), kPipe_screen_shake, 0x0006, &size), nullptr);
+
+    Record(4000);
+    PipeRawEvent(kPipe_screen_shake, 7, shake, 2);
+    for (int i = 0; i < 999; i++) {
+        EndFrame(i);
+    }
+    EXPECT_NE(FindPreviousPipedEvent(PipeWritePosition(), kPipe_screen_shake, 7, &size), nullptr);
+    EndFrame(1000);
+    EXPECT_EQ(FindPreviousPipedEvent(PipeWritePosition(), kPipe_screen_shake, 7, &size), nullptr);
+}
+
+TEST_F(PlaybackTest, AnEventNamingAGoneObjectOrTooShortForItsTypeIsSkipped) {
+    br_actor* actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    actor->t.type = 1;
+    PipeActorTransformType(actor, 1, 2);
+    EndFrame(5);
+    ForgetReplayHandle(actor);
+    StartReplay();
+    JumpReplayToStart(nullptr);
+    MoveReplay(1, nullptr);
+    EXPECT_EQ(actor->t.type, 1);
+    BrActorFree(actor);
+
+    // A car state too short for its type: the walk stops there, nothing
+    // of it applied.
+    Record();
+    EndFrame(5);
+    uint8_t part[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    PipeRawEvent(kPipe_car_state, 0, part, sizeof(part));
+    EndFrame(10);
+    player_.At(7.0f, 8.0f, 9.0f);
+    br_matrix34 kept = player_.car_master_actor->t.t.mat;
+    StartReplay();
+    JumpReplayToStart(nullptr);
+    JumpReplayToEnd(nullptr);
+    EXPECT_EQ(std::memcmp(&player_.car_master_actor->t.t.mat, &kept, sizeof(kept)), 0);
+}
+
+// One event type each: its state after the change, undone backwards, then
+// redone forwards.
+TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
+    br_actor* a = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* b = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_actor* child = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    BrActorAdd(a, child);
+    float point[3] = {1.0f, 2.0f, 3.0f};
+    tCollision_object* body = player_.body;
+    struct tCase {
+        const char* name;
+        std::function<void()> change;  // the live change and its record
+        std::function<std::vector<float>()> state;
+    } cases[] = {
+        {"damage",
+         [&] {
+             player_.zorevu_units[4].zorevu_level += 7;
+             PipeAllCarStates();
+         },
+         [&] { return std::vector<float>{float(player_.zorevu_units[4].zorevu_level)}; }},
+        {"screen shake",
+         [&] {
+             SetViewOffset(4, -2);
+             PipeScreenShake(4, -2);
+         },
+         [&] {
+             return std::vector<float>{float(gView_offset_x), float(gView_offset_y)};
+         }},
+        {"water plane",
+         [&] {
+             body->surface_level = 2.5f;
+             body->surface_normal = {{0.0f, 1.0f, 0.0f}};
+             AddPipedBodyWaterPlane(body);
+         },
+         [&] { return std::vector<float>{body->surface_level}; }},
+        {"point offset",
+         [&] {
+             br_vector3 d = {{0.5f, -1.0f, 2.0f}};
+             for (int i = 0; i < 3; i++) {
+                 point[i] += d.v[i];
+             }
+             PipePointOffset(point, &d);
+         },
+         [&] {
+             return std::vector<float>{point[0], point[1], point[2]};
+         }},
+        {"relink",
+         [&] {
+             PipeActorRelink(child, a, b);
+             BrActorRelink(b, child);
+         },
+         [&] {
+             return std::vector<float>{child->parent == a ? 1.0f : child->parent == b ? 2.0f : 0.0f};
+         }},
+        {"opponent shown",
+         [&] {
+             gNum_opponent_specs = 1;
+             opponent_.car_ID = 2 * 256;
+             PipeOpponentMaterialised(&opponent_, 1);
+             opponent_.Actor()->render_style = BR_RSTYLE_DEFAULT;
+         },
+         [&] { return std::vector<float>{float(opponent_.Actor()->render_style)}; }},
+        {"transform kind",
+         [&] {
+             PipeActorTransformType(a, a->t.type, 3);
+             a->t.type = 3;
+         },
+         [&] { return std::vector<float>{float(a->t.type)}; }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPipeBuffer();
+        gAction_replay_playing = 0;
+        body->surface_level = kNo_surface_level;
+        gNum_opponent_specs = 0;
+        opponent_.Actor()->render_style = BR_RSTYLE_NONE;
+        PipeAllCarStates();
+        EndFrame(10);
+        std::vector<float> before = c.state();
+        c.change();
+        EndFrame(20);
+        std::vector<float> after = c.state();
+        ASSERT_NE(before, after);
+        StartReplay();
+        gReplay.rate = -1.0f;
+        MoveReplay(-1, nullptr);
+        EXPECT_EQ(c.state(), before);
+        gReplay.rate = 1.0f;
+        MoveReplay(1, nullptr);
+        EXPECT_EQ(c.state(), after);
+        ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    }
+    BrActorRemove(child);
+    BrActorFree(child);
+    BrActorFree(a);
+    BrActorFree(b);
+}
+
+TEST_F(PlaybackTest, ReplayModeNeedsABufferAndBeginsPausedAtTheNewestFrame) {
+    EndFrame(10);
+    gReplay.direction = -1;
+    StartReplay();
+    EXPECT_EQ(gAction_replay_playing, 1);
+    EXPECT_EQ(gReplay.paused, 1);
+    EXPECT_EQ(gReplay.direction, 1);
+    EXPECT_EQ(gPipe_replay_cursor, PipeWritePosition());
+    ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(gAction_replay_playing, 0);
+
+    DisposeActionReplay();
+    EXPECT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(gAction_replay_playing, 0);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The replay head-up: the buttons, the mode icon and the progress bar.
+#ifndef REPLAY_REPLAY_HEADUP_H
+#define REPLAY_REPLAY_HEADUP_H
+
+#include <cstdint>
+
+struct br_pixelmap;
+
+enum {
+    kReplay_image_replay,
+    kReplay_image_buttons,
+    kReplay_image_jump_start,
+    kReplay_image_rewind,
+    kReplay_image_play_backwards,
+    kReplay_image_pause,
+    kReplay_image_play,
+    kReplay_image_fast_forward,
+    kReplay_image_jump_end,
+    kReplay_image_camera,
+    kReplay_image_record,
+    kReplay_image_count,
+};
+extern br_pixelmap* gReplay_images[kReplay_image_count];
+
+struct tReplay_layout {
+    int buttons_x, buttons_y;
+    int mode_x, mode_y;
+    int replay_x, replay_y;
+    int camera_x, camera_y;
+    int record_x, record_y;
+    int bar_from, bar_to, bar_top;
+};
+extern const tReplay_layout gReplay_layouts[2];
+
+// Loads the images not loaded yet (a missing one is not drawn).
+void LoadReplayHeadupImages();
+void DisposeReplayHeadupImages();
+// The image of the mode shown now.
+int ReplayModeImage();
+// Where the progress bar's filled part ends for the replay clock.
+int ReplayProgressX(int from, int to, uint32_t clock, uint32_t earliest, uint32_t span_end);
+
+#endif

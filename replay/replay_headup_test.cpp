@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "replay/playback.h"
+#include "replay/replay_headup.h"
+
+namespace {
+
+class ReplayHeadupTest : public ::testing::Test {
+  protected:
+    void SetUp() override { gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0}; }
+    void TearDown() override { gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0}; }
+};
+
+TEST_F(ReplayHeadupTest, TheModeIconFollowsTheRateAndTheJumps) {
+    struct tCase {
+        float rate;
+        int jumping;
+        int image;
+    } cases[] = {
+        {1.0f, 0, kReplay_image_play},          {-1.0f, 0, kReplay_image_play_backwards},
+        {1.2f, 0, kReplay_image_fast_forward},  {-8.0f, 0, kReplay_image_rewind},
+        {0.0f, 0, kReplay_image_pause},         {0.5f, 0, kReplay_image_pause},
+        {-100.0f, 1, kReplay_image_jump_start}, {100.0f, 1, kReplay_image_jump_end},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.rate);
+        gReplay.rate = c.rate;
+        gReplay.jumping = c.jumping;
+        EXPECT_EQ(ReplayModeImage(), c.image);
+    }
+}
+
+TEST_F(ReplayHeadupTest, TheProgressBarSpansTheReplayAndAnEmptySpanIsFull) {
+    EXPECT_EQ(ReplayProgressX(443, 612, 1000, 1000, 5000), 443);
+    EXPECT_EQ(ReplayProgressX(443, 612, 3000, 1000, 5000), 443 + 169 / 2);
+    EXPECT_EQ(ReplayProgressX(443, 612, 5000, 1000, 5000), 612);
+    EXPECT_EQ(ReplayProgressX(443, 612, 9000, 1000, 5000), 612);
+    EXPECT_EQ(ReplayProgressX(443, 612, 500, 1000, 5000), 443);
+    EXPECT_EQ(ReplayProgressX(240, 306, 1000, 1000, 1000), 306);
+}
+
+}  // namespace
