@@ -4,6 +4,7 @@
 #include "replay/playback_handlers.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ai/drones.h"
 #include "ai/opponent_records.h"
@@ -26,6 +27,7 @@
 #include "world/grooves.h"
 #include "world/oil_spills.h"
 #include "world/skid_marks.h"
+#include "world/smash.h"
 #include "world/sparks.h"
 
 namespace {
@@ -602,6 +604,86 @@ void ReplayOpponentMaterialised(uint8_t** event) {
     }
     SetOpponentVisibilityFromReplay(spec, RunningBackwards() ? !materialised : materialised);
 }
+
+// The smashes' events: a thrown piece shown, an actor's model replaced or
+// the actor hidden, faces taken out, a decal slot put in, a texture level.
+void SmashPieceShown(uint8_t* event, int direction) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t index = r.U32();
+    if (Whole(r, "smash piece") && index <= 9999) {
+        ReplaySmashPieceShown((int)index, direction);
+    }
+}
+
+void SmashActorState(uint8_t* event, int direction) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t old_handle = r.U32(), new_handle = r.U32();
+    br_actor* actor = nullptr;
+    br_model* old_model = nullptr;
+    br_model* new_model = nullptr;
+    if (Whole(r, "smash actor") && ResolveLive(id, &actor, "smash actor") &&
+        Resolve(old_handle, &old_model, "smash actor") && Resolve(new_handle, &new_model, "smash actor")) {
+        ReplaySmashActorState(actor, old_model, new_model, direction);
+    }
+}
+
+void SmashFaces(uint8_t* event, int direction) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t material_handle = r.U32(), count = r.U32();
+    // The writer keeps a list within the 16384-byte scratch block.
+    if (count > 2047) {
+        DebugPrintf("replay: smash faces event holds too many faces; skipped\n");
+        return;
+    }
+    std::vector<uint16_t> faces(4 * (size_t)count);
+    for (uint16_t& word : faces) {
+        word = r.U16();
+    }
+    br_model* model = nullptr;
+    br_material* material = nullptr;
+    if (Whole(r, "smash faces") && ResolveLive(id, &model, "smash faces") &&
+        Resolve(material_handle, &material, "smash faces")) {
+        ReplaySmashFaces(model, (int)count, faces.data(), material, direction);
+    }
+}
+
+void SmashActorReattach(uint8_t* event, int direction) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t slot = r.U32();
+    if (Whole(r, "smash decal") && slot < kDecal_actor_count) {
+        ReplaySmashActorReattach((int)slot, direction);
+    }
+}
+
+void SmashMaterial(uint8_t* event, int direction) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t car_handle = r.U32(), old_handle = r.U32(), new_handle = r.U32();
+    br_material* material = nullptr;
+    tCar_spec* car = nullptr;
+    br_pixelmap* old_map = nullptr;
+    br_pixelmap* new_map = nullptr;
+    if (Whole(r, "smash material") && ResolveLive(id, &material, "smash material") &&
+        Resolve(car_handle, &car, "smash material") && Resolve(old_handle, &old_map, "smash material") &&
+        Resolve(new_handle, &new_map, "smash material")) {
+        ReplaySmashMaterial(material, car, old_map, new_map, direction);
+    }
+}
+
+void ReplaySmashPieceShownEvent(uint8_t** event) { SmashPieceShown(*event, 1); }
+void UnreplaySmashPieceShownEvent(uint8_t** event, uint8_t*) { SmashPieceShown(*event, -1); }
+void ReplaySmashActorStateEvent(uint8_t** event) { SmashActorState(*event, 1); }
+void UnreplaySmashActorStateEvent(uint8_t** event, uint8_t*) { SmashActorState(*event, -1); }
+void ReplaySmashFacesEvent(uint8_t** event) { SmashFaces(*event, 1); }
+void UnreplaySmashFacesEvent(uint8_t** event, uint8_t*) { SmashFaces(*event, -1); }
+void ReplaySmashActorReattachEvent(uint8_t** event) { SmashActorReattach(*event, 1); }
+void UnreplaySmashActorReattachEvent(uint8_t** event, uint8_t*) { SmashActorReattach(*event, -1); }
+void ReplaySmashMaterialEvent(uint8_t** event) { SmashMaterial(*event, 1); }
+void UnreplaySmashMaterialEvent(uint8_t** event, uint8_t*) { SmashMaterial(*event, -1); }
 
 void ReplayActorTransformType(uint8_t** event) { TransformType(*event, 1); }
 void UnreplayActorTransformType(uint8_t** event, uint8_t*) { TransformType(*event, 0); }

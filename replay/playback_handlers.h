@@ -46,6 +46,16 @@ void ReplayDroneRenderingEvent(uint8_t** event);
 void ReplayDronePhysicsMoveEvent(uint8_t** event);
 void ReplayDroneControlledMoveEvent(uint8_t** event);
 void ReplayOpponentMaterialised(uint8_t** event);
+void ReplaySmashPieceShownEvent(uint8_t** event);
+void UnreplaySmashPieceShownEvent(uint8_t** event, uint8_t* earlier);
+void ReplaySmashActorStateEvent(uint8_t** event);
+void UnreplaySmashActorStateEvent(uint8_t** event, uint8_t* earlier);
+void ReplaySmashFacesEvent(uint8_t** event);
+void UnreplaySmashFacesEvent(uint8_t** event, uint8_t* earlier);
+void ReplaySmashActorReattachEvent(uint8_t** event);
+void UnreplaySmashActorReattachEvent(uint8_t** event, uint8_t* earlier);
+void ReplaySmashMaterialEvent(uint8_t** event);
+void UnreplaySmashMaterialEvent(uint8_t** event, uint8_t* earlier);
 void ReplayActorTransformType(uint8_t** event);
 void UnreplayActorTransformType(uint8_t** event, uint8_t* earlier);
 

@@ -9,6 +9,7 @@
 #include "cars/test_car_test_support.h"
 #include "game/frame_render.h"
 #include "kit/actor.h"
+#include "kit/model.h"
 #include "physics/prax.h"
 #include "replay/pipe_test_support.h"
 #include "replay/playback.h"
@@ -225,6 +226,13 @@ TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
     br_actor* b = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     br_actor* child = BrActorAllocate(BR_ACTOR_NONE, nullptr);
     BrActorAdd(a, child);
+    br_model* whole = BrModelAllocate("whole", 4, 2);
+    br_model* broken = BrModelAllocate("broken", 4, 1);
+    whole->faces[1].vertices[0] = 1;
+    whole->faces[1].vertices[1] = 2;
+    whole->faces[1].vertices[2] = 3;
+    a->model = whole;
+    b->render_style = BR_RSTYLE_FACES;
     float point[3] = {1.0f, 2.0f, 3.0f};
     tCollision_object* body = player_.body;
     struct tCase {
@@ -286,6 +294,31 @@ TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
              a->t.type = 3;
          },
          [&] { return std::vector<float>{float(a->t.type)}; }},
+        {"smash: the actor's model replaced",
+         [&] {
+             PipeSmashActorState(a, whole, broken);
+             a->model = broken;
+         },
+         [&] {
+             return std::vector<float>{a->model == whole ? 1.0f : a->model == broken ? 2.0f : 0.0f};
+         }},
+        {"smash: the actor hidden",
+         [&] {
+             PipeSmashActorState(b, whole, nullptr);
+             b->render_style = BR_RSTYLE_NONE;
+         },
+         [&] { return std::vector<float>{float(b->render_style)}; }},
+        {"smash: a face taken out",
+         [&] {
+             const br_face& last = whole->faces[whole->nfaces - 1];
+             uint16_t words[4] = {last.vertices[0], last.vertices[1], last.vertices[2], last.smoothing};
+             PipeSmashFaces(whole, 1, words, last.material);
+             whole->nfaces--;
+         },
+         [&] {
+             const br_face& last = whole->faces[whole->nfaces - 1];
+             return std::vector<float>{float(whole->nfaces), float(last.vertices[0]), float(last.vertices[2])};
+         }},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,8 +345,11 @@ TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
     }
     BrActorRemove(child);
     BrActorFree(child);
+    a->model = nullptr;
     BrActorFree(a);
     BrActorFree(b);
+    BrModelFree(whole);
+    BrModelFree(broken);
 }
 
 TEST_F(PlaybackTest, ReplayModeNeedsABufferAndBeginsPausedAtTheNewestFrame) {
