@@ -156,6 +156,7 @@ void CarSteps(uint32_t race_time) {
     Timers_Push(kSlot_physics);
     UpdateCarsAndPhysics(race_time, gFrame_time);
     Timers_Pop();
+    if (gNet_mode != eNet_mode_none && NetCarStateDue()) NetSendCarState(gPhysics_clock);
     Step("UpdateCarEffectFlags");
     UpdateCarLightFlags();
     Step("PipeAllCarStates");

@@ -6,6 +6,7 @@
 #include "game/headup.h"
 #include "game/race_disposal.h"
 #include "host/host.h"
+#include "network/net_car_state.h"
 #include "network/net_internal.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
@@ -114,6 +115,7 @@ int gNet_list_number = 0;
 tNet_game_details* gNet_pending_game = nullptr;
 
 void NetResetState() {
+    NetResetCarStates();
     gNet_mode = eNet_mode_none;
     gNet_joining = 0;
     gNet_current_game = nullptr;

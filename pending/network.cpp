@@ -5,7 +5,6 @@
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
 void NetSendRaceOver(tNet_game_details*, int) {}
-void NetInitRaceState() {}
 int NetRaceTotalsReceived() { return 0; }
 void NetSortPlayersByPoints() {}
 void NetSendGameEventToHost(int, int) {}
@@ -31,7 +30,3 @@ int NetGameStartMode() { return 0; }
 void NetHideCar(tCar_spec*) {}
 void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
-
-// Received contents for the car states, race set-up, game types,
-// power-ups, smashing and mines.
-void NetReceivedOtherContents(int, const tNet_contents*, int) {}
