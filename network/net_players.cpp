@@ -7,6 +7,7 @@
 #include "game/race_disposal.h"
 #include "host/host.h"
 #include "network/net_car_state.h"
+#include "network/net_game_types.h"
 #include "network/net_internal.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
@@ -116,6 +117,7 @@ tNet_game_details* gNet_pending_game = nullptr;
 
 void NetResetState() {
     NetResetCarStates();
+    NetResetGameTypes();
     gNet_mode = eNet_mode_none;
     gNet_joining = 0;
     gNet_current_game = nullptr;

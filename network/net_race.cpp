@@ -1,5 +1,6 @@
 // The per-race state of a network game.
 #include "network/net_car_state.h"
+#include "network/net_game_types.h"
 #include "network/net_internal.h"
 
 void NetInitRaceState() {
@@ -16,4 +17,5 @@ void NetInitRaceState() {
     }
     gNet_special_player = -1;
     NetForgetCarStates();
+    NetResetGameTypes();
 }

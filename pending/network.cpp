@@ -4,7 +4,6 @@
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
-void NetSendRaceOver(tNet_game_details*, int) {}
 int NetRaceTotalsReceived() { return 0; }
 void NetSortPlayersByPoints() {}
 void NetSendGameEventToHost(int, int) {}
@@ -19,9 +18,6 @@ void NetSendWatching(int player_id) {
 int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}
 
-void NetPassSpecialRoleOnContact(tNet_player*) {}
-
-void NetSendGameStatus() {}
 void RestoreNetCarMaterials() {}
 void DrawNetScoreList(int) {}
 
