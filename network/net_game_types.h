@@ -21,5 +21,10 @@ void NetDeclareWinner(int index);
 void NetGiveSpecialRole(tNet_player* player);
 // The per-race reset of the rules.
 void NetResetGameTypes();
+// The game type's name is shown once at the next goal-line drawing.
+void NetAnnounceGameType();
+// The goal lines of a game type: the recovery price (empty while the
+// credits fall short of it and the flash is off) and the goal.
+void NetGoalLines(char first[256], char second[256], int price, int type, int target, int flash_on);
 
 #endif

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cars/test_car_test_support.h"
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
 #include "platform/game_clock.h"
+#include "race/game_progress.h"
 
 namespace {
 
@@ -110,6 +113,46 @@ TEST_F(NetGameTypesTest, TheRolePassesNoFasterThanHalfASecondNorStraightBack) {
     SetClock(12500);
     NetPassSpecialRoleOnContact(&gNet_players[2]);
     EXPECT_EQ(gNet_special_player, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetGoalLines, PriceAndGoalByGameType) {
+    int saved = gCredits;
+    struct {
+        int type, credits, flash;
+        const char *first, *second;
+    } cases[] = {
+        {1, 500, 0,
+         "\xF8"
+         "300\xFA ",
+         "\xF8"
+         "5\xFA"},
+        {5, 100, 1,
+         "\xF8"
+         "300\xFA ",
+         "\xF8"
+         "5\xFA "},
+        {7, 100, 0, "",
+         "\xF8"
+         "0:05\xFA"},
+        {0, 300, 0,
+         "\xF8"
+         "300\xFA ",
+         ""},
+    };
+    for (const auto& c : cases) {
+        gCredits = c.credits;
+        char first[256], second[256];
+        NetGoalLines(first, second, 300, c.type, 5, c.flash);
+        EXPECT_EQ(std::string(first).substr(0, std::strlen(c.first)), c.first) << c.type;
+        EXPECT_NE(std::string(second).find(c.second), std::string::npos) << c.type << " " << second;
+        if (c.second[0] == '\0') EXPECT_STREQ(second, "") << c.type;
+        if (c.first[0] == '\0') EXPECT_STREQ(first, "") << c.type;
+    }
+    gCredits = saved;
 }
 
 }  // namespace

@@ -18,4 +18,5 @@ void NetInitRaceState() {
     gNet_special_player = -1;
     NetForgetCarStates();
     NetResetGameTypes();
+    NetAnnounceGameType();
 }

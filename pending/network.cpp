@@ -19,7 +19,6 @@ int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}
 
 void RestoreNetCarMaterials() {}
-void DrawNetScoreList(int) {}
 
 uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
