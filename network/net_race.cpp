@@ -1,7 +1,11 @@
-// The per-race state of a network game.
+// The per-race state of a network game; cars hidden out of the world
+// (1000 units off in each axis) and shown again.
+#include "cars/car.h"
+#include "kit/actor.h"
 #include "network/net_car_state.h"
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "physics/prax.h"
 
 void NetInitRaceState() {
     int type = gNet_current_game != nullptr ? gNet_current_game->type : 0;
@@ -19,4 +23,34 @@ void NetInitRaceState() {
     NetForgetCarStates();
     NetResetGameTypes();
     NetAnnounceGameType();
+}
+
+namespace {
+
+constexpr float kHidden_offset = 1000.0f;
+constexpr float kHidden_x = 500.0f;
+
+// The car's placement moved by offset in each axis, its body and
+// position with it.
+void ShiftCar(tCar_spec* car, float offset) {
+    br_matrix34* m = &car->car_master_actor->t.t.mat;
+    for (int a = 0; a < 3; a++) m->m[3][a] += offset;
+    if (car->body != nullptr) {
+        for (int a = 0; a < 3; a++) car->body->matrix.m[3][a] = m->m[3][a];
+    }
+    for (int a = 0; a < 3; a++) car->pos.v[a] += offset;
+}
+
+}  // namespace
+
+void NetHideCar(tCar_spec* car) {
+    if (car == nullptr || car->car_master_actor == nullptr) return;
+    car->hidden = 1;
+    if (car->car_master_actor->t.t.mat.m[3][0] < kHidden_x) ShiftCar(car, kHidden_offset);
+}
+
+void NetShowCar(tCar_spec* car) {
+    if (car == nullptr || car->car_master_actor == nullptr) return;
+    car->hidden = 0;
+    if (car->car_master_actor->t.t.mat.m[3][0] > kHidden_x) ShiftCar(car, -kHidden_offset);
 }

@@ -22,6 +22,4 @@ void RestoreNetCarMaterials() {}
 
 uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
-void NetHideCar(tCar_spec*) {}
-void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
