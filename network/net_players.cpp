@@ -7,6 +7,7 @@
 #include "game/race_disposal.h"
 #include "host/host.h"
 #include "network/net_car_state.h"
+#include "network/net_chat.h"
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
 #include "platform/errors.h"
@@ -117,6 +118,7 @@ tNet_game_details* gNet_pending_game = nullptr;
 
 void NetResetState() {
     NetResetCarStates();
+    NetResetChat();
     NetResetGameTypes();
     gNet_mode = eNet_mode_none;
     gNet_joining = 0;
@@ -571,6 +573,7 @@ int NetInitialise() {
     NetForgetDroppedSenders();
     gNet_initialised = PDNetInitialise() == 0;
     if (!gNet_initialised) NetFreeMessages();
+    if (gNet_initialised) LoadTauntLines();
     return gNet_initialised;
 }
 
@@ -579,6 +582,7 @@ void NetShutdown() {
     PDNetShutdown();
     NetFreeMessages();
     NetClearGuarantees();
+    FreeTauntLines();
     gNet_initialised = 0;
 }
 
