@@ -20,10 +20,15 @@ void NetInitRaceState() {
         p->caught = 0;
     }
     gNet_special_player = -1;
+    gNet_score_totals_changed = 0;
     NetForgetCarStates();
     NetResetGameTypes();
     NetAnnounceGameType();
 }
+
+// The totals of the race came (sent by the host when it declared the race's
+// winner, or received from it).
+int NetRaceTotalsReceived() { return gNet_score_totals_changed; }
 
 namespace {
 

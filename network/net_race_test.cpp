@@ -27,6 +27,10 @@ TEST_F(NetRaceTest, TheRaceResetStartsEveryScoreByGameType) {
         EXPECT_EQ(gNet_players[1].knocked_out + gNet_players[1].caught + (int)gNet_players[1].respawn_time, 0);
         EXPECT_EQ(gNet_special_player, -1);
     }
+    gNet_score_totals_changed = 1;
+    EXPECT_EQ(NetRaceTotalsReceived(), 1);
+    NetInitRaceState();
+    EXPECT_EQ(NetRaceTotalsReceived(), 0);
 }
 
 TEST_F(NetRaceTest, AHiddenCarLeavesTheWorldAndComesBack) {

@@ -4,7 +4,6 @@
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
-int NetRaceTotalsReceived() { return 0; }
 void NetSortPlayersByPoints() {}
 void NetSendGameEventToHost(int, int) {}
 
