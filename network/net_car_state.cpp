@@ -201,7 +201,7 @@ void NetSendCarState(uint32_t physics_time) {
         tCar_spec* car = owner->car;
         if (car == nullptr || car->hidden) continue;
         tCar_exchange* exchange = Exchange(owner->id);
-        if (p == 0) exchange->body_time = physics_time;
+        if (owner->host) exchange->body_time = physics_time;
         int size = NetBuildCarState(car, owner->id, physics_time, record);
         for (int r = 1; r < gNet_player_count; r++) {
             tNet_player* recipient = &gNet_players[r];
