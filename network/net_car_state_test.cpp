@@ -218,3 +218,26 @@ TEST_F(NetCarStateTest, BadStatesAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetCarStateTest, ANewRaceTakesStatesFromItsOwnClock) {
+    tNet_test_peer peer;
+    peer.Open(2);
+    HostWith({&peer});
+    auto car = CarAt(5.0f);
+    gNet_players[1].car = car.get();
+    auto sent = CarAt(9.0f);
+    uint8_t b[256];
+    NetBuildCarState(sent.get(), peer.id, 40000, b);
+    NetReceiveCarState(b, peer.id);
+    ASSERT_EQ(NetCarStateTime(peer.id), 40000u);
+    // The next race's physics clock starts again from 0.
+    NetInitRaceState();
+    sent->body->matrix.m[3][0] = 3.0f;
+    NetBuildCarState(sent.get(), peer.id, 80, b);
+    NetReceiveCarState(b, peer.id);
+    EXPECT_EQ(car->body->matrix.m[3][0], 3.0f);
+}
+
+}  // namespace
