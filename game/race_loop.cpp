@@ -161,6 +161,7 @@ void CarSteps(uint32_t race_time) {
         Step("ApplyDueNetSmashes");
         ApplyDueNetSmashes();
     }
+    if (gNet_mode != eNet_mode_none && NetCarStateDue()) NetSendCarState(gPhysics_clock);
     Step("UpdateCarEffectFlags");
     UpdateCarLightFlags();
     Step("PipeAllCarStates");

@@ -6,6 +6,9 @@
 #include "game/headup.h"
 #include "game/race_disposal.h"
 #include "host/host.h"
+#include "network/net_car_state.h"
+#include "network/net_chat.h"
+#include "network/net_game_types.h"
 #include "network/net_internal.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
@@ -114,6 +117,9 @@ int gNet_list_number = 0;
 tNet_game_details* gNet_pending_game = nullptr;
 
 void NetResetState() {
+    NetResetCarStates();
+    NetResetChat();
+    NetResetGameTypes();
     gNet_mode = eNet_mode_none;
     gNet_joining = 0;
     gNet_current_game = nullptr;
@@ -567,6 +573,7 @@ int NetInitialise() {
     NetForgetDroppedSenders();
     gNet_initialised = PDNetInitialise() == 0;
     if (!gNet_initialised) NetFreeMessages();
+    if (gNet_initialised) LoadTauntLines();
     return gNet_initialised;
 }
 
@@ -575,6 +582,7 @@ void NetShutdown() {
     PDNetShutdown();
     NetFreeMessages();
     NetClearGuarantees();
+    FreeTauntLines();
     gNet_initialised = 0;
 }
 

@@ -168,6 +168,11 @@ void RefreshNetHeadup();
 void NetPackOrientation(uint16_t orientation[4], const br_matrix34* matrix);
 void NetUnpackOrientation(br_matrix34* matrix, const uint16_t orientation[4]);
 
+// True when a car-state send cycle is due (it then starts); one send
+// cycle of the cars' states at that physics time.
+int NetCarStateDue();
+void NetSendCarState(uint32_t physics_time);
+
 // Per-frame steps of the network game.
 void NetReceiveMessages();
 void NetSendGameStatus();

@@ -1,4 +1,2 @@
 // Placeholders for front-end functions not built yet.
 #include "frontend/frontend.h"
-
-void LoadNetworkDefaults() {}

@@ -4,9 +4,6 @@
 
 int NetCarMaterialRanges(tCar_material_range**, int) { return 0; }
 
-void NetSendRaceOver(tNet_game_details*, int) {}
-void NetInitRaceState() {}
-int NetRaceTotalsReceived() { return 0; }
 void NetSortPlayersByPoints() {}
 void NetSendGameEventToHost(int, int) {}
 
@@ -20,25 +17,8 @@ void NetSendWatching(int player_id) {
 int gNet_credit_multiplier = 0;
 void RefreshNetHeadup() {}
 
-void NetPassSpecialRoleOnContact(tNet_player*) {}
-void NetPackOrientation(uint16_t[4], const br_matrix34*) {}
-void NetUnpackOrientation(br_matrix34*, const uint16_t[4]) {}
-
-void NetSendGameStatus() {}
 void RestoreNetCarMaterials() {}
-void DrawNetScoreList(int) {}
 
 uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
-void NetHideCar(tCar_spec*) {}
-void NetShowCar(tCar_spec*) {}
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
-
-// Crush messages over the network.
-int NetPackPhysicsTree(tCollision_object*, uint8_t*, int) { return -1; }
-int NetPackedTreeSize(tCollision_object*) { return 0; }
-int NetUnpackPhysicsTree(const uint8_t*, tCollision_object*, int) { return 0; }
-int NetPackedRecordSize(const uint8_t*) { return 0; }
-// Received contents for the car states, race set-up, game types,
-// power-ups and mines.
-void NetReceivedOtherContents(int, const tNet_contents*, int) {}

@@ -1,0 +1,243 @@
+#include "network/net_car_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "cars/test_car_test_support.h"
+#include "network/net_internal.h"
+#include "network/net_physics_pack.h"
+#include "network/net_test_support.h"
+#include "physics/prax.h"
+
+namespace {
+
+// A car on a free body at x along the x axis.
+std::unique_ptr<TestCar> CarAt(float x) {
+    auto car = std::make_unique<TestCar>(eDriver_net_human);
+    car->At(x, 0, 0).WithBody();
+    BrMatrix34Identity(&car->body->matrix);
+    car->body->matrix.m[3][0] = x;
+    car->pos.v[0] = x;
+    car->mechanics.rest_a = car->mechanics.rest_b = 1.0f;
+    return car;
+}
+
+// The (type, player id) of every contents peer was sent.
+std::vector<std::pair<int, int>> Received(tNet_test_peer* peer) {
+    std::vector<std::pair<int, int>> got;
+    for (const auto& d : peer->Take()) {
+        for (size_t at = 24; at + 8 <= d.size() && d[at] >= 2; at += d[at]) {
+            int type = d[at + 1];
+            if (type == eNet_car_state || type == eNet_distant_car) got.push_back({type, (int)Le32(d, at + 4)});
+        }
+    }
+    return got;
+}
+
+class NetCarStateTest : public NetTest {
+  protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        gPhysics_clock = 0;
+    }
+    void TearDown() override {
+        gPhysics_clock = 0;
+        NetTest::TearDown();
+    }
+};
+
+TEST_F(NetCarStateTest, ASendCycleEverySecondFortyMillisecondStep) {
+    std::vector<int> due;
+    for (uint32_t t = 40; t <= 320; t += 40) {
+        gPhysics_clock = t;
+        due.push_back(NetCarStateDue());
+    }
+    EXPECT_EQ(due, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1}));
+    // A clock set back (a new race) is due at once.
+    gPhysics_clock = 40;
+    EXPECT_EQ(NetCarStateDue(), 1);
+}
+
+TEST_F(NetCarStateTest, TheRecordsFixedPartAndExtension) {
+    auto car = CarAt(3.0f);
+    car->suspension_length[2] = 0.5f;
+    car->analogue_steer_left = 65535;
+    car->analogue_accelerate = -1;
+    car->controls = 0x00050000u;
+    car->repair_time = 0x01020304u;
+    car->zorevu_units[11].zorevu_level = 77;
+    car->knocked_out = 1;
+    uint8_t b[256];
+    struct {
+        int tilt;
+        int size;
+        int flags;
+    } cases[] = {{30, 52 + 40, 0}, {31, 52 + 40 + 16, 8}};
+    for (const auto& c : cases) {
+        car->wheel_tilt_levels[1] = c.tilt;
+        ASSERT_EQ(NetBuildCarState(car.get(), 77, 1234, b), c.size) << c.tilt;
+        EXPECT_EQ(b[0], c.size);
+        EXPECT_EQ(b[1], 16);
+        EXPECT_EQ(b[50], c.flags);
+    }
+    std::vector<uint8_t> v(b, b + 108);
+    EXPECT_EQ(Le32(v, 4), 77u);
+    EXPECT_EQ(Le32(v, 8), 1234u);
+    EXPECT_EQ(v[14], 127);
+    EXPECT_EQ(v[16], 127);
+    EXPECT_EQ(v[17], 0xFF);
+    EXPECT_EQ(Le16(v, 18), 5);
+    EXPECT_EQ(Le32(v, 28), 0x01020304u);
+    EXPECT_EQ(v[43], 77);
+    EXPECT_EQ(v[44], 1);
+    EXPECT_EQ(v[52], 0);  // a free body's record
+    EXPECT_EQ(Le32(v, 92 + 4), 31u);
+}
+
+TEST_F(NetCarStateTest, FarCarsGoShortAndOwnCarsStayHome) {
+    tNet_test_peer a, b;
+    a.Open(2);
+    b.Open(3);
+    HostWith({&a, &b});
+    // Host at 0, A at 39, B at -1: A is 39 from the host and 40 from B.
+    auto host_car = CarAt(0.0f), a_car = CarAt(39.0f), b_car = CarAt(-1.0f);
+    gNet_players[0].car = host_car.get();
+    gNet_players[1].car = a_car.get();
+    gNet_players[2].car = b_car.get();
+    int host = gNet_players[0].id;
+    NetSendCarState(80);
+    NetFlushBatches();
+    using R = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Received(&a), (R{{16, host}, {45, b.id}}));
+    EXPECT_EQ(Received(&b), (R{{16, host}, {45, a.id}}));
+    // A hidden car is not sent at all.
+    host_car->hidden = 1;
+    NetSendCarState(160);
+    NetFlushBatches();
+    EXPECT_EQ(Received(&a), (R{{45, b.id}}));
+}
+
+TEST_F(NetCarStateTest, ClientsTakeNewerStatesOnlyAndHiddenCarsStayHidden) {
+    tNet_test_peer peer;
+    peer.Open(2);
+    HostWith({&peer});
+    auto sent_car = CarAt(12.0f);
+    uint8_t newer[256], older[256];
+    ASSERT_EQ(NetBuildCarState(sent_car.get(), peer.id, 400, newer), 92);
+    sent_car->body->matrix.m[3][0] = 20.0f;
+    NetBuildCarState(sent_car.get(), peer.id, 360, older);
+    // This machine as a client seeing the peer's car.
+    gNet_mode = eNet_mode_client;
+    gThis_net_player_id = gNet_players[0].id;
+    auto car = CarAt(0.0f);
+    gNet_players[1].car = car.get();
+    NetReceiveCarState(newer, gNet_players[0].id);
+    EXPECT_EQ(car->body->matrix.m[3][0], 12.0f);
+    EXPECT_EQ(car->car_master_actor->t.t.mat.m[3][0], 12.0f);
+    EXPECT_EQ(NetCarStateTime(peer.id), 400u);
+    NetReceiveCarState(older, gNet_players[0].id);
+    EXPECT_EQ(car->body->matrix.m[3][0], 12.0f);
+    car->hidden = 1;
+    NetBuildCarState(sent_car.get(), peer.id, 440, older);
+    NetReceiveCarState(older, gNet_players[0].id);
+    EXPECT_EQ(car->hidden, 1);
+    EXPECT_EQ(car->body->matrix.m[3][0], 20.0f);
+    EXPECT_EQ(NetCarStateTime(peer.id), 440u);
+}
+
+TEST_F(NetCarStateTest, ADistantCarIsPlacedFromItsHeading) {
+    tNet_test_peer peer;
+    peer.Open(2);
+    HostWith({&peer});
+    auto far = CarAt(0.0f);
+    BrMatrix34RotateY(&far->car_master_actor->t.t.mat, 0x3000);
+    far->car_master_actor->t.t.mat.m[3][0] = 100.0f;
+    far->car_master_actor->t.t.mat.m[3][2] = -250.0f;
+    far->pos = {{100.0f, 0.0f, -250.0f}};
+    auto mine = CarAt(0.0f);
+    gNet_players[0].car = far.get();
+    gNet_players[1].car = mine.get();
+    NetSendCarState(80);
+    NetFlushBatches();
+    std::vector<uint8_t> contents;
+    for (const auto& d : peer.Take()) {
+        for (size_t at = 24; at + 2 <= d.size() && d[at] >= 2; at += d[at]) {
+            if (d[at + 1] == eNet_distant_car) contents.assign(d.begin() + (long)at, d.begin() + (long)at + d[at]);
+        }
+    }
+    ASSERT_EQ(contents.size(), 20u);
+    gNet_mode = eNet_mode_client;
+    gThis_net_player_id = peer.id;
+    auto seen = CarAt(0.0f);
+    gNet_players[0].car = seen.get();
+    NetReceiveDistantCar(contents.data());
+    const br_matrix34& m = seen->car_master_actor->t.t.mat;
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(m.m[r][c], far->car_master_actor->t.t.mat.m[r][c], 1e-3) << r << c;
+    }
+    EXPECT_NEAR(m.m[3][0], 100.0f, 0.02f);
+    EXPECT_NEAR(m.m[3][2], -250.0f, 0.02f);
+    EXPECT_EQ(seen->body->matrix.m[3][2], m.m[3][2]);
+}
+
+TEST_F(NetCarStateTest, BadStatesAreIgnored) {
+    tNet_test_peer peer;
+    peer.Open(2);
+    HostWith({&peer});
+    auto car = CarAt(5.0f);
+    gNet_players[1].car = car.get();
+    auto sent = CarAt(9.0f);
+    uint8_t b[256];
+    NetBuildCarState(sent.get(), peer.id, 80, b);
+    struct {
+        const char* what;
+        int id;
+        int sender;
+        int tree_kind;
+    } cases[] = {
+        {"unknown player", 12345, 12345, 0},
+        {"another's car", peer.id, 999, 0},
+        {"bad joint kind", peer.id, peer.id, 7},
+    };
+    for (const auto& c : cases) {
+        uint8_t bad[256];
+        std::memcpy(bad, b, sizeof bad);
+        bad[4] = (uint8_t)c.id;
+        bad[5] = (uint8_t)(c.id >> 8);
+        bad[6] = (uint8_t)(c.id >> 16);
+        bad[7] = (uint8_t)(c.id >> 24);
+        bad[52] = (uint8_t)c.tree_kind;
+        NetReceiveCarState(bad, c.sender);
+        EXPECT_EQ(car->body->matrix.m[3][0], 5.0f) << c.what;
+    }
+    // From the car's own player, the host takes it.
+    NetReceiveCarState(b, peer.id);
+    EXPECT_EQ(car->body->matrix.m[3][0], 9.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetCarStateTest, ANewRaceTakesStatesFromItsOwnClock) {
+    tNet_test_peer peer;
+    peer.Open(2);
+    HostWith({&peer});
+    auto car = CarAt(5.0f);
+    gNet_players[1].car = car.get();
+    auto sent = CarAt(9.0f);
+    uint8_t b[256];
+    NetBuildCarState(sent.get(), peer.id, 40000, b);
+    NetReceiveCarState(b, peer.id);
+    ASSERT_EQ(NetCarStateTime(peer.id), 40000u);
+    // The next race's physics clock starts again from 0.
+    NetInitRaceState();
+    sent->body->matrix.m[3][0] = 3.0f;
+    NetBuildCarState(sent.get(), peer.id, 80, b);
+    NetReceiveCarState(b, peer.id);
+    EXPECT_EQ(car->body->matrix.m[3][0], 3.0f);
+}
+
+}  // namespace
