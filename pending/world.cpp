@@ -73,3 +73,9 @@ void ProcessMines(uint32_t) {}
 // In-race commands: the power-up calls of the cheats and edit keys.
 void GivePowerup(tCar_spec*, int) {}
 const char* GetPowerupName(int) { return ""; }
+
+// Pedestrians: the content sets' power-up file.
+void SetPowerupFileDefault() {}
+void SetPowerupFileBlood() {}
+void SetPowerupFileZombie() {}
+void SetPowerupFileAlien() {}
