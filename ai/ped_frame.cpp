@@ -88,14 +88,12 @@ void PutToSleep(tPedestrian* pedestrian) {
     }
 }
 
-// Articulates a waking pedestrian and puts its simple body into physics.
+// Articulates a waking pedestrian. Its simple body stays out of the
+// physics until cars' hits on pedestrians are handled: a body there would
+// stop a car like a post.
 bool Articulate(tPedestrian* pedestrian) {
     tBoner_actor* actor = pedestrian->boned_actor;
     if (MakeBonedActorBonedAnySet(actor) == kBoner_nothing) {
-        return false;
-    }
-    if (EnterBonedActorPhysics(actor, 0, 0, -1) == kBoner_no_free) {
-        MakeBonedActorSimple(actor);
         return false;
     }
     PipeArticulation(pedestrian, 0, 1);

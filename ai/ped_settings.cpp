@@ -320,6 +320,15 @@ void DisposePedSettings() {
         }
     }
     *s = {};
+    tPed_effect_specs* fx = &gPed_effect_specs;
+    if (fx->slick != nullptr) {
+        BrMaterialRemove(fx->slick);
+        BrMaterialFree(fx->slick);
+    }
+    *fx = {};
+    if (gGiblet_storage_made) {
+        EmptyStorageSpace(&gGiblet_storage);
+    }
 }
 
 void InitPedestrians() {

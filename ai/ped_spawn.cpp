@@ -148,6 +148,9 @@ void SpawnOne(tPed_spawn_material* spawn, const br_vector3* corners) {
 }  // namespace
 
 void LoadPedSpawnMaterials(tFile_handle file) {
+    if (gPedestrian_array != nullptr || gPed_spawn_materials != nullptr) {
+        DisposePedestrians();
+    }
     int count = ReadLineInt(file);
     if (count < 0) {
         count = 0;
@@ -193,9 +196,6 @@ void LoadPedSpawnMaterials(tFile_handle file) {
     }
     for (int i = 0; i < count; i++) {
         MarkPedSpawnMaterial(gPed_spawn_materials[i].material);
-    }
-    if (gPedestrian_array != nullptr) {
-        MemFree(gPedestrian_array);
     }
     gPedestrian_array = NewEntries<tPedestrian>(kMax_pedestrians, kMem_ped_array);
 }
@@ -285,6 +285,10 @@ void DisposePedestrians() {
         process.owner = nullptr;
         process.node = nullptr;
     }
+    // The personalities' models and pictures live in the storage, and the
+    // cloned materials point into it: the skeleton's definitions go with
+    // it, and the next track loads them again.
+    DisposeBoner();
     if (gPed_storage != nullptr) {
         EmptyStorageSpace(gPed_storage);
     }

@@ -21,6 +21,29 @@
 #include "race/race_state.h"
 #include "world/track.h"
 
+// What the game's start-up makes for the pedestrians, for fixtures that
+// load a track: the demo game folder's content set read, its storage, and
+// everything undone by End.
+struct DemoPedestriansForTest {
+    void Start() {
+        CreateStorageSpace(0, &storage, 100, 10, 50, 300, 100);
+        gPed_storage = &storage;
+        std::snprintf(gPed_folder, sizeof(gPed_folder), "PEDS");
+        InitPedestrians();
+        InitPedProcessCache();
+    }
+    void End() {
+        DisposePedestrians();
+        DisposeBoner();
+        DisposePedSettings();
+        FreePedCachePools();
+        FreeStorageSpaceArrays(&storage);
+        storage = {};
+        gPed_storage = nullptr;
+    }
+    tStorage_space storage{};
+};
+
 class PedTest : public GameDataTest {
   protected:
     void SetUp() override {
