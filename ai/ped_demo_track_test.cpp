@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ai/drones.h"
 #include "ai/ped_test_support.h"
 #include "game/frame_render.h"
+#include "game/picking.h"
 #include "race/race_info.h"
 
 namespace {
@@ -50,26 +52,81 @@ class PedDemoTrackTest : public PedTest {
     tRace_info* info_ = nullptr;
 };
 
-TEST_F(PedDemoTrackTest, WalkersWakeWalkAndSleep) {
-    ASSERT_GT(gPedestrian_count, 0);
-    CameraAt(0, 1, 0);
+TEST_F(PedDemoTrackTest, TheKerbsHoldWalkersAndTheGroundAnimals) {
+    int walkers = 0, animals = 0;
+    for (int i = 0; i < gPedestrian_count; i++) {
+        std::string name = gPedestrian_array[i].boned_actor->personality->name;
+        (name == "FIDO" ? animals : walkers)++;
+    }
+    EXPECT_GE(walkers, 35);
+    EXPECT_LE(walkers, 45);
+    EXPECT_GE(animals, 3);
+    EXPECT_LE(animals, 15);
+}
+
+TEST_F(PedDemoTrackTest, WalkersWakeWalkStayOnTheGroundAndSleepAgain) {
+    // The camera over the start straight.
+    CameraAt(0, 1, -4);
     WakeAllNearPeds();
     std::vector<br_vector3> start;
-    for (int i = 0; i < gPedestrian_count; i++) start.push_back(gPedestrian_array[i].position);
+    for (int i = 0; i < gPedestrian_count; i++) {
+        start.push_back(gPedestrian_array[i].position);
+    }
     for (int f = 0; f < 250; f++) {
         Frame();
     }
-    for (int i = 0; i < gPedestrian_count; i++) {
-        br_vector3 d = {{gPedestrian_array[i].position.v[0] - start[i].v[0], 0,
-                         gPedestrian_array[i].position.v[2] - start[i].v[2]}};
-        printf("moved %d %.2f\n", i, std::sqrt(d.v[0] * d.v[0] + d.v[2] * d.v[2]));
+    ASSERT_GT(gPed_active_count, 10);
+    int walked = 0;
+    for (tPedestrian* p = gPed_active_list; p != nullptr; p = p->next_active) {
+        int i = (int)(p - gPedestrian_array);
+        float dx = p->position.v[0] - start[i].v[0], dz = p->position.v[2] - start[i].v[2];
+        walked += dx * dx + dz * dz > 0.25f;
+        if (p->flags & kPed_removed) {
+            continue;
+        }
+        br_vector3 probe = p->position;
+        probe.v[1] += 0.5f;
+        float feet = p->position.v[1] - GetClearance(p->boned_actor, p->boned_actor->move);
+        EXPECT_GE(feet, FindGroundHeight(&probe) - 0.01f) << p->boned_actor->personality->name << " " << i;
     }
-    printf("active %d killed %d\n", gPed_active_count, gPed_killed_count);
+    EXPECT_GT(walked, 5);
+    CameraAt(1000, 1, 1000);
+    Frame();
+    EXPECT_EQ(gPed_active_count, 0);
     for (int i = 0; i < gPedestrian_count; i++) {
-        tPedestrian* p = &gPedestrian_array[i];
-        printf("%d %s flags %x act %d pos %.2f %.2f %.2f set %d\n", i, p->boned_actor->personality->name, p->flags,
-               p->action, p->position.v[0], p->position.v[1], p->position.v[2], p->boned_actor->actor_set);
+        EXPECT_LT(gPedestrian_array[i].boned_actor->actor_set, 0);
     }
+}
+
+TEST_F(PedDemoTrackTest, TwoRunsWalkTheSameToTheBit) {
+    auto run = [&] {
+        DisposePedestrians();
+        DisposeTrack(&gTrack_spec);
+        DisposeOpponentPaths();
+        DisposeDrones();
+        EmptyStorageSpace(&gTrack_storage_space);
+        gTrack_spec = tTrack_spec{};
+        SeedRandom(11);
+        InitPedProcessCache();
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        gFrame_start_time = 10000;
+        CameraAt(0, 1, -4);
+        WakeAllNearPeds();
+        for (int f = 0; f < 150; f++) {
+            Frame();
+        }
+        std::vector<float> positions;
+        for (int i = 0; i < gPedestrian_count; i++) {
+            for (float v : gPedestrian_array[i].position.v) {
+                positions.push_back(v);
+            }
+        }
+        return positions;
+    };
+    std::vector<float> first = run();
+    std::vector<float> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
 
 }  // namespace

@@ -47,13 +47,17 @@ class PedFigureTest : public BipedTest {
         gFrame_time = 40;
         gLost_time = 0;
         std::snprintf(gPed_folder, sizeof(gPed_folder), "PEDS");
-        WritePed("FORMS/BIPED.TXT", BipedForm("HUMANOID\n1\n2\n-2\n"));
+        // Room for a crowd awake at once, and a falling move.
+        std::string form = BipedForm("HUMANOID\n1\n2\n-2\n");
+        form.replace(0, 8, "1\n2\n120\n2\n");
+        form.replace(form.find("END OF MOVES"), 0, "72\n10\n-\n0, 0, 0\nSTAND.MOV\n0\n");
+        WritePed("FORMS/BIPED.TXT", form);
         WritePed("PEEPS/BOB/BOB.TXT",
                  "BIPED\nBIPED\nSTART OF BONES\n"
                  "BODY\nTORSO.DAT\n"
                  "HEAD\nHEAD.DAT, HEAD2.DAT\n0, 0.1, 0\n0, 0.3, 0\n"
                  "LEG\nLEG.DAT\n0, 0.25, 0\n0, -0.3, 0\n"
-                 "END OF BONES\nSTART OF MOVES\n30\n1\nGROUND\n0.5\n40\n1\nGROUND\n0.5\nEND OF MOVES\n"
+                 "END OF BONES\nSTART OF MOVES\n30\n1\nGROUND\n0.2\n40\n1\nGROUND\n0.2\nEND OF MOVES\n"
                  "-0.3, -0.6, -0.2\n0.3, 0.6, 0.2\n0, 0, 0\nBOBSOUND.TXT\nJUMPHEIGHT\n0.1\n");
         WritePed("SOUND/BOBSOUND.TXT", "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
         Box("DROP.DAT", {{0.1f, 0.1f, 0.1f}}, {}, Material("DROP.MAT", 0x900000));
