@@ -11,9 +11,10 @@
 // the same run. A digest of the measured frames' pictures goes to stderr
 // (the same for any change that keeps the pixels). Prints, as its last line:
 //   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=... recording=...
-//   drone_ms=...
+//   drone_ms=... ped_ms=...
 // (drone_ms: the drones' frame alone, timed on the race as it stands once
-// the measured frames are over).
+// the measured frames are over; ped_ms: the pedestrians' frame step, left
+// out of other_ms).
 // Arguments: [game folder (default: the build's demo folder)] [frames]
 // [shadow level (default 3)] [action replay recording: 1 on (default), 0 off].
 #include <unistd.h>
@@ -94,13 +95,13 @@ double Now() {
 
 struct tFrame_figures {
     int frames = 0;
-    double frame = 0, physics = 0, render = 0, ai = 0;
+    double frame = 0, physics = 0, render = 0, ai = 0, ped = 0;
 };
 
 tFrame_figures gTotals;
 uint64_t gDigest = 14695981039346656037ull;
 int gFrame_number = 0;
-double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0, gAI_start = 0;
+double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0, gAI_start = 0, gPed_start = 0;
 const char* gPrevious_step = "";
 fs::path gFolder;
 
@@ -136,15 +137,16 @@ double DroneMs() {
 void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n, ai = gTotals.ai / n;
+    double ped = gTotals.ped / n;
     double fill = gBack_screen != nullptr && gDepth_buffer != nullptr ? FillMs() : 0.0;
     std::fprintf(stderr, "race_bench: %d frames measured after %d of warm-up, digest=%016llx\n", gTotals.frames,
                  kWarm_up_frames, (unsigned long long)gDigest);
     double drone = DroneMs();
     std::printf(
         "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f fill_ms=%.4f ratio=%.2f recording=%d "
-        "drone_ms=%.4f\n",
-        frame, physics, render, ai, frame - physics - render - ai, fill, fill > 0 ? frame / fill : 0.0, gRecording,
-        drone);
+        "drone_ms=%.4f ped_ms=%.4f\n",
+        frame, physics, render, ai, frame - physics - render - ai - ped, fill, fill > 0 ? frame / fill : 0.0,
+        gRecording, drone, ped);
     std::fflush(stdout);
 }
 
@@ -175,6 +177,9 @@ void Observe(const char* step) {
     if (std::strcmp(gPrevious_step, "ProcessAI") == 0 && measuring) {
         gTotals.ai += now - gAI_start;
     }
+    if (std::strcmp(gPrevious_step, "ProcessPedestrians") == 0 && measuring) {
+        gTotals.ped += now - gPed_start;
+    }
     // The first frame's InitActionReplay has run: recording off when asked.
     if (!gRecording && std::strcmp(gPrevious_step, "InitActionReplay") == 0) {
         AllocatePipeBuffers(0, kPipe_event_type_count, gPipe_event_types);
@@ -189,6 +194,8 @@ void Observe(const char* step) {
         gRender_start = now;
     } else if (std::strcmp(step, "ProcessAI") == 0) {
         gAI_start = now;
+    } else if (std::strcmp(step, "ProcessPedestrians") == 0) {
+        gPed_start = now;
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
         gTotals.frame += now - gFrame_start;
         DigestFrame();
