@@ -101,7 +101,7 @@ bool Articulate(tPedestrian* pedestrian) {
 }
 
 void StartPanic(tPedestrian* pedestrian, uint32_t now) {
-    StartPedMove(pedestrian, kPanic_moves[RandomIntInRange(0, 7)], 0, 0, 0, now, ePed_panicking);
+    StartPedMove(pedestrian, kPanic_moves[RandomIntInRange(0, 7)], -1, 0, 0, now, ePed_panicking);
     if (pedestrian->health > 0) {
         StartPedHeadSequence(pedestrian, kPed_short_cry);
     }
@@ -143,7 +143,7 @@ void StandOrFall(tPedestrian* pedestrian, tPed_cache_node* node, const br_vector
         }
         process->turn_start_time = 0;
         SetPedPhysicsMode(pedestrian, 5, now);
-        StartPedMove(pedestrian, 72, 0, 0, 0, now, ePed_falling);
+        StartPedMove(pedestrian, 72, -1, 0, 0, now, ePed_falling);
         *gone = true;
     } else if (!(pedestrian->flags & kPed_removed)) {
         RemovePedestrian(pedestrian);
@@ -305,7 +305,7 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
         const tBoner_form* form = actor->personality->form;
         int current = actor->move >= 0 ? form->moves[actor->move].number : -1;
         if (current != wanted) {
-            StartPedMove(pedestrian, wanted, 0, 0, 0, now, ePed_impacting);
+            StartPedMove(pedestrian, wanted, -1, 0, 0, now, ePed_impacting);
         }
     } else if (!replay) {
         process->water_entry = 0;

@@ -5,6 +5,8 @@
 
 #include "ai/ai.h"
 #include "ai/ped_figure_test_support.h"
+#include "cars/car_dynamics.h"
+#include "cars/test_car_test_support.h"
 
 namespace {
 
@@ -132,6 +134,55 @@ TEST_F(PedFrameTest, OneSpawnedOverAHoleGoesAndOneWalkingOffALedgeFalls) {
     EXPECT_FALSE(Ped(1).flags & kPed_removed);
     const tBoner_form* form = Ped(1).boned_actor->personality->form;
     EXPECT_EQ(form->moves[Ped(1).boned_actor->move].number, 72);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PedFrameTest, TheHornWithinFiveUnitsMakesAWalkerTurnAwayAndRun) {
+    Make(1);
+    Place(0, 0, 0.2f, 0);
+    const br_vector3 ahead = {{0, 0, 1}}, up = {{0, 1, 0}};
+    SetBonedActorDirection(Ped(0).boned_actor, &ahead, &up);
+    WakeAllNearPeds();
+    Frame();
+    ASSERT_EQ(Ped(0).action, ePed_walking);
+    TestCar car(eDriver_local_human);
+    car.WithBody();
+    car.body->matrix.m[3][0] = 3.0f;
+    car.body->matrix.m[3][1] = 0.2f;
+    car.body->matrix.m[3][2] = 0.0f;
+    car.controls = kControl_horn;
+    tCar_spec* saved = gSelf_car_spec;
+    gSelf_car_spec = &car;
+    Frame();
+    EXPECT_EQ(Ped(0).action, ePed_panicking);
+    // It faced the car, then the panic ends with it turned about, running.
+    bool ran = false;
+    for (int f = 0; f < 50 && !ran; f++) {
+        Frame();
+        ran = Ped(0).action == ePed_running;
+    }
+    gSelf_car_spec = saved;
+    EXPECT_TRUE(ran);
+    EXPECT_LT(Ped(0).boned_actor->facing.v[0], -0.9f);
+}
+
+TEST_F(PedFrameTest, TheHornFartherThanFiveUnitsIsIgnored) {
+    Make(1);
+    Place(0, 0, 0.2f, 0);
+    WakeAllNearPeds();
+    Frame();
+    TestCar car(eDriver_local_human);
+    car.WithBody();
+    car.body->matrix.m[3][0] = 5.5f;
+    car.controls = kControl_horn;
+    tCar_spec* saved = gSelf_car_spec;
+    gSelf_car_spec = &car;
+    Frame();
+    gSelf_car_spec = saved;
+    EXPECT_EQ(Ped(0).action, ePed_walking);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ tPed_cache_node* FindPedGround(tPedestrian* pedestrian, int* looked_up, int* fre
         }
     }
     if (pedestrian->health <= 0) {
-        StartPedMove(pedestrian, 94, 0, 0, 0, time, ePed_dead);
+        StartPedMove(pedestrian, 94, -1, 0, 0, time, ePed_dead);
         return nullptr;
     }
     Refill(pedestrian, time);

@@ -98,6 +98,12 @@ int CurrentMoveNumber(const tBoner_actor* actor) {
     return actor->move >= 0 && actor->move < form->move_count ? form->moves[actor->move].number : -1;
 }
 
+// The moves whose end PedMoveFinished acts on: their end is reported.
+bool EndsWithAStep(int move) {
+    return (move >= 2 && move <= 6) || move == 10 || move == 11 || move == 13 || (move >= 80 && move <= 85) ||
+           (move >= 90 && move <= 92) || move == 96 || move == 97 || move == 113;
+}
+
 bool LostBone(const tBoner_actor* actor, int bone) { return (actor->detached >> bone & 1) != 0; }
 
 br_vector3 UnitOrX(br_vector3 v) {
@@ -155,7 +161,7 @@ void StartPedMove(tPedestrian* pedestrian, int move, int rate, int blend, int fl
             std::snprintf(number, sizeof(number), "%d", move);
             FatalError(163, number, actor->personality->name);
         }
-        if (AnimateBonedActor(actor, tried, rate, blend, flags, blend != 0) != 2) {
+        if (AnimateBonedActor(actor, tried, rate, blend, flags | (EndsWithAStep(tried) ? 1 : 0), blend != 0) != 2) {
             break;
         }
         int fallback = PedMoveRow(tried)[kFallback];
@@ -200,7 +206,7 @@ void StartPedWalkOrRun(tPedestrian* pedestrian, uint32_t time, int move) {
             pedestrian->process->run_up_acceleration = 0.09f;
         }
     } else {
-        StartPedMove(pedestrian, move, 0, 0, 0, time, ePed_running);
+        StartPedMove(pedestrian, move, -1, 0, 0, time, ePed_running);
     }
 }
 
@@ -223,9 +229,9 @@ int PedMoveFinished(tBoner_actor* actor) {
         StartPedWalkOrRun(pedestrian, now, 41);
         pedestrian->last_alarm_time = now;
     } else if (move >= 90 && move <= 92) {
-        StartPedMove(pedestrian, 97, 0, 0, 1, now, ePed_impacting);
+        StartPedMove(pedestrian, 97, -1, 0, 1, now, ePed_impacting);
     } else if (move == 96 || move == 97) {
-        StartPedMove(pedestrian, pedestrian->health <= 0 ? 94 : 93, 0, 0, 0, now, ePed_impacting);
+        StartPedMove(pedestrian, pedestrian->health <= 0 ? 94 : 93, -1, 0, 0, now, ePed_impacting);
         if (pedestrian->health > 0) {
             StartPedHeadSequence(pedestrian, kPed_looping_cry);
         }

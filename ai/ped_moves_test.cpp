@@ -41,7 +41,7 @@ TEST_F(PedMovesTest, MovesFallBackAndLostLegsRemap) {
     };
     const Case cases[] = {
         {41, 0, 40},        // a run without its own move runs with 40
-        {13, 0, 0},         // 13, 10, 2, 1, then 0
+        {13, 0, 2},         // 13 falls back to 10, then to 2
         {30, 1u << 3, 40},  // a lost first leg walks with 50, then 52, then 40
         {72, 1u << 5, 72},  // falling stays falling
         {30, 0, 30},

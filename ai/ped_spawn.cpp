@@ -129,7 +129,7 @@ void SpawnOne(tPed_spawn_material* spawn, const br_vector3* corners) {
         int high = set->lowest_rate < set->highest_rate ? set->highest_rate : set->lowest_rate;
         StartPedMove(pedestrian, 30, RandomIntInRange(low, high), 0, 0, 0, ePed_walking);
     } else {
-        StartPedMove(pedestrian, 0, 0, 0, 0, 0, ePed_walking);
+        StartPedMove(pedestrian, 0, -1, 0, 0, 0, ePed_walking);
     }
     pedestrian->action = ePed_walking;
     br_vector3 facing = {{RandomFloatSymmetric(1.0f), 0.0f, RandomFloatSymmetric(1.0f)}};

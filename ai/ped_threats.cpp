@@ -121,7 +121,7 @@ void LookForPedThreats(tPedestrian* pedestrian, uint32_t now) {
             if (move != 13 && move != 40 && move != 41) {
                 FaceThreat(pedestrian, threat_position, now);
             }
-            StartPedMove(pedestrian, move, 0, 0, 0, now, reaction < 0 ? ePed_running : ePed_panicking);
+            StartPedMove(pedestrian, move, -1, 0, 0, now, reaction < 0 ? ePed_running : ePed_panicking);
             pedestrian->last_reaction_time = now;
         }
     } else {
@@ -130,7 +130,7 @@ void LookForPedThreats(tPedestrian* pedestrian, uint32_t now) {
     }
     if (pedestrian->action != ePed_running && pedestrian->action != ePed_panicking &&
         pedestrian->action != ePed_getting_up) {
-        StartPedMove(pedestrian, kPanic_moves[RandomIntInRange(0, 7)], 0, 0, 0, now, ePed_panicking);
+        StartPedMove(pedestrian, kPanic_moves[RandomIntInRange(0, 7)], -1, 0, 0, now, ePed_panicking);
         if (pedestrian->health > 0) {
             StartPedHeadSequence(pedestrian, kPed_short_cry);
         }

@@ -260,6 +260,7 @@ tPedestrian* PedOfActor(const tBoner_actor* actor);
 void RemovePedestrian(tPedestrian* pedestrian);
 
 // ---- moves, ground and reactions (ped_moves.cpp)
+// A rate in ms per animation frame; -1: the move's own.
 void StartPedMove(tPedestrian* pedestrian, int move, int rate, int blend, int flags, uint32_t time, int action);
 void SetPedMoveRate(tBoner_actor* actor, int move, int rate, int blend, int flags, uint32_t time);
 int PedMoveFinished(tBoner_actor* actor);
