@@ -21,6 +21,14 @@ int gPed_killed_count = 0;
 int gPed_target_count = 0;
 float gPed_speed_factor = 1.0f;
 float gPed_gravity_factor = 1.0f;
+uint32_t gPed_random_state = 1;
+
+tPed_draws::tPed_draws() : game_state_(GetRandomState()) { SeedRandom(gPed_random_state); }
+
+tPed_draws::~tPed_draws() {
+    gPed_random_state = GetRandomState();
+    SeedRandom(game_state_);
+}
 
 namespace {
 
@@ -148,6 +156,17 @@ void StandOrFall(tPedestrian* pedestrian, tPed_cache_node* node, const br_vector
     } else if (!(pedestrian->flags & kPed_removed)) {
         RemovePedestrian(pedestrian);
         *gone = true;
+    }
+}
+
+void KeepOnFace(tPedestrian* pedestrian, const tCollision_face* face) {
+    br_vector3 on = pedestrian->position;
+    on.v[1] = (face->d - face->normal.v[0] * on.v[0] - face->normal.v[2] * on.v[2]) / face->normal.v[1];
+    tBoner_actor* actor = pedestrian->boned_actor;
+    float clearance = actor->move >= 0 ? GetClearance(actor, actor->move) : 0.0f;
+    if (std::fabs(on.v[1] + clearance - pedestrian->position.v[1]) > 0.0001f) {
+        SetBonedActorPosition(actor, &on, 1);
+        pedestrian->position = BonedActorPosition(actor);
     }
 }
 
@@ -335,6 +354,10 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
         tPed_cache_node* node = FindPedGround(pedestrian, &looked_up, &fresh, &ground, refill, now);
         if (looked_up) {
             StandOrFall(pedestrian, node, ground, now, &fresh, &gone);
+        } else if (node != nullptr && node->current != nullptr && node->current->normal.v[1] > 0.0f) {
+            // The same face: kept on its plane, or a walker going up a bank
+            // sinks into it and finds the ground under it next.
+            KeepOnFace(pedestrian, node->current);
         }
         if (gone && (pedestrian->flags & kPed_removed)) {
             return;
@@ -373,6 +396,7 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
 }  // namespace
 
 void InitPedProcessCache() {
+    gPed_random_state = 1;
     std::memset(static_cast<void*>(gPed_processes), 0, sizeof(gPed_processes));
     gReplay_process = {};
     gPedestrian_count = 0;
@@ -449,6 +473,7 @@ void RemovePedestrian(tPedestrian* pedestrian) {
 }
 
 void ProcessPedestrians() {
+    tPed_draws draws;
     uint32_t now = GameClockMs();
     bool replay = gAction_replay_playing != 0;
     if (gFreeze_countdown != 0) {

@@ -142,6 +142,11 @@ void SpawnOne(tPed_spawn_material* spawn, const br_vector3* corners) {
     }
     const br_vector3 up = {{0.0f, 1.0f, 0.0f}};
     SetPedDirection(actor, &facing, &up);
+    // Standing on the point: its root its clearance above it.
+    if (actor->move >= 0) {
+        SetBonedActorPosition(actor, &point, 1);
+        pedestrian->position = BonedActorPosition(actor);
+    }
     gPedestrian_count++;
 }
 
@@ -232,6 +237,7 @@ void CreatePedestrian(br_face* face, br_model* model) {
     if (spawn == nullptr) {
         return;
     }
+    tPed_draws draws;
     br_vector3 corners[3];
     for (int k = 0; k < 3; k++) {
         corners[k] = model->vertices[face->vertices[k]].p;

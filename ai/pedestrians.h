@@ -232,6 +232,22 @@ inline br_vector3 BonedActorPosition(tBoner_actor* actor) {
     return {{m->m[3][0], m->m[3][1], m->m[3][2]}};
 }
 
+// The pedestrians draw from the game's generator with a sequence of their
+// own: the game's is put aside while they draw and taken up again after,
+// so that waking, walking and fleeing figures leave every other draw of a
+// race as it was.
+extern uint32_t gPed_random_state;
+class tPed_draws {
+  public:
+    tPed_draws();
+    ~tPed_draws();
+    tPed_draws(const tPed_draws&) = delete;
+    tPed_draws& operator=(const tPed_draws&) = delete;
+
+  private:
+    uint32_t game_state_;
+};
+
 // ---- settings (ped_settings.cpp)
 // Reads SETTINGS.TXT of the content set's folder into gPed_settings.
 void ReadPedSettings();
