@@ -84,7 +84,8 @@ void DropPedBloodTrails();
 void UpdateLimbsActor();
 void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
                     uint32_t frame_time);
-void NotePedestrianCameraJump();
+// A camera cut: every pedestrian near the camera wakes in the next frame.
+void WakeAllNearPeds();
 // The edit keys' watched pedestrian: the next or previous active one
 // (round), or the one nearest the player's car.
 void WatchNextActivePed();

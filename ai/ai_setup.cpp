@@ -28,24 +28,6 @@ void DisposeAIStuff() {
     DisposeDrones();
 }
 
-// The spawn materials read and dropped.
-void LoadPedSpawnMaterials(tFile_handle file) {
-    int count = ReadLineInt(file);
-    for (int i = 0; i < count; i++) {
-        for (int k = 0; k < 4; k++) {
-            ReadLineInt(file);
-        }
-        int barriers = ReadLineInt(file);
-        for (int k = 0; k < 2 * barriers; k++) {
-            ReadLineInt(file);
-        }
-        int passes = ReadLineInt(file);
-        for (int k = 0; k < passes; k++) {
-            ReadLineInt(file);
-        }
-    }
-}
-
 // The opponents' paths, then the drones', from the same place in the file.
 void LoadAITrackPaths(tFile_handle file) {
     LoadInOppoPaths(file);

@@ -7,6 +7,7 @@
 
 #include "ai/drones.h"
 #include "ai/drones_test_support.h"
+#include "ai/ped_test_support.h"
 #include "cars/car_dynamics.h"
 #include "game/frame_render.h"
 #include "game/picking.h"
@@ -30,6 +31,7 @@ class DroneDemoTrackTest : public DroneTest {
         info_ = new tRace_info{};
         CreatePickCamera();
         LoadPanGameDroneInfo();
+        pedestrians_.Start();
         LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
         // The race's surfaces: their friction.
         std::memcpy(saved_modifiers_, gRace_info.material_modifiers, sizeof(saved_modifiers_));
@@ -38,6 +40,7 @@ class DroneDemoTrackTest : public DroneTest {
     void TearDown() override {
         std::memcpy(gRace_info.material_modifiers, saved_modifiers_, sizeof(saved_modifiers_));
         DisposeTrack(&gTrack_spec);
+        pedestrians_.End();
         DisposeOpponentPaths();
         BrActorFree(gPick_camera);
         gPick_camera = nullptr;
@@ -63,6 +66,7 @@ class DroneDemoTrackTest : public DroneTest {
         return seen;
     }
     tRace_info* info_ = nullptr;
+    DemoPedestriansForTest pedestrians_;
     tMaterial_modifiers saved_modifiers_[kMaterial_modifier_count];
 };
 

@@ -16,9 +16,10 @@
 // one: frame_1_ms and ratio_1, then the scalar fill's):
 //   frame_ms=... physics_ms=... render_ms=... ai_ms=... other_ms=... fill_ms=... ratio=...
 //   threads=... frame_1_ms=... fill_1_ms=... ratio_1=... scalar_fill_ms=... scalar_ratio=...
-//   recording=... drone_ms=... (worst_frame_ms: the longest measured frame)
+//   recording=... drone_ms=... ped_ms=... (worst_frame_ms: the longest measured frame)
 // (drone_ms: the drones' frame alone, timed on the race as it stands once
-// the measured frames are over).
+// the measured frames are over; ped_ms: the pedestrians' frame step, left
+// out of other_ms).
 // Arguments: [game folder (default: the build's demo folder)] [frames]
 // [shadow level (default 3)] [action replay recording: 1 on (default), 0 off].
 #include <unistd.h>
@@ -102,7 +103,7 @@ double Now() {
 
 struct tFrame_figures {
     int frames = 0;
-    double frame = 0, physics = 0, render = 0, ai = 0;
+    double frame = 0, physics = 0, render = 0, ai = 0, ped = 0;
     double worst = 0;  // the longest frame (the smashes' frames among them)
 };
 
@@ -110,7 +111,7 @@ tFrame_figures gTotals, gTotals_one;  // on all the drawing threads, on one
 bool gOne_thread = false;             // the frame being drawn on one thread
 uint64_t gDigest = 14695981039346656037ull;
 int gFrame_number = 0;
-double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0, gAI_start = 0;
+double gFrame_start = 0, gPhysics_start = 0, gRender_start = 0, gAI_start = 0, gPed_start = 0;
 const char* gPrevious_step = "";
 fs::path gFolder;
 
@@ -164,6 +165,7 @@ double DroneMs() {
 void Report() {
     double n = gTotals.frames > 0 ? gTotals.frames : 1;
     double frame = gTotals.frame / n, physics = gTotals.physics / n, render = gTotals.render / n, ai = gTotals.ai / n;
+    const double ped = gTotals.ped / n;
     const double frame_1 = gTotals_one.frame / (gTotals_one.frames > 0 ? gTotals_one.frames : 1);
     const double worst = gTotals.worst > gTotals_one.worst ? gTotals.worst : gTotals_one.worst;
     BrRenderThreadsSet(-1);
@@ -177,10 +179,10 @@ void Report() {
     std::printf(
         "frame_ms=%.4f physics_ms=%.4f render_ms=%.4f ai_ms=%.4f other_ms=%.4f worst_frame_ms=%.4f fill_ms=%.4f "
         "ratio=%.2f threads=%d frame_1_ms=%.4f fill_1_ms=%.4f ratio_1=%.2f scalar_fill_ms=%.4f scalar_ratio=%.2f "
-        "recording=%d drone_ms=%.4f\n",
-        frame, physics, render, ai, frame - physics - render - ai, worst, fill, fill > 0 ? frame / fill : 0.0, threads,
-        frame_1, fill_1, fill_1 > 0 ? frame_1 / fill_1 : 0.0, scalar_fill, scalar_fill > 0 ? frame / scalar_fill : 0.0,
-        gRecording, drone);
+        "recording=%d drone_ms=%.4f ped_ms=%.4f\n",
+        frame, physics, render, ai, frame - physics - render - ai - ped, worst, fill, fill > 0 ? frame / fill : 0.0,
+        threads, frame_1, fill_1, fill_1 > 0 ? frame_1 / fill_1 : 0.0, scalar_fill,
+        scalar_fill > 0 ? frame / scalar_fill : 0.0, gRecording, drone, ped);
     std::fflush(stdout);
 }
 
@@ -212,6 +214,9 @@ void Observe(const char* step) {
     if (std::strcmp(gPrevious_step, "ProcessAI") == 0 && measuring) {
         totals.ai += now - gAI_start;
     }
+    if (std::strcmp(gPrevious_step, "ProcessPedestrians") == 0 && measuring) {
+        totals.ped += now - gPed_start;
+    }
     // The first frame's InitActionReplay has run: recording off when asked.
     if (!gRecording && std::strcmp(gPrevious_step, "InitActionReplay") == 0) {
         AllocatePipeBuffers(0, kPipe_event_type_count, gPipe_event_types);
@@ -230,6 +235,8 @@ void Observe(const char* step) {
         gRender_start = now;
     } else if (std::strcmp(step, "ProcessAI") == 0) {
         gAI_start = now;
+    } else if (std::strcmp(step, "ProcessPedestrians") == 0) {
+        gPed_start = now;
     } else if (std::strcmp(step, "RaceEndTest") == 0 && measuring) {
         totals.frame += now - gFrame_start;
         totals.frames++;

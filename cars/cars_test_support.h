@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/drones.h"
+#include "ai/ped_test_support.h"
 #include "cars/car_loader.h"
 #include "game/race_disposal.h"
 #include "host/test_folder.h"
@@ -182,6 +183,7 @@ struct DemoTrackForTest {
         CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
         gTrack_spec = tTrack_spec{};
         info = new tRace_info{};
+        pedestrians.Start();
         LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info);
         saved_modifiers = new tMaterial_modifiers[kMaterial_modifier_count];
         std::memcpy(saved_modifiers, gRace_info.material_modifiers, sizeof(gRace_info.material_modifiers));
@@ -190,6 +192,7 @@ struct DemoTrackForTest {
     void Dispose() {
         PRAXReset();
         DisposeTrack(&gTrack_spec);
+        pedestrians.End();
         std::memcpy(gRace_info.material_modifiers, saved_modifiers, sizeof(gRace_info.material_modifiers));
         delete[] saved_modifiers;
         delete info;
@@ -198,6 +201,7 @@ struct DemoTrackForTest {
         SetDronesOn(1);
     }
     tRace_info* info = nullptr;
+    DemoPedestriansForTest pedestrians;
     tMaterial_modifiers* saved_modifiers = nullptr;
 };
 

@@ -323,6 +323,11 @@ std::string Judge(const tCase& c, int code, const std::string& output, const std
         }
     } else {
         std::string options = ReadWholeFile(folder + "/DATA/OPTIONS.TXT");
+        // Paths the game fills in by itself name this run's folder, not the clean run's.
+        std::string base = (fs::path(folder).parent_path() / "base").string();
+        for (size_t at = options.find(folder); at != std::string::npos; at = options.find(folder, at + base.size())) {
+            options.replace(at, folder.size(), base);
+        }
         if (options != old_options && OptionKeys(options) != OptionKeys(old_options)) {
             return "OPTIONS.TXT neither old nor whole";
         }

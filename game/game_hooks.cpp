@@ -1,6 +1,7 @@
 // The game's functions and records behind the platform's and the physics'
 // hook tables.
 #include "game/game_hooks.h"
+#include "game/game_texts.h"
 
 #include <cstring>
 
@@ -97,10 +98,23 @@ void InstallGameHooks() {
         GetPwallVariantMaterial,
         ApplyToModelFaceMaterials,
 
-        SelectPedsContent,
-        SelectZombiesContent,
-        SelectBloodContent,
-        SelectAliensContent,
+        // The content sets: the pedestrians' folder and the variants, then the text file.
+        [] {
+            SelectPedsContent();
+            SelectTextFilePlain();
+        },
+        [] {
+            SelectZombiesContent();
+            SelectTextFileZombie();
+        },
+        [] {
+            SelectBloodContent();
+            SelectTextFileBlood();
+        },
+        [] {
+            SelectAliensContent();
+            SelectTextFileAlien();
+        },
 
         NetCarMaterialRanges,
         ForgetSmashMaterial,

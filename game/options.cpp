@@ -112,6 +112,9 @@ void SetDefaults() {
     gMini_map_visible = 1;
     gAccessory_rendering = 1;
     gShadow_level = 1;
+    gAnimals_on = 1;
+    gFlame_thrower_on = 1;
+    gMines_on = 1;
 }
 
 void ResetMovieSettings() {

@@ -423,7 +423,7 @@ void UpdateCameraAndViewMatrices(uint32_t real_frame_time) {
             gLast_camera_position.v[i] = gCamera_to_world.m[3][i];
         }
         if (d2 > 400.0f) {
-            NotePedestrianCameraJump();
+            WakeAllNearPeds();
         }
         gGroove_sight_distance = camera->yon_z * gYon_factor;
     }

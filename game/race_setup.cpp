@@ -185,6 +185,7 @@ void InitRace() {
     ResetCrushForRace();
     SaveShadowMaterials();
     LoadAIRaceStuff(&gRace_info);
+    WakeAllNearPeds();
     ServiceGameWhileLoading();
 
     OpenRaceHeadupSlots();

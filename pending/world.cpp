@@ -38,3 +38,9 @@ void GivePowerup(tCar_spec*, int) {}
 const char* GetPowerupName(int) { return ""; }
 void ScheduleRespawn(br_actor*) {}
 void KickNonCarBody(tCollision_object*, int) {}
+
+// Pedestrians: the content sets' power-up file.
+void SetPowerupFileDefault() {}
+void SetPowerupFileBlood() {}
+void SetPowerupFileZombie() {}
+void SetPowerupFileAlien() {}

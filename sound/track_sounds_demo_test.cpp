@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ai/drones.h"
+#include "ai/ped_test_support.h"
 #include "game/game_test_support.h"
 #include "game/options.h"
 #include "kit/actor.h"
@@ -40,9 +41,11 @@ class DemoTrackSoundTest : public GameDataTest {
         CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
         gTrack_spec = tTrack_spec{};
         info_ = new tRace_info{};
+        pedestrians_.Start();
     }
     void TearDown() override {
         delete info_;
+        pedestrians_.End();
         // A track whose loading stopped at a bad line leaves its accessories.
         if (gTrack_accessories_actor != nullptr) BrActorFree(gTrack_accessories_actor);
         gTrack_accessories_actor = nullptr;
@@ -56,6 +59,7 @@ class DemoTrackSoundTest : public GameDataTest {
     }
     std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
     tRace_info* info_ = nullptr;
+    DemoPedestriansForTest pedestrians_;
 };
 
 TEST_F(DemoTrackSoundTest, TheDemoPlaysItsAmbientSounds) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ped_test_support.h"
 #include "game/game_test_support.h"
 #include "kit/actor.h"
 #include "kit/kit.h"
@@ -43,9 +44,14 @@ class TrackTest : public GameDataTest {
         CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
         gTrack_spec = tTrack_spec{};
         info_ = new tRace_info{};
+        // The track's spawn section needs the pedestrians' settings.
+        fs::copy(std::string(RUCKSTORM_BUILD_DIR) + "/game/DATA/PEDS", DataPath("PEDS"),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        pedestrians_.Start();
     }
     void TearDown() override {
         delete info_;
+        pedestrians_.End();
         // What a load ended by a fatal error holds.
         DisposeAnimatedSky();
         FreeTrackTextureSettings();
@@ -76,6 +82,7 @@ class TrackTest : public GameDataTest {
     std::string TrackText() { return ReadWholeFile(DataPath("RACES/DUSTBOWL/DUSTBOWL.TXT")); }
     void WriteTrackText(const std::string& text) { WriteData("RACES/DUSTBOWL/DUSTBOWL.TXT", text); }
     tRace_info* info_ = nullptr;
+    DemoPedestriansForTest pedestrians_;
 };
 
 TEST_F(TrackTest, TheDemoTrackLoadsEverySectionIntoItsFields) {
@@ -143,6 +150,7 @@ TEST_F(TrackTest, LoadingAndDisposingTwentyTimesLeavesNothingBehind) {
         LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
         ASSERT_GT(gTrack_storage_space.models_count, 0);
         DisposeTrack(&gTrack_spec);
+        DisposePedestrians();  // the race's clean-up
         ASSERT_EQ(gTrack_storage_space.models_count + gTrack_storage_space.materials_count +
                       gTrack_storage_space.pixelmaps_count + gTrack_storage_space.shade_tables_count,
                   0);
@@ -205,6 +213,7 @@ TEST_F(TrackTest, ARefusedHalfLoadedTrackDisposesSafelyAndLeavesNothingBehind) {
         WriteTrackText(changed);
         EXPECT_FALSE(FatalText([&] { LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_); }).empty());
         DisposeTrack(&gTrack_spec);
+        DisposePedestrians();  // the race's clean-up
         EXPECT_EQ(BrMemBlockCount(), blocks);
         EXPECT_EQ(BrMapCount("*"), maps);
         EXPECT_EQ(BrModelCount("*"), models);
@@ -216,6 +225,7 @@ TEST_F(TrackTest, ARefusedHalfLoadedTrackDisposesSafelyAndLeavesNothingBehind) {
     LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
     EXPECT_EQ(gTrack_spec.non_car_count, 8);
     DisposeTrack(&gTrack_spec);
+    DisposePedestrians();
     EXPECT_EQ(BrMemBlockCount(), blocks);
 }
 

@@ -125,6 +125,12 @@ struct tCar_spec;
 void GivePowerup(tCar_spec* car, int powerup);
 // The name of power-up n.
 const char* GetPowerupName(int powerup);
+// The content sets' power-up file: "POWERUP.TXT", "POWERUP.TXT",
+// "ZOMPOWERUP.TXT", "ALPOWERUP.TXT".
+void SetPowerupFileDefault();
+void SetPowerupFileBlood();
+void SetPowerupFileZombie();
+void SetPowerupFileAlien();
 
 struct tCar_spec;
 // FindGrooveByActor: world/grooves.h.

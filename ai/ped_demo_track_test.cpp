@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ai/drones.h"
+#include "ai/ped_test_support.h"
+#include "game/frame_render.h"
+#include "game/picking.h"
+#include "race/race_info.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PedDemoTrackTest : public PedTest {
+  protected:
+    void SetUp() override {
+        PedTest::SetUp();
+        fs::copy(DemoDataPath(), DataPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
+        gTrack_spec = tTrack_spec{};
+        info_ = new tRace_info{};
+        CreatePickCamera();
+        CreateStorageSpace(0, &gDrone_storage_space, 200, 50, 200, 128, 10);
+        LoadPanGameDroneInfo();
+        InitPedestrians();
+        InitPedProcessCache();
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+    }
+    void TearDown() override {
+        DisposePedestrians();
+        DisposeTrack(&gTrack_spec);
+        DisposeOpponentPaths();
+        DisposeDrones();
+        for (int t = 0; t < gNum_drone_types; t++) {
+            gDrone_types[t] = tDrone_type_info{};
+        }
+        gNum_drone_types = 0;
+        FreeStorageSpaceArrays(&gDrone_storage_space);
+        gDrone_storage_space = tStorage_space{};
+        BrActorFree(gPick_camera);
+        gPick_camera = nullptr;
+        delete info_;
+        EmptyStorageSpace(&gTrack_storage_space);
+        FreeStorageSpaceArrays(&gTrack_storage_space);
+        PedTest::TearDown();
+    }
+    tRace_info* info_ = nullptr;
+};
+
+TEST_F(PedDemoTrackTest, TheKerbsHoldWalkersAndTheGroundAnimals) {
+    int walkers = 0, animals = 0;
+    for (int i = 0; i < gPedestrian_count; i++) {
+        std::string name = gPedestrian_array[i].boned_actor->personality->name;
+        (name == "FIDO" ? animals : walkers)++;
+    }
+    EXPECT_GE(walkers, 35);
+    EXPECT_LE(walkers, 45);
+    EXPECT_GE(animals, 3);
+    EXPECT_LE(animals, 15);
+}
+
+TEST_F(PedDemoTrackTest, WalkersWakeWalkStayOnTheGroundAndSleepAgain) {
+    // The camera over the start straight.
+    CameraAt(0, 1, -4);
+    WakeAllNearPeds();
+    std::vector<br_vector3> start;
+    for (int i = 0; i < gPedestrian_count; i++) {
+        start.push_back(gPedestrian_array[i].position);
+    }
+    for (int f = 0; f < 250; f++) {
+        Frame();
+    }
+    ASSERT_GT(gPed_active_count, 10);
+    int walked = 0;
+    for (tPedestrian* p = gPed_active_list; p != nullptr; p = p->next_active) {
+        int i = (int)(p - gPedestrian_array);
+        float dx = p->position.v[0] - start[i].v[0], dz = p->position.v[2] - start[i].v[2];
+        walked += dx * dx + dz * dz > 0.25f;
+        if (p->flags & kPed_removed) {
+            continue;
+        }
+        br_vector3 probe = p->position;
+        probe.v[1] += 0.5f;
+        // Its root, which stands its clearance above its feet, is not under the ground.
+        EXPECT_GE(p->position.v[1], FindGroundHeight(&probe) - 0.01f) << p->boned_actor->personality->name << " " << i;
+    }
+    EXPECT_GT(walked, 5);
+    CameraAt(1000, 1, 1000);
+    Frame();
+    EXPECT_EQ(gPed_active_count, 0);
+    for (int i = 0; i < gPedestrian_count; i++) {
+        EXPECT_LT(gPedestrian_array[i].boned_actor->actor_set, 0);
+    }
+}
+
+TEST_F(PedDemoTrackTest, TwoRunsWalkTheSameToTheBit) {
+    auto run = [&] {
+        DisposePedestrians();
+        DisposeTrack(&gTrack_spec);
+        DisposeOpponentPaths();
+        DisposeDrones();
+        EmptyStorageSpace(&gTrack_storage_space);
+        gTrack_spec = tTrack_spec{};
+        SeedRandom(11);
+        InitPedProcessCache();
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        gFrame_start_time = 10000;
+        CameraAt(0, 1, -4);
+        WakeAllNearPeds();
+        for (int f = 0; f < 150; f++) {
+            Frame();
+        }
+        std::vector<float> positions;
+        for (int i = 0; i < gPedestrian_count; i++) {
+            for (float v : gPedestrian_array[i].position.v) {
+                positions.push_back(v);
+            }
+        }
+        return positions;
+    };
+    std::vector<float> first = run();
+    std::vector<float> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/ai.h"
+#include "ai/ped_figure_test_support.h"
+#include "cars/car_dynamics.h"
+#include "cars/test_car_test_support.h"
+
+namespace {
+
+// Pedestrians spawned on a spot of KERB.MAT at the origin, a floor of
+// another material under the whole box.
+class PedFrameTest : public PedFigureTest {
+  protected:
+    void SetUp() override {
+        PedFigureTest::SetUp();
+        Settings();
+        kerb_ = Material("KERB.MAT", 0xff0000);
+        floor_ = Material("FLOOR.MAT", 0x808080);
+    }
+    void Make(int count, bool with_floor = true) {
+        Spawns("1\nKERB.MAT\n0\n0\n-" + std::to_string(count) + "\n0\n0\n");
+        br_model* spot = BrModelAllocate("SPOT", 3, 1);
+        BrVector3Set(&spot->vertices[0].p, -0.1f, 0.0f, -0.1f);
+        BrVector3Set(&spot->vertices[1].p, 0.0f, 0.0f, 0.1f);
+        BrVector3Set(&spot->vertices[2].p, 0.1f, 0.0f, -0.1f);
+        for (int k = 0; k < 3; k++) {
+            spot->faces[0].vertices[k] = (br_uint16)k;
+        }
+        spot->faces[0].material = kerb_;
+        BrModelUpdate(spot, BR_MODU_ALL);
+        BrModelAdd(spot);
+        models_.push_back(spot);
+        CreatePedestrian(&spot->faces[0], spot);
+        TrimPedestrianArray();
+        if (with_floor) {
+            Ground("FLOOR", 0, 0, 0, 60, floor_);
+        }
+    }
+    tPedestrian& Ped(int i) { return gPedestrian_array[i]; }
+    void Place(int i, float x, float y, float z) {
+        br_vector3 at = {{x, y, z}};
+        SetBonedActorPosition(Ped(i).boned_actor, &at, -1);
+        Ped(i).position = at;
+    }
+    br_material* kerb_ = nullptr;
+    br_material* floor_ = nullptr;
+};
+
+TEST_F(PedFrameTest, TheCameraBoxWakesAndSleeps) {
+    // Outer box 11 (6.6 high), inner 7 (4.2 high); the camera at the origin.
+    struct Case {
+        const char* what;
+        float x, y;
+        bool active_before;
+        bool force_wake;
+        int blasted_ms_ago;  // 0: never
+        bool active_after;
+    };
+    const Case cases[] = {
+        {"5 outside the outer box, level", 16, 0, true, true, 0, false},
+        {"asleep inside the inner box", 3, 0, false, false, 0, false},
+        {"asleep inside the inner box, force-woken", 3, 0, false, true, 0, true},
+        {"asleep between the boxes", 9, 0, false, false, 0, true},
+        {"awake inside the outer box", 3, 0, true, false, 0, true},
+        {"awake, too high", 3, 7.0f, true, false, 0, false},
+        {"blasted 7 s ago, outside", 16, 0, true, false, 7000, true},
+        {"blasted 8 s ago, outside", 16, 0, true, false, 8000, false},
+    };
+    Make(1);
+    Frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place(0, c.x, c.y, 0.0f);
+        if (c.active_before) {
+            Ped(0).flags |= kPed_active;
+        } else {
+            Ped(0).flags &= (uint16_t)~kPed_active;
+        }
+        TakePedProcess(&Ped(0), GameClockMs());
+        Ped(0).process->last_hit = c.blasted_ms_ago != 0 ? GameClockMs() + gFrame_time - (uint32_t)c.blasted_ms_ago : 0;
+        if (c.force_wake) {
+            WakeAllNearPeds();
+        }
+        Frame();
+        EXPECT_EQ((Ped(0).flags & kPed_active) != 0, c.active_after);
+        EXPECT_EQ(gPed_force_wake, 0);
+    }
+}
+
+TEST_F(PedFrameTest, The101stTakesTheLeastRecentlyUsedRecord) {
+    Make(101);
+    for (int i = 0; i < 101; i++) {
+        Place(i, 9.0f + 0.01f * (float)i, 0, 0);
+        Ped(i).flags &= (uint16_t)~kPed_active;
+    }
+    Place(100, 30, 0, 0);
+    Frame();
+    ASSERT_EQ(gPed_active_count, 100);
+    tPed_process* fifth = Ped(5).process;
+    ASSERT_NE(fifth, nullptr);
+    // The fifth falls asleep, keeping its record; the 101st comes close.
+    Place(5, 30, 0, 0);
+    Place(100, 9, 0, 0);
+    Frame();
+    EXPECT_EQ(Ped(100).process, fifth);
+    EXPECT_EQ(fifth->owner, &Ped(100));
+    EXPECT_EQ(Ped(5).process, nullptr);
+}
+
+TEST_F(PedFrameTest, OneSpawnedOverAHoleGoesAndOneWalkingOffALedgeFalls) {
+    Make(2, false);
+    Ground("LEDGE", 0, 0, 0, 1, floor_);
+    Place(0, 9, 0.3f, 0);  // nothing below
+    Place(1, 30, 0.5f, 0);
+    Ped(1).flags &= (uint16_t)~kPed_active;
+    Frame();
+    EXPECT_TRUE(Ped(0).flags & kPed_removed);
+    EXPECT_TRUE(Ped(0).flags & kPed_killed);
+    EXPECT_EQ(gPed_killed_count, 1);
+    // The second stands on the ledge, then walks off its edge.
+    Place(1, 0, 0.2f, 0.3f);
+    const br_vector3 ahead = {{0, 0, 1}}, up = {{0, 1, 0}};
+    SetBonedActorDirection(Ped(1).boned_actor, &ahead, &up);
+    WakeAllNearPeds();
+    bool fell = false;
+    for (int f = 0; f < 60 && !fell; f++) {
+        Frame();
+        fell = Ped(1).action == ePed_falling;
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_FALSE(Ped(1).flags & kPed_removed);
+    const tBoner_form* form = Ped(1).boned_actor->personality->form;
+    EXPECT_EQ(form->moves[Ped(1).boned_actor->move].number, 72);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PedFrameTest, TheHornWithinFiveUnitsMakesAWalkerTurnAwayAndRun) {
+    Make(1);
+    Place(0, 0, 0.2f, 0);
+    const br_vector3 ahead = {{0, 0, 1}}, up = {{0, 1, 0}};
+    SetBonedActorDirection(Ped(0).boned_actor, &ahead, &up);
+    WakeAllNearPeds();
+    Frame();
+    ASSERT_EQ(Ped(0).action, ePed_walking);
+    TestCar car(eDriver_local_human);
+    car.WithBody();
+    car.body->matrix.m[3][0] = 3.0f;
+    car.body->matrix.m[3][1] = 0.2f;
+    car.body->matrix.m[3][2] = 0.0f;
+    car.controls = kControl_horn;
+    tCar_spec* saved = gSelf_car_spec;
+    gSelf_car_spec = &car;
+    Frame();
+    EXPECT_EQ(Ped(0).action, ePed_panicking);
+    // It faced the car, then the panic ends with it turned about, running.
+    bool ran = false;
+    for (int f = 0; f < 50 && !ran; f++) {
+        Frame();
+        ran = Ped(0).action == ePed_running;
+    }
+    gSelf_car_spec = saved;
+    EXPECT_TRUE(ran);
+    EXPECT_LT(Ped(0).boned_actor->facing.v[0], -0.9f);
+}
+
+TEST_F(PedFrameTest, TheHornFartherThanFiveUnitsIsIgnored) {
+    Make(1);
+    Place(0, 0, 0.2f, 0);
+    WakeAllNearPeds();
+    Frame();
+    TestCar car(eDriver_local_human);
+    car.WithBody();
+    car.body->matrix.m[3][0] = 5.5f;
+    car.controls = kControl_horn;
+    tCar_spec* saved = gSelf_car_spec;
+    gSelf_car_spec = &car;
+    Frame();
+    gSelf_car_spec = saved;
+    EXPECT_EQ(Ped(0).action, ePed_walking);
+}
+
+}  // namespace
