@@ -156,9 +156,11 @@ void NewControls(tCar_spec* car, float t) {
 
 // The recovery positions: a new transform only away from every kept one.
 // It goes in front; the last entry (the start placement) stays for good.
+// A car hidden out of the world (a network car's recovery, a retired car)
+// records nothing: it would be put back out there.
 void RecordSafePosition(tCar_spec* car) {
     const br_matrix34& m = car->car_master_actor->t.t.mat;
-    if (m.m[1][1] < 0.8f) {
+    if (car->hidden || m.m[1][1] < 0.8f) {
         return;
     }
     tCollision_object* body = car->body;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <cstring>
 #include <vector>
 
@@ -444,10 +447,15 @@ class NetRecoveryTest : public DemoRecoveryTest {
         gNet_players[0] = tNet_player{};
         gNet_players[0].car = &car_;
     }
+    // Each test drives a car of its own, loaded once and kept: a car an
+    // earlier test retired stays out of the world.
+    static tCar_spec& CarOfThisTest() {
+        static std::map<std::string, tCar_spec> cars;
+        return cars[::testing::UnitTest::GetInstance()->current_test_info()->name()];
+    }
     tNet_game_details game_;
-    static tCar_spec car_;
+    tCar_spec& car_ = CarOfThisTest();
 };
-tCar_spec NetRecoveryTest::car_;
 
 TEST_F(NetRecoveryTest, CancellingEarlyRefundsTheCostLaterItIsTooLateAndTheCarIsPutBackAfterAFade) {
     RequestCarRecovery();
