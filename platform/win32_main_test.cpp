@@ -18,6 +18,7 @@
 #include "platform/dx_setup.h"
 #include "platform/pd_input.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_loading.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -25,7 +26,10 @@ namespace {
 class Win32MainTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetPlatformForTest(); }
-    void TearDown() override { EndPlatformTest(); }
+    void TearDown() override {
+        EndPlatformTest();
+        SetPixelmapFolderPlain();  // a content-set option chose another
+    }
 
     // Opens the main window as the entry does and takes its first messages.
     void OpenWindow() {
