@@ -154,6 +154,7 @@ void ResetSmashState() {
     std::memset(gWaiting_used, 0, sizeof(gWaiting_used));
     gSmash_powerup_count = 0;
     gPending_smash_count = 0;
+    gSmash_contact_flag = 0;
     gStored_smash_count = 0;
     gSmash_piece_group = 0;
     ResetSmashTimesClock();
