@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/shared_records.h"
 #include "platform/vectors.h"
+#include "race/race_events.h"
 #include "world/effects.h"
 #include "world/smash.h"
 #include "world/smash_internal.h"
@@ -384,5 +385,6 @@ void ReplaySmashMaterial(br_material* material, tCar_spec* car, br_pixelmap* old
                          int direction) {
     if (material != nullptr) {
         SetSmashMaterialMap(car, material, direction > 0 ? new_map : old_map);
+        gRace_events.refresh_in_car_view();
     }
 }
