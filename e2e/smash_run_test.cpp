@@ -1,6 +1,7 @@
 // End to end: the demo car smashes Dustbowl's window pane, set across the
-// start straight's right half (with the crate and fence beyond) in this
-// test's copy of the demo.
+// start straight's right half (with the crate, the fence and the shop
+// window beyond) in this test's copy of the demo, and cracks the shop
+// window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +37,7 @@ int Changed(const tFrame& a, const tFrame& b, int left, int top, int right, int 
     return changed;
 }
 
-TEST(SmashRun, TheCarShattersTheWindowTheSameWayOnEveryRun) {
+TEST(SmashRun, TheCarShattersTheWindowAndCracksTheShopWindowTheSameWayOnEveryRun) {
     TempFolder folders[2] = {TempFolder("ruckstorm_smash_a"), TempFolder("ruckstorm_smash_b")};
     for (const TempFolder& folder : folders) {
         CopyDemoGame(folder);
@@ -50,7 +51,7 @@ TEST(SmashRun, TheCarShattersTheWindowTheSameWayOnEveryRun) {
         ASSERT_EQ(code, 0) << ReadWholeFile(folder.Path("run.out"));
         EXPECT_EQ(ReadWholeFile(folder.Path("run.log")).find("FATAL"), std::string::npos);
     }
-    for (const char* name : {"pane-whole", "pane-broken"}) {
+    for (const char* name : {"pane-whole", "pane-broken", "shopwin-whole", "shopwin-cracked"}) {
         tFrame a = Capture(folders[0], name), b = Capture(folders[1], name);
         ASSERT_FALSE(a.pixels.empty()) << name;
         EXPECT_EQ(a.pixels, b.pixels) << name << ": two runs smash alike";
@@ -59,6 +60,10 @@ TEST(SmashRun, TheCarShattersTheWindowTheSameWayOnEveryRun) {
     tFrame whole = Capture(folders[0], "pane-whole"), broken = Capture(folders[0], "pane-broken");
     int w = whole.width, h = whole.height;
     EXPECT_GT(Changed(whole, broken, w * 2 / 5, h / 4, w * 3 / 5, h / 2), w * h / 200);
+    // The shop window fills the view's middle ahead; cracked, its pale
+    // glass turns dark.
+    tFrame shop = Capture(folders[0], "shopwin-whole"), cracked = Capture(folders[0], "shopwin-cracked");
+    EXPECT_GT(Changed(shop, cracked, w * 9 / 20, h / 3, w * 7 / 10, h / 2), w * h / 100);
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ void InstallGameHooks() {
         AwardCreditsRounded,
         AwardTimeRounded,
         ApplyDepthEffectToMaterial,
+        [] {
+            if (gCamera_mode == eCamera_in_car) UpdateCarBodyMaterialsForView(gSelf_car_spec, 1);
+        },
     };
     gPed_storage = &gPedestrians_storage_space;
     gPhysics_services = tPhysics_services{

@@ -1,6 +1,7 @@
 // Dustbowl's accessories rewritten for tests and benchmarks that want its
 // smashable props in the cars' way: the grandstand, and the window pane,
-// the crate and the fence across the start straight's right half.
+// the crate, the fence and the shop window across the start straight's
+// right half.
 #ifndef PLATFORM_DEMO_SMASH_LANE_H
 #define PLATFORM_DEMO_SMASH_LANE_H
 
@@ -25,7 +26,8 @@ inline bool SetDemoSmashLane(const std::string& path) {
     } actors[] = {{"&STAND", "&STAND", -4.0f, 0.75f, -7.5f},
                   {"&WINDOW.ACT", "WINDOW.DAT", 0.5f, 0.3f, -9.0f},
                   {"&CRATE.ACT", "CRATE.DAT", 0.6f, 0.15f, -11.5f},
-                  {"&FENCE.ACT", "FENCE.DAT", 0.6f, 0.125f, -13.5f}};
+                  {"&FENCE.ACT", "FENCE.DAT", 0.6f, 0.125f, -13.5f},
+                  {"&SHOPWIN.ACT", "-SHOPWIN.DAT", 0.6f, 0.3f, -15.0f}};
     for (const auto& a : actors) {
         br_actor* actor = BrActorAdd(root, BrActorAllocate(BR_ACTOR_MODEL, nullptr));
         actor->identifier = BrResStrDup(actor, a.name);

@@ -34,4 +34,5 @@ tRace_events gRace_events = {
     [](int) {},
     [](int) {},
     [](br_material*) {},
+    []() {},
 };

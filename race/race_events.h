@@ -62,6 +62,9 @@ struct tRace_events {
     void (*award_time_rounded)(int seconds);
     // A material the race's depth effect reaches.
     void (*apply_depth_effect_to_material)(br_material* material);
+    // A car material's map changed: in the in-car camera the player's car
+    // body materials are set for it again.
+    void (*refresh_in_car_view)();
 };
 
 // The installed table.

@@ -23,6 +23,18 @@ struct tCollision_object;
 struct tCrush_entry;
 struct tStorage_space;
 
+// The geometry of the contact that smashes, set by the car code: three
+// contact points and their normal. "actorbased" ghost parts are fitted to
+// it; a pending smash carries a copy.
+struct tSmash_impact_geometry {
+    br_vector3 points[3];
+    br_vector3 normal;
+};
+static_assert(sizeof(tSmash_impact_geometry) == 48);
+extern tSmash_impact_geometry gSmash_impact_geometry;
+extern int gSmash_contact_flag;  // 1 while gSmash_impact_geometry holds a contact
+void SetSmashImpactGeometry(const tSmash_impact_geometry* geometry);
+
 // A body hit a smashable face with force at a world point (the impact
 // vector and the body's velocity there with it). contact_kind: 0 from the
 // force model, 1 from the contact callback. The smashable's threshold when
@@ -144,7 +156,8 @@ struct tPiped_smash_pieces {
     br_vector3 body_position;
     br_matrix34 matrix;
     br_bounds3 bounds;
-    uint8_t spare[60];
+    tSmash_impact_geometry geometry;  // present bit 3
+    uint8_t spare[12];
 };
 static_assert(sizeof(tPiped_smash_pieces) == 208);
 // Replay playback (direction 1 forwards, -1 backwards).

@@ -8,6 +8,7 @@
 #include "kit/maths.h"
 #include "physics/physics_interface.h"
 #include "platform/memory.h"
+#include "world/smash.h"
 #include "world/smash_specs.h"
 
 struct br_actor;
@@ -60,6 +61,8 @@ struct tPending_smash {
     br_vector3 point;
     int from_network;
     int is_texture_change;
+    int has_geometry;
+    tSmash_impact_geometry geometry;
     tSmashable_spec* record;
 };
 extern tPending_smash gPending_smashes[kMax_pending_smashes];

@@ -17,6 +17,7 @@
 #include "platform/random.h"
 #include "platform/text_fields.h"
 #include "platform/vectors.h"
+#include "race/race_events.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/funks.h"
@@ -112,6 +113,7 @@ void ApplySmashLevel(tCar_spec* owner, tTexture_change* change, int level) {
         BrMatrix23Identity(&material->map_transform);
     }
     BrMaterialUpdate(material, BR_MATU_ALL);
+    gRace_events.refresh_in_car_view();
     if (change->funk_index >= 0) {
         SuspendFunk(change->funk_index);
     }
@@ -126,6 +128,7 @@ void SetCarTextureLevel(tCar_spec* car, tTexture_change* change, int level) {
     br_pixelmap* pixelmap = RandomLevelPixelmap(&change->levels[level]);
     PipeSmashMaterial(material, car, material->colour_map, pixelmap);
     SetSmashMaterialMap(car, material, pixelmap);
+    gRace_events.refresh_in_car_view();
     if (level == 0 && change->funk_index >= 0) {
         ResumeFunk(change->funk_index);
     }

@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/shared_records.h"
 #include "platform/vectors.h"
+#include "race/race_events.h"
 #include "world/effects.h"
 #include "world/smash.h"
 #include "world/smash_internal.h"
@@ -154,6 +155,7 @@ void ResetSmashState() {
     std::memset(gWaiting_used, 0, sizeof(gWaiting_used));
     gSmash_powerup_count = 0;
     gPending_smash_count = 0;
+    gSmash_contact_flag = 0;
     gStored_smash_count = 0;
     gSmash_piece_group = 0;
     ResetSmashTimesClock();
@@ -383,5 +385,6 @@ void ReplaySmashMaterial(br_material* material, tCar_spec* car, br_pixelmap* old
                          int direction) {
     if (material != nullptr) {
         SetSmashMaterialMap(car, material, direction > 0 ? new_map : old_map);
+        gRace_events.refresh_in_car_view();
     }
 }

@@ -246,9 +246,40 @@ br_actor* PieceTemplate(const tShrapnel_spec* shrapnel, int n) {
     return shrapnel->actors[index % shrapnel->actor_count];
 }
 
+// The frame of the contact: x along the first two points, z along the
+// normal, each in-plane axis scaled by the measured extent over the stored
+// one. False when an extent is below 0.001.
+bool FitToContact(const tShrapnel_spec* shrapnel, const tSmash_impact_geometry& geometry, br_matrix34* m) {
+    const br_vector3& origin = geometry.points[0];
+    br_vector3 along = Sub(geometry.points[1], origin);
+    float width = Length(along);
+    if (!(width >= 0.001f) || !std::isfinite(width)) return false;
+    br_vector3 x = Scale(along, 1.0f / width);
+    br_vector3 n = geometry.normal;
+    n = Sub(n, Scale(x, Dot(n, x)));
+    float n_length = Length(n);
+    if (!(n_length > 2.3841858e-7f) || !std::isfinite(n_length)) return false;
+    br_vector3 z = Scale(n, 1.0f / n_length);
+    br_vector3 y = Cross(z, x);
+    float height = std::fabs(Dot(Sub(geometry.points[2], origin), y));
+    if (!(height >= 0.001f) || !std::isfinite(height)) return false;
+    float sx = shrapnel->width > 0.0f ? width / shrapnel->width : 1.0f;
+    float sy = shrapnel->height > 0.0f ? height / shrapnel->height : 1.0f;
+    br_vector3 rows[4] = {Scale(x, sx), Scale(y, sy), z, origin};
+    for (int r = 0; r < 4; r++) {
+        for (int k = 0; k < 3; k++) m->m[r][k] = rows[r].v[k];
+    }
+    return true;
+}
+
 void CreateGhostParts(const tShrapnel_spec* shrapnel, const br_vector3* velocity, const br_vector3* point,
                       br_actor* actor, uint32_t now, const br_matrix34* matrix, const br_bounds3* bounds,
                       const br_vector3* body_position) {
+    br_matrix34 fitted;
+    if (shrapnel->clump.clumping == kClump_actor && gSmash_contact_flag) {
+        if (!FitToContact(shrapnel, gSmash_impact_geometry, &fitted)) return;
+        matrix = &fitted;
+    }
     int count = PieceCount(shrapnel);
     br_vector3 model_point =
         matrix != nullptr ? br_vector3{{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]}} : *point;
@@ -351,6 +382,10 @@ tPiped_smash_pieces PipedThrow(tTexture_change* texture_change, uint32_t seed, c
     if (matrix != nullptr) {
         record.present |= 2;
         record.matrix = *matrix;
+    }
+    if (gSmash_contact_flag) {
+        record.present |= 8;
+        record.geometry = gSmash_impact_geometry;
     }
     if (bounds != nullptr) {
         record.present |= 4;
@@ -562,6 +597,8 @@ void ReplaySmashPieces(uint32_t now, tShrapnel_spec* shrapnel, const tPiped_smas
     }
     int group = gSmash_piece_group;
     gSmash_piece_group = record->group;
+    gSmash_contact_flag = (record->present & 8) != 0;
+    gSmash_impact_geometry = record->geometry;
     CreateSmashPieces(static_cast<tTexture_change*>(ReplayObjectOf(record->texture_change)), shrapnel, record->seed,
                       &record->velocity, &record->point, record->present & 1 ? &record->sound_point : nullptr,
                       static_cast<br_actor*>(ReplayObjectOf(record->actor)), record->now,

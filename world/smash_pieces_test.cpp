@@ -363,3 +363,66 @@ TEST_F(SmashPiecesTest, AThrownNonCarPieceShowsForwardsAndHidesBackwards) {
 }
 
 }  // namespace
+
+// "actorbased" parts fitted to the contact: a part at (0.5, 0.5, 0) of a
+// 1 x 1.5 actor lands on a 2 x 3 contact frame, turned onto its plane.
+TEST_F(SmashPiecesTest, ActorBasedPartsAreFittedToTheContactOrNotThrown) {
+    struct {
+        br_vector3 p1, p2, normal;
+        int pieces;
+        br_vector3 position;
+    } cases[] = {
+        {{{12.0f, 0.0f, 0.0f}}, {{10.0f, 3.0f, 0.0f}}, {{0.0f, 0.0f, 1.0f}}, 1, {{11.0f, 1.0f, 0.0f}}},
+        // a skewed normal is made square to the first edge
+        {{{12.0f, 0.0f, 0.0f}}, {{10.0f, 3.0f, 0.0f}}, {{0.5f, 0.0f, 2.0f}}, 1, {{11.0f, 1.0f, 0.0f}}},
+        // in the x-z plane facing up: the part's y becomes world -z
+        {{{12.0f, 0.0f, 0.0f}}, {{10.0f, 0.0f, -3.0f}}, {{0.0f, 1.0f, 0.0f}}, 1, {{11.0f, 0.0f, -1.0f}}},
+        {{{10.0005f, 0.0f, 0.0f}}, {{10.0f, 3.0f, 0.0f}}, {{0.0f, 0.0f, 1.0f}}, 0, {}},  // too narrow
+        {{{12.0f, 0.0f, 0.0f}}, {{11.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 1.0f}}, 0, {}},     // no height
+        {{{12.0f, 0.0f, 0.0f}}, {{10.0f, 3.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}}, 0, {}},     // normal along the edge
+    };
+    for (const auto& c : cases) {
+        tShrapnel_spec spec = GhostParts();
+        spec.clump.clumping = kClump_actor;
+        spec.count_range[0] = spec.count_range[1] = -1;
+        spec.width = 1.0f;
+        spec.height = 1.5f;
+        BrMatrix34Translate(&parts_[0]->t.t.mat, 0.5f, 0.5f, 0.0f);
+        tSmash_impact_geometry geometry = {{{{10.0f, 0.0f, 0.0f}}, c.p1, c.p2}, c.normal};
+        SetSmashImpactGeometry(&geometry);
+        Throw(&spec, 7);
+        std::vector<br_matrix34> thrown = Matrices(gSmash_piece_group - 1);
+        ASSERT_EQ((int)thrown.size(), c.pieces) << c.p2.v[1];
+        for (const br_matrix34& m : thrown) {
+            for (int k = 0; k < 3; k++) EXPECT_NEAR(m.m[3][k], c.position.v[k], 1e-5f) << k;
+        }
+        ProcessDebrisPieces(1);
+    }
+    // without a contact the part takes the smash's own frame
+    tShrapnel_spec spec = GhostParts();
+    spec.clump.clumping = kClump_actor;
+    spec.count_range[0] = spec.count_range[1] = -1;
+    gSmash_contact_flag = 0;
+    Throw(&spec, 7);
+    EXPECT_EQ(Matrices(gSmash_piece_group - 1).size(), 1u);
+}
+
+TEST_F(SmashPiecesTest, AQueuedSmashKeepsACopyOfTheContact) {
+    tSmash_impact_geometry geometry = {{{{1.0f, 2.0f, 3.0f}}, {{4.0f, 5.0f, 6.0f}}, {{7.0f, 8.0f, 9.0f}}},
+                                       {{0.0f, 1.0f, 0.0f}}};
+    SetSmashImpactGeometry(&geometry);
+    br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    actor->model = Faces("PANE", 1, nullptr, true);
+    actors_.push_back(actor);
+    tSmash_level levels[2] = {};
+    tTexture_change change{};
+    change.levels = levels;
+    change.level_count = 2;
+    ASSERT_NE(QueuePendingSmash(nullptr, nullptr, nullptr, nullptr, actor, nullptr, &change, 1.0f, 0, 0), nullptr);
+    gSmash_contact_flag = 0;
+    std::memset(&gSmash_impact_geometry, 0, sizeof(gSmash_impact_geometry));
+    ASSERT_EQ(gPending_smash_count, 1);
+    EXPECT_EQ(gPending_smashes[0].has_geometry, 1);
+    EXPECT_EQ(std::memcmp(&gPending_smashes[0].geometry, &geometry, sizeof(geometry)), 0);
+    ClearPendingSmashes();
+}

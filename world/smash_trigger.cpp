@@ -27,6 +27,8 @@
 #include "world/world.h"
 
 tPending_smash gPending_smashes[kMax_pending_smashes];
+tSmash_impact_geometry gSmash_impact_geometry;
+int gSmash_contact_flag = 0;
 int gPending_smash_count = 0;
 tSmash_powerup gSmash_powerups[kMax_smash_powerups];
 int gSmash_powerup_count = 0;
@@ -273,6 +275,7 @@ float SmashModelSmashable(tSmashable_spec* spec, tCollision_object* body, br_act
                           const br_vector3* point, const br_vector3* impact_vector, const br_vector3* direction,
                           int* result, int from_network) {
     (void)impact_vector;
+    gSmash_contact_flag = 0;
     *result = 0;
     if (spec == nullptr || actor == nullptr || force < spec->threshold) {
         return -1.0f;
@@ -385,6 +388,7 @@ float DoSmashOnImpact(tCollision_object* body, tCollision_face* face, float forc
                       const br_vector3* impact_vector, const br_vector3* direction, int contact_kind,
                       int from_network) {
     gSmash_recursion = 0;
+    gSmash_contact_flag = 0;
     if (face == nullptr) {
         return -1.0f;
     }
@@ -541,8 +545,15 @@ tSmash_level* QueuePendingSmash(tCar_spec* owner, tCollision_object* body, const
     pending->point = point != nullptr ? *point : br_vector3{};
     pending->from_network = from_network;
     pending->is_texture_change = is_texture_change;
+    pending->has_geometry = gSmash_contact_flag;
+    pending->geometry = gSmash_impact_geometry;
     pending->record = record;
     return &change->levels[target];
+}
+
+void SetSmashImpactGeometry(const tSmash_impact_geometry* geometry) {
+    gSmash_impact_geometry = *geometry;
+    gSmash_contact_flag = 1;
 }
 
 void ClearPendingSmashes() { gPending_smash_count = 0; }
@@ -570,6 +581,8 @@ void ProcessPendingSmashes(int keep_powerups) {
         }
         int target = pending->level > last ? last : pending->level;
         int from = change->current_level;
+        gSmash_contact_flag = pending->has_geometry;
+        gSmash_impact_geometry = pending->geometry;
         // the pieces' seed: from the race's own time, so that a race run
         // again throws the same pieces
         uint32_t seed = (now - gRace_start_time) ^ ((uint32_t)target * 2654435761u);
@@ -595,6 +608,7 @@ void ProcessPendingSmashes(int keep_powerups) {
             if (!known) prepared[prepared_count++] = pending->actor->model;
         }
     }
+    gSmash_contact_flag = 0;
     for (int m = 0; m < prepared_count; m++) {
         BrModelUpdate(prepared[m], BR_MODU_ALL);
     }

@@ -386,4 +386,28 @@ TEST_F(SmashTriggerTest, AChainNeverTargetsTheBodysOwnActorNorAPendingTargetTwic
     BrActorFree(scenery);
 }
 
+int gIn_car_refreshes = 0;
+
+TEST_F(SmashTriggerTest, EveryMapChangeRefreshesTheInCarView) {
+    gRace_events.refresh_in_car_view = [] { gIn_car_refreshes++; };
+    gIn_car_refreshes = 0;
+    tSmash_level levels[2] = {};
+    levels[0].pixelmaps[0] = Map("CRACK0.PIX");
+    levels[0].pixelmap_count = 1;
+    levels[1].pixelmaps[0] = Map("CRACK1.PIX");
+    levels[1].pixelmap_count = 1;
+    tTexture_change change{};
+    change.levels = levels;
+    change.level_count = 2;
+    change.material = Material("LAMP.MAT");
+    change.funk_index = -1;
+    ApplySmashLevel(nullptr, &change, 1);
+    EXPECT_EQ(gIn_car_refreshes, 1);
+    SetCarTextureLevel(&player_, &change, 0);
+    EXPECT_EQ(gIn_car_refreshes, 2);
+    ReplaySmashMaterial(change.material, &player_, Map("CRACK0.PIX"), Map("CRACK1.PIX"), -1);
+    EXPECT_EQ(gIn_car_refreshes, 3);
+    EXPECT_EQ(change.material->colour_map, Map("CRACK0.PIX"));
+}
+
 }  // namespace
