@@ -19,6 +19,7 @@
 #include "race/game_progress.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
+#include "world/effects.h"
 
 namespace {
 
@@ -573,7 +574,10 @@ int NetInitialise() {
     NetForgetDroppedSenders();
     gNet_initialised = PDNetInitialise() == 0;
     if (!gNet_initialised) NetFreeMessages();
-    if (gNet_initialised) LoadTauntLines();
+    if (gNet_initialised) {
+        MakeSmokeShadeTable();
+        LoadTauntLines();
+    }
     return gNet_initialised;
 }
 

@@ -84,6 +84,11 @@ void InitSmoke();
 // The same over a given sprite picture (kept until the end).
 void InitSmokeSprites(br_pixelmap* picture);
 void InitSmokeColours();
+// The smoke's 16-level fade table towards (0, 255, 254), made once from the
+// render palette (saved beside the other generated tables) and kept; null
+// without a render palette.
+extern br_pixelmap* gSmoke_shade_table;
+void MakeSmokeShadeTable();
 // The track's dust colours (at most 8 kept; the surplus read and dropped).
 void LoadTrackDustColours(tFile_handle file);
 // velocity in physics units per second.

@@ -11,8 +11,10 @@
 #include "physics/prax.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "platform/palettes.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/random.h"
+#include "platform/shade_tables.h"
 #include "race/race_options.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
@@ -405,3 +407,11 @@ void SetSmokePuffFromReplay(int n, int kind, const br_vector3* position, float s
 }
 
 void ResetSmokePuffs() { gSmoke_puff_mask = 0; }
+
+br_pixelmap* gSmoke_shade_table = nullptr;
+
+void MakeSmokeShadeTable() {
+    if (gSmoke_shade_table == nullptr && gRender_palette != nullptr) {
+        gSmoke_shade_table = MakeFadeShadeTable(16, gRender_palette, 0, 255, 254, 0.25f, 0.5f, 0.75f, 0.6f);
+    }
+}

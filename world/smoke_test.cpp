@@ -1,10 +1,13 @@
 #include <cmath>
+#include <filesystem>
 
 #include "cars/test_car_test_support.h"
 #include "game/game_test_support.h"
+#include "host/test_folder.h"
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/data_path_test_support.h"
+#include "platform/palettes.h"
 #include "platform/pd_services.h"
 #include "race/race_options.h"
 #include "world/effects_test_support.h"
@@ -27,6 +30,41 @@ class SmokeTest : public EffectsTest {
     }
     br_pixelmap* picture_ = nullptr;
 };
+
+// Made once from the render palette and kept; saved with the generated
+// tables; nothing without a palette.
+TEST_F(SmokeTest, TheSmokeShadeTableIsMadeOnceFromTheRenderPalette) {
+    br_pixelmap* saved_palette = gRender_palette;
+    gSmoke_shade_table = nullptr;
+    gRender_palette = nullptr;
+    MakeSmokeShadeTable();
+    EXPECT_EQ(gSmoke_shade_table, nullptr);
+    br_pixelmap* palette = BrPixelmapAllocate(BR_PMT_RGBX_888, 1, 256, nullptr, 0);
+    auto* entries = static_cast<uint32_t*>(palette->pixels);
+    for (int i = 0; i < 256; i++) {
+        entries[i] = 0x010101u * (uint32_t)i;
+    }
+    entries[200] = 0x00FFFE;
+    gRender_palette = palette;
+    TempFolder folder;
+    DataPathForTest data;
+    data.Use(folder.path());
+    std::filesystem::create_directories(folder.Path("SHADETAB"));
+    MakeSmokeShadeTable();
+    br_pixelmap* table = gSmoke_shade_table;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->height, 16);
+    EXPECT_EQ(table->width, 256);
+    EXPECT_EQ(static_cast<uint8_t*>(table->pixels)[15 * table->row_bytes + 7], 200);  // the last level: the target
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("SHADETAB/stAAPPPO.TAB")));
+    MakeSmokeShadeTable();
+    EXPECT_EQ(gSmoke_shade_table, table);
+    BrTableRemove(table);
+    BrPixelmapFree(table);
+    gSmoke_shade_table = nullptr;
+    gRender_palette = saved_palette;
+    BrPixelmapFree(palette);
+}
 
 TEST_F(SmokeTest, TheTwentySixthPuffOverwritesTheFirst) {
     for (int i = 0; i < kSmoke_puff_count; i++) {
