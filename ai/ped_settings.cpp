@@ -58,17 +58,6 @@ void ReadPedName(tFile_handle file, char* out, size_t size) {
     std::memcpy(out, line, length + 1);
 }
 
-template <typename T>
-T* NewEntries(int count, tMemory_class memory_class) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    size_t size = sizeof(T) * (size_t)count;
-    T* entries = static_cast<T*>(MemAllocate((uint32_t)size, memory_class));
-    std::memset(static_cast<void*>(entries), 0, size);
-    return entries;
-}
-
 // Scale, material index, colour and name: a model coloured and scaled.
 br_model* ReadColouredModel(tFile_handle file, float scale_factor) {
     float scale = ReadLineFloat(file);
@@ -123,7 +112,7 @@ void ReadGibletBlock(tFile_handle file) {
     gPed_settings.first_impact_giblet = ReadLineInt(file);
     ReadDebrisMotion(file, &fx->giblet_motion);
     gPed_settings.giblet_count = ReadPedCount(file, 255, "giblet entries:");
-    gPed_settings.giblets = NewEntries<tPed_giblet_entry>(gPed_settings.giblet_count, kMem_misc_poly_ped);
+    gPed_settings.giblets = AllocateClearedEntries<tPed_giblet_entry>(gPed_settings.giblet_count, kMem_misc_poly_ped);
     for (int i = 0; i < gPed_settings.giblet_count; i++) {
         tPed_giblet_entry* entry = &gPed_settings.giblets[i];
         entry->kind = (uint8_t)ReadLineInt(file);
@@ -151,7 +140,7 @@ void ReadGibletBlock(tFile_handle file) {
 void ReadMoveSetsGroupsAnimals(tFile_handle file) {
     tPed_settings* s = &gPed_settings;
     s->move_set_count = ReadPedCount(file, 255, "move sets:");
-    s->move_sets = NewEntries<tPed_move_set>(s->move_set_count, kMem_misc_poly_ped);
+    s->move_sets = AllocateClearedEntries<tPed_move_set>(s->move_set_count, kMem_misc_poly_ped);
     for (int i = 0; i < s->move_set_count; i++) {
         float v[5];
         ReadLineFiveFloats(file, &v[0], &v[1], &v[2], &v[3], &v[4]);
@@ -163,17 +152,17 @@ void ReadMoveSetsGroupsAnimals(tFile_handle file) {
         set->highest_rate = v[4] != 0.0f ? (int32_t)(1000.0f / (v[4] * 30.0f)) : 0;
     }
     s->group_count = ReadPedCount(file, 255, "groups:");
-    s->groups = NewEntries<tPed_group>(s->group_count, kMem_misc_poly_ped);
+    s->groups = AllocateClearedEntries<tPed_group>(s->group_count, kMem_misc_poly_ped);
     for (int i = 0; i < s->group_count; i++) {
         tPed_group* group = &s->groups[i];
         group->count = ReadPedCount(file, 255, "names in a group:");
-        group->names = NewEntries<char[kPed_group_name_size + 1]>(group->count, kMem_misc_poly_ped);
+        group->names = AllocateClearedEntries<char[kPed_group_name_size + 1]>(group->count, kMem_misc_poly_ped);
         for (int n = 0; n < group->count; n++) {
             ReadPedName(file, group->names[n], kPed_group_name_size);
         }
     }
     s->animal_count = ReadPedCount(file, 255, "animal names:");
-    s->animals = NewEntries<char[kPed_animal_name_size + 1]>(s->animal_count, kMem_misc_poly_ped);
+    s->animals = AllocateClearedEntries<char[kPed_animal_name_size + 1]>(s->animal_count, kMem_misc_poly_ped);
     for (int i = 0; i < s->animal_count; i++) {
         ReadPedName(file, s->animals[i], kPed_animal_name_size);
     }
@@ -199,7 +188,7 @@ void PedFormExtra(tBoner_form* form, tFile_handle file) {
 }
 
 void PedPersonalityExtra(tBoner_personality* personality, tFile_handle file) {
-    tPed_personality_extra* extra = NewEntries<tPed_personality_extra>(1, kMem_misc_poly_ped);
+    tPed_personality_extra* extra = AllocateClearedEntries<tPed_personality_extra>(1, kMem_misc_poly_ped);
     personality->extra = extra;
     char name[kText_line_capacity], path[kPath_capacity];
     ReadLineString(file, name);

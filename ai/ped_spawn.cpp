@@ -27,17 +27,6 @@ int gPed_spawn_material_count = 0;
 
 namespace {
 
-template <typename T>
-T* NewEntries(int count, tMemory_class memory_class) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    size_t size = sizeof(T) * (size_t)count;
-    T* entries = static_cast<T*>(MemAllocate((uint32_t)size, memory_class));
-    std::memset(static_cast<void*>(entries), 0, size);
-    return entries;
-}
-
 // A list count of the section: 0 to 255.
 int ReadRulesCount(tFile_handle file, const char* what) {
     int count = ReadLineInt(file);
@@ -160,7 +149,7 @@ void LoadPedSpawnMaterials(tFile_handle file) {
     if (count < 0) {
         count = 0;
     }
-    gPed_spawn_materials = NewEntries<tPed_spawn_material>(count, kMem_misc_poly_ped);
+    gPed_spawn_materials = AllocateClearedEntries<tPed_spawn_material>(count, kMem_misc_poly_ped);
     gPed_spawn_material_count = count;
     for (int i = 0; i < count; i++) {
         tPed_spawn_material* spawn = &gPed_spawn_materials[i];
@@ -184,7 +173,7 @@ void LoadPedSpawnMaterials(tFile_handle file) {
         spawn->carry = 0.0f;
         tPed_walking_rules* rules = &spawn->rules;
         rules->barrier_count = (uint8_t)ReadRulesCount(file, "barriers");
-        rules->barriers = NewEntries<tPed_barrier>(rules->barrier_count, kMem_misc_poly_ped);
+        rules->barriers = AllocateClearedEntries<tPed_barrier>(rules->barrier_count, kMem_misc_poly_ped);
         rules->all_odd = 1;
         for (int b = 0; b < rules->barrier_count; b++) {
             rules->barriers[b].number = ReadLineInt(file);
@@ -194,7 +183,7 @@ void LoadPedSpawnMaterials(tFile_handle file) {
             }
         }
         rules->pass_count = (uint8_t)ReadRulesCount(file, "pass-through materials");
-        rules->passes = NewEntries<br_material*>(rules->pass_count, kMem_misc_poly_ped);
+        rules->passes = AllocateClearedEntries<br_material*>(rules->pass_count, kMem_misc_poly_ped);
         for (int p = 0; p < rules->pass_count; p++) {
             rules->passes[p] = ReadSpawnMaterial(file);
         }
@@ -202,7 +191,7 @@ void LoadPedSpawnMaterials(tFile_handle file) {
     for (int i = 0; i < count; i++) {
         MarkPedSpawnMaterial(gPed_spawn_materials[i].material);
     }
-    gPedestrian_array = NewEntries<tPedestrian>(kMax_pedestrians, kMem_ped_array);
+    gPedestrian_array = AllocateClearedEntries<tPedestrian>(kMax_pedestrians, kMem_ped_array);
 }
 
 void MarkPedSpawnMaterial(br_material* material) {
@@ -262,7 +251,7 @@ void TrimPedestrianArray() {
     if (gPedestrian_array == nullptr) {
         return;
     }
-    tPedestrian* trimmed = NewEntries<tPedestrian>(gPedestrian_count, kMem_ped_array);
+    tPedestrian* trimmed = AllocateClearedEntries<tPedestrian>(gPedestrian_count, kMem_ped_array);
     if (gPedestrian_count > 0) {
         std::memcpy(static_cast<void*>(trimmed), gPedestrian_array, sizeof(tPedestrian) * (size_t)gPedestrian_count);
     }

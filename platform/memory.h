@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 typedef uint8_t tMemory_class;
 
@@ -146,6 +147,21 @@ void MemFreeAndClear(void** block);
 void TolerateAllocFailure();
 void StopToleratingAllocFailure();
 int AllocFailureIsFatal();
+
+// count cleared entries of T in one block of the class; null for none (or
+// when a tolerated allocation failed).
+template <typename T>
+T* AllocateClearedEntries(int count, tMemory_class memory_class) {
+    if (count <= 0) {
+        return nullptr;
+    }
+    size_t size = sizeof(T) * (size_t)count;
+    T* entries = static_cast<T*>(MemAllocate((uint32_t)size, memory_class));
+    if (entries != nullptr) {
+        std::memset(static_cast<void*>(entries), 0, size);
+    }
+    return entries;
+}
 
 // The free memory of a class (always 0) and its alignment (always 4).
 uint32_t MemInquire(tMemory_class memory_class);

@@ -239,15 +239,12 @@ void TransformType(uint8_t* event, int forwards) {
     }
 }
 
-// The payload after the id, for the crush's own readers.
-bool RawPayload(uint8_t* event, const uint8_t** bytes, uint32_t* size) {
+// The payload after the id handed to one of the crush's own readers.
+void PlayRawPayload(uint8_t* event, void (*play)(const uint8_t* payload, size_t size)) {
     tPipe_reader r = ReplayEventReader(event);
-    if (r.bad || r.size < 4) {
-        return false;
+    if (!r.bad && r.size >= 4) {
+        play(event + 4, r.size - 4);
     }
-    *bytes = event + 4;
-    *size = r.size - 4;
-    return true;
 }
 
 }  // namespace
@@ -289,20 +286,8 @@ void ReplaySound(uint8_t** event) {
     }
 }
 
-void ReplayModelGeometry(uint8_t** event) {
-    const uint8_t* bytes;
-    uint32_t size;
-    if (RawPayload(*event, &bytes, &size)) {
-        ReplayCrush(bytes, size);
-    }
-}
-void UnreplayModelGeometry(uint8_t** event, uint8_t*) {
-    const uint8_t* bytes;
-    uint32_t size;
-    if (RawPayload(*event, &bytes, &size)) {
-        UnreplayCrush(bytes, size);
-    }
-}
+void ReplayModelGeometry(uint8_t** event) { PlayRawPayload(*event, ReplayCrush); }
+void UnreplayModelGeometry(uint8_t** event, uint8_t*) { PlayRawPayload(*event, UnreplayCrush); }
 
 void ReplayCarState(uint8_t** event) {
     uint32_t id;
@@ -486,20 +471,8 @@ void UnreplaySkidMark(uint8_t** event, uint8_t* earlier) {
 void ReplayCarCrushValue(uint8_t** event) { CrushValueBy(*event, 1); }
 void UnreplayCarCrushValue(uint8_t** event, uint8_t*) { CrushValueBy(*event, -1); }
 
-void ReplaySplitModel(uint8_t** event) {
-    const uint8_t* bytes;
-    uint32_t size;
-    if (RawPayload(*event, &bytes, &size)) {
-        ReplayVertexOffsets(bytes, size);
-    }
-}
-void UnreplaySplitModel(uint8_t** event, uint8_t*) {
-    const uint8_t* bytes;
-    uint32_t size;
-    if (RawPayload(*event, &bytes, &size)) {
-        UnreplayVertexOffsets(bytes, size);
-    }
-}
+void ReplaySplitModel(uint8_t** event) { PlayRawPayload(*event, ReplayVertexOffsets); }
+void UnreplaySplitModel(uint8_t** event, uint8_t*) { PlayRawPayload(*event, UnreplayVertexOffsets); }
 
 void ReplayActorRelink(uint8_t** event) { RelinkTo(*event, 1); }
 void UnreplayActorRelink(uint8_t** event, uint8_t*) { RelinkTo(*event, 0); }

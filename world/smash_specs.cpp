@@ -39,18 +39,6 @@ const char* const kPlace_kinds[] = {"relative", "absolute"};
 const char* const kChain_directions[] = {"parallel", "toward", "away"};
 const char* const kAward_modes[] = {"none", "singleshot", "repeated", "doitregardless"};
 
-// count cleared entries of class memory_class; null for none.
-template <typename T>
-T* AllocateEntries(int count, tMemory_class memory_class) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    size_t size = sizeof(T) * (size_t)count;
-    T* entries = static_cast<T*>(MemAllocate((uint32_t)size, memory_class));
-    std::memset(static_cast<void*>(entries), 0, size);
-    return entries;
-}
-
 }  // namespace
 
 int ReadSmashCount(tFile_handle file, int capacity, const char* what) {
@@ -135,7 +123,7 @@ void ReadGhostParts(tFile_handle file, tShrapnel_spec* spec) {
     int count = ReadListCount(file, "ghost part actors");
     char name[kText_line_capacity];
     if (count > 0) {
-        spec->actors = AllocateEntries<br_actor*>(count, kMem_smashable_env_info);
+        spec->actors = AllocateClearedEntries<br_actor*>(count, kMem_smashable_env_info);
         for (int i = 0; i < count; i++) {
             ReadLineString(file, name);
             spec->actors[i] = LoadShrapnelActor(name);
@@ -154,7 +142,7 @@ void ReadGhostParts(tFile_handle file, tShrapnel_spec* spec) {
         children++;
     }
     spec->actor_count = children;
-    spec->actors = AllocateEntries<br_actor*>(children, kMem_smashable_env_info);
+    spec->actors = AllocateClearedEntries<br_actor*>(children, kMem_smashable_env_info);
     for (int i = 0; i < children; i++) {
         spec->actors[i] = BrActorRemove(parent->children);
     }
@@ -173,7 +161,7 @@ void ReadNonCarPieces(tFile_handle file, tShrapnel_spec* spec) {
     br_actor* parent = LoadShrapnelActor(name);
     int count = ReadListCount(file, "non-car pieces");
     spec->actor_count = count;
-    spec->actors = AllocateEntries<br_actor*>(count, kMem_smashable_env_info);
+    spec->actors = AllocateClearedEntries<br_actor*>(count, kMem_smashable_env_info);
     bool parent_used = false;
     for (int i = 0; i < count; i++) {
         char child_name[kText_line_capacity];
@@ -313,7 +301,7 @@ void ReadClumpSpec(tFile_handle file, tClump_spec* spec) {
 
 void ReadDebrisSpecs(tFile_handle file, tDebris_list* list) {
     list->count = ReadListCount(file, "explosions");
-    list->specs = AllocateEntries<tDebris_spec>(list->count, kMem_explosion_data);
+    list->specs = AllocateClearedEntries<tDebris_spec>(list->count, kMem_explosion_data);
     for (int i = 0; i < list->count; i++) {
         tDebris_spec* spec = &list->specs[i];
         ReadLineTwoInts(file, &spec->count_range[0], &spec->count_range[1]);
@@ -334,7 +322,7 @@ void ReadDebrisSpecs(tFile_handle file, tDebris_list* list) {
         ReadLineTwoFloats(file, &spec->scale[0], &spec->scale[1]);
         spec->random_rotate = ReadLineKeyword(file, kRotate_kinds, 2) == 1;
         spec->frame_count = ReadCount(file, kDebris_frame_capacity, "explosion frames");
-        spec->frames = AllocateEntries<tDebris_frame>(spec->frame_count, kMem_explosion_data);
+        spec->frames = AllocateClearedEntries<tDebris_frame>(spec->frame_count, kMem_explosion_data);
         for (int f = 0; f < spec->frame_count; f++) {
             ReadLineInt(file);  // not used
             spec->frames[f].value = 100;
@@ -371,7 +359,7 @@ void ReadShrapnelSpecs(tFile_handle file, tSmash_effects* effects) {
 
 void ReadNonCarLaunches(tFile_handle file, tSmash_effects* effects) {
     effects->launch_count = ReadListCount(file, "non-car launches");
-    effects->launches = AllocateEntries<tNon_car_launch>(effects->launch_count, kMem_smash_side_effects);
+    effects->launches = AllocateClearedEntries<tNon_car_launch>(effects->launch_count, kMem_smash_side_effects);
     for (int i = 0; i < effects->launch_count; i++) {
         tNon_car_launch* launch = &effects->launches[i];
         ReadTimeRangeMs(file, launch->delay_ms);
@@ -403,7 +391,7 @@ int ChainSmashNameKind(const char* name) {
 
 void ReadChainSmashes(tFile_handle file, tSmash_effects* effects) {
     effects->chain_count = ReadListCount(file, "chain smashes");
-    effects->chains = AllocateEntries<tChain_smash>(effects->chain_count, kMem_smash_side_effects);
+    effects->chains = AllocateClearedEntries<tChain_smash>(effects->chain_count, kMem_smash_side_effects);
     for (int i = 0; i < effects->chain_count; i++) {
         tChain_smash* chain = &effects->chains[i];
         ReadTimeRangeMs(file, chain->delay_ms);
