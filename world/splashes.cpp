@@ -328,6 +328,12 @@ int FindImmersedBody(const void* owner) {
 
 }  // namespace
 
+void* ImmersedBodyOwner(tCollision_object* body) {
+    void* owner = nullptr;
+    int kind;
+    return body != nullptr && ImmersedOwner(body, &owner, &kind) ? owner : nullptr;
+}
+
 void ClearBodyImmersion(tCollision_object* body) {
     if (body == nullptr || body->surface_level == kNo_surface_level) {
         return;
