@@ -149,6 +149,21 @@ TEST_F(PlaybackTest, AtTheNewestEndPlayingForwardsPausesAndAtTheOldestBackwardsD
     EXPECT_EQ(gReplay.rate, 0.0f);
 }
 
+TEST_F(PlaybackTest, AJumpMakesTheImmersedBodyTableAgain) {
+    int owner = 0;
+    br_vector3 up = {{0.0f, 1.0f, 0.0f}};
+    br_bounds3 box = {};
+    EndFrame(10);
+    EndFrame(20);
+    StartReplay();
+    for (auto jump : {JumpReplayToStart, JumpReplayToEnd}) {
+        RecordImmersedBody(&owner, 3, 1.0f, &up, &box);
+        ASSERT_NE(gImmersed_body_mask, 0u);
+        jump(nullptr);
+        EXPECT_EQ(gImmersed_body_mask, 0u);  // no body is in water now
+    }
+}
+
 TEST_F(PlaybackTest, AClassTwoEventWithoutAnEarlierOneIsSkippedBackwards) {
     br_vector3 tail = {{0.0f, 0.0f, 0.0f}};
     EndFrame(10);
