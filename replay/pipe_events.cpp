@@ -72,7 +72,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(84, 2), ReplayOilSpill, nullptr, nullptr),
     Play(Row(20, 1), ReplaySmokeColumn, nullptr, nullptr),
     Play(Row(20, 1), ReplayFlamePiece, nullptr, nullptr),
-    Row(0, 4, VertexShadeSize),
+    Play(Row(0, 4, VertexShadeSize), ReplayCarVertexShade, UnreplayCarVertexShade, nullptr),
     Play(Row(16, 4), ReplayBodyWaterPlane, UnreplayBodyWaterPlane, nullptr),
     Row(8, 1),
     Play(Row(52, 4), ReplaySkidMark, UnreplaySkidMark, nullptr),

@@ -14,6 +14,7 @@
 #include "cars/non_car_objects.h"
 #include "game/frame_render.h"
 #include "kit/actor.h"
+#include "kit/model.h"
 #include "physics/prax.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
@@ -38,6 +39,7 @@ constexpr float kSpeed_factor = 2.1362956633198035e-6f;
 constexpr float kFacing_speed = 0.1f;
 constexpr float kPuff_offset_scale = 0.00125f;
 constexpr float kAngle_factor = 546.1166666666667f;
+constexpr uint32_t kMost_shade_entries = 600;
 constexpr float kHeight_factor = 846.6666666666667f;
 
 // The reader over an event, past its id.
@@ -272,6 +274,50 @@ bool ImmersedEventOf(const uint8_t* event, tImmersed_event* out) {
 
 void RecordImmersed(const tImmersed_event& e) {
     RecordImmersedBody(e.owner, e.kind, e.plane_offset, &e.plane_normal, &e.box);
+}
+
+// Shade changes of a car's model: each entry's change added to the top
+// (index) byte of its prepared vertex's colour word, and to the model's own
+// vertex when the model keeps its arrays. Every index is checked first.
+void VertexShadeBy(uint8_t* event, int sign) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t count = r.U16();
+    r.Skip(6);
+    if (count > kMost_shade_entries) {
+        DebugPrintf("replay: vertex shade event holds too many entries; skipped\n");
+        return;
+    }
+    tPiped_vertex_shade entries[kMost_shade_entries];
+    for (uint32_t i = 0; i < count; i++) {
+        entries[i].vertex = r.U16();
+        entries[i].change = static_cast<int8_t>(r.U8());
+        r.Skip(1);
+    }
+    tCar_spec* car = nullptr;
+    if (!Whole(r, "vertex shade") || (car = CarOf(id, "vertex shade")) == nullptr) {
+        return;
+    }
+    br_model* model = car->car_model_actor != nullptr ? car->car_model_actor->model : nullptr;
+    br_prepared_model* prepared = model != nullptr ? model->prepared : nullptr;
+    if (prepared == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        if (entries[i].vertex >= prepared->nvertices) {
+            DebugPrintf("replay: vertex shade event names a vertex outside the model; skipped\n");
+            return;
+        }
+    }
+    bool keeps_arrays = (model->flags & BR_MODF_UPDATEABLE) != 0 && model->vertices != nullptr;
+    for (uint32_t i = 0; i < count; i++) {
+        br_prep_vertex* v = &prepared->vertices[entries[i].vertex];
+        uint32_t top = ((v->colour >> 24) + static_cast<uint32_t>(sign * entries[i].change)) & 0xffu;
+        v->colour = (v->colour & 0x00ffffffu) | top << 24;
+        if (keeps_arrays && v->source < model->nvertices) {
+            model->vertices[v->source].index = static_cast<br_uint8>(top);
+        }
+    }
 }
 
 // The payload after the id handed to one of the crush's own readers.
@@ -516,6 +562,9 @@ void ReplayFlamePiece(uint8_t** event) {
         SetFlameFromReplay(static_cast<int>(id), frame, width, height, offset_x, offset_z);
     }
 }
+
+void ReplayCarVertexShade(uint8_t** event) { VertexShadeBy(*event, 1); }
+void UnreplayCarVertexShade(uint8_t** event, uint8_t*) { VertexShadeBy(*event, -1); }
 
 void ReplayBodyWaterPlane(uint8_t** event) { WaterPlaneOf(*event, nullptr); }
 void UnreplayBodyWaterPlane(uint8_t** event, uint8_t* earlier) {

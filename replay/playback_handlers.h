@@ -24,6 +24,8 @@ void ReplaySmokePuff(uint8_t** event);
 void ReplayOilSpill(uint8_t** event);
 void ReplaySmokeColumn(uint8_t** event);
 void ReplayFlamePiece(uint8_t** event);
+void ReplayCarVertexShade(uint8_t** event);
+void UnreplayCarVertexShade(uint8_t** event, uint8_t* earlier);
 void ReplayBodyWaterPlane(uint8_t** event);
 void UnreplayBodyWaterPlane(uint8_t** event, uint8_t* earlier);
 void ReplayImmersedBody(uint8_t** event);

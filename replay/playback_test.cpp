@@ -409,6 +409,28 @@ TEST_F(PlaybackTest, EachSlotTypeShowsItsFrameForwardsAndBackwards) {
     gGroove_count = 2;
     gFunks = funks;
     gFunk_count = 2;
+    br_model* shaded = BrModelAllocate("shaded", 3, 1);
+    for (int k = 0; k < 3; k++) {
+        shaded->faces[0].vertices[k] = static_cast<br_uint16>(k);
+        shaded->vertices[k].p = {{float(k), float(k == 2), 0.0f}};
+    }
+    shaded->flags |= BR_MODF_UPDATEABLE;
+    BrModelUpdate(shaded, BR_MODU_ALL);
+    ASSERT_NE(shaded->prepared, nullptr);
+    br_actor* shaded_actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    shaded_actor->model = shaded;
+    br_actor* saved_model_actor = player_.car_model_actor;
+    player_.car_model_actor = shaded_actor;
+    // The top byte of each prepared vertex's colour and the model vertex's own.
+    auto shades = [&] {
+        std::vector<float> v;
+        const br_prepared_model* p = shaded->prepared;
+        for (uint32_t i = 0; i < p->nvertices; i++) {
+            v.push_back(float(p->vertices[i].colour >> 24));
+            v.push_back(float(shaded->vertices[p->vertices[i].source].index));
+        }
+        return v;
+    };
     int owner = 0;
     tCollision_object immersed{};
     immersed.owner = &owner;
@@ -563,6 +585,18 @@ TEST_F(PlaybackTest, EachSlotTypeShowsItsFrameForwardsAndBackwards) {
              PipeCarWheelValues(&player_, player_.anim_value_a, values);
          },
          wheels},
+        {"car vertex shade", kBack_to_the_start,
+         [&](int k) {
+             tPiped_vertex_shade entries[2] = {{0, static_cast<int8_t>(5 + k)}, {2, -3}};
+             AddPipedCarVertexShade(&player_, 0, 2, entries);
+             for (const tPiped_vertex_shade& e : entries) {
+                 br_prep_vertex* v = &shaded->prepared->vertices[e.vertex];
+                 uint32_t top = ((v->colour >> 24) + static_cast<uint32_t>(e.change)) & 0xffu;
+                 v->colour = (v->colour & 0x00ffffffu) | top << 24;
+                 shaded->vertices[v->source].index = static_cast<br_uint8>(top);
+             }
+         },
+         shades},
         {"immersed body", kBack_to_the_start,
          [&](int k) {
              immersed.surface_level = 2.0f + k;
@@ -624,6 +658,10 @@ TEST_F(PlaybackTest, EachSlotTypeShowsItsFrameForwardsAndBackwards) {
     gGroove_count = saved_groove_count;
     gFunks = saved_funks;
     gFunk_count = saved_funk_count;
+    player_.car_model_actor = saved_model_actor;
+    shaded_actor->model = nullptr;
+    BrActorFree(shaded_actor);
+    BrModelFree(shaded);
     BrMaterialFree(material);
     BrActorFree(actor);
 }
