@@ -50,14 +50,18 @@ const char* Text(int number) {
     return text != nullptr ? text : "";
 }
 
+// Text ending just left of the camera icon, over the view beside the panel.
+void DrawBesideCamera(const tReplay_layout& l, const tPixelmap_font* font, const char* text) {
+    int x = l.camera_x - kText_gap - GetTextWidthInFont(font, text);
+    DrawTextInFont(x < 0 ? 0 : x, l.camera_y, font, text);
+}
+
 // The camera's name beside its icon, or the export's message there.
 void DrawTexts(const tReplay_layout& l) {
     const tPixelmap_font* font = &gPixelmap_fonts[kHeadup_font];
-    const br_pixelmap* icon = gReplay_images[kReplay_image_camera];
-    int x = l.camera_x + (icon != nullptr ? icon->width : 0) + kText_gap;
     const char* name = ReplayCameraName(PDGetMilliseconds());
     if (name != nullptr) {
-        DrawTextInFont(x, l.camera_y, font, name);
+        DrawBesideCamera(l, font, name);
     }
     int text, line;
     if (!IsMovieExporting() || !GetMovieMessage(&text, &line)) {
@@ -65,7 +69,7 @@ void DrawTexts(const tReplay_layout& l) {
     }
     if (gMovie_export_state == kMovie_exporting) {
         if (name == nullptr) {
-            DrawTextInFont(x, l.camera_y, font, Text(text));
+            DrawBesideCamera(l, font, Text(text));
         }
         return;
     }
