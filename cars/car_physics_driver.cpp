@@ -14,6 +14,7 @@
 #include "physics/collision.h"
 #include "platform/game_clock.h"
 #include "platform/vectors.h"
+#include "replay/replay.h"
 #include "world/grooves.h"
 
 using namespace car_dynamics;
@@ -237,6 +238,8 @@ void UpdateWheelVisuals(tCar_spec* car) {
     for (int i = 0; i < 4; i++) {
         *heights[i] = (mech->wheel_positions[i].v[1] - car->suspension_length[i]) * kWorld_per_physics;
     }
+    const float recorded[4] = {car->anim_value_c, car->anim_value_d, car->anim_value_e, car->anim_value_f};
+    PipeCarWheelValues(car, car->anim_value_a, recorded);
 }
 
 void UpdateCarsAfterPhysics(uint32_t end_ms, uint32_t) {

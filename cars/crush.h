@@ -486,6 +486,10 @@ void ReplayFlapAngle(br_actor* actor, int change);
 // Shows a car split along a plane of its body's frame, and whole again.
 void ReplaySplit(tCar_spec* car, const br_vector4* plane);
 void RestoreCarOriginalModels(tCar_spec* car);
+// A model-flag event: a part's models made two-sided, or a car's faces
+// back to their own sides.
+void ReplayPartTwoSided(br_actor* actor);
+void ReplayCarFacesRestored(tCar_spec* car);
 
 // ---- the network game
 // The crush's network contents types.

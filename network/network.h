@@ -128,6 +128,8 @@ int NetRaceTotalsReceived();
 void NetSortPlayersByPoints();
 // Sends a game event (3: this player retires) to the host.
 void NetSendGameEventToHost(int event, int argument);
+// Sends a game event of a kind and four values to every player, guaranteed.
+void NetSendGameEventToEverybody(int kind, int value_1, int value_2, int value_3, int value_4);
 // Asks the host, guaranteed, for the car of the player with that id to
 // watch; the answer comes back through FindCarInNetGameToWatch.
 void NetSendWatching(int player_id);

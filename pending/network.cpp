@@ -22,3 +22,6 @@ void RestoreNetCarMaterials() {}
 uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
+
+// The action replay's playback: the host tells the players of replay mode.
+void NetSendGameEventToEverybody(int, int, int, int, int) {}

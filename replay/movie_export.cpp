@@ -16,6 +16,7 @@
 #include "platform/utility.h"
 #include "race/race_options.h"
 #include "replay/replay.h"
+#include "sound/sound.h"
 
 int gMovie_export_state = kMovie_idle;
 
@@ -28,6 +29,15 @@ enum {
     kBanner_height = 200,
     kLast_movie_number = 999,
     kFailed_text = 284,
+    kStarting_text = 278,
+    kCreated_text = 277,
+    kExporting_text = 279,
+    kPaused_text = 281,
+    kSecond_line = 280,
+    kPause_sound_1 = 9003,
+    kPause_sound_2 = 5500,
+    kResume_sound = 9011,
+    kCompression_quality = 512,
     kMessage_kind = 4,
     kMessage_ms = 2000,
     kMessage_font = 4,
@@ -40,6 +50,9 @@ struct tMovie_export {
     int number;  // the next number tried
     int key_frame_due;
     int width, height;
+    int quality;  // looked up once; compression itself uses 512
+    int message_pending;
+    int message_text, message_line;  // game texts; line 0: none
     tMovie_writer* writer;
     std::vector<uint16_t> frame;
     char temp_file[kPath_capacity];
@@ -69,11 +82,18 @@ void Discard() {
     gExport.frame.shrink_to_fit();
 }
 
+void SetMessage(int text, int line) {
+    gExport.message_pending = 1;
+    gExport.message_text = text;
+    gExport.message_line = line;
+}
+
 void Fail() {
     DebugPrintf("movie export failed\n");
     const char* text = GetGameText(kFailed_text);
     ShowHeadupMessage(kMessage_kind, 0, kMessage_ms, kMessage_font, text != nullptr ? text : "");
     Discard();
+    ClearMovieMessage();
     gMovie_export_state = kMovie_idle;
 }
 
@@ -146,9 +166,34 @@ int Open(const br_pixelmap* screen) {
 
 }  // namespace
 
+int MovieQualityOf(const char* name) {
+    static const struct {
+        const char* name;
+        int quality;
+    } kQualities[] = {{"normal", 512}, {"min", 0}, {"low", 256}, {"high", 768}, {"max", 1023}, {"lossless", 1024}};
+    for (const auto& q : kQualities) {
+        if (name != nullptr && CompareNoCase(name, q.name) == 0) {
+            return q.quality;
+        }
+    }
+    return 256;
+}
+
+int GetMovieMessage(int* text, int* line) {
+    *text = gExport.message_text;
+    *line = gExport.message_line;
+    return gExport.message_pending;
+}
+
+void ClearMovieMessage() { gExport.message_pending = 0; }
+
+int GetMovieQuality() { return gExport.quality; }
+
 void InitMovieExport() {
     gExport.available = 1;
     gExport.number = 0;
+    gExport.quality = -1;
+    gExport.message_pending = 0;
     gMovie_export_state = kMovie_idle;
     gMovie_path_stub[0] = 0;
     gMovie_temp_path[0] = 0;
@@ -185,7 +230,19 @@ void StartStopMovieExport() {
     }
     if (gMovie_export_state == kMovie_exporting) {
         gExport.paused = !gExport.paused;
+        if (gExport.paused) {
+            StartSound(gInterface_outlet, kPause_sound_1);
+            StartSound(gInterface_outlet, kPause_sound_2);
+            SetMessage(kPaused_text, 0);
+        } else {
+            StartSound(gInterface_outlet, kResume_sound);
+            SetMessage(kExporting_text, 0);
+        }
     } else if (gMovie_export_state == kMovie_idle) {
+        SetMessage(kStarting_text, kSecond_line);
+        if (gExport.quality < 0) {
+            gExport.quality = MovieQualityOf(gMovie_quality);
+        }
         gMovie_export_state = kMovie_starting;
         gExport.paused = 0;
         gExport.accumulator = 0;
@@ -199,6 +256,7 @@ void CaptureMovieFrame(br_pixelmap* screen, uint32_t frame_time) {
     case kMovie_creating:
         if (Open(screen)) {
             gMovie_export_state = kMovie_setting_up;
+            SetMessage(kCreated_text, kSecond_line);
         } else {
             Fail();
         }
@@ -206,6 +264,7 @@ void CaptureMovieFrame(br_pixelmap* screen, uint32_t frame_time) {
     case kMovie_setting_up:
         if (AddBanner()) {
             gMovie_export_state = kMovie_exporting;
+            SetMessage(kExporting_text, 0);
         } else {
             Fail();
         }
@@ -251,5 +310,6 @@ void FinishMovieExport() {
         return;
     }
     Discard();
+    ClearMovieMessage();
     gMovie_export_state = kMovie_idle;
 }

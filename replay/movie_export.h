@@ -16,5 +16,14 @@ void StartStopMovieExport();
 // Not 0 from the start of an export to its end.
 int IsMovieExporting();
 int IsMovieExportPaused();
+// The message the head-up shows for the export: its game text and second
+// line (0 none); 0 when none is pending.
+int GetMovieMessage(int* text, int* line);
+void ClearMovieMessage();
+// A quality name's number (normal 512, min 0, low 256, high 768, max 1023,
+// lossless 1024; another name 256), and the one looked up for the export
+// (-1 before the first).
+int MovieQualityOf(const char* name);
+int GetMovieQuality();
 
 #endif

@@ -149,4 +149,44 @@ TEST_F(MovieExportTest, AFileThatCannotBeCreatedEndsTheExportAndLeavesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
 }
 
+TEST_F(MovieExportTest, TheMessagesFollowTheExportAndItsPauses) {
+    auto message = [] {
+        int text = 0, line = 0;
+        int pending = GetMovieMessage(&text, &line);
+        return std::vector<int>{pending, text, line};
+    };
+    StartStopMovieExport();
+    EXPECT_EQ(message(), (std::vector<int>{1, 278, 280}));
+    CaptureMovieFrame(screen_, 30);
+    CaptureMovieFrame(screen_, 30);
+    EXPECT_EQ(message(), (std::vector<int>{1, 277, 280}));
+    CaptureMovieFrame(screen_, 30);
+    ASSERT_EQ(gMovie_export_state, kMovie_exporting);
+    EXPECT_EQ(message(), (std::vector<int>{1, 279, 0}));
+    StartStopMovieExport();
+    EXPECT_EQ(IsMovieExportPaused(), 1);
+    EXPECT_EQ(message(), (std::vector<int>{1, 281, 0}));
+    StartStopMovieExport();
+    EXPECT_EQ(IsMovieExportPaused(), 0);
+    EXPECT_EQ(message(), (std::vector<int>{1, 279, 0}));
+    FinishMovieExport();
+    EXPECT_EQ(message()[0], 0);
+}
+
+TEST_F(MovieExportTest, AQualityNameIsLookedUpAndKept) {
+    const struct {
+        const char* name;
+        int quality;
+    } cases[] = {{"normal", 512}, {"min", 0},         {"low", 256},    {"high", 768},
+                 {"MAX", 1023},   {"lossless", 1024}, {"finest", 256}, {"", 256}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MovieQualityOf(c.name), c.quality) << c.name;
+    }
+    EXPECT_EQ(GetMovieQuality(), -1);
+    std::snprintf(gMovie_quality, kOption_string_capacity, "%s", "high");
+    StartStopMovieExport();
+    EXPECT_EQ(GetMovieQuality(), 768);
+    std::snprintf(gMovie_quality, kOption_string_capacity, "%s", "normal");
+}
+
 }  // namespace

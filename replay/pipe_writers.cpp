@@ -427,8 +427,8 @@ void PipePedAnimValue(const void* pedestrian, uint32_t before, uint32_t after) {
     PipeEvent(kPipe_ped_anim_value, H(pedestrian), {PipeValue(4, 0, before), PipeValue(4, 4, after)});
 }
 
-void PipeCarModelFlags(tCar_spec* car, int value) {
-    PipeEvent(kPipe_car_model_flags, H(car), {PipeValue(2, 0, (uint32_t)value)});
+void PipeCarModelFlags(const void* object, int value) {
+    PipeEvent(kPipe_car_model_flags, H(object), {PipeValue(2, 0, (uint32_t)value)});
 }
 
 void PipePointOffset(const float* point, const br_vector3* offset) {

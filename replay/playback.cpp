@@ -12,6 +12,7 @@
 #include "replay/pipe_search.h"
 #include "replay/replay.h"
 #include "sound/sonk.h"
+#include "world/effects.h"
 
 tReplay_state gReplay = {1.0f, 1, 1, 0, 0, 0, 0, 0};
 
@@ -341,6 +342,8 @@ void Jump(float rate, int n, const tReplay_steps* steps) {
     MoveReplay(n, steps);
     gReplay.jumping = 0;
     gReplay.rate = kept;
+    // The bodies in water now, for the splashes of the frames that follow.
+    RebuildImmersedBodies();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "replay/playback_handlers.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ai/drones.h"
@@ -13,8 +14,10 @@
 #include "cars/non_car_objects.h"
 #include "game/frame_render.h"
 #include "kit/actor.h"
+#include "kit/model.h"
 #include "physics/prax.h"
 #include "platform/errors.h"
+#include "platform/game_clock.h"
 #include "platform/shared_records.h"
 #include "race/race_state.h"
 #include "replay/pipe_search.h"
@@ -35,6 +38,9 @@ namespace {
 constexpr float kSpeed_factor = 2.1362956633198035e-6f;
 constexpr float kFacing_speed = 0.1f;
 constexpr float kPuff_offset_scale = 0.00125f;
+constexpr float kAngle_factor = 546.1166666666667f;
+constexpr uint32_t kMost_shade_entries = 600;
+constexpr float kHeight_factor = 846.6666666666667f;
 
 // The reader over an event, past its id.
 tPipe_reader Payload(const uint8_t* event, uint32_t* id) {
@@ -239,6 +245,81 @@ void TransformType(uint8_t* event, int forwards) {
     }
 }
 
+// An immersed body's record: its owner as the table knows it, its kind, its
+// water plane and its box.
+struct tImmersed_event {
+    void* owner;
+    int kind;
+    float plane_offset;
+    br_vector3 plane_normal;
+    br_bounds3 box;
+};
+
+bool ImmersedEventOf(const uint8_t* event, tImmersed_event* out) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    out->kind = r.U8();
+    r.Skip(3);
+    out->plane_offset = r.F32();
+    out->plane_normal = r.Vector();
+    out->box.min = r.Vector();
+    out->box.max = r.Vector();
+    tCollision_object* body = nullptr;
+    if (!Whole(r, "immersed body") || !ResolveLive(id, &body, "immersed body")) {
+        return false;
+    }
+    out->owner = ImmersedBodyOwner(body);
+    return out->owner != nullptr;
+}
+
+void RecordImmersed(const tImmersed_event& e) {
+    RecordImmersedBody(e.owner, e.kind, e.plane_offset, &e.plane_normal, &e.box);
+}
+
+// Shade changes of a car's model: each entry's change added to the top
+// (index) byte of its prepared vertex's colour word, and to the model's own
+// vertex when the model keeps its arrays. Every index is checked first.
+void VertexShadeBy(uint8_t* event, int sign) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    uint32_t count = r.U16();
+    r.Skip(6);
+    if (count > kMost_shade_entries) {
+        DebugPrintf("replay: vertex shade event holds too many entries; skipped\n");
+        return;
+    }
+    tPiped_vertex_shade entries[kMost_shade_entries];
+    for (uint32_t i = 0; i < count; i++) {
+        entries[i].vertex = r.U16();
+        entries[i].change = static_cast<int8_t>(r.U8());
+        r.Skip(1);
+    }
+    tCar_spec* car = nullptr;
+    if (!Whole(r, "vertex shade") || (car = CarOf(id, "vertex shade")) == nullptr) {
+        return;
+    }
+    br_model* model = car->car_model_actor != nullptr ? car->car_model_actor->model : nullptr;
+    br_prepared_model* prepared = model != nullptr ? model->prepared : nullptr;
+    if (prepared == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        if (entries[i].vertex >= prepared->nvertices) {
+            DebugPrintf("replay: vertex shade event names a vertex outside the model; skipped\n");
+            return;
+        }
+    }
+    bool keeps_arrays = (model->flags & BR_MODF_UPDATEABLE) != 0 && model->vertices != nullptr;
+    for (uint32_t i = 0; i < count; i++) {
+        br_prep_vertex* v = &prepared->vertices[entries[i].vertex];
+        uint32_t top = ((v->colour >> 24) + static_cast<uint32_t>(sign * entries[i].change)) & 0xffu;
+        v->colour = (v->colour & 0x00ffffffu) | top << 24;
+        if (keeps_arrays && v->source < model->nvertices) {
+            model->vertices[v->source].index = static_cast<br_uint8>(top);
+        }
+    }
+}
+
 // The payload after the id handed to one of the crush's own readers.
 void PlayRawPayload(uint8_t* event, void (*play)(const uint8_t* payload, size_t size)) {
     tPipe_reader r = ReplayEventReader(event);
@@ -316,6 +397,45 @@ void ReplayCarState(uint8_t** event) {
     car->sliding = (word & 0x800) != 0;
     car->gear = static_cast<int32_t>(word / 4096) - 1;
     car->light_flags = lights;
+}
+
+// The steering angle and the four wheel heights, by the writer's factors.
+void ReplayCarWheelValues(uint8_t** event) {
+    uint32_t id;
+    tPipe_reader r = Payload(*event, &id);
+    int angle = static_cast<int16_t>(r.U16());
+    int heights[4];
+    for (int& h : heights) {
+        h = static_cast<int8_t>(r.U8());
+    }
+    tCar_spec* car = nullptr;
+    if (!Whole(r, "wheel values") || (car = CarOf(id, "wheel values")) == nullptr) {
+        return;
+    }
+    car->anim_value_a = static_cast<float>(angle) / kAngle_factor;
+    float* values[4] = {&car->anim_value_c, &car->anim_value_d, &car->anim_value_e, &car->anim_value_f};
+    for (int i = 0; i < 4; i++) {
+        *values[i] = static_cast<float>(heights[i]) / kHeight_factor;
+    }
+}
+
+// On: a part's models two-sided; off: the car's faces back to their sides.
+void ReplayCarModelFlags(uint8_t** event) {
+    uint32_t id;
+    tPipe_reader r = Payload(*event, &id);
+    uint32_t value = r.U16();
+    if (!Whole(r, "model flags")) {
+        return;
+    }
+    br_actor* actor = nullptr;
+    tCar_spec* car = nullptr;
+    if (value != 0) {
+        if (ResolveLive(id, &actor, "model flags")) {
+            ReplayPartTwoSided(actor);
+        }
+    } else if (ResolveLive(id, &car, "model flags")) {
+        ReplayCarFacesRestored(car);
+    }
 }
 
 void ReplayCarDamage(uint8_t** event) { DamageBy(*event, 1); }
@@ -443,6 +563,9 @@ void ReplayFlamePiece(uint8_t** event) {
     }
 }
 
+void ReplayCarVertexShade(uint8_t** event) { VertexShadeBy(*event, 1); }
+void UnreplayCarVertexShade(uint8_t** event, uint8_t*) { VertexShadeBy(*event, -1); }
+
 void ReplayBodyWaterPlane(uint8_t** event) { WaterPlaneOf(*event, nullptr); }
 void UnreplayBodyWaterPlane(uint8_t** event, uint8_t* earlier) {
     if (earlier != nullptr) {
@@ -454,6 +577,25 @@ void UnreplayBodyWaterPlane(uint8_t** event, uint8_t* earlier) {
     tCollision_object* body = nullptr;
     if (Whole(r, "water plane") && ResolveLive(id, &body, "water plane")) {
         body->surface_level = kNo_surface_level;
+    }
+}
+
+void ReplayImmersedBody(uint8_t** event) {
+    tImmersed_event e;
+    if (ImmersedEventOf(*event, &e)) {
+        RecordImmersed(e);
+    }
+}
+void UnreplayImmersedBody(uint8_t** event, uint8_t* earlier) {
+    tImmersed_event e;
+    if (!ImmersedEventOf(*event, &e)) {
+        return;
+    }
+    tImmersed_event before;
+    if (earlier != nullptr && ImmersedEventOf(earlier, &before)) {
+        RecordImmersed(before);
+    } else {
+        ForgetImmersedBody(e.owner);
     }
 }
 
@@ -647,6 +789,21 @@ void SmashMaterial(uint8_t* event, int direction) {
     }
 }
 
+// A recorded throw of shrapnel: its entry by handle and its arguments whole.
+void SmashShrapnel(uint8_t* event, int direction) {
+    uint32_t id;
+    tPipe_reader r = Payload(event, &id);
+    tPipe_reader bytes = r.Sub(sizeof(tPiped_smash_pieces));
+    tPiped_smash_pieces record;
+    tShrapnel_spec* shrapnel = nullptr;
+    if (Whole(r, "smash shrapnel") && ResolveLive(id, &shrapnel, "smash shrapnel")) {
+        std::memcpy(&record, bytes.data + bytes.at, sizeof(record));
+        ReplaySmashPieces(GameClockMs(), shrapnel, &record, direction);
+    }
+}
+
+void ReplaySmashShrapnelEvent(uint8_t** event) { SmashShrapnel(*event, 1); }
+void UnreplaySmashShrapnelEvent(uint8_t** event, uint8_t*) { SmashShrapnel(*event, -1); }
 void ReplaySmashPieceShownEvent(uint8_t** event) { SmashPieceShown(*event, 1); }
 void UnreplaySmashPieceShownEvent(uint8_t** event, uint8_t*) { SmashPieceShown(*event, -1); }
 void ReplaySmashActorStateEvent(uint8_t** event) { SmashActorState(*event, 1); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -9,11 +10,18 @@
 #include "cars/test_car_test_support.h"
 #include "game/frame_render.h"
 #include "kit/actor.h"
+#include "kit/material.h"
 #include "kit/model.h"
 #include "physics/prax.h"
+#include "race/race_state.h"
 #include "replay/pipe_test_support.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
+#include "world/effects.h"
+#include "world/funks.h"
+#include "world/grooves.h"
+#include "world/oil_spills.h"
+#include "world/skid_marks.h"
 #include "world/sparks.h"
 
 namespace {
@@ -139,6 +147,21 @@ TEST_F(PlaybackTest, AtTheNewestEndPlayingForwardsPausesAndAtTheOldestBackwardsD
     MoveReplay(-1, nullptr);
     EXPECT_EQ(gPipe_replay_cursor, OldestPipeChunk());
     EXPECT_EQ(gReplay.rate, 0.0f);
+}
+
+TEST_F(PlaybackTest, AJumpMakesTheImmersedBodyTableAgain) {
+    int owner = 0;
+    br_vector3 up = {{0.0f, 1.0f, 0.0f}};
+    br_bounds3 box = {};
+    EndFrame(10);
+    EndFrame(20);
+    StartReplay();
+    for (auto jump : {JumpReplayToStart, JumpReplayToEnd}) {
+        RecordImmersedBody(&owner, 3, 1.0f, &up, &box);
+        ASSERT_NE(gImmersed_body_mask, 0u);
+        jump(nullptr);
+        EXPECT_EQ(gImmersed_body_mask, 0u);  // no body is in water now
+    }
 }
 
 TEST_F(PlaybackTest, AClassTwoEventWithoutAnEarlierOneIsSkippedBackwards) {
@@ -350,6 +373,297 @@ TEST_F(PlaybackTest, EachTypeForwardsThenBackwardsRestoresTheState) {
     BrActorFree(b);
     BrModelFree(whole);
     BrModelFree(broken);
+}
+
+// The slot and state types: frame one records state 0, frame two state 1.
+// Forwards each frame shows its own state; backwards, as the type's reverse
+// class allows, the frame before comes back, and past the first event the
+// state before any event.
+TEST_F(PlaybackTest, EachSlotTypeShowsItsFrameForwardsAndBackwards) {
+    enum { kForwards_only, kBack_a_frame, kBack_to_the_start };
+    br_actor* actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_material* material = BrMaterialAllocate("mark");
+    br_vector3 zero = {{0.0f, 0.0f, 0.0f}};
+    auto matrix = [](int k) {
+        br_matrix34 m;
+        BrMatrix34Identity(&m);
+        m.m[3][0] = 1.5f + k;
+        m.m[3][1] = -2.0f * k;
+        m.m[0][1] = 0.25f * k;
+        return m;
+    };
+    tShrapnel saved_shrapnel = gShrapnel[4];
+    tOil_spill saved_spill = gOil_spills[2];
+    tSkidmark saved_mark = gSkidmarks[5];
+    tExplosion saved_explosion = gExplosions[6];
+    tGroove_spec* saved_grooves = gGrooves;
+    int saved_groove_count = gGroove_count;
+    tFunk_spec* saved_funks = gFunks;
+    int saved_funk_count = gFunk_count;
+    gShrapnel[4].actor = actor;
+    gOil_spills[2].actor = actor;
+    gSkidmarks[5].actor = actor;
+    tGroove_spec grooves[2] = {};
+    tFunk_spec funks[2] = {};
+    gGrooves = grooves;
+    gGroove_count = 2;
+    gFunks = funks;
+    gFunk_count = 2;
+    br_model* shaded = BrModelAllocate("shaded", 3, 1);
+    for (int k = 0; k < 3; k++) {
+        shaded->faces[0].vertices[k] = static_cast<br_uint16>(k);
+        shaded->vertices[k].p = {{float(k), float(k == 2), 0.0f}};
+    }
+    shaded->flags |= BR_MODF_UPDATEABLE;
+    BrModelUpdate(shaded, BR_MODU_ALL);
+    ASSERT_NE(shaded->prepared, nullptr);
+    br_actor* shaded_actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
+    shaded_actor->model = shaded;
+    br_actor* saved_model_actor = player_.car_model_actor;
+    player_.car_model_actor = shaded_actor;
+    // The top byte of each prepared vertex's colour and the model vertex's own.
+    auto shades = [&] {
+        std::vector<float> v;
+        const br_prepared_model* p = shaded->prepared;
+        for (uint32_t i = 0; i < p->nvertices; i++) {
+            v.push_back(float(p->vertices[i].colour >> 24));
+            v.push_back(float(shaded->vertices[p->vertices[i].source].index));
+        }
+        return v;
+    };
+    int owner = 0;
+    tCollision_object immersed{};
+    immersed.owner = &owner;
+    immersed.owner_kind = 3;
+    auto immersed_offset = [&] {
+        for (int n = 0; n < kImmersed_body_count; n++) {
+            if ((gImmersed_body_mask & (1u << n)) && gImmersed_bodies[n].owner == &owner) {
+                return gImmersed_bodies[n].plane_offset;
+            }
+        }
+        return -1.0f;
+    };
+    // Wheel values in the writer's units, rounded: the recorded values are cut.
+    auto wheels = [&] {
+        std::vector<float> v = {std::round(player_.anim_value_a * 546.1166666666667f)};
+        for (float h : {player_.anim_value_c, player_.anim_value_d, player_.anim_value_e, player_.anim_value_f}) {
+            v.push_back(std::round(h * 846.6666666666667f));
+        }
+        return v;
+    };
+    struct tCase {
+        const char* name;
+        int reach;
+        std::function<void(int)> set;  // the live state k and its record
+        std::function<std::vector<float>()> state;
+    } cases[] = {
+        {"spark", kBack_to_the_start,
+         [&](int k) {
+             br_vector3 p = {{1.0f + k, 2.0f, 3.0f}};
+             AddPipedSpark(3, &p, &zero);
+             SetSparkFromReplay(3, &p, &zero);
+         },
+         [&] {
+             return std::vector<float>{float((gSpark_mask >> 3) & 1), gSparks[3].position.v[0]};
+         }},
+        {"shrapnel", kBack_to_the_start,
+         [&](int k) {
+             br_vector3 p = {{2.0f * k, 1.0f, -1.0f}};
+             AddPipedShrapnelSlot(4 | 0x8000, &p, 10 + k, material);
+             SetShrapnelFromReplay(4 | 0x8000, &p, 10 + k, material);
+         },
+         [&] {
+             bool shown = (gShrapnel_mask >> 4) & 1;
+             return std::vector<float>{float(shown), shown ? actor->t.t.mat.m[3][0] : 0.0f,
+                                       shown ? float(gShrapnel[4].age) : 0.0f};
+         }},
+        {"smoke puff", kBack_to_the_start,
+         [&](int k) {
+             br_vector3 p = {{gCamera_to_world.m[3][0] + 1.25f * (k + 1), gCamera_to_world.m[3][1],
+                              gCamera_to_world.m[3][2] - 0.5f}};
+             AddPipedSmokePuff(7, &p, 0.5f, 0.5f, k + 1);
+             SetSmokePuffFromReplay(7, k + 1, &p, 0.5f, 0.5f);
+         },
+         [&] {
+             bool shown = (gSmoke_puff_mask >> 7) & 1;
+             return std::vector<float>{float(shown), shown ? float(gSmoke_puffs[7].kind) : 0.0f,
+                                       shown ? gSmoke_puffs[7].position.v[0] : 0.0f,
+                                       shown ? gSmoke_puffs[7].size : 0.0f};
+         }},
+        {"oil spill", kBack_a_frame,
+         [&](int k) {
+             br_matrix34 m = matrix(k);
+             br_vector3 origin = {{0.0f, 1.0f * k, 0.0f}};
+             PipeOilSpill(2, &m, 0.4f + k, 0.001f, 100u + k, nullptr, &origin);
+             SetOilSpillFromReplay(2, &m, 0.4f + k, 0.001f, 100u + k, nullptr, &origin);
+         },
+         [&] {
+             return std::vector<float>{actor->t.t.mat.m[3][0], gOil_spills[2].full_size,
+                                       float(gOil_spills[2].start_time), gOil_spills[2].origin.v[1]};
+         }},
+        {"flame", kForwards_only,
+         [&](int k) {
+             AddPipedFlamePiece(2 * 16 + 1, 3 + k, 0.5f + k, 0.75f, 0.1f * k, -0.2f);
+             SetFlameFromReplay(2 * 16 + 1, 3 + k, 0.5f + k, 0.75f, 0.1f * k, -0.2f);
+         },
+         [&] {
+             const tSmoke_column& c = gSmoke_columns[2];
+             return std::vector<float>{float(c.flame_frame[1]), c.flame_width[1], c.flame_offset_x[1]};
+         }},
+        {"explosion", kBack_a_frame,
+         [&](int k) {
+             tExplosion e = {};
+             e.start_time = 500 + k;
+             e.frame_period = 40;
+             e.frame_count = 3;
+             e.scale = 1.0f + k;
+             e.offset = {{0.0f, 0.5f * k, 0.0f}};
+             PipeDebrisSpawn(6, &e);
+             SetExplosionFromReplay(6, &e);
+         },
+         [&] {
+             const tExplosion& e = gExplosions[6];
+             return std::vector<float>{float(e.start_time), e.scale, e.offset.v[1]};
+         }},
+        {"skid mark", kBack_to_the_start,
+         [&](int k) {
+             br_matrix34 m = matrix(k);
+             PipeSkidMark(5, &m, material);
+             SetSkidmarkFromReplay(5, &m, material);
+         },
+         [&] {
+             bool shown = actor->render_style == BR_RSTYLE_DEFAULT;
+             return std::vector<float>{float(shown), shown ? actor->t.t.mat.m[3][0] : 0.0f};
+         }},
+        {"groove transform", kBack_a_frame,
+         [&](int k) {
+             br_matrix34 m = matrix(k);
+             PipeGrooveTransform(1, &m, k, 1 - k, 0.5f * k, 2.0f);
+             ApplyGrooveReplayState(1, &m, k, 1 - k, 0.5f * k, 2.0f);
+         },
+         [&] {
+             return std::vector<float>{float(grooves[1].path_state), float(grooves[1].object_state),
+                                       grooves[1].path_hold, actor->t.t.mat.m[0][1]};
+         }},
+        {"groove flags", kBack_to_the_start,
+         [&](int k) {
+             PipeGrooveFlags(actor, k, 0x4);
+             if (k == 0) {
+                 SetGrooveFlags(actor, 0x4);
+             } else {
+                 ClearGrooveFlags(actor, 0x4);
+             }
+         },
+         [&] { return std::vector<float>{float(grooves[1].flags)}; }},
+        {"funk switched", kBack_to_the_start,
+         [&](int k) {
+             if (k == 0) {
+                 SuspendFunk(1);
+             } else {
+                 ResumeFunk(1);
+             }
+         },
+         [&] { return std::vector<float>{float(funks[1].flags & kFunk_switched_off)}; }},
+        {"actor transform", kBack_a_frame,
+         [&](int k) {
+             actor->t.t.mat = matrix(k);
+             PipeActorTransform(9, actor);
+         },
+         [&] {
+             return std::vector<float>{actor->t.t.mat.m[3][0], actor->t.t.mat.m[3][1], actor->t.t.mat.m[0][1]};
+         }},
+        {"wheel values", kBack_a_frame,
+         [&](int k) {
+             player_.anim_value_a = (100.3f + 10.0f * k) / 546.1166666666667f;
+             float* heights[4] = {&player_.anim_value_c, &player_.anim_value_d, &player_.anim_value_e,
+                                  &player_.anim_value_f};
+             for (int i = 0; i < 4; i++) {
+                 *heights[i] = (20.3f + 5.0f * i + 10.0f * k) / 846.6666666666667f;
+             }
+             const float values[4] = {player_.anim_value_c, player_.anim_value_d, player_.anim_value_e,
+                                      player_.anim_value_f};
+             PipeCarWheelValues(&player_, player_.anim_value_a, values);
+         },
+         wheels},
+        {"car vertex shade", kBack_to_the_start,
+         [&](int k) {
+             tPiped_vertex_shade entries[2] = {{0, static_cast<int8_t>(5 + k)}, {2, -3}};
+             AddPipedCarVertexShade(&player_, 0, 2, entries);
+             for (const tPiped_vertex_shade& e : entries) {
+                 br_prep_vertex* v = &shaded->prepared->vertices[e.vertex];
+                 uint32_t top = ((v->colour >> 24) + static_cast<uint32_t>(e.change)) & 0xffu;
+                 v->colour = (v->colour & 0x00ffffffu) | top << 24;
+                 shaded->vertices[v->source].index = static_cast<br_uint8>(top);
+             }
+         },
+         shades},
+        {"immersed body", kBack_to_the_start,
+         [&](int k) {
+             immersed.surface_level = 2.0f + k;
+             immersed.surface_normal = {{0.0f, 1.0f, 0.0f}};
+             AddPipedImmersedBody(&immersed, nullptr);
+             RecordImmersedBody(&owner, 3, immersed.surface_level, &immersed.surface_normal, &immersed.bounds);
+         },
+         [&] { return std::vector<float>{immersed_offset()}; }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPipeBuffer();
+        gAction_replay_playing = 0;
+        ResetShrapnel();
+        ResetSmokePuffs();
+        gImmersed_body_mask = 0;
+        actor->render_style = BR_RSTYLE_NONE;
+        BrMatrix34Identity(&actor->t.t.mat);
+        grooves[1] = {};
+        grooves[1].actor = actor;
+        funks[1] = {};
+        std::vector<float> initial = c.state();
+        EndFrame(5);
+        c.set(0);
+        EndFrame(10);
+        std::vector<float> first = c.state();
+        c.set(1);
+        EndFrame(20);
+        std::vector<float> second = c.state();
+        ASSERT_NE(first, second);
+        StartReplay();
+        JumpReplayToStart(nullptr);
+        MoveReplay(1, nullptr);
+        MoveReplay(1, nullptr);
+        EXPECT_EQ(c.state(), first);
+        MoveReplay(1, nullptr);
+        EXPECT_EQ(c.state(), second);
+        if (c.reach != kForwards_only) {
+            gReplay.rate = -1.0f;
+            MoveReplay(-1, nullptr);
+            EXPECT_EQ(c.state(), first);
+            if (c.reach == kBack_to_the_start) {
+                ASSERT_NE(initial, first);
+                MoveReplay(-1, nullptr);
+                EXPECT_EQ(c.state(), initial);
+            }
+        }
+        ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    }
+    ResetShrapnel();
+    ResetSmokePuffs();
+    gImmersed_body_mask = 0;
+    gShrapnel[4] = saved_shrapnel;
+    gOil_spills[2] = saved_spill;
+    gSkidmarks[5] = saved_mark;
+    gExplosions[6] = saved_explosion;
+    gSmoke_columns[2] = {};
+    gGrooves = saved_grooves;
+    gGroove_count = saved_groove_count;
+    gFunks = saved_funks;
+    gFunk_count = saved_funk_count;
+    player_.car_model_actor = saved_model_actor;
+    shaded_actor->model = nullptr;
+    BrActorFree(shaded_actor);
+    BrModelFree(shaded);
+    BrMaterialFree(material);
+    BrActorFree(actor);
 }
 
 TEST_F(PlaybackTest, ReplayModeNeedsABufferAndBeginsPausedAtTheNewestFrame) {

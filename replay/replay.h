@@ -276,7 +276,9 @@ void PipeLosePowerup(const void* powerup, tCar_spec* car);
 void PipePowerupEffect(const void* powerup, tCar_spec* car);
 void PipeGrooveOnOff(int groove, int value);
 void PipePedAnimValue(const void* pedestrian, uint32_t before, uint32_t after);
-void PipeCarModelFlags(tCar_spec* car, int value);
+// A model-flag change: value 1 a part's actor's models made two-sided, 0 a
+// car's faces back to their own sides (object: the actor or the car).
+void PipeCarModelFlags(const void* object, int value);
 void PipePointOffset(const float* point, const br_vector3* offset);
 // A drone shown (1) or hidden; its move along a section (section number,
 // speed and distance packed); its free move (speed, corner progress and

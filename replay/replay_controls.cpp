@@ -4,11 +4,15 @@
 
 #include <cmath>
 
+#include "ai/ai.h"
+#include "cars/car_frame.h"
+#include "commands/key_commands.h"
 #include "game/camera.h"
 #include "game/camera_clearance.h"
 #include "game/frame_render.h"
 #include "game/game_main.h"
 #include "game/headup.h"
+#include "network/network.h"
 #include "platform/game_clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_pointer.h"
@@ -16,6 +20,7 @@
 #include "platform/screen_modes.h"
 #include "platform/shared_records.h"
 #include "platform/utility.h"
+#include "race/race_options.h"
 #include "race/race_state.h"
 #include "replay/movie_export.h"
 #include "replay/pipe_buffer.h"
@@ -25,6 +30,7 @@
 #include "sound/sonk.h"
 #include "sound/sound.h"
 #include "world/effects.h"
+#include "world/grooves.h"
 #include "world/world.h"
 
 tReplay_controls gReplay_controls = {-1, -1, 0, 0, 0, 0, 0, 0.0f, 0, 0, 0, 0, 0};
@@ -81,6 +87,8 @@ enum {
     kRefused_font = 4,
     kProgress_steps = 10001,
     kProgress_period_ms = 50,
+    kGame_event_replay_on = 4,
+    kGame_event_replay_off = 5,
 };
 constexpr float kFast_rate = 1.2f;
 constexpr float kTop_rate = 8.0f;
@@ -108,7 +116,23 @@ void AfterStep(uint32_t) {
 
 const tReplay_steps kSteps = {Progress, nullptr, AfterStep};
 
+void TellPlayers(int event) {
+    if (gNet_mode == eNet_mode_host) {
+        NetSendGameEventToEverybody(event, 0, 0, 0, 0);
+    }
+}
+
+// The frame on screen drawn again, twice, before the view jumps.
+void RenderTwoFrames() {
+    RenderFrame();
+    RenderFrame();
+}
+
 void OnReplayStart() {
+    if (gMap_mode == 2) {
+        ToggleMap();
+    }
+    TellPlayers(kGame_event_replay_on);
     LoadReplayHeadupImages();
     C.last_frame_time = PDGetMilliseconds();
     gReplay.span_start = GetEarliestReplayTime();
@@ -133,13 +157,20 @@ void OnReplayEnd() {
     if (gRace_over_time == 0) {
         RecallCameraSetting(0);
     }
+    TellPlayers(kGame_event_replay_off);
     SetCameraMode(C.saved_camera_mode);
     HideMousePointer();
 }
 
+// Replay mode on or off: the opponents' physics set is made again.
+void OnReplayModeChange(int) { RequestOpponentPhysicsUpdate(); }
+
 void Toggle() {
     StopAllSounds();
-    if (!ToggleActionReplay(OnReplayStart, OnReplayEnd, nullptr, &kSteps, nullptr, nullptr)) {
+    if (gAction_replay_playing) {
+        RenderTwoFrames();
+    }
+    if (!ToggleActionReplay(OnReplayStart, OnReplayEnd, OnReplayModeChange, &kSteps, nullptr, nullptr)) {
         ShowHeadupMessage(kRefused_kind, 0, kRefused_ms, kRefused_font, GetGameText(kRefused_text));
     }
 }
@@ -270,7 +301,12 @@ void ProcessReplayControls(uint32_t frame_time) {
         gReplay.direction = 1;
         gReplay.paused = 0;
     } else if (Pressed(kKey_end_1) || Pressed(kKey_end_2)) {
+        RenderTwoFrames();
         JumpReplayToEnd(&kSteps);
+        // The car controls and grooves settle for a frame facing backwards.
+        gReplay.rate = -1.0f;
+        UpdateCarAnimations(gFrame_time);
+        ProcessGrooves();
         gReplay.rate = 0.0f;
         gReplay.direction = -1;
         gReplay.paused = 1;

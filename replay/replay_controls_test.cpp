@@ -7,6 +7,7 @@
 #include "platform/game_clock.h"
 #include "platform/keyboard_test_support.h"
 #include "platform/mouse_pointer.h"
+#include "race/race_options.h"
 #include "replay/pipe_test_support.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
@@ -144,6 +145,22 @@ TEST_F(ReplayControlsTest, TheReplayKeyLeavesTheReplayAndOpensItAgainOnANewPress
     EXPECT_EQ(gPipe_replay_cursor, PipeWritePosition());
     ToggleReplayOnKey();
     EXPECT_EQ(gAction_replay_playing, 1);
+}
+
+TEST_F(ReplayControlsTest, OpeningTheReplayLeavesTheMapView) {
+    Frame(-1);
+    Frame(20);
+    ASSERT_EQ(gAction_replay_playing, 0);
+    int saved_size = gScreen_size;
+    gMap_mode = 2;
+    std::memset(gKey_stamps, 0, sizeof(gKey_stamps));
+    ToggleReplayOnKey();
+    gKey_stamps[20] = 1;
+    ToggleReplayOnKey();
+    EXPECT_EQ(gAction_replay_playing, 1);
+    EXPECT_EQ(gMap_mode, 1);
+    gMap_mode = 0;
+    gScreen_size = saved_size;
 }
 
 TEST(ReplayButtonsTest, EachRectangleOfBothLayoutsIsItsKeyAndOutsideIsNone) {

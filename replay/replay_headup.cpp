@@ -1,16 +1,19 @@
 // The replay head-up, drawn over each replayed frame.
 #include "replay/replay_headup.h"
 
+#include "game/camera.h"
 #include "kit/pixelmap.h"
 #include "platform/draw_2d.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_pointer.h"
 #include "platform/palettes.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "platform/shared_records.h"
+#include "platform/utility.h"
 #include "replay/movie_export.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
@@ -29,8 +32,54 @@ const char* const kImage_names[kReplay_image_count] = {
     "REPLAY.PIX", "RBUTTONS.PIX", "REWSTART.PIX", "REW.PIX",    "REVPLAY.PIX", "PAUSE.PIX",
     "PLAY.PIX",   "FFWD.PIX",     "FWDEND.PIX",   "CAMERA.PIX", "RECORD.PIX",
 };
-enum { kShift_code = 0, kBlink_period_ms = 400, kBar_lines = 7 };
+enum {
+    kShift_code = 0,
+    kBlink_period_ms = 400,
+    kBar_lines = 7,
+    kCamera_name_text = 262,
+    kCamera_name_ms = 2000,
+    kHeadup_font = 4,
+    kText_gap = 4,
+    kMessage_rise = 64,
+    kLine_rise = 32,
+};
 const int kBar_palette_entries[4] = {4, 2, 82, 81};
+
+const char* Text(int number) {
+    const char* text = GetGameText(number);
+    return text != nullptr ? text : "";
+}
+
+// Text ending just left of the camera icon, over the view beside the panel.
+void DrawBesideCamera(const tReplay_layout& l, const tPixelmap_font* font, const char* text) {
+    int x = l.camera_x - kText_gap - GetTextWidthInFont(font, text);
+    DrawTextInFont(x < 0 ? 0 : x, l.camera_y, font, text);
+}
+
+// The camera's name beside its icon, or the export's message there.
+void DrawTexts(const tReplay_layout& l) {
+    const tPixelmap_font* font = &gPixelmap_fonts[kHeadup_font];
+    const char* name = ReplayCameraName(PDGetMilliseconds());
+    if (name != nullptr) {
+        DrawBesideCamera(l, font, name);
+    }
+    int text, line;
+    if (!IsMovieExporting() || !GetMovieMessage(&text, &line)) {
+        return;
+    }
+    if (gMovie_export_state == kMovie_exporting) {
+        if (name == nullptr) {
+            DrawBesideCamera(l, font, Text(text));
+        }
+        return;
+    }
+    int middle_x = gBack_screen->width / 2;
+    int middle_y = gBack_screen->height / 2;
+    DrawTextCentredInFont(middle_x, middle_y - kMessage_rise, font, Text(text));
+    if (line != 0) {
+        DrawTextCentredInFont(middle_x, middle_y - kLine_rise, font, Text(line));
+    }
+}
 
 void Draw(int image, int x, int y) {
     if (gReplay_images[image] != nullptr && gBack_screen != nullptr) {
@@ -71,6 +120,13 @@ void DisposeReplayHeadupImages() {
             picture = nullptr;
         }
     }
+}
+
+const char* ReplayCameraName(uint32_t now) {
+    if (now - gReplay_controls.camera_change_time >= kCamera_name_ms) {
+        return nullptr;
+    }
+    return Text(kCamera_name_text + gCamera_mode);
 }
 
 int ReplayModeImage() {
@@ -128,6 +184,7 @@ void RenderReplayHeadup() {
     if (gReplay_controls.camera_text) {
         Draw(kReplay_image_camera, l.camera_x, l.camera_y);
     }
+    DrawTexts(l);
     if (IsMovieExporting()) {
         return;
     }

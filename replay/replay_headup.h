@@ -35,6 +35,8 @@ extern const tReplay_layout gReplay_layouts[2];
 // Loads the images not loaded yet (a missing one is not drawn).
 void LoadReplayHeadupImages();
 void DisposeReplayHeadupImages();
+// The camera mode's name for 2000 ms after the camera changed, else null.
+const char* ReplayCameraName(uint32_t now);
 // The image of the mode shown now.
 int ReplayModeImage();
 // Where the progress bar's filled part ends for the replay clock.

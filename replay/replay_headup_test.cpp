@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/camera.h"
+#include "platform/utility.h"
 #include "replay/playback.h"
+#include "replay/replay_controls.h"
 #include "replay/replay_headup.h"
 
 namespace {
@@ -37,6 +40,21 @@ TEST_F(ReplayHeadupTest, TheProgressBarSpansTheReplayAndAnEmptySpanIsFull) {
     EXPECT_EQ(ReplayProgressX(443, 612, 9000, 1000, 5000), 612);
     EXPECT_EQ(ReplayProgressX(443, 612, 500, 1000, 5000), 443);
     EXPECT_EQ(ReplayProgressX(240, 306, 1000, 1000, 1000), 306);
+}
+
+TEST_F(ReplayHeadupTest, TheCameraNameShowsForTwoSecondsAfterAChange) {
+    tReplay_controls saved = gReplay_controls;
+    int saved_mode = gCamera_mode;
+    gCamera_mode = 1;
+    gReplay_controls.camera_change_time = 5000;
+    const char* name = ReplayCameraName(5000);
+    ASSERT_NE(name, nullptr);
+    const char* text = GetGameText(263);
+    EXPECT_STREQ(name, text != nullptr ? text : "");
+    EXPECT_NE(ReplayCameraName(6999), nullptr);
+    EXPECT_EQ(ReplayCameraName(7000), nullptr);
+    gCamera_mode = saved_mode;
+    gReplay_controls = saved;
 }
 
 }  // namespace

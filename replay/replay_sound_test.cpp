@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "race/race_options.h"
+#include "replay/movie_export.h"
 #include "replay/pipe_events.h"
 #include "replay/pipe_search.h"
 #include "replay/playback.h"
@@ -90,6 +93,34 @@ TEST_F(ReplaySoundTest, MovingBackPastASoundsEndStartsItAgain) {
     EXPECT_EQ(SonkCountChannelsInUse(gEffects_outlet), 0);
     MoveReplay(-1, nullptr);  // to 1640: its end reached
     EXPECT_EQ(SonkCountChannelsInUse(gEffects_outlet), 1);
+}
+
+TEST_F(ReplaySoundTest, PausingAMovieExportPlaysTwoSoundsAndResumingOne) {
+    ShutdownSound();
+    ResetSoundLayerForTests();
+    WriteBank(Sample(1, "T.WAV") + Sample(9003, "T.WAV") + Sample(5500, "T.WAV") + Sample(9011, "T.WAV"));
+    InitSound();
+    for (int id : {9003, 5500, 9011}) {
+        ASSERT_EQ(LoadSoundSample(id), 0) << id;
+    }
+    auto playing = [] {
+        std::set<uint32_t> ids;
+        for (tSonk_channel* c = gInterface_outlet->first_channel; c != nullptr; c = c->next) {
+            if (c->in_use && c->descriptor != nullptr) {
+                ids.insert(c->descriptor->id);
+            }
+        }
+        return ids;
+    };
+    InitMovieExport();
+    gMovie_export_state = kMovie_exporting;
+    StartStopMovieExport();
+    ASSERT_EQ(IsMovieExportPaused(), 1);
+    EXPECT_EQ(playing(), (std::set<uint32_t>{9003, 5500}));
+    StartStopMovieExport();
+    ASSERT_EQ(IsMovieExportPaused(), 0);
+    EXPECT_EQ(playing().count(9011), 1u);
+    gMovie_export_state = kMovie_idle;
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ struct tImmersed_body {
 };
 extern tImmersed_body gImmersed_bodies[kImmersed_body_count];
 extern uint32_t gImmersed_body_mask;
+// The owner the table knows the body by; null for a body it leaves out.
+void* ImmersedBodyOwner(tCollision_object* body);
 // Updates the owner's record, else takes a free one, else a random one.
 void RecordImmersedBody(void* owner, int kind, float plane_offset, const br_vector3* plane_normal,
                         const br_bounds3* box);

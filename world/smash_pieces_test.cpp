@@ -12,6 +12,7 @@
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "replay/pipe_test_support.h"
+#include "replay/playback.h"
 #include "replay/replay.h"
 #include "world/smash_test_support.h"
 #include "world/track.h"
@@ -191,6 +192,41 @@ TEST_F(SmashPiecesTest, ARecordedThrowPlaysForwardsAsThrownThenBackwardsEnds) {
     ReplaySmashPieces(thrown + 250, entry, &record, -1);
     EXPECT_EQ(InUse(), 0);
     gAction_replay_playing = 0;
+    DisposeActionReplay();
+    PDResetActionReplayBufferForTests();
+    HostSetMemoryStatusOverride(nullptr);
+    gRace_in_progress = 0;
+}
+
+TEST_F(SmashPiecesTest, AThrowInTheReplayIsThrownForwardsAndEndedBackwards) {
+    tShrapnel_spec spec = GhostParts();
+    tHost_memory_status status = {40000000, 1000, 0, 0};
+    HostSetMemoryStatusOverride(&status);
+    PDResetActionReplayBufferForTests();
+    gRace_in_progress = 1;
+    InitActionReplay();
+    auto end_frame = [](uint32_t t) { PipeEvent(kPipe_frame_time, 0, {PipeValue(4, 0, t)}); };
+    uint32_t thrown = GameClockMs();
+    end_frame(thrown - 40);
+    int group = gSmash_piece_group;
+    ASSERT_EQ(Throw(&spec, 42).size(), 3u);
+    end_frame(thrown);
+    ProcessDebrisPieces(1);
+    ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    JumpReplayToStart(nullptr);
+    MoveReplay(1, nullptr);
+    EXPECT_EQ(InUse(), 0);
+    MoveReplay(1, nullptr);
+    EXPECT_EQ(Matrices(group).size(), 3u);
+    gReplay.rate = -1.0f;
+    MoveReplay(-1, nullptr);
+    EXPECT_EQ(InUse(), 0);
+    // the entry gone: the event applies nothing
+    gReplay.rate = 1.0f;
+    ForgetReplayHandle(&spec);
+    MoveReplay(1, nullptr);
+    EXPECT_EQ(InUse(), 0);
+    ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
     DisposeActionReplay();
     PDResetActionReplayBufferForTests();
     HostSetMemoryStatusOverride(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/actor_utilities.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "platform/game_clock.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/random.h"
 #include "race/race_state.h"
@@ -278,11 +279,103 @@ void UpdateSplashSprites(br_matrix34* camera_to_world) {
     }
 }
 
+namespace {
+
+// The replay moves actors, not bodies: each replayed owner's last transform
+// and the replay time it was seen at, for its motion since.
+enum { kReplayed_motion_count = 32, kLongest_motion_ms = 1000 };
+struct tReplayed_motion {
+    const void* owner;
+    br_matrix34 matrix;
+    uint32_t time;
+};
+tReplayed_motion gReplayed_motion[kReplayed_motion_count];
+int gNext_replayed_motion = 0;
+
+// The velocity (world units a second) and the spin (radians a second, body
+// frame) from the owner's last transform to this one; false when it was not
+// seen a moment ago.
+bool MotionSince(const void* owner, const br_matrix34& now, br_vector3* velocity, br_vector3* spin) {
+    uint32_t clock = GameClockMs();
+    tReplayed_motion* entry = nullptr;
+    for (tReplayed_motion& m : gReplayed_motion) {
+        if (m.owner == owner) {
+            entry = &m;
+        }
+    }
+    if (entry == nullptr) {
+        entry = &gReplayed_motion[gNext_replayed_motion];
+        gNext_replayed_motion = (gNext_replayed_motion + 1) % kReplayed_motion_count;
+        entry->owner = owner;
+        entry->matrix = now;
+        entry->time = clock;
+        return false;
+    }
+    br_matrix34 before = entry->matrix;
+    uint32_t then = entry->time;
+    entry->matrix = now;
+    entry->time = clock;
+    uint32_t ms = clock >= then ? clock - then : then - clock;
+    if (ms == 0 || ms > kLongest_motion_ms) {
+        return false;
+    }
+    float per_second = 1000.0f / static_cast<float>(ms);
+    for (int i = 0; i < 3; i++) {
+        velocity->v[i] = (now.m[3][i] - before.m[3][i]) * per_second;
+    }
+    // The turn from the last frame to this one, d = now x before^T, is near
+    // the identity; its skew part gives the spin.
+    float d[3][3];
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) {
+            d[r][c] = now.m[r][0] * before.m[c][0] + now.m[r][1] * before.m[c][1] + now.m[r][2] * before.m[c][2];
+        }
+    }
+    spin->v[0] = 0.5f * (d[1][2] - d[2][1]) * per_second;
+    spin->v[1] = 0.5f * (d[2][0] - d[0][2]) * per_second;
+    spin->v[2] = 0.5f * (d[0][1] - d[1][0]) * per_second;
+    return true;
+}
+
+// In the replay: cars by their replayed transforms and water planes, the
+// other bodies by the immersed-body table and their owners' transforms.
+void SplashReplayedBodies(uint32_t frame_time) {
+    br_vector3 velocity, spin;
+    for (tCollision_object* body = PRAXFirstActiveObject(); body != nullptr; body = PRAXNextActiveObject(body)) {
+        const auto* car = body->owner_kind == kOwner_car_record ? static_cast<const tCar_spec*>(body->owner) : nullptr;
+        if (car == nullptr || car->driver <= 5 || body->surface_level == kNo_surface_level || body->actor == nullptr) {
+            continue;
+        }
+        const br_matrix34& m = body->actor->t.t.mat;
+        if (MotionSince(body->actor, m, &velocity, &spin)) {
+            SplashBody(body, &velocity, &spin, &body->surface_normal, body->surface_level, &body->bounds, &m,
+                       frame_time);
+        }
+    }
+    for (int n = 0; n < kImmersed_body_count; n++) {
+        const tImmersed_body& record = gImmersed_bodies[n];
+        // Only an actor owner has a transform of its own.
+        if (!(gImmersed_body_mask & (1u << n)) || record.owner == nullptr || record.plane_offset == kNo_surface_level ||
+            (record.kind != kImmersed_car && record.kind != kImmersed_recorded_body)) {
+            continue;
+        }
+        const br_matrix34& m = static_cast<const br_actor*>(record.owner)->t.t.mat;
+        if (MotionSince(record.owner, m, &velocity, &spin)) {
+            SplashBody(nullptr, &velocity, &spin, &record.plane_normal, record.plane_offset, &record.box, &m,
+                       frame_time);
+        }
+    }
+}
+
+}  // namespace
+
 void ProcessSplashes(uint32_t frame_time) {
     if (gSplash_image_count == 0) {
         return;
     }
-    if (!gAction_replay_playing) {
+    if (gAction_replay_playing) {
+        SplashReplayedBodies(frame_time);
+    } else {
         for (tCollision_object* body = PRAXFirstActiveObject(); body != nullptr; body = PRAXNextActiveObject(body)) {
             if (body->surface_level == kNo_surface_level || body->actor == nullptr || body->volume == nullptr ||
                 !(body->volume->gravity_multiplier < 1.0f)) {
@@ -327,6 +420,12 @@ int FindImmersedBody(const void* owner) {
 }
 
 }  // namespace
+
+void* ImmersedBodyOwner(tCollision_object* body) {
+    void* owner = nullptr;
+    int kind;
+    return body != nullptr && ImmersedOwner(body, &owner, &kind) ? owner : nullptr;
+}
 
 void ClearBodyImmersion(tCollision_object* body) {
     if (body == nullptr || body->surface_level == kNo_surface_level) {

@@ -94,6 +94,40 @@ TEST_F(SplashTest, ABodyPlungingStraightDownSplashesRoundTheCut) {
     }
 }
 
+// In the replay an immersed body's owner is moved by its recorded
+// transforms: its splashes come from that motion.
+TEST_F(SplashTest, InTheReplayAnImmersedOwnerSplashesFromItsReplayedMotion) {
+    gImmersed_body_mask = 0;
+    br_actor* owner = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    br_vector3 up{{0.0f, 1.0f, 0.0f}};
+    RecordImmersedBody(owner, kImmersed_recorded_body, 0.0f, &up, &box_);
+    uint32_t saved_time = gReplay_time;
+    gAction_replay_playing = 1;
+    const struct {
+        uint32_t time;
+        float z;
+        bool splashes;
+    } frames[] = {{5000, 0.0f, false},    // first seen: no motion yet
+                  {5040, 0.0f, false},    // still
+                  {5080, -0.2f, true},    // 5 units a second
+                  {5080, -0.2f, false},   // paused: no time passed
+                  {9000, -0.4f, false}};  // a jump: no motion
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.time);
+        UpdateSplashSprites(&gCamera_to_world);
+        UpdateSplashSprites(&gCamera_to_world);
+        ASSERT_EQ(gSplash_mask, 0u);
+        gReplay_time = f.time;
+        owner->t.t.mat.m[3][2] = f.z;
+        ProcessSplashes(40);
+        EXPECT_EQ(gSplash_mask != 0, f.splashes);
+    }
+    gAction_replay_playing = 0;
+    gReplay_time = saved_time;
+    gImmersed_body_mask = 0;
+    BrActorFree(owner);
+}
+
 // The immersed-body table and the bodies it stands for.
 class ImmersedBodyTest : public EffectsTest {
   protected:

@@ -463,6 +463,7 @@ tCollision_object* DetachBit(tCar_spec* car, br_actor* actor, const br_vector3* 
     b->record.car_ID = kNo_replay_id;
     bit->state = 2;
     MakeModelsTwoSided(actor);
+    PipeCarModelFlags(actor, 1);
     SetFree(b);
     if (corners != nullptr) {
         CentreBitModel(actor, corners);
@@ -512,6 +513,7 @@ tCollision_object* HangBitOnJointAs(tCar_spec* car, br_actor* actor, float push_
         }
     }
     MakeModelsTwoSided(actor);
+    PipeCarModelFlags(actor, 1);
     br_vector3 direction;
     if (CollideBodyWithOthers(body, gActive_objects, &direction, &gPhysics_callbacks) == 0) {
         // Not clear of other bodies: the part stays on the car.

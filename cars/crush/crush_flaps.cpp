@@ -263,6 +263,7 @@ namespace {
 
 void OpenFlap(br_actor* actor, tCar_spec* car, tFlapping_bit* flap) {
     MakeModelsTwoSided(actor);
+    PipeCarModelFlags(actor, 1);
     if (car->crush_data != nullptr) {
         car->crush_data->open_flap_count++;
     }

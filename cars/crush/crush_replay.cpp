@@ -212,3 +212,9 @@ void RestoreCarOriginalModels(tCar_spec* car) {
     FreeReplayModel(data->split_half_model_actor->model);
     RestoreCarModels(car);
 }
+
+void ReplayPartTwoSided(br_actor* actor) {
+    if (actor != nullptr) {
+        MakeModelsTwoSided(actor);
+    }
+}

@@ -144,4 +144,24 @@ TEST_F(CrushReplayTest, ASplitReplayedThenUndoneGivesBackTheOriginalModels) {
     EXPECT_EQ(list->models[0], originals[0]);
 }
 
+// A part's models made two-sided as when it opened; a car's faces then go
+// back to their own sides, the single-sided ones ('S') one-sided again.
+TEST_F(CrushReplayTest, ModelFlagsMakeAPartTwoSidedAndTheCarsFacesGoBack) {
+    tCar_spec* car = Car("ZIPPER.TXT");
+    br_model* model = Body(car);
+    std::vector<br_material*> single;
+    for (int f = 0; f < model->nfaces; f++) {
+        br_material* m = model->faces[f].material;
+        if (m != nullptr && m->identifier != nullptr && m->identifier[0] == 'S') single.push_back(m);
+    }
+    ASSERT_FALSE(single.empty());
+    for (br_material* m : single) ASSERT_EQ(m->flags & BR_MATF_TWO_SIDED, 0u);
+    ReplayPartTwoSided(car->car_model_actor);
+    for (br_material* m : single) EXPECT_NE(m->flags & BR_MATF_TWO_SIDED, 0u);
+    ReplayCarFacesRestored(car);
+    for (br_material* m : single) EXPECT_EQ(m->flags & BR_MATF_TWO_SIDED, 0u);
+    ReplayPartTwoSided(nullptr);
+    ReplayCarFacesRestored(nullptr);
+}
+
 }  // namespace

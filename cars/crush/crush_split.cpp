@@ -1068,6 +1068,7 @@ void RejoinSplitCar(tCar_spec* car) {
         BrActorRemove(data->split_half_actor);
     }
     RestoreCarFaces(car);
+    PipeCarModelFlags(car, 0);
     tCollision_shape* chain = nullptr;
     tCollision_shape** tail = &chain;
     for (int k = 0; k < data->crush_shape_count; k++) {
@@ -1116,4 +1117,10 @@ uint16_t SplitHalfId(const tCar_spec* car) {
     const tCrush_data* data = car != nullptr ? car->crush_data : nullptr;
     const tSplit_half* h = data != nullptr ? HalfOf(data->split_half_record) : nullptr;
     return h != nullptr && h->car == car ? h->record.car_ID : 0;
+}
+
+void ReplayCarFacesRestored(tCar_spec* car) {
+    if (car != nullptr) {
+        RestoreCarFaces(car);
+    }
 }
