@@ -82,23 +82,8 @@ void Turn(br_actor* actor, br_angle angle) {
 
 void DrawPickup(br_actor* actor, br_model* model, br_material* material, br_render_context* context, br_uint8 style,
                 int on_screen) {
-    tPickup* pickup = PickupOf(actor);
-    if (pickup != nullptr) {
-        uint32_t now = GameClockMs();
-        uint32_t since = now - pickup->last_render;
-        pickup->last_render = now;
-        if (pickup->made) {
-            Turn(actor, (br_angle)kMade_turn);
-            br_model* shown = gPickup_models[(now / kModel_period_ms) % kPickup_model_count];
-            if (shown != nullptr && shown != model) {
-                actor->model = shown;
-                model = shown;
-            }
-        } else if (since < 0x80000000u) {
-            Turn(actor, (br_angle)(since / 16 * 182));
-        }
-    }
-    BrModelDrawDefault(actor, model, material, context, style, on_screen);
+    SpinPickup(actor, GameClockMs());
+    BrModelDrawDefault(actor, actor->model != nullptr ? actor->model : model, material, context, style, on_screen);
 }
 
 void Hook(br_model* model) {
@@ -243,6 +228,24 @@ void LoadPickupModels() {
         }
     }
     PackedFile_Close(list);
+}
+
+void SpinPickup(br_actor* actor, uint32_t now) {
+    tPickup* pickup = PickupOf(actor);
+    if (pickup == nullptr) {
+        return;
+    }
+    uint32_t since = now - pickup->last_render;
+    pickup->last_render = now;
+    if (pickup->made) {
+        Turn(actor, (br_angle)kMade_turn);
+        br_model* shown = gPickup_models[(now / kModel_period_ms) % kPickup_model_count];
+        if (shown != nullptr) {
+            actor->model = shown;
+        }
+    } else if (since < 0x80000000u) {
+        Turn(actor, (br_angle)(since / 16 * 182));
+    }
 }
 
 br_model* PickupModel(int n) { return n >= 0 && n < kPickup_model_count ? gPickup_models[n] : nullptr; }
