@@ -69,8 +69,8 @@ void WriteWhenDue(const char* step) {
     }
     std::ofstream out(std::getenv(kResult_variable));
     out << (pickup != nullptr) << ' ' << gSeen_shown << ' '
-        << (pickup != nullptr && pickup->render_style == BR_RSTYLE_NONE) << ' ' << gGiven.calls << ' '
-        << gGiven.number << ' ' << gGiven.to_self << '\n';
+        << (pickup != nullptr && pickup->render_style == BR_RSTYLE_NONE) << ' ' << gGiven.calls << ' ' << gGiven.number
+        << ' ' << gGiven.to_self << '\n';
     out.close();
     std::_Exit(0);
 }

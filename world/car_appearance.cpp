@@ -181,8 +181,8 @@ void Flash(br_actor* actor, br_model* model, br_material* material, br_render_co
            int on_screen) {
     if (gFlash_tick == 1 && model->prepared != nullptr) {
         uint32_t t = GameClockMs() / 2;
-        uint32_t colour = (uint32_t)FlashChannel(t, 0) << 16 | (uint32_t)FlashChannel(t, 256) << 8 |
-                          (uint32_t)FlashChannel(t, -512);
+        uint32_t colour =
+            (uint32_t)FlashChannel(t, 0) << 16 | (uint32_t)FlashChannel(t, 256) << 8 | (uint32_t)FlashChannel(t, -512);
         br_prepared_model* prepared = model->prepared;
         for (br_uint32 v = 0; v < prepared->nvertices; v++) {
             prepared->vertices[v].colour = (prepared->vertices[v].colour & 0xff000000u) | colour;

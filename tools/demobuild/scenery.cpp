@@ -28,8 +28,8 @@ bool Scenery(tRecipe_state* state, const std::vector<std::string>& args) {
         br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
         std::string name;
         for (size_t c = 0; c < args[at].size(); c++) {
-            bool pound = (unsigned char)args[at][c] == 0xC2 && c + 1 < args[at].size() &&
-                         (unsigned char)args[at][c + 1] == 0xA3;
+            bool pound =
+                (unsigned char)args[at][c] == 0xC2 && c + 1 < args[at].size() && (unsigned char)args[at][c + 1] == 0xA3;
             name.push_back(pound ? '\xA3' : args[at][c]);
             c += pound ? 1 : 0;
         }

@@ -301,32 +301,32 @@ int LayMineFor(tCar_spec* car, const tMine_laying* laying, int may_touch) {
     }
     tCollision_object* body = gMines[slot].body;
     br_vector3 world = MinePosition(&gMines[slot]);
-        // A mine laid into a wall or a body is put back along the way and touched at once.
-        br_vector3 centre = V3(car->body->actor->t.t.mat.m[3][0], car->body->actor->t.t.mat.m[3][1],
-                               car->body->actor->t.t.mat.m[3][2]);
-        br_vector3 out = Sub(world, centre);
-        float length = Length(out);
-        if (length > 0.0f) {
-            br_vector3 reach = Scale(out, (length + kMine_gap) / length);
-            tCollision_face* faces = nullptr;
-            int count = GetCarCachedFaces(car, &faces);
-            br_vector3 normal, point;
-            float t = 100.0f;
-            bool hit = false;
-            if (faces != nullptr && count > 0 && NearestLineFaceHit(&centre, &reach, &normal, &t, &point, faces, count) &&
-                t < 1.0f) {
-                br_vector3 back = Scale(reach, -((1.0f - t) + 0.1f));
-                for (int a = 0; a < 3; a++) {
-                    body->actor->t.t.mat.m[3][a] += back.v[a];
-                }
-                body->matrix = body->actor->t.t.mat;
-                hit = true;
+    // A mine laid into a wall or a body is put back along the way and touched at once.
+    br_vector3 centre =
+        V3(car->body->actor->t.t.mat.m[3][0], car->body->actor->t.t.mat.m[3][1], car->body->actor->t.t.mat.m[3][2]);
+    br_vector3 out = Sub(world, centre);
+    float length = Length(out);
+    if (length > 0.0f) {
+        br_vector3 reach = Scale(out, (length + kMine_gap) / length);
+        tCollision_face* faces = nullptr;
+        int count = GetCarCachedFaces(car, &faces);
+        br_vector3 normal, point;
+        float t = 100.0f;
+        bool hit = false;
+        if (faces != nullptr && count > 0 && NearestLineFaceHit(&centre, &reach, &normal, &t, &point, faces, count) &&
+            t < 1.0f) {
+            br_vector3 back = Scale(reach, -((1.0f - t) + 0.1f));
+            for (int a = 0; a < 3; a++) {
+                body->actor->t.t.mat.m[3][a] += back.v[a];
             }
-            if (hit) {
-                TouchPowerupObject(body, car->body, 1.0f);
-            }
+            body->matrix = body->actor->t.t.mat;
+            hit = true;
         }
-        return slot;
+        if (hit) {
+            TouchPowerupObject(body, car->body, 1.0f);
+        }
+    }
+    return slot;
 }
 
 void BlowUpMine(int slot, uint32_t now) {

@@ -13,8 +13,8 @@
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/packed_file.h"
-#include "platform/storage.h"
 #include "platform/shared_records.h"
+#include "platform/storage.h"
 #include "platform/utility.h"
 #include "replay/playback.h"
 #include "replay/replay_handles.h"
@@ -36,8 +36,7 @@ int gPickup_count = 0;
 
 br_model* gPickup_models[kPickup_model_count];
 const char* const kPickup_model_names[kPickup_model_count] = {"PowArm", "PowPow", "PowOff"};
-const char* const kPickup_actor_files[kPickup_model_count] = {"&68powerup1.ACT", "&70powerup1.ACT",
-                                                             "&69powerup1.ACT"};
+const char* const kPickup_actor_files[kPickup_model_count] = {"&68powerup1.ACT", "&70powerup1.ACT", "&69powerup1.ACT"};
 const int kPickup_list_entries[kPickup_model_count] = {67, 68, 69};
 
 // The render records of tinted pick-up materials: words 133, 1, 190, the

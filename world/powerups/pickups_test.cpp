@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "host/test_folder.h"
 #include "kit/actor.h"
 #include "kit/material.h"
 #include "kit/model.h"
 #include "kit/registry.h"
 #include "platform/data_path_test_support.h"
-#include "host/test_folder.h"
 #include "platform/platform_test_support.h"
 #include "world/powerups/pickup_internal.h"
 #include "world/powerups/powerup_objects.h"

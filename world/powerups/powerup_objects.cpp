@@ -1,10 +1,10 @@
 // The power-up objects' start-up and race end.
+#include "world/powerups/powerup_objects.h"
 #include "kit/registry.h"
 #include "platform/errors.h"
 #include "platform/pixelmap_loading.h"
 #include "world/powerups/beam_internal.h"
 #include "world/powerups/pickup_internal.h"
-#include "world/powerups/powerup_objects.h"
 #include "world/powerups/tail_internal.h"
 
 void LoadPowerupModels() {

@@ -74,7 +74,7 @@ TEST_F(PowerupReplayTest, MinesPickupsAndBeamsPlayBothWays) {
         int move;
         int mine_shown, pickup_shown, beam_live;
     };
-    const tStep steps[] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 0, 1, 1},
+    const tStep steps[] = {{1, 0, 0, 0},  {1, 1, 0, 0},  {1, 0, 0, 0},  {1, 0, 1, 0}, {1, 0, 1, 1},
                            {-1, 0, 1, 0}, {-1, 0, 0, 0}, {-1, 1, 0, 0}, {-1, 0, 0, 0}};
     int n = 0;
     for (const tStep& step : steps) {

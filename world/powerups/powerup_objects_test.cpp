@@ -138,9 +138,8 @@ TEST_F(PowerupObjectsTest, AMineMessageIsDroppedWhenShortFromNoCarOrOutOfItsTabl
         bool laid;
     };
     const tCase cases[] = {
-        {"sound", 72, 3, 52, 5, true},       {"short", 40, 3, 52, 5, false},
-        {"slot 20", 72, 20, 52, 5, false},   {"power-up 98", 72, 3, 98, 5, false},
-        {"no car", 72, 3, 52, 6, false},
+        {"sound", 72, 3, 52, 5, true},        {"short", 40, 3, 52, 5, false},  {"slot 20", 72, 20, 52, 5, false},
+        {"power-up 98", 72, 3, 98, 5, false}, {"no car", 72, 3, 52, 6, false},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.what);

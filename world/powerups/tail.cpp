@@ -70,8 +70,8 @@ void BoxBody(tCollision_object* body, br_actor* actor, br_model* model, float ma
     body->actor = actor;
     body->mass = mass;
     float dx = box.max.v[0] - box.min.v[0], dy = box.max.v[1] - box.min.v[1], dz = box.max.v[2] - box.min.v[2];
-    body->inertia = V3(mass * (dy * dy + dz * dz) / 12.0f, mass * (dx * dx + dz * dz) / 12.0f,
-                       mass * (dx * dx + dy * dy) / 12.0f);
+    body->inertia =
+        V3(mass * (dy * dy + dz * dz) / 12.0f, mass * (dx * dx + dz * dz) / 12.0f, mass * (dx * dx + dy * dy) / 12.0f);
     body->owner_kind = kOwner_tail;
     body->surface_level = kNo_surface_level;
     body->faces_stamp = (uint16_t)(gFace_cache_stamp - 2);
@@ -213,8 +213,8 @@ void DropTail() {
     tCollision_object* root = &gTail_bodies[0];
     PRAXUnlinkObject(root);
     root->joint = nullptr;
-    br_vector3 velocity = gTail_car != nullptr && gTail_car->body != nullptr ? gTail_car->body->velocity
-                                                                             : V3(0.0f, 0.0f, 0.0f);
+    br_vector3 velocity =
+        gTail_car != nullptr && gTail_car->body != nullptr ? gTail_car->body->velocity : V3(0.0f, 0.0f, 0.0f);
     br_vector3 spin = V3(0.0f, 0.0f, 0.0f);
     PRAXAddMovingObject(root, &root->actor->t.t.mat, &velocity, &spin);
     br_vector3 at = V3(root->actor->t.t.mat.m[3][0], root->actor->t.t.mat.m[3][1], root->actor->t.t.mat.m[3][2]);
