@@ -142,16 +142,17 @@ void ApplyMineNetPhysics() {
     }
 }
 
-void ReceiveRepulseMessage(const uint8_t* contents) {
+int ReceiveRepulseMessage(const uint8_t* contents) {
     if (contents == nullptr || contents[0] != kRepulse_message_size) {
-        return;
+        return 0;
     }
     tByte_reader reader(contents, 2, kRepulse_message_size);
     int player_id = reader.S32();
     int powerup = reader.S32();
     tCar_spec* car = NetCarFromPlayerID(player_id);
     if (reader.fault || car == nullptr || powerup < 0 || powerup >= gNumber_of_powerups) {
-        return;
+        return 0;
     }
     RepulseFromNet(car, powerup);
+    return 1;
 }

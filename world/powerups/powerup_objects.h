@@ -64,9 +64,10 @@ void NetSendNearbyMines();
 // the table.
 void LayMineFromNet(const uint8_t* contents, int sender_id);
 // Message 35: another machine's repulse (player id, power-up number),
-// dropped when short, from no car or naming a power-up outside the table.
+// dropped when short, from no car or naming a power-up outside the table;
+// 1 when it was passed on.
 enum { kNet_repulse_contents_type = 35, kNet_mine_contents_type = 49, kRepulse_message_size = 12 };
-void ReceiveRepulseMessage(const uint8_t* contents);
+int ReceiveRepulseMessage(const uint8_t* contents);
 // Applies received mine states (at the physics step).
 void ApplyMineNetPhysics();
 // Blows up every mine laid by the car.
