@@ -125,8 +125,9 @@ bool ListedActor(tFile_handle list, int n, char* name, size_t size) {
     return name[0] != '\0';
 }
 
-br_model* ModelOfActorFile(const char* name) {
-    br_actor* actor = LoadActor(name);
+// The model of an actor file's actor (or of its first child with one);
+// the actor itself is not kept (its models are the registry's).
+br_model* ModelOfActor(br_actor* actor) {
     if (actor == nullptr) {
         return nullptr;
     }
@@ -134,8 +135,11 @@ br_model* ModelOfActorFile(const char* name) {
     for (br_actor* child = actor->children; model == nullptr && child != nullptr; child = child->next) {
         model = child->model;
     }
+    BrActorFree(actor);
     return model;
 }
+
+br_model* ModelOfActorFile(const char* name) { return ModelOfActor(LoadActor(name)); }
 
 // An actor file of the ACTORS folder that may be missing.
 br_model* ModelOfOptionalActorFile(const char* name) {
@@ -146,12 +150,7 @@ br_model* ModelOfOptionalActorFile(const char* name) {
     gAllow_open_to_fail = 1;
     br_actor* actor = BrActorLoad(path);
     gAllow_open_to_fail = allowed;
-    br_model* model = actor != nullptr ? actor->model : nullptr;
-    for (br_actor* child = actor != nullptr ? actor->children : nullptr; model == nullptr && child != nullptr;
-         child = child->next) {
-        model = child->model;
-    }
-    return model;
+    return ModelOfActor(actor);
 }
 
 }  // namespace
@@ -197,11 +196,10 @@ void CreatePowerupPickup(br_actor* actor) {
 }
 
 void LoadPickupModels() {
+    // looked up afresh: the registry may have changed since the last track
     bool missing = false;
     for (int i = 0; i < kPickup_model_count; i++) {
-        if (gPickup_models[i] == nullptr) {
-            gPickup_models[i] = BrModelFind(kPickup_model_names[i]);
-        }
+        gPickup_models[i] = BrModelFind(kPickup_model_names[i]);
         if (gPickup_models[i] == nullptr) {
             gPickup_models[i] = ModelOfOptionalActorFile(kPickup_actor_files[i]);
         }
