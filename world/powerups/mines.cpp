@@ -47,6 +47,8 @@ constexpr float kMine_gap = 0.15f;
 constexpr float kCrush_scale = 1.4285714f;
 constexpr float kDefault_mine_mass = 0.5f;
 constexpr uint32_t kBlown_up_ms = 1600;
+// Records of this driver kind or below are non-car objects.
+constexpr int kLast_non_car_driver = 5;
 
 tCollision_object gMine_bodies[kMine_count];
 br_actor* gMine_actors[kMine_count];
@@ -130,11 +132,13 @@ void Blast(tMine* mine, uint32_t now) {
     tCar_spec* car = mine->hit_car;
     mine->flags &= (uint8_t)~kMine_hit_car;
     mine->hit_car = nullptr;
-    if (car == nullptr || car->body == nullptr || FactorOf(car) > 1.0f || PlayerLeft(car) || car->race_flags[1]) {
+    if (car == nullptr || car->body == nullptr || FactorOf(car) > 1.0f || PlayerLeft(car)) {
         return;
     }
     float strength = mine->crush_strength;
-    CrushCarFromImpact(car, strength * 0.1f);
+    if (!car->race_flags[1]) {
+        CrushCarFromImpact(car, strength * 0.1f);
+    }
     if (gNet_mode == eNet_mode_client) {
         return;
     }
@@ -377,7 +381,7 @@ void TouchPowerupObject(tCollision_object* a, tCollision_object* b, float impact
         return;
     }
     tCar_spec* car = other->owner_kind == kOwner_car_record ? static_cast<tCar_spec*>(other->owner) : nullptr;
-    if (car != nullptr && car->driver > eDriver_non_car) {
+    if (car != nullptr && car->driver > kLast_non_car_driver) {
         if (FactorOf(car) <= 1.0f && !PlayerLeft(car)) {
             mine->hit_car = car;
             mine->crush_strength = car->crush_term * kCrush_scale;

@@ -91,23 +91,26 @@ TEST_F(PowerupObjectsTest, TheTwentyFirstMineReplacesTheArmedOneThatWouldEndSoon
 TEST_F(PowerupObjectsTest, ACarWhoseFirstFactorIsAboveOneSetsAMineOffUnharmed) {
     struct tCase {
         float factor;
-        bool harmed;
+        int no_unit_damage;
+        bool damaged, thrown;
     };
-    for (const tCase& c : {tCase{1.0f, true}, tCase{1.5f, false}}) {
-        SCOPED_TRACE(c.factor);
+    for (const tCase& c : {tCase{1.0f, 0, true, true}, tCase{1.5f, 0, false, false}, tCase{1.0f, 1, false, true}}) {
+        SCOPED_TRACE(c.factor + (float)c.no_unit_damage);
         ResetMines();
         std::memset(victim_.zorevu_units, 0, sizeof victim_.zorevu_units);
         victim_.body->velocity = {{0.0f, 0.0f, 0.0f}};
         victim_.power_up_factors[0] = c.factor;
+        victim_.race_flags[2] = c.no_unit_damage;
         tMine_laying laying = Laying(30.0f);
         int slot = LayMineFor(&layer_, &laying, 0);
         ASSERT_GE(slot, 0);
         TouchPowerupObject(gMines[slot].body, victim_.body, 1.0f);
         ProcessMines(GameClockMs());
         EXPECT_TRUE(gMines[slot].flags & kMine_blown_up);
-        EXPECT_EQ(DamageOf(victim_) > 0, c.harmed);
-        EXPECT_EQ(victim_.body->velocity.v[1] > 0.0f, c.harmed);
+        EXPECT_EQ(DamageOf(victim_) > 0, c.damaged);
+        EXPECT_EQ(victim_.body->velocity.v[1] > 0.0f, c.thrown);
     }
+    victim_.race_flags[2] = 0;
 }
 
 TEST_F(PowerupObjectsTest, KnocksSetAMineOffOnlyAboveItsThreshold) {
