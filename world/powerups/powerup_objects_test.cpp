@@ -116,12 +116,17 @@ TEST_F(PowerupObjectsTest, ACarWhoseFirstFactorIsAboveOneSetsAMineOffUnharmed) {
 TEST_F(PowerupObjectsTest, KnocksSetAMineOffOnlyAboveItsThreshold) {
     tMine_laying laying = Laying(30.0f, 0.5f);
     int slot = LayMineFor(&layer_, &laying, 0);
+    // laid moving into the world, 0.15 behind the car's rear
+    EXPECT_EQ(PRAXGetObjectState(gMines[slot].body), kSlot_moving);
+    EXPECT_NEAR(gMines[slot].body->actor->t.t.mat.m[3][2], 0.45f, 1e-5f);
     TouchPowerupObject(gMines[slot].body, nullptr, 0.4f);
     ProcessMines(GameClockMs());
     EXPECT_FALSE(gMines[slot].flags & kMine_blown_up);
     TouchPowerupObject(nullptr, gMines[slot].body, 0.6f);
     ProcessMines(GameClockMs());
     EXPECT_TRUE(gMines[slot].flags & kMine_blown_up);
+    EXPECT_EQ(PRAXGetObjectState(gMines[slot].body), 0);
+    EXPECT_EQ(gMines[slot].body->actor->render_style, BR_RSTYLE_NONE);
     // gone 1600 ms later
     ProcessMines(GameClockMs() + 1600);
     EXPECT_FALSE(gMines[slot].flags & kMine_in_use);
