@@ -8,13 +8,16 @@
 
 #include "host/test_folder.h"
 #include "kit/actor.h"
+#include "kit/kit_memory.h"
 #include "kit/material.h"
 #include "kit/model.h"
+#include "kit/pixelmap.h"
 #include "kit/registry.h"
 #include "platform/data_path_test_support.h"
 #include "platform/platform_test_support.h"
 #include "world/powerups/pickup_internal.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/powerups/tail_internal.h"
 
 namespace {
 
@@ -111,6 +114,44 @@ TEST_F(PickupTest, WithoutItsModelsAndThePickupListAMadePickupIsFatal) {
     data_path.Use(folder.path());
     EXPECT_NE(FatalMessage([&] { CreatePowerupPickup(actor_); }).find("POWRSHIT.TXT"), std::string::npos);
     ClearFatalError();
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up's objects need their picture and models: each missing one
+// is fatal, naming it.
+TEST(PowerupModels, EachMissingResourceIsFatalNamingIt) {
+    DataPathForTest data_path;
+    TempFolder folder("powerup_models");
+    data_path.Use(folder.path());
+    br_pixelmap* beam = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4, nullptr, 0);
+    beam->identifier = BrResStrDup(beam, "REPULSE.PIX");
+    br_model* link = BrModelAllocate("TAILLINK", 0, 0);
+    br_model* ball = BrModelAllocate("TAILBALL", 0, 0);
+    struct tCase {
+        bool picture, tail;
+        const char* named;
+    };
+    for (const tCase& c :
+         {tCase{false, false, "REPULSE.PIX"}, tCase{true, false, "TAILLINK"}, tCase{true, true, "SHITMINE.ACT"}}) {
+        if (c.picture) BrMapAdd(beam);
+        if (c.tail) {
+            BrModelAdd(link);
+            BrModelAdd(ball);
+        }
+        EXPECT_NE(FatalMessage([] { LoadPowerupModels(); }).find(c.named), std::string::npos) << c.named;
+        ClearFatalError();
+        BrMapRemove(beam);
+        BrModelRemove(link);
+        BrModelRemove(ball);
+    }
+    DisposeTail();
+    ClearBeams();
+    BrModelFree(link);
+    BrModelFree(ball);
+    BrPixelmapFree(beam);
 }
 
 }  // namespace
