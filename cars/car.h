@@ -307,6 +307,7 @@ struct tCar_spec : tVehicle_head {
     uint32_t oil_spills_touched;
     float ped_radius_squared;
     int32_t power_up_slots[kCar_power_up_slots];
+    br_pixelmap* camouflage_texture;  // forced onto every material by a power-up; null none
     int32_t upgrade_levels[kUpgrade_kinds];
     int32_t upgrade_maxima[kUpgrade_kinds];
     int32_t driver_sex;  // 0 "BOY", 1 "GIRL"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,15 +118,15 @@ TEST_F(AccessoryEditorTest, ADroppedPickupSavedAndReloadedIsThatPowerupsPickup) 
     ASSERT_EQ(SaveAccessories(), 1);
     LoadAccessories();
     EXPECT_EQ(LastNotice(), "Loading Additional Stuff");
-    int pickups = 0;
+    std::multiset<std::string> pickups;
     for (const std::string& name : ChildNames()) {
         // As the track reads a pick-up: '&', the mark 0xA3, the number.
         if (name.size() >= 4 && name[0] == '&' && static_cast<unsigned char>(name[1]) == 0xA3) {
-            EXPECT_EQ(name.substr(2, 2), "12") << name;
-            pickups++;
+            pickups.insert(name.substr(2, 2));
         }
     }
-    EXPECT_EQ(pickups, 1);
+    // the dropped one beside the demo track's own two
+    EXPECT_EQ(pickups, (std::multiset<std::string>{"12", "66", "86"}));
     EXPECT_NE(Child("&STAND"), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/utility.h"
 #include "race/race_state.h"
 #include "world/oil_spills.h"
+#include "world/powerups/powerup_objects.h"
 #include "world/smash.h"
 
 namespace {
@@ -57,6 +58,7 @@ bool HostOnly(int type) {
     case 30:
     case eNet_status_table:
     case 50:
+    case kNet_mine_contents_type:
     case kCrush_msg_bit_hangs:
     case kCrush_msg_bit_breaks:
     case kCrush_msg_bit_reattached:
@@ -300,6 +302,8 @@ void Handle(tNet_message* message, const tNet_contents* contents, const tNet_add
         StartOilSpillFromNet(reader.S32());
         break;
     case kNet_smash_contents_type: NetReceiveSmash(contents, contents[0]); break;
+    case kNet_repulse_contents_type: ReceiveRepulseMessage(contents); break;
+    case kNet_mine_contents_type: LayMineFromNet(contents, sender_id); break;
     case kNet_smash_pieces_contents_type: NetReceiveSmashPieces(contents, contents[0]); break;
     case kCrush_msg_car_impact: ReceiveCarImpact(contents, contents[0]); break;
     case kCrush_msg_bit_hangs: ReceiveBitHang(contents, contents[0]); break;

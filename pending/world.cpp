@@ -7,10 +7,8 @@
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
 
-void LoadPowerupModels() {}
 void LoadPowerups() {}
 void ResetPowerupsForRace() {}
-void DisposePowerupObjects() {}
 void CancelAllPowerups() {}
 void TogglePowerupDisplay() {}
 int gInstant_handbrake = 0;
@@ -18,29 +16,26 @@ int gSwapped_controls = 0;
 void SelectPreviousPowerup() {}
 void SelectNextPowerup() {}
 
-void InitPowerupPickupActor(br_actor*, int) {}
-void CreatePowerupPickup(br_actor*) {}
-
-void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
 void ProcessPowerups(uint32_t) {}
 void ProcessPowerupObjects(uint32_t) {}
 void DrawPowerupIcons(uint32_t) {}
 
-int IsCarCloaked(const tCar_spec*) { return 0; }
-void ForgetCloakedCar(tCar_spec*) {}
-void UncloakCar(tCar_spec*) {}
-
 float gOpponent_activity_factor = 1.0f;
-void ProcessMines(uint32_t) {}
 
 // Power-ups: given by the cheats, the edit keys and the smashes.
 void GivePowerup(tCar_spec*, int) {}
 const char* GetPowerupName(int) { return ""; }
 void ScheduleRespawn(br_actor*) {}
-void KickNonCarBody(tCollision_object*, int) {}
 
 // Pedestrians: the content sets' power-up file.
 void SetPowerupFileDefault() {}
 void SetPowerupFileBlood() {}
 void SetPowerupFileZombie() {}
 void SetPowerupFileAlien() {}
+
+// Power-up objects: the table's size and the repulse of another machine.
+int gNumber_of_powerups = 0;
+void RepulseFromNet(tCar_spec*, int) {}
+
+// Car appearance: the "-AFE" flash tick the visual effects' frame step sets.
+int32_t gFlash_tick = 0;

@@ -8,6 +8,7 @@
 #include "replay/replay.h"
 #include "replay/replay_handles.h"
 #include "world/effects.h"
+#include "world/powerups/powerup_objects.h"
 #include "world/sparks.h"
 
 uint8_t* gPipe_scratch = nullptr;
@@ -61,7 +62,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(68, 3), ReplayCarState, nullptr, nullptr),
     Play(Row(6, 3), ReplayCarWheelValues, nullptr, nullptr),
     Play(Row(12, 4), ReplayCarDamage, UnreplayCarDamage, nullptr),
-    Row(2, 4),
+    Play(Row(2, 4), ReplayPowerupAttachment, UnreplayPowerupAttachment, nullptr),
     Row(0, 2),
     Play(Row(24, 2), ReplaySpark, nullptr, ResetSparks),
     Play(Row(0, 2, ShrapnelSize), ReplayShrapnelSlot, nullptr, ResetShrapnel),
@@ -90,7 +91,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(0, 5, SmashFacesSize), ReplaySmashFacesEvent, UnreplaySmashFacesEvent, nullptr),
     Play(Row(4, 5), ReplaySmashActorReattachEvent, UnreplaySmashActorReattachEvent, nullptr),
     Play(Row(16, 5), ReplaySmashMaterialEvent, UnreplaySmashMaterialEvent, nullptr),
-    Row(12, 2),
+    Play(Row(12, 2), ReplayBeam, nullptr, ClearBeams),
     Row(0, 1, TotalSize),
     Row(16, 5),
     Row(80, 5),
@@ -118,9 +119,9 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(8, 1), ReplayDroneControlledMoveEvent, nullptr, nullptr),
     Row(4, 1),
     Row(88, 4),
-    Row(4, 5),
-    Row(48, 5),
-    Row(48, 5),
+    Play(Row(4, 5), ReplayPowerupObjectShown, UnreplayPowerupObjectShown, nullptr),
+    Play(Row(48, 5), ReplayMinePosition, UnreplayMinePosition, nullptr),
+    Play(Row(48, 5), ReplayMineRemoved, UnreplayMineRemoved, nullptr),
     Play(Row(2, 5), ReplayActorTransformType, UnreplayActorTransformType, nullptr),
     Play(Row(2, 1), ReplayOpponentMaterialised, nullptr, nullptr),
 };

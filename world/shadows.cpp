@@ -20,6 +20,7 @@
 #include "race/race_events.h"
 #include "race/race_options.h"
 #include "race/race_state.h"
+#include "world/car_appearance.h"
 #include "world/oil_spills.h"
 #include "world/world.h"
 

@@ -16,6 +16,7 @@
 #include "platform/utility.h"
 #include "race/race_events_test_support.h"
 #include "race/race_options.h"
+#include "world/car_appearance.h"
 #include "world/oil_spills.h"
 #include "world/track.h"
 #include "world/world.h"
@@ -214,6 +215,17 @@ TEST_F(ShadowTest, TheLevelAndTheCameraDecideWhichCarsCastOne) {
         Render();
         EXPECT_EQ(DarkPixels() > 0, c.shadow) << c.level << " " << c.z;
     }
+}
+
+TEST_F(ShadowTest, ACloakedCarCastsNone) {
+    PlaceCar(0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(CloakCar(car_.get()), 1);
+    Render();
+    EXPECT_EQ(DarkPixels(), 0);
+    UncloakCar(car_.get());
+    Render();
+    EXPECT_GT(DarkPixels(), 0);
+    ClearCloakedCars();
 }
 
 TEST_F(ShadowTest, ACeilingStopsTheShadowAndAtMostSixteenFacesAreCopied) {

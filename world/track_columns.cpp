@@ -218,6 +218,19 @@ br_actor* SeparateSmashableFaces(br_actor* actor, br_model* model) {
     return gSmash_faces_actor;
 }
 
+void SetUpPickupActor(br_actor* actor) {
+    const char* name = Name(actor);
+    if (name[0] != 0 && (unsigned char)name[1] == 0xA3) {
+        MakeAccessoryFullyLit(actor);
+        int n = TwoDigits(name + 2);
+        if (n >= 66 && n <= 85) {
+            InitPowerupPickupActor(actor, 0);
+        } else if (n == 86 || n == 87) {
+            CreatePowerupPickup(actor);
+        }
+    }
+}
+
 int SetUpAccessoryActor(br_actor* actor, tTrack_spec* spec) {
     RenameSmashActor(actor);
     const char* name = Name(actor);
@@ -265,15 +278,7 @@ int SetUpAccessoryActor(br_actor* actor, tTrack_spec* spec) {
         actor->type_data = nullptr;
         return 0;
     }
-    if (name[0] != 0 && (unsigned char)name[1] == 0xA3) {
-        MakeAccessoryFullyLit(actor);
-        int n = TwoDigits(name + 2);
-        if (n >= 66 && n <= 85) {
-            InitPowerupPickupActor(actor, 0);
-        } else if (n == 86 || n == 87) {
-            CreatePowerupPickup(actor);
-        }
-    }
+    SetUpPickupActor(actor);
     ForEachChild(actor, SetUpAccessoryActor, spec);
     return 0;
 }

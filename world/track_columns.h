@@ -34,6 +34,9 @@ void DisposeColumns(tTrack_spec* track_spec);
 // Walk callbacks of the grid's building.
 int SortActorIntoColumn(br_actor* actor, tTrack_spec* track_spec);
 int SetUpAccessoryActor(br_actor* actor, tTrack_spec* track_spec);
+// A power-up pick-up (its name's second byte 0xA3, then its number): fully
+// lit, and spinning (66 to 85) or cycling its models too (86, 87).
+void SetUpPickupActor(br_actor* actor);
 // Moves the faces of smashable materials of a model into the cell's
 // smashable-faces model (made on first use); that model's actor, or null.
 br_actor* SeparateSmashableFaces(br_actor* actor, br_model* model);

@@ -285,6 +285,7 @@ void LoadAccessoryFiles(const tTrack_spec* spec) {
     }
     for (br_actor* actor = gTrack_accessories_actor->children; actor != nullptr; actor = actor->next) {
         RenameSmashActor(actor);
+        SetUpPickupActor(actor);
     }
     if (gRoot_actor != nullptr) {
         BrActorAdd(gRoot_actor, gTrack_accessories_actor);

@@ -156,6 +156,12 @@ extern float gOpponent_activity_factor;
 // The mines' frame (AI clock, ms).
 void ProcessMines(uint32_t now);
 
+// The number of power-ups of the table.
+extern int gNumber_of_powerups;
+// Message 35: the repulse of power-up n used by the car on another machine
+// (the push alone; nothing is sent again).
+void RepulseFromNet(tCar_spec* car, int powerup);
+
 // Power-ups a smash hands out (stand-ins until the power-ups come).
 void GivePowerup(tCar_spec* car, int number);
 void ScheduleRespawn(br_actor* actor);

@@ -2,6 +2,8 @@
 // its own point (the accessories a track's smashable props stand among).
 //
 //   scenery PATH NAME MODEL X Y Z [NAME MODEL X Y Z]...
+//
+// A '£' in a name is written as the single byte 0xA3 (the pick-ups' mark).
 #include <string>
 #include <vector>
 
@@ -24,7 +26,14 @@ bool Scenery(tRecipe_state* state, const std::vector<std::string>& args) {
         br_model* model = BrModelAllocate(args[at + 1].c_str(), 0, 0);
         models.push_back(model);
         br_actor* actor = BrActorAllocate(BR_ACTOR_MODEL, nullptr);
-        actor->identifier = BrResStrDup(actor, args[at].c_str());
+        std::string name;
+        for (size_t c = 0; c < args[at].size(); c++) {
+            bool pound =
+                (unsigned char)args[at][c] == 0xC2 && c + 1 < args[at].size() && (unsigned char)args[at][c + 1] == 0xA3;
+            name.push_back(pound ? '\xA3' : args[at][c]);
+            c += pound ? 1 : 0;
+        }
+        actor->identifier = BrResStrDup(actor, name.c_str());
         actor->model = model;
         actor->t.type = BR_TRANSFORM_MATRIX34;
         BrMatrix34Identity(&actor->t.t.mat);
