@@ -2,45 +2,38 @@
 #include "world/world.h"
 #include "platform/data_files.h"
 #include "world/effects.h"
+#include "world/car_appearance.h"
+#include "world/powerups/powerup_objects.h"
 #include "world/smash.h"
 
-int32_t gPowerup_slots[100];
-int32_t gPowerup_gift_slots[20];
-
 void LoadPowerupModels() {}
-void LoadPowerups() {}
-void ResetPowerupsForRace() {}
 void DisposePowerupObjects() {}
-void CancelAllPowerups() {}
-void TogglePowerupDisplay() {}
-int gInstant_handbrake = 0;
-int gSwapped_controls = 0;
-void SelectPreviousPowerup() {}
-void SelectNextPowerup() {}
 
 void InitPowerupPickupActor(br_actor*, int) {}
 void CreatePowerupPickup(br_actor*) {}
 
 void TouchPowerupObject(tCollision_object*, tCollision_object*, float) {}
-void ProcessPowerups(uint32_t) {}
-void ProcessPowerupObjects(uint32_t) {}
-void DrawPowerupIcons(uint32_t) {}
 
 int IsCarCloaked(const tCar_spec*) { return 0; }
 void ForgetCloakedCar(tCar_spec*) {}
 void UncloakCar(tCar_spec*) {}
 
-float gOpponent_activity_factor = 1.0f;
 void ProcessMines(uint32_t) {}
 
-// Power-ups: given by the cheats, the edit keys and the smashes.
-void GivePowerup(tCar_spec*, int) {}
-const char* GetPowerupName(int) { return ""; }
-void ScheduleRespawn(br_actor*) {}
+// The smashes' kick of a non-car body.
 void KickNonCarBody(tCollision_object*, int) {}
 
-// Pedestrians: the content sets' power-up file.
-void SetPowerupFileDefault() {}
-void SetPowerupFileBlood() {}
-void SetPowerupFileZombie() {}
-void SetPowerupFileAlien() {}
+// Power-up objects and car appearance, called by the actions.
+int LayMine(tPowerup*, tCar_spec*) { return -1; }
+int gTail_state = 0;
+int AttachTail(tCar_spec*) { return 0; }
+void DropTail() {}
+void AddBeamEffect(uint32_t, tCar_spec*, tCar_spec*, const br_vector3*, const br_vector3*, float, float) {}
+void UpdateBeams(uint32_t) {}
+void ClearBeams() {}
+tCar_spec* gCloaked_cars[kMax_cloaked_cars];
+int gNumber_of_cloaked_cars = 0;
+void MakeCarTranslucent(tCar_spec*) {}
+void FreezeCarFunks(tCar_spec*) {}
+void PaintCarSolidGreen(tCar_spec*) {}
+void RefreshCloakedCars() {}
