@@ -191,6 +191,7 @@ void ReadPickupSets(const tPowerup_reader* r) {
     for (int s = 0; s < gNumber_of_pickup_sets; s++) {
         uint8_t* set = AllocateClearedEntries<uint8_t>(gNumber_of_powerups, kMem_powerup_array);
         gPickup_sets[s] = set;
+        // The count is of values: a run "-n t" takes two of them.
         int count = ReadCountIn(r, 0, 2 * kMax_powerups);
         for (int e = 0; e < count; e++) {
             int v = ReadInt(r);
@@ -198,6 +199,7 @@ void ReadPickupSets(const tPowerup_reader* r) {
             if (v < 0) {
                 run = -v;
                 first = ReadInt(r);
+                e++;
             }
             if (first < 0 || run > gNumber_of_powerups || first + run > gNumber_of_powerups) {
                 Fault(r);
