@@ -172,12 +172,17 @@ void LoseWhere(tCar_spec* car, uint8_t wanted, uint8_t skipped) {
 
 int ControlsBlocked() { return gChat_typing != 0; }
 
+// Gifts come only in network games: outside them no draw is taken, so
+// that a race's other random draws do not depend on the gift clock.
 void ProcessGifts(uint32_t now) {
+    if (gNet_mode == 0) {
+        return;
+    }
     if (gNext_gift_time == 0) {
         gNext_gift_time = now + RandomIntInRange(gGift_interval_min, gGift_interval_diz);
         return;
     }
-    if (gNet_mode == 0 || gRace_over_time != 0 || ControlsBlocked() || !NetGameGivesGifts() ||
+    if (gRace_over_time != 0 || ControlsBlocked() || !NetGameGivesGifts() ||
         now <= gNext_gift_time || gNumber_of_gift_powerups == 0) {
         return;
     }
