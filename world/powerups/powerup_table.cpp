@@ -165,14 +165,15 @@ void ReadEntry(const tPowerup_reader* r, tPowerup* p) {
 }
 
 // A random power-up (row 4) must name power-ups that exist, and none of them
-// may be another random power-up, or giving one would never end.
+// may be a random power-up, or giving one might never end; one naming none
+// gives nothing.
 void CheckRandomEntries(const tPowerup_reader* r, const int* lines) {
     for (int n = 0; n < gNumber_of_powerups; n++) {
         const tPowerup* p = &gPowerups[n];
         if (p->action_row != 4) {
             continue;
         }
-        bool bad = p->int_param_count == 0;
+        bool bad = false;
         for (int i = 0; i < p->int_param_count && !bad; i++) {
             int k = p->int_params[i];
             bad = k < 0 || k >= gNumber_of_powerups || gPowerups[k].action_row == 4;
