@@ -185,7 +185,7 @@ void LoadGeneralParameters() {
     FillGeometricTable(gArmour_level_factors, firsts[0], ratios[0]);
     FillGeometricTable(gPower_level_factors, firsts[1], ratios[1]);
     FillGeometricTable(gOffensive_level_factors, firsts[2], ratios[2]);
-    gNet_time_bonus_powerup = ReadLineInt(file);                     // 57
+    gNet_time_bonus_powerup = ReadLineInt(file);                    // 57
     ReadLineIntArray(file, kSkill_level_count, gStarting_credits);  // 58
     ReadLineIntArray(file, 5, unused);                              // 59
     ReadFloatRow(file, gGeneral_recovery_prices.recovery_cost);     // 60, 61
@@ -195,7 +195,7 @@ void LoadGeneralParameters() {
     }
     ReadLineIntArray(file, 8, unused);                               // 68
     gTinted_poly_time_ms = WholeNumber(ReadLineInt(file) * 1000.0);  // 69
-    gPickup_respawn_ms = WholeNumber(ReadLineInt(file) * 1000.0);      // 70
+    gPickup_respawn_ms = WholeNumber(ReadLineInt(file) * 1000.0);    // 70
     ReadLineInt(file);                                               // 71
     SkipCountedLines(file);                                          // 72
     gDefault_gravity_multiplier = ReadLineFloat(file);               // 73
@@ -212,8 +212,8 @@ void LoadGeneralParameters() {
     }
     gTail_link_count = ReadLineInt(file);   // 80
     gTail_link_mass = ReadLineFloat(file);  // 81
-    gTail_ball_mass = ReadLineFloat(file);       // 82
-    gMine_mass = ReadLineFloat(file);  // 83
+    gTail_ball_mass = ReadLineFloat(file);  // 82
+    gMine_mass = ReadLineFloat(file);       // 83
 }
 
 void FinishLoadingGeneral() {

@@ -1,8 +1,8 @@
 // Placeholders for track world, power-up and effect functions not built yet.
 #include "world/world.h"
 #include "platform/data_files.h"
-#include "world/effects.h"
 #include "world/car_appearance.h"
+#include "world/effects.h"
 #include "world/powerups/powerup_objects.h"
 #include "world/smash.h"
 

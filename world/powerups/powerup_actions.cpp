@@ -494,7 +494,7 @@ int GotUpgrade(tPowerup* p, tCar_spec* car, int maxima) {
     }
     if (changed == 0) {
         int column = gNet_mode != 0 && gNet_current_game != nullptr ? kSkill_level_count + gNet_current_game->type
-                                                                     : gSkill_level;
+                                                                    : gSkill_level;
         if (column >= 0 && column < kGeneral_column_count) {
             gRace_events.award_credits(static_cast<int>(gUpgrade_powerup_credits[maxima][column]));
         }

@@ -131,8 +131,8 @@ int DrawHeldRow(uint32_t now, int draw) {
         } else {
             char text[32];
             int kind = IconText(p, now, text, sizeof text);
-            int width = text[0] != 0 ? layout->powerup_text_offset + GetTextWidthInFont(&gPixelmap_fonts[kind], text)
-                                     : 0;
+            int width =
+                text[0] != 0 ? layout->powerup_text_offset + GetTextWidthInFont(&gPixelmap_fonts[kind], text) : 0;
             x += width + layout->held_icon_gap;
         }
     }

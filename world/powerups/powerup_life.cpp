@@ -20,8 +20,8 @@
 #include "race/race_options.h"
 #include "race/race_state.h"
 #include "replay/pipe_buffer.h"
-#include "replay/playback.h"
 #include "replay/pipe_search.h"
+#include "replay/playback.h"
 #include "replay/replay.h"
 #include "world/car_appearance.h"
 #include "world/powerups/powerup_net.h"
@@ -182,8 +182,8 @@ void ProcessGifts(uint32_t now) {
         gNext_gift_time = now + RandomIntInRange(gGift_interval_min, gGift_interval_diz);
         return;
     }
-    if (gRace_over_time != 0 || ControlsBlocked() || !NetGameGivesGifts() ||
-        now <= gNext_gift_time || gNumber_of_gift_powerups == 0) {
+    if (gRace_over_time != 0 || ControlsBlocked() || !NetGameGivesGifts() || now <= gNext_gift_time ||
+        gNumber_of_gift_powerups == 0) {
         return;
     }
     gNext_gift_time = now + RandomIntInRange(gGift_interval_min, gGift_interval_diz);
@@ -237,8 +237,9 @@ int IsPowerupRefused(int n) {
     if (p == nullptr) {
         return 1;
     }
-    return (GetPedCount() < 1 && (p->flags & kPowerup_needs_peds)) || (gNet_mode != 0 && (p->flags & kPowerup_not_in_net)) ||
-           (gNet_mode == 0 && n == 97) || (!gFlame_thrower_on && n == 91) || (!gMines_on && (n == 52 || n == 96)) ||
+    return (GetPedCount() < 1 && (p->flags & kPowerup_needs_peds)) ||
+           (gNet_mode != 0 && (p->flags & kPowerup_not_in_net)) || (gNet_mode == 0 && n == 97) ||
+           (!gFlame_thrower_on && n == 91) || (!gMines_on && (n == 52 || n == 96)) ||
            (gGore_level > 0 && (n == 4 || n == 57));
 }
 

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "network/network.h"
 #include "platform/keyboard_test_support.h"
 #include "replay/pipe_events.h"
 #include "replay/pipe_search.h"
 #include "replay/pipe_test_support.h"
 #include "replay/playback.h"
 #include "replay/replay.h"
+#include "world/powerups/powerup_net.h"
 #include "world/powerups/powerup_test_support.h"
 
 namespace {
@@ -253,6 +255,49 @@ TEST_F(PowerupLifeTest, AnExpiredTimedPowerupEndsAndItsIconShrinksOut) {
     p.icon = nullptr;
 }
 
+// Contents 22 as the sender writes them: size, type, two bytes, player id,
+// power-up, time, sub-kind.
+std::vector<uint8_t> PowerupContents(int player, int n, int time, int sub_kind, int size = 20) {
+    std::vector<uint8_t> c(24, 0);
+    c[0] = (uint8_t)size;
+    c[1] = kNet_powerup_contents_type;
+    int values[4] = {player, n, time, sub_kind};
+    for (int v = 0; v < 4; v++) {
+        for (int b = 0; b < 4; b++) c[4 + 4 * v + b] = (uint8_t)(values[v] >> (8 * b));
+    }
+    return c;
+}
+
+TEST_F(PowerupLifeTest, AReceivedPowerupRunsOnTheSendersCarAndBadMessagesAreDropped) {
+    PowerupCar sender;
+    sender.driver = eDriver_net_human;
+    int saved_count = gNet_player_count;
+    tNet_player saved_player = gNet_players[0];
+    gNet_player_count = 1;
+    gNet_players[0].id = 7;
+    gNet_players[0].car = &sender;
+    gRace_in_progress = 1;
+    gNet_mode = 3;
+    Logged(40, 10, 0);
+    const std::vector<uint8_t> bad[] = {
+        PowerupContents(7, 40, 5000, 0, 16),  // the wrong size
+        PowerupContents(9, 40, 5000, 0),      // a player without a car
+        PowerupContents(7, 100, 5000, 0),     // outside the table
+        PowerupContents(7, 40, 5000, 3),      // no such sub-kind
+    };
+    for (const std::vector<uint8_t>& c : bad) ReceivePowerupMessage(c.data());
+    EXPECT_EQ(gLog, std::vector<std::string>{});
+    ReceivePowerupMessage(PowerupContents(7, 40, 5000, 0).data());
+    EXPECT_EQ(gLog, std::vector<std::string>{"got 40"});
+    EXPECT_EQ(sender.power_up_slots[40], (int32_t)(gFrame_start_time + gFrame_time + 5000));
+    ReceivePowerupMessage(PowerupContents(7, 40, 0, 2).data());
+    EXPECT_EQ(gLog.back(), "lose 40");
+    EXPECT_EQ(sender.power_up_slots[40], 0);
+    gRace_in_progress = 0;
+    gNet_player_count = saved_count;
+    gNet_players[0] = saved_player;
+}
+
 // Recorded gains and losses played forwards run got then lose, and
 // backwards lose then got.
 class PowerupReplayTest : public PipeTest {
@@ -319,9 +364,9 @@ TEST_F(PowerupReplayTest, AGainAndALossPlayForwardsAndBackwards) {
 TEST_F(PowerupReplayTest, EventsNamingNoPowerupOrNoCarApplyNothing) {
     tPowerup& p = table_.Entry(45, 0, 0, -1);
     p.got_action = LoggedGot;
-    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{120, 0, 0, 0, 0, 0, 0, 0},
-                                              std::vector<uint8_t>{45, 0, 0, 0, 9, 9, 0, 0},
-                                              std::vector<uint8_t>{45, 0, 0, 0, 0, 0}}) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{120, 0, 0, 0, 0, 0, 0, 0}, std::vector<uint8_t>{45, 0, 0, 0, 9, 9, 0, 0},
+          std::vector<uint8_t>{45, 0, 0, 0, 0, 0}}) {
         std::vector<uint8_t> event = bytes;
         ApplyPipedEvent(kPipe_lose_powerup, event.data(), (uint32_t)event.size());
     }

@@ -13,8 +13,9 @@ namespace {
 
 // One entry's lines: name, icon, frame set, seconds, hold, row, floats,
 // ints, mask, camera sequence, flags.
-std::string Entry(const std::string& name, int seconds = -1, int hold = 0, int row = 55, const std::string& floats = "0",
-                  const std::string& ints = "0", int frame = 0, const std::string& icon = "none") {
+std::string Entry(const std::string& name, int seconds = -1, int hold = 0, int row = 55,
+                  const std::string& floats = "0", const std::string& ints = "0", int frame = 0,
+                  const std::string& icon = "none") {
     return name + "\n" + icon + "\n" + std::to_string(frame) + "\n" + std::to_string(seconds) + "\n" +
            std::to_string(hold) + "\n" + std::to_string(row) + "\n" + floats + "\n" + ints + "\n0\n-1\n0\n";
 }
