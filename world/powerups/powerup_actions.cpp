@@ -39,7 +39,6 @@
 #include "world/powerups/powerups.h"
 #include "world/world.h"
 
-float gOpponent_speed_factor = 1.0f;
 float gCop_speed_factor = 1.0f;
 float gCar_contact_factor = 0.0f;
 int gKey_poll_flag = 0;
@@ -259,7 +258,7 @@ tCar_spec* TurboOpponent() {
     return nullptr;
 }
 int GotOpponentSpeed(tPowerup* p, tCar_spec*) {
-    gOpponent_speed_factor = F(p, 0);
+    gOpponent_activity_factor = F(p, 0);
     tCar_spec* turbo = TurboOpponent();
     tPowerup* boost = PowerupOf(kTurbo_powerup);
     if (turbo != nullptr && boost != nullptr) {
@@ -271,7 +270,7 @@ void LoseOpponentSpeed(tPowerup*, tCar_spec*) {
     if (tCar_spec* turbo = TurboOpponent()) {
         EndBoost(turbo);
     }
-    gOpponent_speed_factor = 1.0f;
+    gOpponent_activity_factor = 1.0f;
 }
 
 int GotCopSpeed(tPowerup* p, tCar_spec*) {

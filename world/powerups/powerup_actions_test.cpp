@@ -39,7 +39,7 @@ TEST_F(PowerupActionsTest, TheHarnessListsWhatEachRowSets) {
         {5, {"car"}},
         {6, {"gKey_poll_flag"}},
         {8, {"timer frozen"}},
-        {14, {"gOpponent_speed_factor"}},
+        {14, {"gOpponent_activity_factor"}},
         {16, {"gGravity_multiplier"}},
         {23, {"gPed_no_kill"}},
         {28, {"gInstant_handbrake"}},

@@ -107,7 +107,7 @@ inline void ResetPowerupActionGlobals() {
     gPed_no_kill = gPed_attraction = gPed_freeze = gPed_ray_immunity = 0;
     gPed_move_111 = gPed_move_31 = gPed_move_112 = gPed_exploding = gPed_giblets = 0;
     gPed_twitch_factor = 0.0f;
-    gOpponent_speed_factor = gCop_speed_factor = 1.0f;
+    gOpponent_activity_factor = gCop_speed_factor = 1.0f;
     gGravity_multiplier = gDefault_gravity_multiplier;
     gCar_contact_factor = 0.0f;
     gKey_poll_flag = gRace_timing_flag = gInstant_handbrake = gSwapped_controls = 0;
@@ -175,7 +175,7 @@ inline tPowerup_state PowerupStateOf(const tCar_spec* car) {
         {"gPed_exploding", (float)gPed_exploding},
         {"gPed_giblets", (float)gPed_giblets},
         {"gPed_twitch_factor", gPed_twitch_factor},
-        {"gOpponent_speed_factor", gOpponent_speed_factor},
+        {"gOpponent_activity_factor", gOpponent_activity_factor},
         {"gCop_speed_factor", gCop_speed_factor},
         {"gGravity_multiplier", gGravity_multiplier},
         {"gCar_contact_factor", gCar_contact_factor},
