@@ -197,7 +197,12 @@ void LoseRaceFlag(tPowerup*, tCar_spec* car) { car->race_flags[0] = 0; }
 
 int GotTimeBonus(tPowerup* p, tCar_spec* car) {
     if (gNet_mode != 0) {
-        return UsePowerup(car, gNet_time_bonus_powerup, 1, 1, 0);
+        // A time bonus naming a time bonus would call itself for ever.
+        const tPowerup* bonus = PowerupOf(gNet_time_bonus_powerup);
+        if (bonus == nullptr || bonus->action_row == p->action_row) {
+            return -1;
+        }
+        return UsePowerup(car, gNet_time_bonus_powerup, Tell(car), 1, 0);
     }
     if (IsPlayer(car)) {
         gRace_events.award_time(RandomIntInRange(I(p, 0), I(p, 1) > I(p, 0) ? I(p, 1) : I(p, 0)));

@@ -172,6 +172,19 @@ TEST_F(PowerupActionsTest, ARepulseOfNoRangeHitsNothing) {
     EXPECT_EQ(p.got_action(&p, &car_), -1);
 }
 
+TEST_F(PowerupActionsTest, ANetworkTimeBonusGivesTheGeneralPowerupAndNeverItself) {
+    int saved = gNet_time_bonus_powerup;
+    gNet_mode = 2;
+    tPowerup& bonus = table_.Entry(11, -1, 0, 11, {}, {10, 30});
+    table_.Entry(74, -1, 0, 1, {0.5f});
+    gNet_time_bonus_powerup = 74;
+    EXPECT_EQ(bonus.got_action(&bonus, &car_), 74);
+    EXPECT_EQ(gPed_speed_factor, 0.5f);
+    gNet_time_bonus_powerup = 11;
+    EXPECT_EQ(bonus.got_action(&bonus, &car_), -1);
+    gNet_time_bonus_powerup = saved;
+}
+
 TEST_F(PowerupActionsTest, PedestrianRowsThatFindNobodyFail) {
     for (int row : {37, 45, 49, 50}) {
         SCOPED_TRACE(row);
