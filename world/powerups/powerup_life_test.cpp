@@ -5,6 +5,7 @@
 
 #include "network/network.h"
 #include "platform/keyboard_test_support.h"
+#include "race/race_options.h"
 #include "replay/pipe_events.h"
 #include "replay/pipe_search.h"
 #include "replay/pipe_test_support.h"
@@ -166,6 +167,69 @@ TEST_F(PowerupLifeTest, NinetySevenOutsideANetworkGameActsAsPowerupZero) {
     PickUpPowerup(&car_, 97, 1, 1);
     EXPECT_EQ(gLog, (std::vector<std::string>{"got 0", "got 0"}));
     EXPECT_EQ(gPowerups[97].start_time, 0u);
+}
+
+TEST_F(PowerupLifeTest, TheRefusalRules) {
+    int saved[3] = {gFlame_thrower_on, gMines_on, gGore_level};
+    struct tCase {
+        const char* name;
+        int n;
+        uint8_t flags;
+        int net, flamer, mines, gore;
+        bool refused;
+    };
+    const tCase cases[] = {
+        {"needs pedestrians, none here", 10, kPowerup_needs_peds, 0, 1, 1, 0, true},
+        {"not in network games, in one", 10, kPowerup_not_in_net, 2, 1, 1, 0, true},
+        {"not in network games, outside", 10, kPowerup_not_in_net, 0, 1, 1, 0, false},
+        {"97 in a network game", 97, 0, 2, 1, 1, 0, false},
+        {"91 with the flamer off", 91, 0, 0, 0, 1, 0, true},
+        {"52 with mines off", 52, 0, 0, 1, 0, 0, true},
+        {"96 with mines off", 96, 0, 0, 1, 0, 0, true},
+        {"96 with mines on", 96, 0, 0, 1, 1, 0, false},
+        {"57 above gore level 0", 57, 0, 0, 1, 1, 1, true},
+        {"4 at gore level 0", 4, 0, 0, 1, 1, 0, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logged(c.n, 10, 0).flags = c.flags;
+        gNet_mode = c.net;
+        gFlame_thrower_on = c.flamer;
+        gMines_on = c.mines;
+        gGore_level = c.gore;
+        EXPECT_EQ(IsPowerupRefused(c.n) != 0, c.refused);
+    }
+    gNet_mode = 0;
+    gFlame_thrower_on = saved[0];
+    gMines_on = saved[1];
+    gGore_level = saved[2];
+}
+
+TEST_F(PowerupLifeTest, NetworkGiftsComeFromTheListAndAnEmptyListGivesNothing) {
+    tNet_game_details game{};
+    game.options.auto_goody = 1;
+    tNet_game_details* saved_game = gNet_current_game;
+    gNet_current_game = &game;
+    gNet_mode = 2;
+    Logged(30, -1, -3);
+    int gift = 30;
+    gGift_interval_min = 1000;
+    gGift_interval_diz = 2000;
+    gNext_gift_time = 1;
+    ProcessPowerups(40);  // an empty list
+    EXPECT_EQ(gNext_gift_time, 1u);
+    EXPECT_EQ(gCurrent_slot, -1);
+    gGift_powerups = &gift;
+    gNumber_of_gift_powerups = 1;
+    ProcessPowerups(40);
+    EXPECT_EQ(gHeld_slots[0], 30);
+    uint32_t now = gFrame_start_time + gFrame_time;
+    EXPECT_GE(gNext_gift_time, now + 1000);
+    EXPECT_LE(gNext_gift_time, now + 2000);
+    gGift_powerups = nullptr;
+    gNumber_of_gift_powerups = 0;
+    gNet_current_game = saved_game;
+    gNet_mode = 0;
 }
 
 TEST_F(PowerupLifeTest, AFailedGotLeavesNoMessageTimerEntryOrReplayEvent) {
