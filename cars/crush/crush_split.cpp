@@ -1031,6 +1031,7 @@ void RejoinSplitCar(tCar_spec* car) {
     if (data == nullptr || !data->split) {
         return;
     }
+    LoseAllPowerups(car);
     tCollision_object* body = car->body;
     tSplit_half* h = HalfOf(data->split_half_record);
     if (h != nullptr && h->car == car) {
