@@ -123,7 +123,8 @@ int DrawHeldRow(uint32_t now, int draw) {
     for (int k = 0; k < kHeld_slot_count; k++) {
         int slot = (gCurrent_slot + k) % kHeld_slot_count;
         tPowerup* p = PowerupOf(gHeld_slots[slot]);
-        if (p == nullptr) {
+        // One without an icon draws nothing and takes no room.
+        if (p == nullptr || p->billboard == nullptr) {
             continue;
         }
         if (draw) {
