@@ -41,7 +41,6 @@
 
 float gCop_speed_factor = 1.0f;
 float gCar_contact_factor = 0.0f;
-int gKey_poll_flag = 0;
 int gRace_timing_flag = 0;
 int gPalette_cycling = 0;
 int gView_wobble_on = 0;
@@ -688,7 +687,7 @@ const tPowerup_action_row gPowerup_actions[kPowerup_action_rows] = {
     /*  3 */ {GotSwitch<&gPed_exploding>, LoseSwitch<&gPed_exploding>, nullptr},
     /*  4 */ {GotRandom, nullptr, nullptr},
     /*  5 */ {GotInvulnerable, LoseInvulnerable, nullptr},
-    /*  6 */ {GotPlayerFlag<&gKey_poll_flag>, LosePlayerFlag<&gKey_poll_flag>, nullptr},
+    /*  6 */ {GotPlayerFlag<&gInstant_handbrake>, LosePlayerFlag<&gInstant_handbrake>, nullptr},
     /*  7 */ {GotRepair, nullptr, nullptr},
     /*  8 */ {GotTimerToggle, LoseTimerToggle, nullptr},
     /*  9 */ {GotBoost, LoseBoost, nullptr},
@@ -710,7 +709,7 @@ const tPowerup_action_row gPowerup_actions[kPowerup_action_rows] = {
     /* 25 */ {GotSwitch<&gPed_attraction>, LoseSwitch<&gPed_attraction>, nullptr},
     /* 26 */ {GotRecoveries, nullptr, CountRecoveries},
     /* 27 */ {GotSolidGreen, LoseSolidGreen, nullptr},
-    /* 28 */ {GotPlayerFlag<&gInstant_handbrake>, LosePlayerFlag<&gInstant_handbrake>, nullptr},
+    /* 28 */ {GotPlayerFlag<&gSwapped_controls>, LosePlayerFlag<&gSwapped_controls>, nullptr},
     /* 29 */ {GotPlayerFlag<&gRace_timing_flag>, LosePlayerFlag<&gRace_timing_flag>, nullptr},
     /* 30 */ {GotRandomKick, nullptr, nullptr},
     /* 31 */ {GotPedRadius, LosePedRadius, nullptr},

@@ -110,7 +110,7 @@ inline void ResetPowerupActionGlobals() {
     gOpponent_activity_factor = gCop_speed_factor = 1.0f;
     gGravity_multiplier = gDefault_gravity_multiplier;
     gCar_contact_factor = 0.0f;
-    gKey_poll_flag = gRace_timing_flag = gInstant_handbrake = gSwapped_controls = 0;
+    gRace_timing_flag = gInstant_handbrake = gSwapped_controls = 0;
     gPalette_cycling = gView_wobble_on = 0;
     gView_wobble_amplitude = 0.0f;
     gTest_timer_frozen = 0;
@@ -179,7 +179,6 @@ inline tPowerup_state PowerupStateOf(const tCar_spec* car) {
         {"gCop_speed_factor", gCop_speed_factor},
         {"gGravity_multiplier", gGravity_multiplier},
         {"gCar_contact_factor", gCar_contact_factor},
-        {"gKey_poll_flag", (float)gKey_poll_flag},
         {"gRace_timing_flag", (float)gRace_timing_flag},
         {"gInstant_handbrake", (float)gInstant_handbrake},
         {"gSwapped_controls", (float)gSwapped_controls},

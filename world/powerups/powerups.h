@@ -156,7 +156,6 @@ void UnreplayPowerupLoss(uint8_t** event, uint8_t* earlier);
 // ---- flags and factors the actions set for their readers
 extern float gCop_speed_factor;    // the cops' speed
 extern float gCar_contact_factor;  // read by the car contacts and the mines
-extern int gKey_poll_flag;         // the race flow's per-frame key poll
 extern int gRace_timing_flag;      // the race flow's timing
 extern int gPalette_cycling;
 extern int gView_wobble_on;  // the race view shows its wobble
