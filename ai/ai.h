@@ -95,4 +95,31 @@ void WatchNearestPed();
 // cached ground faces let go.
 void FlushPedFaceCaches();
 
+// ---- the pedestrians' side of the power-ups: switches and factors the
+// power-up actions set and clear, and the operations they call
+struct tCar_spec;
+struct tCollision_object;
+extern int gPed_no_kill;          // pedestrians cannot die
+extern int gPed_attraction;       // they turn toward moving bodies
+extern int gPed_freeze;           // no alarms nor threat reactions
+extern int gPed_ray_immunity;     // the ray, repulse and flamer find nobody
+extern int gPed_move_111;         // every ordinary move becomes move 111
+extern int gPed_move_31;          // ... move 31 (before the other two)
+extern int gPed_move_112;         // ... move 112
+extern int gPed_exploding;        // any hit kills, limbs fly
+extern int gPed_giblets;          // giblet steps of 5
+extern float gPed_twitch_factor;  // dead pedestrians twitch while non-zero
+// Each returns whether it reached a pedestrian.
+int ApplyPedRay(tCar_spec* car, float range_squared);
+int ApplyPedRepulse(tCar_spec* car, float push, float spin, float least_upward, float range_squared);
+int ApplyPedFlamer(tCar_spec* car);
+void ScaleAllPeds(const br_vector3* scale);
+void ScaleAllPedsUniformly(float scale);
+void MakePedsGhosts();
+void MakePedsSolid();
+void CalmAllPeds();
+struct tPedestrian;
+// Damages a pedestrian with two moves; other is the body that hit it.
+void ZorevuPed(tPedestrian* ped, int amount, int move, int second_move, tCollision_object* other);
+
 #endif

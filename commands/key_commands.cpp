@@ -124,7 +124,7 @@ tKey_command gKey_commands[kKey_command_count] = {
     {71, kNone, 1, 0, 0, StartChatTyping},
     {72, kNone, 1, 0, 0, ToggleTargetLock},
     {73, kNone, 1, 0, 0, CycleTarget},
-    {62, kNone, 1, 0, 0, TogglePowerupDisplay},
+    {62, kNone, 1, 0, 0, ToggleShowHeldPowerups},
     {63, kNone, 1, 0, 0, SelectPreviousPowerup},
     {64, kNone, 1, 0, 0, SelectNextPowerup},
     {75, kNone, 1, 0, 0, CycleCameraView},

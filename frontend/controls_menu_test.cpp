@@ -188,7 +188,7 @@ TEST_F(ControlsTest, EachRowNamesWhatItsKeyDoesInTheRace) {
         {"BUY POWER", CommandAction(BuyPower)},
         {"BUY OFFENSIVE", CommandAction(BuyOffensive)},
         {"SEND MESSAGE", CommandAction(StartChatTyping)},
-        {"POWER-UP LIST", CommandAction(TogglePowerupDisplay)},
+        {"POWER-UP LIST", CommandAction(ToggleShowHeldPowerups)},
         {"PREVIOUS POWER-UP", CommandAction(SelectPreviousPowerup)},
         {"NEXT POWER-UP", CommandAction(SelectNextPowerup)},
         {"DOORS", CommandAction(ToggleHingedBits)},

@@ -64,7 +64,7 @@ TEST_F(DemoDataTest, GeneralParametersLoadWhole) {
         EXPECT_LT(gUpgrade_ceilings[k][1], gUpgrade_race_levels[k][1]);
     }
     for (int t = 0; t < 8; t++) EXPECT_GT(gNet_credit_period_ms[t], 0) << t;
-    EXPECT_FLOAT_EQ(gPowerup_real_value, 2.0f);  // the last line before the tail
+    EXPECT_FLOAT_EQ(gMine_mass, 2.0f);  // the last line before the tail
     EXPECT_EQ(gBuilt_in_smash_specs[kSmash_spec_powerup_object].effects.award_mode, kAward_none);
 }
 

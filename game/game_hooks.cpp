@@ -143,6 +143,10 @@ void InstallGameHooks() {
         AwardCredits,
         SpendCredits,
         AwardTime,
+        AwardCreditsWithLabel,
+        [] { return gTimer_frozen; },
+        [](int frozen) { gTimer_frozen = frozen; },
+        StoreHUDActor,
 
         DeclareRaceOver,
         QueueKnockOutNotice,

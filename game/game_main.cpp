@@ -50,6 +50,7 @@
 #include "sound/sound.h"
 #include "world/effects.h"
 #include "world/funks.h"
+#include "world/powerups/powerups.h"
 #include "world/powerups/tinted_polys.h"
 #include "world/world.h"
 
@@ -203,8 +204,8 @@ void ResetCameraMatrices() {
 void ClearFontTexturePages() { std::memset(gFont_texture_pages, 0, sizeof(gFont_texture_pages)); }
 
 void ClearPowerupTables() {
-    std::memset(gPowerup_slots, 0, sizeof(gPowerup_slots));
-    std::memset(gPowerup_gift_slots, 0, sizeof(gPowerup_gift_slots));
+    std::memset(gPowerup_respawns, 0, sizeof(gPowerup_respawns));
+    std::memset(gHeld_slots, 0, sizeof(gHeld_slots));
 }
 
 void SetDefaultPlayerName() { std::snprintf(gPlayer_name, sizeof(gPlayer_name), "%s", kDefault_player_name); }

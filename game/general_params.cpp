@@ -173,7 +173,7 @@ void LoadGeneralParameters() {
     ReadIntRow(file, gGeneral_recovery_prices.trade_in_value);  // 45, 46
     SetDefaultRepairPrices(&gGeneral_recovery_prices);
     for (int i = 0; i < 2; i++) {  // 47..50
-        ReadFloatRow(file, gPowerup_general_rows[i]);
+        ReadFloatRow(file, gUpgrade_powerup_credits[i]);
     }
     float firsts[3], ratios[3];
     for (float& first : firsts) {  // 51..53
@@ -185,7 +185,7 @@ void LoadGeneralParameters() {
     FillGeometricTable(gArmour_level_factors, firsts[0], ratios[0]);
     FillGeometricTable(gPower_level_factors, firsts[1], ratios[1]);
     FillGeometricTable(gOffensive_level_factors, firsts[2], ratios[2]);
-    gPowerup_general_value = ReadLineInt(file);                     // 57
+    gNet_time_bonus_powerup = ReadLineInt(file);                    // 57
     ReadLineIntArray(file, kSkill_level_count, gStarting_credits);  // 58
     ReadLineIntArray(file, 5, unused);                              // 59
     ReadFloatRow(file, gGeneral_recovery_prices.recovery_cost);     // 60, 61
@@ -195,7 +195,7 @@ void LoadGeneralParameters() {
     }
     ReadLineIntArray(file, 8, unused);                               // 68
     gTinted_poly_time_ms = WholeNumber(ReadLineInt(file) * 1000.0);  // 69
-    gPowerup_time_ms = WholeNumber(ReadLineInt(file) * 1000.0);      // 70
+    gPickup_respawn_ms = WholeNumber(ReadLineInt(file) * 1000.0);    // 70
     ReadLineInt(file);                                               // 71
     SkipCountedLines(file);                                          // 72
     gDefault_gravity_multiplier = ReadLineFloat(file);               // 73
@@ -210,10 +210,10 @@ void LoadGeneralParameters() {
     for (int t = 0; t < 8; t++) {
         gNet_credit_period_ms[t] = CreditPeriodMs(seconds[t], gCredit_ceilings[kSkill_level_count + t]);
     }
-    gPowerup_model_value = ReadLineInt(file);   // 80
-    gPowerup_model_real = ReadLineFloat(file);  // 81
-    gPed_hit_value = ReadLineFloat(file);       // 82
-    gPowerup_real_value = ReadLineFloat(file);  // 83
+    gTail_link_count = ReadLineInt(file);   // 80
+    gTail_link_mass = ReadLineFloat(file);  // 81
+    gTail_ball_mass = ReadLineFloat(file);  // 82
+    gMine_mass = ReadLineFloat(file);       // 83
 }
 
 void FinishLoadingGeneral() {

@@ -169,22 +169,22 @@ void CheckEveryLine() {
         {"55 power 2", gPower_level_factors[2], 12},
         {"53 offensive 0", gOffensive_level_factors[0], 4},
         {"56 offensive 2", gOffensive_level_factors[2], 9},
-        {"57 power-up value", (double)gPowerup_general_value, 57},
+        {"57 time-bonus power-up", (double)gNet_time_bonus_powerup, 57},
         {"58 starting credits", (double)gStarting_credits[2], 5803},
         {"62 ceilings skill", gCredit_ceilings[1], 6202},
         {"63 ceilings net", gCredit_ceilings[10], 1000},
         {"69 tinted ms", (double)gTinted_poly_time_ms, 69000},
-        {"70 power-up ms", (double)gPowerup_time_ms, 70000},
+        {"70 pick-up respawn ms", (double)gPickup_respawn_ms, 70000},
         {"73 gravity", gDefault_gravity_multiplier, 73.5},
         {"76 demo screen", gDemo_screen_time, 76.5},
         {"77 demo nag", gDemo_nag_time, 77.5},
         {"78 single credit seconds", (double)gSingle_player_credit_seconds, 78},
         {"79 period type 0", (double)gNet_credit_period_ms[0], 500},
         {"79 period type 7", (double)gNet_credit_period_ms[7], 4000},
-        {"80 model value", (double)gPowerup_model_value, 80},
-        {"81 model real", gPowerup_model_real, 81.5},
-        {"82 ped hits", gPed_hit_value, 82.5},
-        {"83 power-up real", gPowerup_real_value, 83.5},
+        {"80 tail links", (double)gTail_link_count, 80},
+        {"81 tail link mass", gTail_link_mass, 81.5},
+        {"82 tail ball mass", gTail_ball_mass, 82.5},
+        {"83 mine mass", gMine_mass, 83.5},
     };
     // The 11-column rows: every column of every row.
     for (int c = 0; c < 11; c++) {
@@ -195,8 +195,8 @@ void CheckEveryLine() {
         }
         cases.push_back({"43, 44 price", (double)gUpgrade_price[c], (double)(4300 + c)});
         cases.push_back({"45, 46 trade-in", (double)gGeneral_recovery_prices.trade_in_value[c], (double)(4500 + c)});
-        cases.push_back({"47, 48 power-up row", gPowerup_general_rows[0][c], (double)(4700 + c)});
-        cases.push_back({"49, 50 power-up row", gPowerup_general_rows[1][c], (double)(4900 + c)});
+        cases.push_back({"47, 48 upgrade levels credits", gUpgrade_powerup_credits[0][c], (double)(4700 + c)});
+        cases.push_back({"49, 50 upgrade maxima credits", gUpgrade_powerup_credits[1][c], (double)(4900 + c)});
         cases.push_back({"60, 61 recovery cost", gGeneral_recovery_prices.recovery_cost[c], (double)(6000 + c)});
         cases.push_back({"64, 65 car row", gCar_general_rows[0][c], (double)(6400 + c)});
         cases.push_back({"66, 67 car row", gCar_general_rows[1][c], (double)(6600 + c)});

@@ -13,6 +13,7 @@
 #include "platform/utility.h"
 #include "race/race_state.h"
 #include "world/oil_spills.h"
+#include "world/powerups/powerup_net.h"
 #include "world/powerups/powerup_objects.h"
 #include "world/smash.h"
 
@@ -301,8 +302,9 @@ void Handle(tNet_message* message, const tNet_contents* contents, const tNet_add
         reader.Skip(2);
         StartOilSpillFromNet(reader.S32());
         break;
+    case kNet_powerup_contents_type: ReceivePowerupMessage(contents); break;
+    case kNet_repulse_contents_type: RepulseFromNet(contents); break;
     case kNet_smash_contents_type: NetReceiveSmash(contents, contents[0]); break;
-    case kNet_repulse_contents_type: ReceiveRepulseMessage(contents); break;
     case kNet_mine_contents_type: LayMineFromNet(contents, sender_id); break;
     case kNet_smash_pieces_contents_type: NetReceiveSmashPieces(contents, contents[0]); break;
     case kCrush_msg_car_impact: ReceiveCarImpact(contents, contents[0]); break;

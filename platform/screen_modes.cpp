@@ -10,7 +10,10 @@ tGraphics_mode gGraphics_modes[kGraphics_mode_count] = {
 };
 int gGraphics_mode_index = 1;
 
-tScreen_layout gScreen_layouts[kScreen_layout_count] = {{320, 200}, {640, 480}};
+tScreen_layout gScreen_layouts[kScreen_layout_count] = {
+    {320, 200, 284, 30, 20, 4, 20, 4, 18, 2, 18, 38},
+    {640, 480, 590, 60, 36, 8, 40, 6, 34, 4, 36, 76},
+};
 tScreen_layout* gScreen_layout = &gScreen_layouts[1];
 int gScreen_layout_index = 1;
 

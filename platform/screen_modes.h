@@ -28,6 +28,12 @@ extern int gGraphics_mode_index;
 struct tScreen_layout {
     int32_t width;
     int32_t height;
+    // The power-up icons: the timer list's top and its row step; the held
+    // icon's place, the gap between held icons and the offset of an icon's
+    // value text; the panel behind the held icons (left, top, bottom).
+    int32_t powerup_timer_x, powerup_timer_y, powerup_timer_step;
+    int32_t held_icon_x, held_icon_y, held_icon_gap, powerup_text_offset;
+    int32_t held_panel_left, held_panel_top, held_panel_bottom;
 };
 extern tScreen_layout gScreen_layouts[kScreen_layout_count];
 extern tScreen_layout* gScreen_layout;

@@ -58,28 +58,37 @@ inline void SetDefaultRepairPrices(tRecovery_prices* prices) {
     prices->free_repairs = kDefault_free_repairs;
 }
 extern tRecovery_prices gGeneral_recovery_prices;
-extern float gPowerup_general_rows[2][kGeneral_column_count];
+// Lines 47..50: the credits the upgrade power-ups give instead when they
+// raise nothing (row 0 the levels', row 1 the maxima's), per skill then
+// per network game type.
+extern float gUpgrade_powerup_credits[2][kGeneral_column_count];
 // Geometric tables by upgrade level.
 extern float gArmour_level_factors[kLevel_factor_count];
 extern float gPower_level_factors[kLevel_factor_count];
 extern float gOffensive_level_factors[kLevel_factor_count];
-extern int gPowerup_general_value;
+// Line 57: the power-up a network game's time bonus gives instead.
+extern int gNet_time_bonus_powerup;
 extern int gStarting_credits[kSkill_level_count];
 extern float gCredit_ceilings[kGeneral_column_count];
 // Lines 64..67, two 11-column rows of the cars: row 0 the damage factor
 // of a crash, row 1 the offensive difficulty value of a human car.
 enum { kCar_row_damage = 0, kCar_row_offensive = 1 };
 extern float gCar_general_rows[2][kGeneral_column_count];
+// Line 69: the tinted polygons' time, and the spread of a pick-up's return
+// (half of it is added).
 extern int gTinted_poly_time_ms;
-extern int gPowerup_time_ms;
+// Line 70: the time a taken pick-up stays away.
+extern int gPickup_respawn_ms;
 extern float gDefault_gravity_multiplier;
 extern float gDemo_screen_time;
 extern float gDemo_nag_time;
 extern int gSingle_player_credit_seconds;
 extern int gNet_credit_period_ms[8];  // 0: no credits over time
-extern int gPowerup_model_value;
-extern float gPowerup_model_real;
-extern float gPed_hit_value;
-extern float gPowerup_real_value;
+// Lines 80..83: the tail's bodies (links and the ball at its end) and
+// masses, and the mines' mass.
+extern int gTail_link_count;
+extern float gTail_link_mass;
+extern float gTail_ball_mass;
+extern float gMine_mass;
 
 #endif

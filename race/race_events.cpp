@@ -8,6 +8,10 @@ tRace_events gRace_events = {
     [](int) {},
     [](int) { return 0; },
     [](int) {},
+    [](int, const char*) {},
+    []() { return 0; },
+    [](int) {},
+    [](br_actor*) {},
 
     [](int) { return 0; },
     [](int) {},

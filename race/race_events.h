@@ -25,6 +25,13 @@ struct tRace_events {
     // shortfall when there was not enough.
     int (*spend_credits)(int amount);
     void (*award_time)(int seconds);
+    // Credits with a label before the amount.
+    void (*award_credits_with_label)(int amount, const char* label);
+    // The race timer's freeze.
+    int (*timer_frozen)();
+    void (*set_timer_frozen)(int frozen);
+    // A billboard actor drawn in this frame's head-up pass.
+    void (*store_hud_actor)(br_actor* actor);
 
     // ---- the race flow
     // Starts the end of the race; returns the countdown length.

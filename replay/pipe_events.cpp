@@ -9,6 +9,7 @@
 #include "replay/replay_handles.h"
 #include "world/effects.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/powerups/powerups.h"
 #include "world/sparks.h"
 
 uint8_t* gPipe_scratch = nullptr;
@@ -106,8 +107,8 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Row(52, 4),
     Row(44, 4),
     Play(Row(8, 5), ReplayGrooveFlags, UnreplayGrooveFlags, nullptr),
-    Row(0, 5),
-    Row(0, 5),
+    Play(Row(4, 5), ReplayPowerupGain, UnreplayPowerupGain, nullptr),
+    Play(Row(4, 5), ReplayPowerupLoss, UnreplayPowerupLoss, nullptr),
     Play(Row(2, 5), ReplayGrooveOnOff, UnreplayGrooveOnOff, nullptr),
     Row(8, 5),
     Play(Row(2, 1), ReplayCarModelFlags, nullptr, nullptr),

@@ -415,8 +415,13 @@ void PipeGrooveFlags(br_actor* actor, int cleared, uint32_t flags) {
     PipeEvent(kPipe_groove_flags, H(actor), {PipeValue(4, 0, cleared ? 1u : 0u), PipeValue(4, 4, flags)});
 }
 
-void PipeLosePowerup(const void* powerup, tCar_spec*) { PipeEvent(kPipe_lose_powerup, H(powerup), {}); }
-void PipePowerupEffect(const void* powerup, tCar_spec*) { PipeEvent(kPipe_powerup_effect, H(powerup), {}); }
+// The power-up's number and the car's replay id.
+void PipeLosePowerup(int powerup, tCar_spec* car) {
+    PipeEvent(kPipe_lose_powerup, (uint32_t)powerup, {PipeValue(4, 0, car != nullptr ? car->car_ID : 0xffffu)});
+}
+void PipePowerupEffect(int powerup, tCar_spec* car) {
+    PipeEvent(kPipe_powerup_effect, (uint32_t)powerup, {PipeValue(4, 0, car != nullptr ? car->car_ID : 0xffffu)});
+}
 
 void PipeGrooveOnOff(int groove, int value) {
     PipeEvent(kPipe_groove_on_off, (uint32_t)groove, {PipeValue(2, 0, (uint32_t)value)});

@@ -272,8 +272,9 @@ void PipePedBleed(uint32_t debris_id, uint32_t seed, uint32_t time, const br_vec
                   const br_vector3* direction, const br_vector3* velocity);
 // Groove flags set (cleared 0) or cleared (cleared 1) on an actor.
 void PipeGrooveFlags(br_actor* actor, int cleared, uint32_t flags);
-void PipeLosePowerup(const void* powerup, tCar_spec* car);
-void PipePowerupEffect(const void* powerup, tCar_spec* car);
+// Events 52 (a gain) and 53 (a loss): the power-up's number and the car.
+void PipeLosePowerup(int powerup, tCar_spec* car);
+void PipePowerupEffect(int powerup, tCar_spec* car);
 void PipeGrooveOnOff(int groove, int value);
 void PipePedAnimValue(const void* pedestrian, uint32_t before, uint32_t after);
 // A model-flag change: value 1 a part's actor's models made two-sided, 0 a

@@ -360,3 +360,5 @@ void RefreshCloakedCars() {
 }
 
 void ClearCloakedCars() { gCloaked_count = 0; }
+
+int CloakedCarCount() { return gCloaked_count; }

@@ -49,5 +49,6 @@ void ForgetCloakedCar(tCar_spec* car);
 void RefreshCloakedCars();
 // Empties the list (race start).
 void ClearCloakedCars();
+int CloakedCarCount();
 
 #endif

@@ -24,6 +24,11 @@ void InitTrackEffects(tFile_handle track_file);
 void DisposeTrackEffects();
 // The frame step of the columns, the splashes and the shrapnel.
 void ProcessVisualEffects(uint32_t frame_time);
+// With "-AFE": 1 for one frame every kFlash_tick_ms of game clock (the car
+// flash), else 0; the game clock of the last tick.
+enum { kFlash_tick_ms = 101 };
+extern int gFlash_tick;
+extern uint32_t gFlash_tick_time;
 
 // ---- sparks
 // A car scraping the track: point and velocity in the world (velocity is

@@ -22,6 +22,7 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
+#include "world/powerups/powerups.h"
 #include "world/smash.h"
 #include "world/smash_internal.h"
 #include "world/world.h"
@@ -619,7 +620,7 @@ void ProcessPendingSmashes(int keep_powerups) {
     for (int i = 0; i < gSmash_powerup_count; i++) {
         GivePowerup(gSmash_powerups[i].car, gSmash_powerups[i].number);
         if (gSmash_powerups[i].actor != nullptr) {
-            ScheduleRespawn(gSmash_powerups[i].actor);
+            ScheduleRespawn(gSmash_powerups[i].number, gSmash_powerups[i].actor);
         }
     }
     gSmash_powerup_count = 0;

@@ -12,9 +12,11 @@
 #include "physics/prax.h"
 #include "platform/actor_utilities.h"
 #include "platform/errors.h"
+#include "platform/game_clock.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/random.h"
 #include "platform/storage.h"
+#include "platform/win32_main.h"
 #include "race/race_events.h"
 #include "race/race_options.h"
 #include "race/race_view.h"
@@ -485,7 +487,19 @@ void SetFlameFromReplay(int id, int frame, float width, float height, float offs
     c->flame_offset_z[s] = offset_z;
 }
 
+int gFlash_tick = 0;
+uint32_t gFlash_tick_time = 0;
+
 void ProcessVisualEffects(uint32_t frame_time) {
+    if (gAfe_mode) {
+        const uint32_t now = GameClockMs();
+        if (now - gFlash_tick_time < kFlash_tick_ms) {
+            gFlash_tick = 0;
+        } else {
+            gFlash_tick = 1;
+            gFlash_tick_time = now;
+        }
+    }
     ProcessSmokeColumns(frame_time);
     ProcessSplashes(frame_time);
     MoveShrapnel(frame_time);

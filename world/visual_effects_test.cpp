@@ -5,6 +5,7 @@
 #include "kit/kit_memory.h"
 #include "platform/actor_utilities.h"
 #include "platform/game_clock.h"
+#include "platform/win32_main.h"
 #include "world/effects_test_support.h"
 #include "world/smash_specs.h"
 
@@ -155,6 +156,43 @@ TEST_F(VisualEffectsSceneTest, TwoRunsGiveTheSamePoolsBitForBit) {
     }
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using FlashTickTest = EffectsTest;
+
+TEST_F(FlashTickTest, WithAfeTheFlashTicksForOneFrameEvery101MsOfGameClock) {
+    int saved_afe = gAfe_mode;
+    struct tCase {
+        int afe;
+        std::vector<uint32_t> clocks;
+        std::vector<int> ticks;
+    };
+    const tCase cases[] = {
+        {1, {1000, 1040, 1080, 1101, 1140, 1202}, {1, 0, 0, 1, 0, 1}},
+        {0, {1000, 1040, 1101, 1202}, {0, 0, 0, 0}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.afe);
+        gAfe_mode = c.afe;
+        gFlash_tick = 0;
+        gFlash_tick_time = 0;
+        gFrame_time = 0;
+        std::vector<int> ticks;
+        for (uint32_t clock : c.clocks) {
+            gFrame_start_time = clock;
+            ProcessVisualEffects(40);
+            ticks.push_back(gFlash_tick);
+        }
+        EXPECT_EQ(ticks, c.ticks);
+    }
+    gAfe_mode = saved_afe;
+    gFlash_tick = 0;
+    gFlash_tick_time = 0;
+    gFrame_start_time = 0;
 }
 
 }  // namespace

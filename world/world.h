@@ -93,9 +93,8 @@ void LoadPowerups();
 void InitDebrisPool();
 void InitOilSpills();
 void InitSkids();
-// The two power-up tables the start-up clears.
-extern int32_t gPowerup_slots[100];
-extern int32_t gPowerup_gift_slots[20];
+// The two power-up tables the start-up clears (gPowerup_respawns and
+// gHeld_slots): world/powerups/powerups.h.
 
 void ResetSmashState();
 void ResetTextureRestores();
@@ -111,7 +110,7 @@ void DisposeGrooves(int owner);
 
 // The held power-ups' key commands: show or hide their icons, and select
 // the previous or next held one.
-void TogglePowerupDisplay();
+void ToggleShowHeldPowerups();
 void SelectPreviousPowerup();
 void SelectNextPowerup();
 // Set by power-ups: the handbrake key stops the player's car dead; the
@@ -156,15 +155,8 @@ extern float gOpponent_activity_factor;
 // The mines' frame (AI clock, ms).
 void ProcessMines(uint32_t now);
 
-// The number of power-ups of the table.
-extern int gNumber_of_powerups;
-// Message 35: the repulse of power-up n used by the car on another machine
-// (the push alone; nothing is sent again).
-void RepulseFromNet(tCar_spec* car, int powerup);
-
-// Power-ups a smash hands out (stand-ins until the power-ups come).
-void GivePowerup(tCar_spec* car, int number);
-void ScheduleRespawn(br_actor* actor);
+// Power-ups a smash hands out: GivePowerup above; ScheduleRespawn:
+// world/powerups/powerups.h.
 void KickNonCarBody(tCollision_object* body, int number);
 
 #endif

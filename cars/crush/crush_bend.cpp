@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "platform/vectors.h"
 #include "replay/replay.h"
+#include "world/powerups/powerups.h"
 
 using namespace crush;
 
@@ -310,6 +311,7 @@ void BendCar(tCar_spec* car, uint16_t pitch, uint16_t yaw, uint16_t roll, const 
     SettleHangingBits(car);
     SetUpBend(&b, box);
     BendModels(car, true);
+    LoseFlaggedPowerups(car);
     if (data->crush_shapes_changed & kCrush_rebuild) {
         RebuildCarCrushShape(car);
     }

@@ -26,6 +26,7 @@
 #include "platform/win32_main.h"
 #include "race/race_events.h"
 #include "replay/replay.h"
+#include "world/powerups/powerups.h"
 #include "world/smash.h"
 
 using namespace crush;
@@ -797,6 +798,7 @@ int SplitCar(tCar_spec* car, const br_vector4* plane_in, int notify) {
         return 0;
     }
     tCollision_object* body = car->body;
+    LoseAllPowerups(car);
     SmashCarSmashables(car);
     if (gNet_mode != 0) {
         // Every machine cuts alike: no part hangs on across the cut.
@@ -1029,6 +1031,7 @@ void RejoinSplitCar(tCar_spec* car) {
     if (data == nullptr || !data->split) {
         return;
     }
+    LoseAllPowerups(car);
     tCollision_object* body = car->body;
     tSplit_half* h = HalfOf(data->split_half_record);
     if (h != nullptr && h->car == car) {

@@ -17,6 +17,7 @@
 #include "physics/prax.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "world/powerups/powerup_test_support.h"
 
 namespace {
 
@@ -145,6 +146,29 @@ TEST_F(CrushSplitTest, TheHalvesShareTheirTearAndTheWholeArea) {
         EXPECT_EQ(car->body->shapes, car->crush_data->crush_shapes[0].working_shape);
         EXPECT_EQ(IsPointBeyondSplitPlane(car, &beyond), 0);
     }
+}
+
+// Splitting the player's car, and rejoining it, loses its power-ups but the
+// global ones.
+TEST_F(CrushSplitTest, SplittingOrRejoiningThePlayersCarLosesAllButGlobalPowerups) {
+    tCar_spec* car = Car("ZIPPER.TXT");
+    car->driver = eDriver_local_human;
+    tCar_spec* saved_self = gSelf_car_spec;
+    gSelf_car_spec = car;
+    PowerupTableForTest table;
+    table.Entry(20, 0, 0, -1);
+    table.Entry(21, 0, 0, -1).flags = kPowerup_global;
+    UsePowerup(car, 20, 0, 0, 0);
+    UsePowerup(car, 21, 0, 0, 0);
+    br_vector4 plane = Through(car, V3(1, 0, 0));
+    ASSERT_EQ(SplitCar(car, &plane, 0), 1);
+    EXPECT_EQ(car->power_up_slots[20], 0);
+    EXPECT_EQ(car->power_up_slots[21], -1);
+    UsePowerup(car, 20, 0, 0, 0);
+    RejoinSplitCar(car);
+    EXPECT_EQ(car->power_up_slots[20], 0);
+    EXPECT_EQ(car->power_up_slots[21], -1);
+    gSelf_car_spec = saved_self;
 }
 
 // Each wheel probe follows its wheel: it joins, after the other shapes,

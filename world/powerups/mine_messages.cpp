@@ -13,6 +13,7 @@
 #include "platform/shared_records.h"
 #include "world/powerups/mine_internal.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/powerups/powerups.h"
 #include "world/world.h"
 
 namespace {
@@ -140,19 +141,4 @@ void ApplyMineNetPhysics() {
             NetUnpackTreeIn(mine.net_state + kMine_tree_offset, kMine_tree_room, mine.body, 2);
         }
     }
-}
-
-int ReceiveRepulseMessage(const uint8_t* contents) {
-    if (contents == nullptr || contents[0] != kRepulse_message_size) {
-        return 0;
-    }
-    tByte_reader reader(contents, 2, kRepulse_message_size);
-    int player_id = reader.S32();
-    int powerup = reader.S32();
-    tCar_spec* car = NetCarFromPlayerID(player_id);
-    if (reader.fault || car == nullptr || powerup < 0 || powerup >= gNumber_of_powerups) {
-        return 0;
-    }
-    RepulseFromNet(car, powerup);
-    return 1;
 }

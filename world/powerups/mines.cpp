@@ -33,6 +33,7 @@
 #include "world/effects.h"
 #include "world/powerups/mine_internal.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/powerups/powerups.h"
 #include "world/smash_specs.h"
 
 using namespace vector_ops;
@@ -166,7 +167,7 @@ void Blast(tMine* mine, uint32_t now) {
 tCollision_object* MineBody(int slot) { return slot >= 0 && slot < kMine_count ? gMines[slot].body : nullptr; }
 
 void MakeMineBodies(br_model* model, float radius) {
-    float mass = gPowerup_real_value > 0.0f ? gPowerup_real_value : kDefault_mine_mass;
+    float mass = gMine_mass > 0.0f ? gMine_mass : kDefault_mine_mass;
     for (int i = 0; i < kMine_count; i++) {
         tCollision_object* body = &gMine_bodies[i];
         tCollision_shape* shape = body->shapes;
@@ -331,6 +332,16 @@ int LayMineFor(tCar_spec* car, const tMine_laying* laying, int may_touch) {
         }
     }
     return slot;
+}
+
+int LayMine(tPowerup* powerup, tCar_spec* car) {
+    tMine_laying laying = {};
+    for (int i = 0; i < 8 && i < powerup->float_param_count; i++) {
+        laying.f[i] = powerup->float_params[i];
+    }
+    laying.in_front = powerup->int_param_count > 0 && powerup->int_params[0] != 0;
+    laying.powerup = PowerupNumber(powerup);
+    return LayMineFor(car, &laying, 1) < 0 ? -1 : laying.powerup;
 }
 
 void BlowUpMine(int slot, uint32_t now) {

@@ -63,11 +63,7 @@ void NetSendNearbyMines();
 // short, from no car, or naming a slot outside 0..19 or a power-up outside
 // the table.
 void LayMineFromNet(const uint8_t* contents, int sender_id);
-// Message 35: another machine's repulse (player id, power-up number),
-// dropped when short, from no car or naming a power-up outside the table;
-// 1 when it was passed on.
-enum { kNet_repulse_contents_type = 35, kNet_mine_contents_type = 49, kRepulse_message_size = 12 };
-int ReceiveRepulseMessage(const uint8_t* contents);
+enum { kNet_mine_contents_type = 49 };
 // Applies received mine states (at the physics step).
 void ApplyMineNetPhysics();
 // Blows up every mine laid by the car.

@@ -16,6 +16,7 @@
 #include "platform/shared_records.h"
 #include "world/powerups/beam_internal.h"
 #include "world/powerups/mine_internal.h"
+#include "world/powerups/powerups.h"
 #include "world/powerups/tail_internal.h"
 #include "world/world.h"
 
@@ -161,22 +162,6 @@ TEST_F(PowerupObjectsTest, AMineMessageIsDroppedWhenShortFromNoCarOrOutOfItsTabl
             EXPECT_TRUE(gMines[3].flags & kMine_in_use);
             EXPECT_EQ(gMines[3].laying_count, 1);
         }
-    }
-    struct tRepulse {
-        const char* what;
-        uint8_t size;
-        int player, powerup;
-        int taken;
-    };
-    const tRepulse repulses[] = {
-        {"sound", 12, 5, 38, 1},       {"short", 10, 5, 38, 0},       {"no car", 12, 6, 38, 0},
-        {"power-up 98", 12, 5, 98, 0}, {"power-up -1", 12, 5, -1, 0},
-    };
-    for (const tRepulse& c : repulses) {
-        uint8_t message[12] = {c.size, 35};
-        std::memcpy(message + 2, &c.player, 4);
-        std::memcpy(message + 6, &c.powerup, 4);
-        EXPECT_EQ(ReceiveRepulseMessage(message), c.taken) << c.what;
     }
     gNet_player_count = 0;
     gNet_players[0] = tNet_player{};

@@ -21,6 +21,7 @@
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/powerups/powerups.h"
 #include "world/powerups/tail_internal.h"
 #include "world/world.h"
 
@@ -31,11 +32,11 @@ uint32_t gTail_drop_time = 0;
 
 namespace {
 
-enum { kOwner_tail = 32, kTail_turn = 63700, kTail_powerup_held = 95 };
+enum { kOwner_tail = 32, kTail_turn = 63700, kTail_powerup_held = 95, kTail_powerup_dragged = 94 };
 constexpr float kLink_reach = 0.99f;
 constexpr float kBall_reach = 0.45f;
 constexpr float kDefault_link_mass = 0.2f;
-constexpr float kTail_ball_mass = 2.0f;
+constexpr float kDefault_ball_mass = 2.0f;
 
 tCollision_object gTail_bodies[kMax_tail_links];
 br_actor* gTail_actors[kMax_tail_links];
@@ -122,7 +123,8 @@ void LayOutLinks(const br_matrix34& root) {
 
 void BuildTail(br_model* link, br_model* ball, int links) {
     gTail_links = links < 1 ? 1 : links > kMax_tail_links ? kMax_tail_links : links;
-    float link_mass = gPowerup_model_real > 0.0f ? gPowerup_model_real : kDefault_link_mass;
+    float link_mass = gTail_link_mass > 0.0f ? gTail_link_mass : kDefault_link_mass;
+    float ball_mass = gTail_ball_mass > 0.0f ? gTail_ball_mass : kDefault_ball_mass;
     for (int i = 0; i < gTail_links; i++) {
         int is_ball = i == gTail_links - 1;
         br_model* model = is_ball ? ball : link;
@@ -132,7 +134,7 @@ void BuildTail(br_model* link, br_model* ball, int links) {
         }
         gTail_actors[i]->model = model;
         gTail_actors[i]->render_style = BR_RSTYLE_NONE;
-        BoxBody(&gTail_bodies[i], gTail_actors[i], model, is_ball ? kTail_ball_mass : link_mass, is_ball);
+        BoxBody(&gTail_bodies[i], gTail_actors[i], model, is_ball ? ball_mass : link_mass, is_ball);
         gTail_bodies[i].owner = &gTail_state;
         if (gTail_joints[i] == nullptr) {
             gTail_joints[i] = PRAXNewJoint(0, kMem_collision_shape);
@@ -170,7 +172,7 @@ void LoadTail() {
     if (ball == nullptr) {
         FatalError(117, "TAILBALL");
     }
-    BuildTail(link, ball, gPowerup_model_value);
+    BuildTail(link, ball, gTail_link_count);
 }
 
 int TailLinkCount() { return gTail_links; }
@@ -209,6 +211,10 @@ int AttachTail(tCar_spec* car) {
 void DropTail() {
     if (gTail_state != kTail_attached) {
         return;
+    }
+    EmptyHeldSlotsOf(kTail_powerup_held);
+    if (tPowerup* dragged = PowerupOf(kTail_powerup_dragged); dragged != nullptr) {
+        EndPowerup(dragged);
     }
     tCollision_object* root = &gTail_bodies[0];
     PRAXUnlinkObject(root);
