@@ -17,7 +17,7 @@
 
 namespace {
 
-class PowerupReplayTest : public PipeTest {
+class PowerupObjectReplayTest : public PipeTest {
   protected:
     void SetUp() override {
         PipeTest::SetUp();
@@ -51,7 +51,7 @@ class PowerupReplayTest : public PipeTest {
     br_actor* pickup_ = nullptr;
 };
 
-TEST_F(PowerupReplayTest, MinesPickupsAndBeamsPlayBothWays) {
+TEST_F(PowerupObjectReplayTest, MinesPickupsAndBeamsPlayBothWays) {
     EndFrame(100);
     Mine()->t.t.mat.m[3][0] = 3.0f;
     PipeMinePosition(Mine());
@@ -93,7 +93,7 @@ TEST_F(PowerupReplayTest, MinesPickupsAndBeamsPlayBothWays) {
     }
 }
 
-TEST_F(PowerupReplayTest, AShortOrUnknownEventAppliesNothing) {
+TEST_F(PowerupObjectReplayTest, AShortOrUnknownEventAppliesNothing) {
     // a mine event naming a handle that is no mine, one cut short
     uint8_t event[52] = {};
     uint32_t handle = ReplayHandleOf(pickup_);
