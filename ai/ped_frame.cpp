@@ -537,6 +537,7 @@ void ProcessPedestrians() {
     for (tPedestrian* pedestrian = gPed_active_list; pedestrian != nullptr; pedestrian = pedestrian->next_active) {
         ProcessActive(pedestrian, now, candidates, candidate_count, alarm_tick);
     }
+    MovePedMapMarks();
     gPed_force_wake = 0;
     gGround_point_count = 0;
 }

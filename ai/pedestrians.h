@@ -10,6 +10,7 @@
 #include "physics/physics_interface.h"
 #include "platform/packed_file.h"
 
+struct br_actor;
 struct br_material;
 struct br_model;
 
@@ -306,5 +307,13 @@ extern int gPed_face_queries;
 void WakeAllNearPeds();
 void AddPedGroundChangePoint(const br_vector3* point);
 tPed_process* TakePedProcess(tPedestrian* pedestrian, uint32_t now);
+
+// ---- the race's targets (ped_targets.cpp)
+// Marks a spawned pedestrian of a group by the race's kind.
+void MarkPedRaceTarget(tPedestrian* pedestrian, int group, int index);
+// The map marks follow their pedestrians; freed with the pedestrians.
+void MovePedMapMarks();
+br_actor* PedMapMark(int index);
+void FreePedMapMarks();
 
 #endif

@@ -35,4 +35,5 @@ tRace_events gRace_events = {
     [](int) {},
     [](br_material*) {},
     []() {},
+    [](void*, br_actor*, int) {},
 };
