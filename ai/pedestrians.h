@@ -302,11 +302,21 @@ void StartPedHeadSequence(tPedestrian* pedestrian, const uint8_t* sequence);
 const int* PedMoveRow(int move);
 // Counts of face queries made by the ground finding (tests).
 extern int gPed_face_queries;
+// Counts of pedestrians struck by a car's pedestrian-kill radius (tests).
+extern int gPed_kill_radius_strikes;
 
 // ---- the frame step (ped_frame.cpp)
 void WakeAllNearPeds();
 void AddPedGroundChangePoint(const br_vector3* point);
 tPed_process* TakePedProcess(tPedestrian* pedestrian, uint32_t now);
+
+// ---- power-up effects
+// The ray-immunity switch: no ray, blast or flame finds a pedestrian, and
+// no car strikes one by its pedestrian-kill radius.
+extern int gPed_ray_immune;
+// A pedestrian zapped by a car's ray.
+struct tCar_spec;
+void ZapPedWithRay(tPedestrian* pedestrian, tCar_spec* car, uint32_t time);
 
 // ---- the race's targets (ped_targets.cpp)
 // Marks a spawned pedestrian of a group by the race's kind.

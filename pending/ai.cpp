@@ -1,5 +1,6 @@
 // Placeholders for pedestrian functions not built yet.
 #include "ai/ai.h"
+#include "ai/pedestrians.h"
 
 void HitPedWithCar(tContact*, float, const br_vector3*) {}
 void ProcessPedGiblets() {}
@@ -11,3 +12,6 @@ void WatchNextActivePed() {}
 void WatchPreviousActivePed() {}
 void WatchNearestPed() {}
 void FlushPedFaceCaches() {}
+// Pedestrians, part 1: the power-up switch and the ray the threat check strikes with.
+int gPed_ray_immune = 0;
+void ZapPedWithRay(tPedestrian*, tCar_spec*, uint32_t) {}
