@@ -307,6 +307,7 @@ void DisposePedestrians() {
     }
     gPed_spawn_material_count = 0;
     gPedestrian_count = 0;
+    ResetWatchedPed();
     gPed_active_list = nullptr;
     gPed_active_count = 0;
 }

@@ -310,6 +310,15 @@ void WakeAllNearPeds();
 void AddPedGroundChangePoint(const br_vector3* point);
 tPed_process* TakePedProcess(tPedestrian* pedestrian, uint32_t now);
 
+// ---- the watched pedestrian (ped_watch.cpp); the edit keys' handlers
+// and the editors' flush are in ai.h
+// The boned actor the pedestrian camera follows; null without pedestrians.
+tBoner_actor* GetWatchedPedActor();
+int WatchedPedIndex();
+void ResetWatchedPed();
+// Cancels its turn and hands its body to the physics (mode 5).
+void MakePedPhysical(tPedestrian* pedestrian, uint32_t time);
+
 // ---- power-up effects
 // The ray-immunity switch: no ray, blast or flame finds a pedestrian, and
 // no car strikes one by its pedestrian-kill radius.

@@ -7,11 +7,6 @@ void ProcessPedGiblets() {}
 void DropPedBloodTrails() {}
 void UpdateLimbsActor() {}
 void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
-// In-race commands: the watched pedestrian and the editors' cache flush.
-void WatchNextActivePed() {}
-void WatchPreviousActivePed() {}
-void WatchNearestPed() {}
-void FlushPedFaceCaches() {}
 // Pedestrians, part 1: the power-up switch and the ray the threat check strikes with.
 int gPed_ray_immune = 0;
 void ZapPedWithRay(tPedestrian*, tCar_spec*, uint32_t) {}
