@@ -10,6 +10,7 @@ namespace {
 
 // Each target's mark on the map: an actor of no model standing where it does.
 br_actor* gMap_marks[kMax_pedestrians];
+int gMap_mark_count = 0;
 
 void PlaceMark(br_actor* mark, const br_vector3& position) {
     BrMatrix34Identity(&mark->t.t.mat);
@@ -40,6 +41,7 @@ void MarkPedRaceTarget(tPedestrian* pedestrian, int group, int index) {
         br_actor* mark = BrActorAllocate(BR_ACTOR_NONE, nullptr);
         PlaceMark(mark, pedestrian->position);
         gMap_marks[index] = mark;
+        gMap_mark_count++;
         gRace_events.add_map_marker(nullptr, mark, index);
     } else if (race->kind == kRace_ped_targets && (race->target_count < 0 || ListedGroup(race, group))) {
         pedestrian->flags |= kPed_target;
@@ -48,7 +50,7 @@ void MarkPedRaceTarget(tPedestrian* pedestrian, int group, int index) {
 }
 
 void MovePedMapMarks() {
-    for (int i = 0; i < gPedestrian_count; i++) {
+    for (int i = 0; gMap_mark_count > 0 && i < gPedestrian_count; i++) {
         if (gMap_marks[i] != nullptr) {
             PlaceMark(gMap_marks[i], gPedestrian_array[i].position);
         }
@@ -64,4 +66,5 @@ void FreePedMapMarks() {
             mark = nullptr;
         }
     }
+    gMap_mark_count = 0;
 }
