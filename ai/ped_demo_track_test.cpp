@@ -129,4 +129,35 @@ TEST_F(PedDemoTrackTest, TwoRunsWalkTheSameToTheBit) {
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
 
+// The material of the surface straight below a figure.
+std::string GroundMaterialUnder(const tPedestrian* pedestrian) {
+    br_vector3 probe = pedestrian->position;
+    probe.v[1] += 0.5f;
+    FindGroundHeight(&probe);
+    return gGround_material != nullptr && gGround_material->identifier != nullptr ? gGround_material->identifier : "";
+}
+
+TEST_F(PedDemoTrackTest, AnimalsKeepOffTheKerbsAndTheRoad) {
+    // Every figure awake for a minute and a half.
+    CameraAt(10, 1, -8);
+    WakeAllNearPeds();
+    int animals = 0;
+    for (int f = 0; f <= 2250; f++) {
+        if (f % 5 == 0) {
+            for (int i = 0; i < gPedestrian_count; i++) {
+                const tPedestrian* p = &gPedestrian_array[i];
+                if (std::string(p->boned_actor->personality->name) != "FIDO" || (p->flags & kPed_removed)) {
+                    continue;
+                }
+                animals += f == 0;
+                std::string ground = GroundMaterialUnder(p);
+                ASSERT_NE(ground.rfind("ROAD", 0), 0u) << "frame " << f << " animal " << i;
+                ASSERT_NE(ground.rfind("1KERB", 0), 0u) << "frame " << f << " animal " << i;
+            }
+        }
+        Frame();
+    }
+    EXPECT_GE(animals, 3);
+}
+
 }  // namespace

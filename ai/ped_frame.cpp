@@ -69,7 +69,9 @@ void PipeArticulation(tPedestrian* pedestrian, int boned_before, int boned_after
     state.articulate_backwards = (int8_t)boned_before;
     state.articulate_forwards = (int8_t)boned_after;
     state.physics_before = state.physics_after = -1;
-    state.set_backwards = state.set_forwards = -1;
+    // The set it is articulated with, or leaves.
+    state.set_backwards = (int8_t)(boned_before == 1 ? actor->actor_set : -1);
+    state.set_forwards = (int8_t)(boned_after == 1 ? actor->actor_set : -1);
     state.body_before = state.body_after = -1;
     state.facing = actor->facing;
     state.up = actor->up;
@@ -298,7 +300,11 @@ void StepHeadSequence(tPedestrian* pedestrian, uint32_t now) {
     int head = (int8_t)actor->personality->form->values[kPed_form_head_bone];
     int variant = pedestrian->health <= 0 ? 1 : 0;
     if (head < 0) {
+        int old_variant = actor->variant;
         SetAllBonesModelState(actor, state, variant);
+        if (!gAction_replay_playing) {
+            PipePedBoneModels(pedestrian, -1, state, variant, old_variant, nullptr);
+        }
     } else {
         br_model* old = GetBoneModel(actor, head);
         int old_variant = actor->variant;
@@ -537,6 +543,7 @@ void ProcessPedestrians() {
     for (tPedestrian* pedestrian = gPed_active_list; pedestrian != nullptr; pedestrian = pedestrian->next_active) {
         ProcessActive(pedestrian, now, candidates, candidate_count, alarm_tick);
     }
+    MovePedMapMarks();
     gPed_force_wake = 0;
     gGround_point_count = 0;
 }

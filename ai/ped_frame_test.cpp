@@ -186,3 +186,60 @@ TEST_F(PedFrameTest, TheHornFartherThanFiveUnitsIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car on the physics' active list near a walker at the origin: one
+// coming at it is fled; one whose pedestrian-kill radius reaches it
+// strikes it at once with the ray, and the check ends there.
+TEST_F(PedFrameTest, CarsComingAtAWalkerAreFledOrStrikeByTheirKillRadius) {
+    struct Case {
+        const char* what;
+        int driver;
+        float x, vx;
+        float kill_radius2;
+        int immune;
+        bool struck;
+        bool fled;
+    };
+    const Case cases[] = {
+        {"a car coming at it", eDriver_oppo, 3, -2, 0, 0, false, true},
+        {"a car driving away", eDriver_oppo, 3, 2, 0, 0, false, false},
+        {"a standing car, no kill radius", eDriver_oppo, 2, 0, 0, 0, false, false},
+        {"a standing car within its kill radius", eDriver_local_human, 2, 0, 6, 0, true, false},
+        {"a standing car beyond its kill radius", eDriver_local_human, 3, 0, 6, 0, false, false},
+        {"a car coming at it, within its kill radius", eDriver_oppo, 3, -2, 1, 0, true, false},
+        {"a non-car with a kill radius", eDriver_non_car, 2, 0, 6, 0, false, false},
+        {"ray-immune pedestrians", eDriver_local_human, 2, -2, 6, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisposePedestrians();
+        InitPedProcessCache();
+        kerb_ = Material("KERB.MAT", 0xff0000);
+        Make(1);
+        Place(0, 0, 0.2f, 0);
+        WakeAllNearPeds();
+        Frame();
+        ASSERT_EQ(Ped(0).action, ePed_walking);
+        TestCar car(c.driver);
+        car.WithBody(1.0f, {{{-0.2f, -0.1f, -0.3f}}, {{0.2f, 0.1f, 0.3f}}});
+        car.body->bounding_radius_squared = 0.15f;
+        BrMatrix34Identity(&car.body->matrix);
+        car.body->matrix.m[3][0] = c.x;
+        car.body->matrix.m[3][1] = 0.2f;
+        car.body->velocity = {{c.vx, 0, 0}};
+        car.ped_radius_squared = c.kill_radius2;
+        ASSERT_EQ(PRAXAddActiveObjectNow(car.body), kPRAX_ok);
+        gPed_ray_immune = c.immune;
+        gPed_kill_radius_strikes = 0;
+        Frame();
+        bool fled = Ped(0).process != nullptr && (Ped(0).process->avoid & kPed_fleeing) != 0;
+        EXPECT_EQ(gPed_kill_radius_strikes, c.struck ? 1 : 0);
+        EXPECT_EQ(fled, c.fled);
+        gPed_ray_immune = 0;
+        PRAXRemoveActiveObject(car.body);
+    }
+}
+
+}  // namespace

@@ -130,6 +130,7 @@ void StartPedMove(tPedestrian* pedestrian, int move, int rate, int blend, int fl
     tPiped_ped_move piped = {};
     piped.old_move = (int16_t)CurrentMoveNumber(actor);
     piped.old_rate = (float)actor->period;
+    piped.frame_before = actor->frame;
     piped.position_before = pedestrian->position;
     piped.action_before = pedestrian->action;
     if (action >= 0 && move >= 0 && pedestrian->action != ePed_dead) {
@@ -285,16 +286,19 @@ void TurnPedToward(tPedestrian* pedestrian, const br_vector3* direction, float f
 
 void SetPedPhysicsMode(tPedestrian* pedestrian, int mode, uint32_t time) {
     tBoner_actor* actor = pedestrian->boned_actor;
-    int before = actor->physics_state & kBoner_physics_drives ? 5 : 0;
+    uint32_t state_before = actor->physics_state;
+    int body_before = actor->body;
+    int before = state_before & kBoner_physics_drives ? 5 : 0;
     SetBonedActorPhysics(actor, mode, mode == 1 ? (int)time : 0);
     if (((before ^ mode) & 4) != 0) {
         if (!gAction_replay_playing) {
             tPiped_ped_state state = {};
             state.articulate_backwards = state.articulate_forwards = -1;
-            state.physics_before = (int8_t)before;
-            state.physics_after = (int8_t)mode;
+            state.physics_before = (int8_t)state_before;
+            state.physics_after = (int8_t)actor->physics_state;
             state.set_backwards = state.set_forwards = -1;
-            state.body_before = state.body_after = -1;
+            state.body_before = (int8_t)body_before;
+            state.body_after = actor->body;
             state.facing = actor->facing;
             state.up = actor->up;
             state.placement = actor->placement;

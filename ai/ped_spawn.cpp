@@ -136,6 +136,7 @@ void SpawnOne(tPed_spawn_material* spawn, const br_vector3* corners) {
         SetBonedActorPosition(actor, &point, 1);
         pedestrian->position = BonedActorPosition(actor);
     }
+    MarkPedRaceTarget(pedestrian, (int)(group - gPed_settings.groups), gPedestrian_count);
     gPedestrian_count++;
 }
 
@@ -276,6 +277,7 @@ void DisposePedestrians() {
         }
         FreeBonedActor(gPedestrian_array[i].boned_actor);
     }
+    FreePedMapMarks();
     for (tPed_process& process : gPed_processes) {
         process.owner = nullptr;
         process.node = nullptr;
@@ -305,6 +307,7 @@ void DisposePedestrians() {
     }
     gPed_spawn_material_count = 0;
     gPedestrian_count = 0;
+    ResetWatchedPed();
     gPed_active_list = nullptr;
     gPed_active_count = 0;
 }

@@ -4,9 +4,12 @@
 
 #include "ai/pedestrians.h"
 #include "cars/car.h"
+#include "cars/car_contacts.h"
 #include "cars/car_dynamics.h"
 #include "physics/prax.h"
 #include "platform/random.h"
+
+int gPed_kill_radius_strikes = 0;
 
 namespace {
 
@@ -62,18 +65,30 @@ void LookForPedThreats(tPedestrian* pedestrian, uint32_t now) {
             if (!Within5(at, p)) {
                 continue;
             }
+            tCar_spec* car = body->owner_kind == kOwner_car_record ? static_cast<tCar_spec*>(body->owner) : nullptr;
+            bool killer = car != nullptr && car->driver > 5 && car->ped_radius_squared != 0.0f;
             float vx = body->velocity.v[0] - own_velocity.v[0];
             float vz = body->velocity.v[2] - own_velocity.v[2];
-            if (vx == 0.0f && vz == 0.0f) {
-                continue;
-            }
             float rx = p.v[0] - at.v[0], rz = p.v[2] - at.v[2];
             float speed2 = vx * vx + vz * vz;
-            float along = (rx * vx + rz * vz) / speed2;
-            // The pedestrian's distance from the body's line of motion.
-            float cx = rx - along * vx, cz = rz - along * vz;
-            float d2 = cx * cx + cz * cz;
-            if (d2 < 2.0f * body->bounding_radius_squared && along >= 0.0f && along < look_ahead) {
+            float along = 0.0f;
+            float d2 = rx * rx + rz * rz;
+            if (speed2 == 0.0f) {
+                if (!killer) {
+                    continue;
+                }
+            } else {
+                along = (rx * vx + rz * vz) / speed2;
+                // The pedestrian's distance from the body's line of motion.
+                float cx = rx - along * vx, cz = rz - along * vz;
+                d2 = cx * cx + cz * cz;
+            }
+            if (killer && !gPed_ray_immune && car->ped_radius_squared > d2) {
+                gPed_kill_radius_strikes++;
+                ZapPedWithRay(pedestrian, car, now);
+                return;
+            }
+            if (speed2 != 0.0f && d2 < 2.0f * body->bounding_radius_squared && along >= 0.0f && along < look_ahead) {
                 threat = body;
                 threat_position = at;
                 threat_velocity = body->velocity;

@@ -10,6 +10,7 @@
 #include "physics/physics_interface.h"
 #include "platform/packed_file.h"
 
+struct br_actor;
 struct br_material;
 struct br_model;
 
@@ -301,10 +302,37 @@ void StartPedHeadSequence(tPedestrian* pedestrian, const uint8_t* sequence);
 const int* PedMoveRow(int move);
 // Counts of face queries made by the ground finding (tests).
 extern int gPed_face_queries;
+// Counts of pedestrians struck by a car's pedestrian-kill radius (tests).
+extern int gPed_kill_radius_strikes;
 
 // ---- the frame step (ped_frame.cpp)
 void WakeAllNearPeds();
 void AddPedGroundChangePoint(const br_vector3* point);
 tPed_process* TakePedProcess(tPedestrian* pedestrian, uint32_t now);
+
+// ---- the watched pedestrian (ped_watch.cpp); the edit keys' handlers
+// and the editors' flush are in ai.h
+// The boned actor the pedestrian camera follows; null without pedestrians.
+tBoner_actor* GetWatchedPedActor();
+int WatchedPedIndex();
+void ResetWatchedPed();
+// Cancels its turn and hands its body to the physics (mode 5).
+void MakePedPhysical(tPedestrian* pedestrian, uint32_t time);
+
+// ---- power-up effects
+// The ray-immunity switch: no ray, blast or flame finds a pedestrian, and
+// no car strikes one by its pedestrian-kill radius.
+extern int gPed_ray_immune;
+// A pedestrian zapped by a car's ray.
+struct tCar_spec;
+void ZapPedWithRay(tPedestrian* pedestrian, tCar_spec* car, uint32_t time);
+
+// ---- the race's targets (ped_targets.cpp)
+// Marks a spawned pedestrian of a group by the race's kind.
+void MarkPedRaceTarget(tPedestrian* pedestrian, int group, int index);
+// The map marks follow their pedestrians; freed with the pedestrians.
+void MovePedMapMarks();
+br_actor* PedMapMark(int index);
+void FreePedMapMarks();
 
 #endif

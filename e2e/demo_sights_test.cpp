@@ -233,3 +233,43 @@ TEST(DemoSights, ABadlyDamagedCarsSmokePuffsAreRoundAndSeeThrough) {
         EXPECT_GT((puff.pixels - puff.black) * 5, puff.pixels) << puff.black << " of " << puff.pixels;
     }
 }
+
+namespace {
+
+// Takes Dustbowl's walkers off its kerbs in a copied demo folder.
+void DropDustbowlWalkers(const TempFolder& folder) {
+    std::string path = folder.Path("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT");
+    std::string text = ReadWholeFile(path);
+    size_t kerbs = text.find("\n1KERB.MAT ");
+    ASSERT_NE(kerbs, std::string::npos);
+    size_t density = text.find("\n18\n", kerbs);
+    ASSERT_NE(density, std::string::npos);
+    text.replace(density + 1, 2, "0");
+    folder.Write("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", text);
+}
+
+// The walkers wear a violet found nowhere else on the track: the start
+// straight seen at the race's start shows it, and the same view without
+// the walkers shows none of it.
+TEST(DemoSights, TheWalkersWearAColourOfTheirOwn) {
+    TempFolder folders[2] = {TempFolder("ruckstorm_walkers_a"), TempFolder("ruckstorm_walkers_b")};
+    pid_t runs[2];
+    for (int r = 0; r < 2; r++) {
+        CopyDemoGame(folders[r]);
+        if (r == 1) {
+            DropDustbowlWalkers(folders[r]);
+        }
+        runs[r] = StartScript(folders[r], "run.script");
+    }
+    int violet[2];
+    for (int r = 0; r < 2; r++) {
+        ASSERT_EQ(Wait(runs[r], kSights_run_seconds), 0) << ReadWholeFile(folders[r].Path("run.out"));
+        tFrame start = ReadFrame(folders[r].Path("captures/3-race-start.png"));
+        ASSERT_EQ(start.height, 480);
+        violet[r] = PixelsBetween(start, 0, start.height, 0x701CB0, 0x9030F0, 0x10);
+    }
+    EXPECT_GE(violet[0], 4);
+    EXPECT_EQ(violet[1], 0);
+}
+
+}  // namespace

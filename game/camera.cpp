@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "ai/pedestrians.h"
 #include "cars/car.h"
 #include "cars/car_dynamics.h"
 #include "commands/commands.h"
@@ -555,6 +556,17 @@ void PlaceChaseCamera(tCar_spec* car, const br_matrix34* followed, const br_vect
     gLast_yaw = gChase_yaw;
 }
 
+int PlacePedestrianCamera(uint32_t frame_time) {
+    tBoner_actor* watched = GetWatchedPedActor();
+    if (watched == nullptr) {
+        return 0;
+    }
+    const br_matrix34* m = GetBonedActorMatrix(watched);
+    br_vector3 position = {{m->m[3][0], m->m[3][1], m->m[3][2]}};
+    PlaceChaseCamera(nullptr, m, &position, BrVector3Length(&watched->velocity), &watched->velocity, frame_time);
+    return 1;
+}
+
 void PlaceInCarCamera(tCar_spec* car, uint32_t frame_time) {
     if ((gLook_keys & kLook_modifier) == 0) {
         if (gLook_keys & kLook_down) {
@@ -704,6 +716,11 @@ void UpdateCamera(tCar_spec* car, uint32_t frame_time) {
         IgnoreMarkedMaterialFaces();
         break;
     case eCamera_free: PlaceFreeCamera(car, frame_time); break;
+    case eCamera_pedestrian:
+        if (!PlacePedestrianCamera(frame_time)) {
+            CycleCameraMode();
+        }
+        break;
     case eCamera_in_car:
         if (gCamera_hither > 0.0f) {
             data->hither_z = gCamera_hither;

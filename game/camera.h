@@ -109,6 +109,8 @@ void PlaceChaseCamera(tCar_spec* car, const br_matrix34* followed, const br_vect
                       const br_vector3* velocity, uint32_t frame_time);
 void PlaceInCarCamera(tCar_spec* car, uint32_t frame_time);
 void PlaceFreeCamera(tCar_spec* car, uint32_t frame_time);
+// The chase camera on the watched pedestrian; 0 when there is none.
+int PlacePedestrianCamera(uint32_t frame_time);
 
 // The car's heading-relative values the chase camera reads.
 float CarSpeed(const tCar_spec* car);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/ai.h"
 #include "ai/opponent_records.h"
+#include "ai/pedestrians.h"
 #include "cars/car.h"
 #include "cars/test_car_test_support.h"
 #include "commands/commands.h"
@@ -723,6 +725,37 @@ TEST_F(CameraTest, AMovingObjectThatBlocksTheCameraIsCleared) {
     gNon_car_specs = nullptr;
     gNum_non_car_specs = 0;
     BrActorFree(actor);
+}
+
+}  // namespace
+
+namespace {
+
+// The pedestrian camera chases the watched pedestrian's root; with no
+// pedestrian it follows nothing.
+TEST_F(CameraTest, ThePedestrianCameraChasesTheWatchedPedestrian) {
+    EXPECT_EQ(PlacePedestrianCamera(40), 0);
+    tBoner_actor figure{};
+    figure.actor_set = -1;
+    BrMatrix34Identity(&figure.simple_matrix);
+    figure.simple_matrix.m[3][0] = 20.0f;
+    figure.simple_matrix.m[3][2] = -7.0f;
+    tPedestrian pedestrian{};
+    pedestrian.boned_actor = &figure;
+    tPedestrian* saved_array = gPedestrian_array;
+    int saved_count = gPedestrian_count;
+    gPedestrian_array = &pedestrian;
+    gPedestrian_count = 1;
+    int followed = 0;
+    for (int f = 0; f < 100; f++) {
+        followed += PlacePedestrianCamera(40);
+    }
+    gPedestrian_array = saved_array;
+    gPedestrian_count = saved_count;
+    EXPECT_EQ(followed, 100);
+    br_vector3 camera = CameraPosition();
+    float dx = camera.v[0] - 20.0f, dz = camera.v[2] + 7.0f;
+    EXPECT_LT(std::sqrt(dx * dx + dz * dz), 3.0f);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/picking.h"
 #include "game/race_cars.h"
 #include "game/race_headups.h"
+#include "game/race_map.h"
 #include "game/render_detail.h"
 #include "network/network.h"
 #include "physics/physics_services.h"
@@ -174,6 +175,7 @@ void InstallGameHooks() {
         [] {
             if (gCamera_mode == eCamera_in_car) UpdateCarBodyMaterialsForView(gSelf_car_spec, 1);
         },
+        AddMapMarker,
     };
     gPed_storage = &gPedestrians_storage_space;
     gPhysics_services = tPhysics_services{

@@ -1,16 +1,12 @@
 // Placeholders for pedestrian functions not built yet.
 #include "ai/ai.h"
+#include "ai/pedestrians.h"
 
 void HitPedWithCar(tContact*, float, const br_vector3*) {}
 void ProcessPedGiblets() {}
 void DropPedBloodTrails() {}
 void UpdateLimbsActor() {}
 void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
-// In-race commands: the watched pedestrian and the editors' cache flush.
-void WatchNextActivePed() {}
-void WatchPreviousActivePed() {}
-void WatchNearestPed() {}
-void FlushPedFaceCaches() {}
 // Power-up actions on pedestrians.
 int gPed_no_kill = 0;
 int gPed_attraction = 0;
@@ -31,3 +27,6 @@ void MakePedsGhosts() {}
 void MakePedsSolid() {}
 void CalmAllPeds() {}
 void ZorevuPed(tPedestrian*, int, int, int, tCollision_object*) {}
+// Pedestrians, part 1: the power-up switch and the ray the threat check strikes with.
+int gPed_ray_immune = 0;
+void ZapPedWithRay(tPedestrian*, tCar_spec*, uint32_t) {}

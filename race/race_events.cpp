@@ -39,4 +39,5 @@ tRace_events gRace_events = {
     [](int) {},
     [](br_material*) {},
     []() {},
+    [](void*, br_actor*, int) {},
 };

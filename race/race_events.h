@@ -72,6 +72,9 @@ struct tRace_events {
     // A car material's map changed: in the in-car camera the player's car
     // body materials are set for it again.
     void (*refresh_in_car_view)();
+    // ---- the in-race map
+    // An actor marked on the map (a full list ignores it).
+    void (*add_map_marker)(void* model_record, br_actor* actor, int kind);
 };
 
 // The installed table.

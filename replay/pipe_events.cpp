@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/ped_replay.h"
 #include "platform/memory.h"
 #include "platform/shared_records.h"
 #include "replay/playback_handlers.h"
@@ -95,22 +96,22 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(12, 2), ReplayBeam, nullptr, ClearBeams),
     Row(0, 1, TotalSize),
     Row(16, 5),
-    Row(80, 5),
-    Row(12, 2),
-    Row(100, 5),
-    Row(48, 2),
+    Play(Row(80, 5), ReplayPedState, UnreplayPedState, nullptr),
+    Play(Row(12, 2), ReplayPedDirection, nullptr, nullptr),
+    Play(Row(100, 5), ReplayPedMove, UnreplayPedMove, nullptr),
+    Play(Row(48, 2), ReplayPedMatrix, nullptr, nullptr),
     Row(4, 5),
-    Row(8, 5),
-    Row(24, 5),
-    Row(24, 5),
-    Row(48, 2),
+    Play(Row(8, 5), ReplayPedMoveRate, UnreplayPedMoveRate, nullptr),
+    Play(Row(24, 5), ReplayPedPosition, UnreplayPedPosition, nullptr),
+    Play(Row(24, 5), ReplayPedBoneModels, UnreplayPedBoneModels, nullptr),
+    Play(Row(48, 2), ReplayPhysicsBodyTransform, nullptr, nullptr),
     Row(52, 4),
     Row(44, 4),
     Play(Row(8, 5), ReplayGrooveFlags, UnreplayGrooveFlags, nullptr),
     Play(Row(4, 5), ReplayPowerupGain, UnreplayPowerupGain, nullptr),
     Play(Row(4, 5), ReplayPowerupLoss, UnreplayPowerupLoss, nullptr),
     Play(Row(2, 5), ReplayGrooveOnOff, UnreplayGrooveOnOff, nullptr),
-    Row(8, 5),
+    Play(Row(8, 5), ReplayPedAnimValue, UnreplayPedAnimValue, nullptr),
     Play(Row(2, 1), ReplayCarModelFlags, nullptr, nullptr),
     Row(620, 2),
     Play(Row(12, 5), ReplayPointOffset, UnreplayPointOffset, nullptr),

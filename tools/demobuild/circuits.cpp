@@ -24,6 +24,9 @@ const double kGround_tile = 0.5, kWall_tile = 0.5;
 const double kKerb_rise = 0.015;
 // The sandy ground around the road, and a patch's height above it.
 const double kGround_level = -0.05, kPatch_rise = 0.005;
+// The verge: a strip of ground outside each wall, a patch of its own
+// material (the ground runs on under the road; the verge does not).
+const double kVerge_width = 0.5;
 
 // Texture coordinates laid over the quad from its world place, so that a
 // texture repeats at one size however long or wide the quad is: the
@@ -97,6 +100,16 @@ void AddSection(const tSection& a, const tSection& b) {
               at(first, side, kKerb_rise + gCircuit.wall)},
              "WALL.MAT"});
         MapFromWorld(&gCircuit.quads.back(), true);
+    }
+    auto flat = [&](const tSection& s, double lateral) {
+        br_vector3 p = at(s, lateral, 0.0);
+        p.v[1] = (float)(kGround_level + kPatch_rise);
+        return p;
+    };
+    for (double from : {-(w + k + kVerge_width), w + k}) {
+        double to = from + kVerge_width;
+        gCircuit.patches.push_back({{flat(a, from), flat(a, to), flat(b, to), flat(b, from)}, "2VERGE.MAT"});
+        MapFromWorld(&gCircuit.patches.back(), false);
     }
 }
 
