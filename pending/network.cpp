@@ -22,3 +22,7 @@ void RestoreNetCarMaterials() {}
 uint32_t gRace_hold_until = 0;
 int NetGameStartMode() { return 0; }
 int NetPlayerMarkedOut(tCar_spec*) { return 0; }
+
+// Network menus: the race set-up they call.
+void NetSetUpGrid() {}
+void NetStartRace() {}
