@@ -310,9 +310,11 @@ extern int gNet_options_type;
 void BuildNetGameSettings();
 // The last attempt of the Network menu: 1 join, 2 host.
 extern int gNet_attempt_mode;
-// The chosen join slot (-1 none) and a slot's game (tests).
-int FRONTEND_NetworkChosenSlot();
+// The chosen join slot (-1 none) and a slot's game (tests), and the
+// search's report of a game (the menu keeps the record).
 struct tNet_game_details;
+int FRONTEND_NetworkChosenSlot();
+void FRONTEND_NetworkGameFound(tNet_game_details* game);
 const tNet_game_details* FRONTEND_NetworkSlotGame(int slot);
 void FRONTEND_ResetNetworkMenuForTests();
 // A network game type's target as NetworkOptions shows it.

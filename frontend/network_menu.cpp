@@ -591,6 +591,8 @@ int Network_DoFrame(tFrontend_menu* menu) {
     return gFrontend.exit_code != 0;
 }
 
+void FRONTEND_NetworkGameFound(tNet_game_details* game) { GameFound(game); }
+
 int FRONTEND_NetworkChosenSlot() { return gChosen_slot; }
 
 const tNet_game_details* FRONTEND_NetworkSlotGame(int slot) {
