@@ -190,9 +190,9 @@ void NetworkOptionsItems(tFrontend_menu* m) {
         Texts(m, pair[0], {pair[1], pair[2]}, 1, FRONTEND_NoAction);
     }
     Texts(m, 23, {211, 212, 213}, 1, FRONTEND_NoAction);
-    Items(m, 27, 27, kItem_text);
+    Items(m, 27, 27, kItem_text, 1);
     Texts(m, 28, {232});
-    Items(m, 29, 29, kItem_text);
+    Items(m, 29, 29, kItem_text, 1);
     Items(m, 30, 30, kItem_arrow, 1, NetworkOptions_CreditsDown);
     Items(m, 31, 31, kItem_arrow, 1, NetworkOptions_CreditsUp);
     Items(m, 32, 32, kItem_arrow, 1, NetworkOptions_TargetDown);

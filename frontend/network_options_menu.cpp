@@ -132,6 +132,7 @@ void FRONTEND_NetTargetText(int type, int target, char* text, int size) {
 int NetworkOptions_Create(tFrontend_menu* menu) {
     FRONTEND_LoadMenuFileOnce(menu);
     gFrontend.slider_count = gFrontend.value_row_count = gFrontend.row_group_count = 0;
+    gLast_credits_step = gLast_target_step = PDGetMilliseconds() - kStep_ms;
     const tNet_settings& s = gNet_game_settings;
     for (const tOn_off& pair : kOn_offs) {
         SelectGroupItem(menu, pair.group, s.*pair.setting ? pair.first_item : pair.first_item + 1);
@@ -143,7 +144,7 @@ int NetworkOptions_Create(tFrontend_menu* menu) {
     int type = gNet_options_type;
     menu->items[kTarget_label].kind = TargetLabel(type);
     int selectable = TypeHasTarget(type) ? 1 : -1;
-    for (int item : {kTarget_label, kTarget, kTarget_down, kTarget_up}) {
+    for (int item : {kTarget, kTarget_down, kTarget_up}) {
         menu->items[item].selectable = selectable;
     }
     menu->items[kTarget_label].selectable = TypeHasTarget(type) ? 0 : -1;
