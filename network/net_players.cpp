@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/frontend.h"
 #include "game/headup.h"
 #include "game/race_disposal.h"
 #include "host/host.h"
@@ -349,11 +350,24 @@ void NetHostAcceptJoin(const tNet_player* joiner, const tNet_address* sender) {
             return;
         }
     }
+    int car = joiner->car_index;
+    if (car < 0) {
+        // A joiner without a car is given a free one; with none he is refused.
+        MarkNetCarsAvailable(gNet_current_game->options.car_choice);
+        car = PickRandomNetCar();
+        if (car < 0) {
+            SendRefusal(sender, 0);
+            return;
+        }
+    } else if (car < kNet_car_slot_capacity) {
+        gNet_car_slots[car] = kNet_car_taken;
+    }
     tNet_player players[kNet_max_players];
     std::memcpy(players, gNet_players, sizeof(tNet_player) * (size_t)gNet_player_count);
     tNet_player& added = players[gNet_player_count];
     added = *joiner;
     added.address = *sender;
+    added.car_index = car;
     added.player_status = eNet_player_menus;
     added.last_heard_time = PDGetMilliseconds();
     added.host = 0;
