@@ -51,6 +51,7 @@ enum {
 
 int gSummary_order[kNet_player_capacity];
 int gSummary_first_frame = 0;
+int gShown_players = 0;
 
 void MarkLostPlayers() {
     uint32_t now = PDGetMilliseconds();
@@ -82,6 +83,7 @@ void ShowGameLine(tFrontend_menu* menu, int item) {
 }
 
 void StartTheRace() {
+    DebugPrintf("NetSync: the race starts with %d players", gNet_player_count);
     NetStartRace();
     gNet_start_hold = 0;
     gNet_race_started = 1;
@@ -93,6 +95,7 @@ int NetSync_Create(tFrontend_menu* menu) {
     FRONTEND_LoadMenuFileOnce(menu);
     gFrontend.slider_count = gFrontend.value_row_count = gFrontend.row_group_count = 0;
     gNet_race_started = 0;
+    gShown_players = 0;
     MarkLostPlayers();
     AskForCarList();
     if (gNet_attempt_mode == 2) {
@@ -163,6 +166,11 @@ int NetSync_DoFrame(tFrontend_menu* menu) {
             FRONTEND_SetItemText(menu, kFirst_row + i, player.player_name);
         }
         synchronised += player.player_status == eNet_player_sync;
+    }
+    FRONTEND_SizeMenuItems(menu);
+    if (gNet_player_count != gShown_players) {
+        gShown_players = gNet_player_count;
+        DebugPrintf("NetSync: %d players", gNet_player_count);
     }
     if (gNet_mode == eNet_mode_host && !gNet_race_started && synchronised == gNet_player_count &&
         gNet_player_count >= 2 && (!gNet_start_hold || gNet_player_count == kNet_player_capacity)) {
@@ -259,7 +267,7 @@ int NetworkSummary_DoFrame(tFrontend_menu* menu) {
     }
     int result = FRONTEND_DoGroupMenuFrame(menu);
     for (int r = 0; r < kNet_player_capacity; r++) {
-        int shown = r < gNet_player_count;
+        int shown = r < gNet_player_count && gSummary_order[r] < gNet_player_count;
         for (int item : {r, kSummary_played + r, kSummary_won + r, kSummary_points + r, kSummary_percent + r,
                          kSummary_pictures + r}) {
             menu->items[item].visible = shown;
