@@ -13,7 +13,9 @@
 
 namespace {
 
-enum { kPlayers = 3, kRun_seconds = 300 };
+// Instances 21 to 23 (127.0.0.21 and on): the network tests of the other
+// programs bind the first few addresses.
+enum { kPlayers = 3, kRun_seconds = 300, kFirst_instance = 21 };
 
 // Main's network item, then in Network the host item.
 const char kHost_script[] =
@@ -87,8 +89,8 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndTheHostStartsTheRace) {
                               {"RUCKSTORM_CAPTURE_DIR", folder.path()},
                               {"RUCKSTORM_LOG", folder.path() + "/log.txt"},
                               {"RUCKSTORM_NET", "loopback"},
-                              {"RUCKSTORM_NET_INSTANCE", std::to_string(k + 1)},
-                              {"RUCKSTORM_NET_INSTANCES", std::to_string(kPlayers)},
+                              {"RUCKSTORM_NET_INSTANCE", std::to_string(kFirst_instance + k)},
+                              {"RUCKSTORM_NET_INSTANCES", std::to_string(kFirst_instance + kPlayers - 1)},
                               {"RUCKSTORM_PACE", "1"},
                               {"RUCKSTORM_MUTE", "1"}},
                              folder.path() + "/output.txt"));
