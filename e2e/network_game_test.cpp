@@ -96,7 +96,8 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndTheHostStartsTheRace) {
                              folder.path() + "/output.txt"));
     }
     for (int k = 0; k < kPlayers; k++) {
-        EXPECT_EQ(Wait(pids[k], kRun_seconds) & 0xFF, 0) << names[k] << ": " << ReadAll(folders[k].path() + "/output.txt");
+        EXPECT_EQ(Wait(pids[k], kRun_seconds) & 0xFF, 0)
+            << names[k] << ": " << ReadAll(folders[k].path() + "/output.txt");
     }
     for (int k = 0; k < kPlayers; k++) {
         SCOPED_TRACE(names[k]);

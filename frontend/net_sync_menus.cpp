@@ -242,14 +242,13 @@ int NetworkSummary_Create(tFrontend_menu* menu) {
             std::snprintf(text, sizeof text, "%s", player.player_name);
         }
         FRONTEND_SetItemText(menu, r, text);
-        const int values[] = {player.races_played, player.races_won, player.points,
-                              FRONTEND_NetSummaryPercent(player)};
+        const int values[] = {player.races_played, player.races_won, player.points, FRONTEND_NetSummaryPercent(player)};
         for (int c = 0; c < 4; c++) {
             std::snprintf(text, sizeof text, c == 3 ? "%d%%" : "%d", values[c]);
             FRONTEND_SetItemText(menu, columns[c + 1], text);
         }
-        DebugPrintf("NetworkSummary: %d %s played %d won %d points %d", r + 1, player.player_name,
-                    player.races_played, player.races_won, player.points);
+        DebugPrintf("NetworkSummary: %d %s played %d won %d points %d", r + 1, player.player_name, player.races_played,
+                    player.races_won, player.points);
     }
     FRONTEND_SizeMenuItems(menu);
     gFrontend_mouse_in_use = 0;

@@ -38,8 +38,8 @@ TEST_F(NetSyncTest, TheHostStartsWhenEveryoneIsReadyUnlessItHoldsAGameWithRoom) 
     const struct {
         int players, status, hold, started;
     } cases[] = {
-        {3, eNet_player_sync, 0, 1},  {3, eNet_player_sync, 1, 0},  {3, eNet_player_menus, 0, 0},
-        {1, eNet_player_sync, 0, 0},  {12, eNet_player_sync, 1, 1}, {2, eNet_player_sync, 0, 1},
+        {3, eNet_player_sync, 0, 1}, {3, eNet_player_sync, 1, 0},  {3, eNet_player_menus, 0, 0},
+        {1, eNet_player_sync, 0, 0}, {12, eNet_player_sync, 1, 1}, {2, eNet_player_sync, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.players * 100 + c.status * 10 + c.hold);
@@ -121,9 +121,7 @@ TEST_F(NetSyncTest, AClientAsksForTheCarListOnce) {
 
 TEST_F(NetSyncTest, TheSummaryListsPlayersByPointsWithTheirShares) {
     HostGameOf(4, eNet_player_post_race);
-    const struct {
-        int played, won, points;
-    } totals[] = {{0, 0, 0}, {2, 1, 40}, {3, 0, 12}, {2, 1, 40}};
+    const struct { int played, won, points; } totals[] = {{0, 0, 0}, {2, 1, 40}, {3, 0, 12}, {2, 1, 40}};
     for (int i = 0; i < 4; i++) {
         gNet_players[i].races_played = totals[i].played;
         gNet_players[i].races_won = totals[i].won;

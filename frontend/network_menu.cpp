@@ -411,9 +411,8 @@ int Network_Create(tFrontend_menu* menu) {
     BuildNetGameSettings();
     LoadTypeRaces(gNet_game_type);
     menu->scroll_list_count = 3;
-    const int rows[3][2] = {{kFirst_type_row, kLast_type_row},
-                            {kFirst_race_row, kLast_race_row},
-                            {kFirst_game_row, kLast_game_row}};
+    const int rows[3][2] = {
+        {kFirst_type_row, kLast_type_row}, {kFirst_race_row, kLast_race_row}, {kFirst_game_row, kLast_game_row}};
     const int counts[3] = {kOffered_types, gRace_count, kNet_join_slot_count};
     for (int l = 0; l < 3; l++) {
         tFrontend_scroll_list& list = List(menu, l);

@@ -28,9 +28,9 @@ TEST_F(NetworkOptionsTest, TheTargetReadsAsTheTypeCountsIt) {
         const char* text;
         int selectable;
     } cases[] = {
-        {7, 5400000, "01:30:00", 1}, {7, 30000, "00:30", 1}, {7, 3599000, "59:59", 1}, {7, 3600000, "01:00:00", 1},
-        {1, 5, "5", 1},              {5, 3, "3", 1},         {0, 9, "----", -1},       {2, 20, "----", -1},
-        {6, 1, "----", -1},
+        {7, 5400000, "01:30:00", 1}, {7, 30000, "00:30", 1}, {7, 3599000, "59:59", 1},
+        {7, 3600000, "01:00:00", 1}, {1, 5, "5", 1},         {5, 3, "3", 1},
+        {0, 9, "----", -1},          {2, 20, "----", -1},    {6, 1, "----", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -49,12 +49,9 @@ TEST_F(NetworkOptionsTest, TheNumbersStepWithinTheirRangesAtMostEvery300Ms) {
         tFrontend_hook* hook;
         int presses, end;
     } cases[] = {
-        {7, 60000, NetworkOptions_TargetDown, 3, 30000},
-        {7, 7170000, NetworkOptions_TargetUp, 3, 7200000},
-        {1, 63, NetworkOptions_TargetUp, 3, 64},
-        {1, 2, NetworkOptions_TargetDown, 3, 1},
-        {5, 99, NetworkOptions_TargetUp, 3, 100},
-        {0, 7, NetworkOptions_TargetUp, 3, 7},
+        {7, 60000, NetworkOptions_TargetDown, 3, 30000}, {7, 7170000, NetworkOptions_TargetUp, 3, 7200000},
+        {1, 63, NetworkOptions_TargetUp, 3, 64},         {1, 2, NetworkOptions_TargetDown, 3, 1},
+        {5, 99, NetworkOptions_TargetUp, 3, 100},        {0, 7, NetworkOptions_TargetUp, 3, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type * 1000 + c.presses);

@@ -1,3 +1,2 @@
 // Placeholders for in-game command functions not built yet.
 #include "commands/commands.h"
-
