@@ -568,8 +568,12 @@ int Network_DoFrame(tFrontend_menu* menu) {
     int chosen = gFrontend.selected;
     int pressed = FRONTEND_ChoosePressed();
     if (pressed && chosen >= 0 && chosen < menu->item_count) {
+        // Return on a game type goes on to the games found.
         if (pressed == 1 && chosen >= kFirst_type_row && chosen <= kLast_type_row) {
-            gFrontend.selected = kFirst_game_row + 1;
+            chosen = gFrontend.selected = kFirst_game_row + 1;
+            if (!FRONTEND_ItemEligible(menu, chosen)) {
+                return kMenu_stay;
+            }
         }
         if (chosen == kHost || chosen == kJoin) {
             if (FRONTEND_ItemEligible(menu, chosen) && StartNetworkGame(menu, chosen == kHost ? 2 : 1)) {
