@@ -308,10 +308,12 @@ void NetRespawnCar(tNet_player* player) {
     player->knocked_out = 0;
     player->respawn_time = 0;
     int type = gNet_current_game->type;
+    int entry = player->race_car_index;
     if (type >= 2 && type <= 4) {
         PlaceCar(car, &player->grid_matrix);
-    } else if (player->race_car_index >= 0 && player->race_car_index < gRace_info.opponent_count) {
-        PlaceCarAtGridSlot(&gRace_info, player->race_car_index, player->grid_index);
+    } else if (entry >= 0 && entry < gRace_info.opponent_count && gRace_info.opponents[entry].car == car &&
+               car->car_master_actor != nullptr) {
+        PlaceCarAtGridSlot(&gRace_info, entry, player->grid_index);
         PlaceCar(car, &car->car_master_actor->t.t.mat);
     }
     NetResetCarForRespawn(car);
@@ -324,7 +326,8 @@ void NetRespawnCar(tNet_player* player) {
     if (message != nullptr) {
         tNet_contents* c = NetMessageContents(message);
         int flag = 0;
-        PackPlacement(c + 14, &car->car_master_actor->t.t.mat, &flag);
+        br_matrix34 placed = car->car_master_actor != nullptr ? car->car_master_actor->t.t.mat : player->grid_matrix;
+        PackPlacement(c + 14, &placed, &flag);
         tNet_writer writer(c, 4, c[0]);
         writer.S32(gRace_in_progress != 0);
         writer.S32(flag);
