@@ -10,6 +10,7 @@
 #include "game/car_icons.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"
+#include "network/net_race_setup.h"
 #include "network/network.h"
 #include "platform/errors.h"
 #include "platform/interface_strings.h"
@@ -188,7 +189,9 @@ int NetSync_DoFrame(tFrontend_menu* menu) {
         std::snprintf(text, sizeof text, "...%s...", IStrings_Get(kWaiting_string));
         DrawPolyFontText(text, 320, 96 + 26 * gNet_player_count, 0, kAlign_centre, 1);
     }
-    if (gFrontend.exit_code != 0 || gNet_race_started || gGame_state == eGame_start_race) {
+    // A client goes on to the race when the host's start arrives.
+    int start_received = gNet_mode == eNet_mode_client && gNet_start_received;
+    if (gFrontend.exit_code != 0 || gNet_race_started || start_received || gGame_state == eGame_start_race) {
         return kMenu_start;
     }
     return kMenu_stay;

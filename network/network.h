@@ -176,10 +176,6 @@ void NetSendCarState(uint32_t physics_time);
 // The network car table, one entry per opponent-list car.
 enum { kNet_car_slot_capacity = 1000, kNet_car_free = 0, kNet_car_taken = 1, kNet_car_not_offered = 3 };
 extern int gNet_car_slots[kNet_car_slot_capacity];
-// The host's starting grid (every player's car at its slot) and the
-// start-race message to every player.
-void NetSetUpGrid();
-void NetStartRace();
 
 // Per-frame steps of the network game.
 void NetReceiveMessages();
