@@ -33,7 +33,7 @@ const char kHost_script[] =
 
 // Main's network item, then the first game found and join, tried again
 // later in case the host was not found yet (in NetSync the clicks meet no
-// item).
+// item); the race once the host's start arrives.
 const char kClient_script[] =
     "at 1500 mouse 445 105\n"
     "at 1700 click left\n"
@@ -47,7 +47,8 @@ const char kClient_script[] =
     "at 15000 mouse 495 435\n"
     "at 15200 click left\n"
     "at 29000 capture netsync\n"
-    "at 40000 close\n";
+    "at 38000 capture race\n"
+    "at 42000 close\n";
 
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -74,7 +75,7 @@ int LitIn(const tFrame& frame, int left, int top, int right, int bottom) {
     return lit;
 }
 
-TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndTheHostStartsTheRace) {
+TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndRaceOnTheHostsStart) {
     const char* names[kPlayers] = {"HOSTA", "GUESTB", "GUESTC"};
     TempFolder folders[kPlayers] = {TempFolder("net_host"), TempFolder("net_guest"), TempFolder("net_guest")};
     std::vector<pid_t> pids;
@@ -105,8 +106,9 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndTheHostStartsTheRace) {
         // All joined one game and saw each other there.
         EXPECT_GE(Count(log, "NetSync: 3 players"), 1);
         EXPECT_EQ(Count(log, "NetSync: 4 players"), 0);
-        // One race, started by the host alone.
+        // One race, started by the host alone, its start reaching each client.
         EXPECT_EQ(Count(log, "NetSync: the race starts with"), k == 0 ? 1 : 0);
+        EXPECT_EQ(Count(log, "NetSync: the host's start arrived for 3 players"), k == 0 ? 0 : 1);
         tFrame sync = ReadFrame(folders[k].path() + "/netsync.png");
         ASSERT_EQ(sync.width, 640);
         // A status on each of three rows, none on a fourth.
@@ -121,10 +123,14 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndTheHostStartsTheRace) {
     }
     std::string host_log = ReadAll(folders[0].path() + "/log.txt");
     EXPECT_EQ(Count(host_log, "NetSync: the race starts with 3 players"), 1);
-    tFrame race = ReadFrame(folders[0].path() + "/race.png");
-    tFrame sync = ReadFrame(folders[0].path() + "/netsync.png");
-    ASSERT_EQ(race.width, 640);
-    EXPECT_NE(race.pixels, sync.pixels);
+    // Everybody races: the race view, not NetSync, on every screen.
+    for (int k = 0; k < kPlayers; k++) {
+        SCOPED_TRACE(names[k]);
+        tFrame race = ReadFrame(folders[k].path() + "/race.png");
+        tFrame sync = ReadFrame(folders[k].path() + "/netsync.png");
+        ASSERT_EQ(race.width, 640);
+        EXPECT_NE(race.pixels, sync.pixels);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/pd_services.h"
 #include "platform/poly_fonts.h"
 #include "platform/utility.h"
+#include "race/race_info.h"
 #include "race/race_state.h"
 
 int gNet_start_hold = 0;
@@ -191,6 +192,9 @@ int NetSync_DoFrame(tFrontend_menu* menu) {
     }
     // A client goes on to the race when the host's start arrives.
     int start_received = gNet_mode == eNet_mode_client && gNet_start_received;
+    if (start_received) {
+        DebugPrintf("NetSync: the host's start arrived for %d players", gRace_info.opponent_count);
+    }
     if (gFrontend.exit_code != 0 || gNet_race_started || start_received || gGame_state == eGame_start_race) {
         return kMenu_start;
     }
