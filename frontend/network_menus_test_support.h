@@ -12,6 +12,7 @@
 #include "host/host_net.h"
 #include "network/net_internal.h"
 #include "platform/memory.h"
+#include "platform/storage.h"
 #include "race/race_options.h"
 #include "race/race_state.h"
 
@@ -56,6 +57,9 @@ class NetworkMenusTest : public FrontendTest {
     }
     void TearDown() override {
         FRONTEND_ResetNetworkMenuForTests();
+        if (gCar_storage_space.models != nullptr) {
+            FreeStorageSpaceArrays(&gCar_storage_space);
+        }
         NetShutdown();
         NetResetState();
         HostNetUseMemory(0);
