@@ -283,6 +283,7 @@ int JoinChosenGame() {
 }
 
 int HostGame() {
+    // A new game: no car is taken yet.
     std::memset(gNet_car_slots, 0, sizeof gNet_car_slots);
     MarkNetCarsAvailable(gNet_game_settings.car_choice);
     int car = PickRandomNetCar();

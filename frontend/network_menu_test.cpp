@@ -1,7 +1,10 @@
 // The Network menu: the offered game types, the join list, hosting and
 // joining, the network cars and the way back to the single-player game.
+#include <set>
+
 #include "frontend/network_menus_test_support.h"
 #include "game/saved_games.h"
+#include "network/net_test_support.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/storage.h"
@@ -117,6 +120,46 @@ TEST_F(NetworkMenuTest, JoiningAGameThatDoesNotAnswerFreesItsRecordOnce) {
     // Join needs a chosen game.
     Choose(29, Network_Join);
     EXPECT_EQ(gNet_mode, eNet_mode_none);
+}
+
+// The host's answers come a second apart, each a refusal for a taken car.
+int gRefusals_sent = 0;
+tHost_net_fate RefusalsASecondApart(int, const tHost_net_address* from, const tHost_net_address*, const uint8_t*,
+                                    size_t) {
+    if (from->ip != (0x7F000000u | 5)) return {1, 0};
+    return {1, (uint32_t)(1000 * gRefusals_sent++)};
+}
+
+TEST_F(NetworkMenuTest, AJoinRefusedForATakenCarIsAskedAgainAtMostFourTimes) {
+    Create();
+    tNet_test_peer host;
+    host.Open(5);
+    gRefusals_sent = 0;
+    HostNetSetMemoryFilter(RefusalsASecondApart);
+    std::vector<uint8_t> refusal = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int i = 0; i < 6; i++) {
+        host.Send(NetTestDatagram(host.id, {NetTestContents(eNet_player_list, refusal)}));
+    }
+    tNet_game_details* game = FoundGame(5, 2);
+    game->address = host.address;
+    FRONTEND_NetworkGameFound(game);
+    Choose(20, Network_ChooseGame);
+    ASSERT_EQ(FRONTEND_NetworkChosenSlot(), 0);
+    Choose(29, Network_Join);
+    // Join requests by their guarantee numbers (resends repeat a number).
+    std::set<int> requests;
+    for (const std::vector<uint8_t>& datagram : host.Take()) {
+        size_t number_at = 24 + (datagram.size() > 24 ? datagram[24] : 0);
+        if (datagram.size() > number_at + 3 && datagram[25] == eNet_join_request && datagram[number_at + 1] == 5) {
+            requests.insert(Le16(datagram, number_at + 2));
+        }
+    }
+    EXPECT_EQ(requests.size(), 4u);
+    EXPECT_EQ(gNet_mode, eNet_mode_none);
+    EXPECT_EQ(gNet_current_game, nullptr);
+    EXPECT_STREQ(menu_->items[30].text, "No car is free for this game");
+    HostNetSetMemoryFilter(nullptr);
+    HostNetClose(host.socket);
 }
 
 TEST_F(NetworkMenuTest, CarsAreOfferedByClassAndChoiceModeAndDriversKeepTheirs) {
