@@ -2,6 +2,8 @@
 #ifndef FRONTEND_FRONTEND_H
 #define FRONTEND_FRONTEND_H
 
+#include <cstdint>
+
 #include "frontend/race_grid.h"
 
 // Entry kinds of FRONTEND_RunMenus: the menu the front end starts in.
@@ -44,5 +46,20 @@ int UpdateRaceProgress(int outcome);
 // back on the way to the main menus.
 void HoldSinglePlayerGame();
 void ApplyPendingSavedGame();
+int FRONTEND_SinglePlayerGameHeld();
+
+// The network cars: every opponent-list car's availability set from its
+// network class and a car choice mode (the players' cars stay taken), and
+// one free car drawn at random and marked taken (a car of class "all" has
+// two chances); -1 when none is free.
+void MarkNetCarsAvailable(int car_choice);
+int PickRandomNetCar();
+// The host holds the race start until the start item is chosen (or the game
+// is full); set when a game is hosted, cleared as the race starts.
+extern int gNet_start_hold;
+// Set when NetSync started the race.
+extern int gNet_race_started;
+// When the car-list request was sent to the host (0: not yet).
+extern uint32_t gNet_car_list_request_time;
 
 #endif

@@ -283,9 +283,46 @@ int FRONTEND_WriteKeyMap(int map, const int32_t* table);
 
 // ---- the menus (main_menus.cpp)
 void FRONTEND_RefreshMainRaces(tFrontend_menu* menu);
+// A race's description with its line breaks and numbers put in (empty when
+// it has none), into text of kText_capacity bytes.
+void FRONTEND_RaceDescription(int race, char* text);
 // The upgrade billboard of Main, drawn each frame over the scene.
 void FRONTEND_DrawMainBillboard();
 // The group of the current race; with the rows 4n .. 4n + 3.
 extern int gMain_race_group;
+
+// ---- the network menus (network_menu.cpp, network_options_menu.cpp,
+// net_sync_menus.cpp)
+enum {
+    kNet_join_slot_count = 6,
+    kNet_type_name_text = 59,  // game text of type 0; the others follow
+    kNet_closed_text = 71,
+    kNet_open_text = 72,
+    kNet_joined_text = 58,
+    kNet_waiting_text = 79,  // the status texts of the menus and of racing
+    kNet_racing_text = 83,
+};
+// The settings a hosted game is sent with, built from the current block and
+// the chosen type's; NetworkOptions edits them for gNet_options_type.
+struct tNet_settings;
+extern tNet_settings gNet_game_settings;
+extern int gNet_options_type;
+void BuildNetGameSettings();
+// The last attempt of the Network menu: 1 join, 2 host.
+extern int gNet_attempt_mode;
+// The chosen join slot (-1 none) and a slot's game (tests), and the
+// search's report of a game (the menu keeps the record).
+struct tNet_game_details;
+int FRONTEND_NetworkChosenSlot();
+void FRONTEND_NetworkGameFound(tNet_game_details* game);
+const tNet_game_details* FRONTEND_NetworkSlotGame(int slot);
+void FRONTEND_ResetNetworkMenuForTests();
+// A network game type's target as NetworkOptions shows it.
+void FRONTEND_NetTargetText(int type, int target, char* text, int size);
+// The summary's share of a player and its order of the players by points,
+// highest first (ties in player order).
+struct tNet_player;
+int FRONTEND_NetSummaryPercent(const tNet_player& player);
+void FRONTEND_SortNetSummary(int* order);
 
 #endif

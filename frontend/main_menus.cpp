@@ -107,64 +107,9 @@ void ShowCarName(tFrontend_menu* menu) {
     SetText(menu, kMain_car_name, name);
 }
 
-// A race's description: the text file its races-list line names (a .TXT
-// in RACES\ of the data directory), its lines joined by blanks, "@R" a line
-// break, "@O" the race's opponent count and "@L" its laps. Empty for "none",
-// another kind of file, a name with a folder in it, or a missing file.
-void RaceDescription(int race, char* text) {
-    text[0] = '\0';
-    if (gRaces == nullptr || race < 0 || race >= gRace_count) {
-        return;
-    }
-    const tRace_record& record = gRaces[race];
-    size_t length = std::strlen(record.file_name);
-    if (length < 4 || CompareNoCase(record.file_name + length - 4, ".TXT") != 0 ||
-        std::strpbrk(record.file_name, "\\/:") != nullptr || std::strstr(record.file_name, "..") != nullptr) {
-        return;
-    }
-    char name[kPath_capacity];
-    std::snprintf(name, sizeof name, "RACES\\%s", record.file_name);
-    tFile_handle file = OpenDataFile(name, "rt");
-    if (file == 0) {
-        return;
-    }
-    // A placeholder may grow to the longer number: what is read leaves room
-    // for that.
-    char digits[2][16];
-    std::snprintf(digits[0], sizeof digits[0], "%d", record.opponent_count);
-    std::snprintf(digits[1], sizeof digits[1], "%d", record.lap_count);
-    size_t longest = std::max(std::strlen(digits[0]), std::strlen(digits[1]));
-    size_t growth = longest > 2 ? longest - 2 : 0;
-    size_t used = 0;
-    size_t placeholders = 0;
-    char line[kText_line_capacity];
-    while (GetNextTextLine(file, line) != nullptr) {
-        size_t length = std::strlen(line);
-        size_t ats = 0;
-        for (const char* p = line; *p != '\0'; p++) {
-            ats += *p == '@';
-        }
-        size_t blank = used > 0 ? 1 : 0;
-        if (used + blank + length + (placeholders + ats) * growth >= kText_capacity) {
-            DebugPrintf("%s: the description is cut to its first lines", name);
-            break;
-        }
-        if (blank) {
-            text[used++] = ' ';
-        }
-        std::memcpy(text + used, line, length + 1);
-        used += length;
-        placeholders += ats;
-    }
-    PackedFile_Close(file);
-    SubstituteChar(text, 'R', '\n');
-    SubstituteNumber(text, 'O', record.opponent_count);
-    SubstituteNumber(text, 'L', record.lap_count);
-}
-
 void ShowDescription(tFrontend_menu* menu, int race) {
     char text[kText_capacity];
-    RaceDescription(race, text);
+    FRONTEND_RaceDescription(race, text);
     SetText(menu, kMain_description, text);
     FRONTEND_SizeMenuItems(menu);
 }
@@ -293,6 +238,61 @@ void MainToOptions(tFrontend_menu* menu) {
 
 }  // namespace
 
+// A race's description: the text file its races-list line names (a .TXT
+// in RACES\ of the data directory), its lines joined by blanks, "@R" a line
+// break, "@O" the race's opponent count and "@L" its laps. Empty for "none",
+// another kind of file, a name with a folder in it, or a missing file.
+void FRONTEND_RaceDescription(int race, char* text) {
+    text[0] = '\0';
+    if (gRaces == nullptr || race < 0 || race >= gRace_count) {
+        return;
+    }
+    const tRace_record& record = gRaces[race];
+    size_t length = std::strlen(record.file_name);
+    if (length < 4 || CompareNoCase(record.file_name + length - 4, ".TXT") != 0 ||
+        std::strpbrk(record.file_name, "\\/:") != nullptr || std::strstr(record.file_name, "..") != nullptr) {
+        return;
+    }
+    char name[kPath_capacity];
+    std::snprintf(name, sizeof name, "RACES\\%s", record.file_name);
+    tFile_handle file = OpenDataFile(name, "rt");
+    if (file == 0) {
+        return;
+    }
+    // A placeholder may grow to the longer number: what is read leaves room
+    // for that.
+    char digits[2][16];
+    std::snprintf(digits[0], sizeof digits[0], "%d", record.opponent_count);
+    std::snprintf(digits[1], sizeof digits[1], "%d", record.lap_count);
+    size_t longest = std::max(std::strlen(digits[0]), std::strlen(digits[1]));
+    size_t growth = longest > 2 ? longest - 2 : 0;
+    size_t used = 0;
+    size_t placeholders = 0;
+    char line[kText_line_capacity];
+    while (GetNextTextLine(file, line) != nullptr) {
+        size_t length = std::strlen(line);
+        size_t ats = 0;
+        for (const char* p = line; *p != '\0'; p++) {
+            ats += *p == '@';
+        }
+        size_t blank = used > 0 ? 1 : 0;
+        if (used + blank + length + (placeholders + ats) * growth >= kText_capacity) {
+            DebugPrintf("%s: the description is cut to its first lines", name);
+            break;
+        }
+        if (blank) {
+            text[used++] = ' ';
+        }
+        std::memcpy(text + used, line, length + 1);
+        used += length;
+        placeholders += ats;
+    }
+    PackedFile_Close(file);
+    SubstituteChar(text, 'R', '\n');
+    SubstituteNumber(text, 'O', record.opponent_count);
+    SubstituteNumber(text, 'L', record.lap_count);
+}
+
 int Menu_LoadOnCreate(tFrontend_menu* menu) {
     FRONTEND_LoadMenuFileOnce(menu);
     FRONTEND_SizeMenuItems(menu);
@@ -388,6 +388,8 @@ void FRONTEND_DrawMainBillboard() {
 int Main_NetworkGame(tFrontend_menu*) {
     gNet_available = NetInitialise();
     if (gNet_available) {
+        gRace_info.opponent_count = 0;
+        gNet_car_list_request_time = 0;
         ClearCarSlots();
     }
     return 0;

@@ -68,6 +68,37 @@ int Controls_ScrollDown(tFrontend_menu* menu);
 int Controls_AssignKey(tFrontend_menu* menu);
 int Controls_Ok(tFrontend_menu* menu);
 
+int Network_Create(tFrontend_menu* menu);
+int Network_Destroy(tFrontend_menu* menu);
+int Network_DoFrame(tFrontend_menu* menu);
+int Network_ChooseType(tFrontend_menu* menu);
+int Network_ChooseRace(tFrontend_menu* menu);
+int Network_TypeUp(tFrontend_menu* menu);
+int Network_TypeDown(tFrontend_menu* menu);
+int Network_RaceUp(tFrontend_menu* menu);
+int Network_RaceDown(tFrontend_menu* menu);
+int Network_ChooseGame(tFrontend_menu* menu);
+int Network_EditName(tFrontend_menu* menu);
+int Network_Host(tFrontend_menu* menu);
+int Network_Join(tFrontend_menu* menu);
+int Network_Leave(tFrontend_menu* menu);
+
+int NetworkOptions_Create(tFrontend_menu* menu);
+int NetworkOptions_CreditsDown(tFrontend_menu* menu);
+int NetworkOptions_CreditsUp(tFrontend_menu* menu);
+int NetworkOptions_TargetDown(tFrontend_menu* menu);
+int NetworkOptions_TargetUp(tFrontend_menu* menu);
+int NetworkOptions_Accept(tFrontend_menu* menu);
+int NetworkOptions_Cancel(tFrontend_menu* menu);
+
+int NetSync_Create(tFrontend_menu* menu);
+int NetSync_DoFrame(tFrontend_menu* menu);
+int NetSync_Start(tFrontend_menu* menu);
+int NetSync_Leave(tFrontend_menu* menu);
+
+int NetworkSummary_Create(tFrontend_menu* menu);
+int NetworkSummary_DoFrame(tFrontend_menu* menu);
+
 int Graphics_Create(tFrontend_menu* menu);
 int Graphics_Destroy(tFrontend_menu* menu);
 

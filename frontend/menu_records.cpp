@@ -98,25 +98,25 @@ void NewgameItems(tFrontend_menu* m) {
 
 void NetworkItems(tFrontend_menu* m) {
     Texts(m, 0, {152, 163});
-    Items(m, 2, 2, kItem_arrow, 1, FRONTEND_NoAction);
-    Items(m, 3, 6, kItem_text, 1, FRONTEND_NoAction);
-    Items(m, 7, 7, kItem_arrow, 1, FRONTEND_NoAction);
+    Items(m, 2, 2, kItem_arrow, 1, Network_TypeUp);
+    Items(m, 3, 6, kItem_text, 1, Network_ChooseType);
+    Items(m, 7, 7, kItem_arrow, 1, Network_TypeDown);
     Texts(m, 8, {228});
-    Items(m, 9, 9, kItem_arrow, 1, FRONTEND_NoAction);
-    Items(m, 10, 13, kItem_text, 1, FRONTEND_NoAction);
-    Items(m, 14, 14, kItem_arrow, 1, FRONTEND_NoAction);
+    Items(m, 9, 9, kItem_arrow, 1, Network_RaceUp);
+    Items(m, 10, 13, kItem_text, 1, Network_ChooseRace);
+    Items(m, 14, 14, kItem_arrow, 1, Network_RaceDown);
     Items(m, 15, 15, 229, 1, nullptr, &gNetworkOptions_menu);
-    Items(m, 16, 16, 8, 1, nullptr, &gMain_menu);
-    Texts(m, 17, {154}, 1, FRONTEND_NoAction);
+    Items(m, 16, 16, 8, 1, Network_Leave, &gMain_menu);
+    Texts(m, 17, {154}, 1, Network_Host);
     Texts(m, 18, {151});
     Items(m, 19, 19, kItem_arrow, 1, FRONTEND_NoAction);
-    Items(m, 20, 23, kItem_text, 1, FRONTEND_NoAction);
+    Items(m, 20, 23, kItem_text, 1, Network_ChooseGame);
     Items(m, 24, 24, kItem_arrow, 1, FRONTEND_NoAction);
     Texts(m, 25, {12});
-    Items(m, 26, 26, kItem_text, 1, FRONTEND_NoAction);
+    Items(m, 26, 26, kItem_text, 1, Network_EditName);
     Items(m, 27, 27, kItem_cell);
     Items(m, 28, 28, 15, 1, nullptr, &gOptions_menu);
-    Texts(m, 29, {153}, 1, FRONTEND_NoAction);
+    Texts(m, 29, {153}, 1, Network_Join);
     Items(m, 30, 30, kItem_text);
 }
 
@@ -190,20 +190,23 @@ void NetworkOptionsItems(tFrontend_menu* m) {
         Texts(m, pair[0], {pair[1], pair[2]}, 1, FRONTEND_NoAction);
     }
     Texts(m, 23, {211, 212, 213}, 1, FRONTEND_NoAction);
-    Items(m, 27, 27, kItem_text);
+    Items(m, 27, 27, kItem_text, 1);
     Texts(m, 28, {232});
-    Items(m, 29, 29, kItem_text);
-    Items(m, 30, 33, kItem_arrow, 1, FRONTEND_NoAction);
-    Items(m, 34, 35, 7, 1, FRONTEND_NoAction, kFrontend_back_target);
-    m->items[35].kind = 8;
+    Items(m, 29, 29, kItem_text, 1);
+    Items(m, 30, 30, kItem_arrow, 1, NetworkOptions_CreditsDown);
+    Items(m, 31, 31, kItem_arrow, 1, NetworkOptions_CreditsUp);
+    Items(m, 32, 32, kItem_arrow, 1, NetworkOptions_TargetDown);
+    Items(m, 33, 33, kItem_arrow, 1, NetworkOptions_TargetUp);
+    Items(m, 34, 34, 7, 1, NetworkOptions_Accept, kFrontend_back_target);
+    Items(m, 35, 35, 8, 1, NetworkOptions_Cancel, kFrontend_back_target);
 }
 
 void NetSyncItems(tFrontend_menu* m) {
     Texts(m, 0, {171});
     Items(m, 1, 13, kItem_text);
     Items(m, 14, 25, kItem_cell);
-    Items(m, 26, 26, 14, 1, FRONTEND_NoAction, nullptr, kMenu_start);
-    Items(m, 27, 27, 8, 1, FRONTEND_NoAction, nullptr, kMenu_start);
+    Items(m, 26, 26, 14, 1, NetSync_Start, nullptr, kMenu_start);
+    Items(m, 27, 27, 8, 1, NetSync_Leave, nullptr, kMenu_start);
 }
 
 void NetworkSummaryItems(tFrontend_menu* m) {
@@ -264,7 +267,7 @@ void FRONTEND_InitMenuRecords() {
     const tMenu_static menus[kFrontend_menu_count] = {
         {&gStartGame_menu, "StartGame", 0, StartGame_Create, nullptr, StartGame_Frame, nullptr, {0, 0, 0}},
         {&gMain_menu, "Main", 26, Main_Create, Main_Destroy, Main_DoFrame, nullptr, {1, 1, 1}},
-        {&gNetwork_menu, "Network", 31, Menu_LoadOnCreate, nullptr, nullptr, &gMain_menu, {2, 3, 1}},
+        {&gNetwork_menu, "Network", 31, Network_Create, Network_Destroy, Network_DoFrame, &gMain_menu, {2, 3, 1}},
         {&gNewgame_menu, "newgame", 6, Newgame_Create, Newgame_Destroy, Newgame_DoFrame, &gMain_menu, {2, 2, 2}},
         {&gCredits_menu, "Credits", 1, Credits_Create, Credits_Destroy, nullptr, &gMain_menu, {3, 0, 0}},
         {&gChangeCar_menu, "ChangeCar", 15, ChangeCar_Create, nullptr, ChangeCar_DoFrame, &gMain_menu, {1, 3, 0}},
@@ -288,18 +291,18 @@ void FRONTEND_InitMenuRecords() {
         {&gNetworkOptions_menu,
          "NetworkOptions",
          36,
-         Menu_LoadOnCreate,
+         NetworkOptions_Create,
          nullptr,
          FRONTEND_DoGroupMenuFrame,
          &gNetwork_menu,
          {3, 3, 0}},
-        {&gNetSync_menu, "NetSync", 28, Menu_LoadOnCreate, nullptr, nullptr, nullptr, {1, 2, 0}},
+        {&gNetSync_menu, "NetSync", 28, NetSync_Create, nullptr, NetSync_DoFrame, nullptr, {1, 2, 0}},
         {&gNetworkSummary_menu,
          "NetworkSummary",
          80,
-         Menu_LoadOnCreate,
+         NetworkSummary_Create,
          nullptr,
-         FRONTEND_DoGroupMenuFrame,
+         NetworkSummary_DoFrame,
          nullptr,
          {2, 1, 0}},
         {&gOptions_menu,

@@ -194,6 +194,8 @@ void HoldSinglePlayerGame() {
     gGame_held = 1;
 }
 
+int FRONTEND_SinglePlayerGameHeld() { return gGame_held; }
+
 void ApplyPendingSavedGame() {
     if (!gGame_held) {
         return;

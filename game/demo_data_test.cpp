@@ -178,6 +178,26 @@ TEST_F(DemoDataTest, TheHeadupPicturesAreBarsAndNumbers) {
         EXPECT_GT(lit(numbers, k * frame, (k + 1) * frame), 6) << "frame " << k;
     }
     BrPixelmapFree(numbers);
+    // The network score table's row boxes and its digits 0 to 9.
+    for (int k = 1; k <= 4; k++) {
+        std::string name = "NETBOX" + std::to_string(k) + ".PIX";
+        br_pixelmap* box = LoadPixelmap(name.c_str());
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_EQ(box->width, 128) << name;
+        EXPECT_EQ(lit(box, 0, 38), 128 * 38) << name;
+        BrPixelmapFree(box);
+    }
+    br_pixelmap* digits = LoadPixelmap("HDIGITS.PIX");
+    ASSERT_NE(digits, nullptr);
+    ASSERT_EQ(digits->height, 120);
+    std::vector<int> counts;
+    for (int k = 0; k < 10; k++) {
+        counts.push_back(lit(digits, k * 12, (k + 1) * 12));
+        EXPECT_GT(counts.back(), 6) << "digit " << k;
+    }
+    // Each digit its own picture: 0 first, not 1.
+    EXPECT_NE(counts[0], counts[1]);
+    BrPixelmapFree(digits);
     gBack_screen_type = 0;
 }
 

@@ -1,10 +1,14 @@
 // The null backend's virtual clock: one count per microsecond.
 #include "host/host_internal.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -20,6 +24,24 @@ int gFrame_step_known;
 uint64_t gFrame_step_us;
 std::string gFrame_step_text;
 
+// RUCKSTORM_PACE (anything but 0): the clock never runs ahead of the wall
+// clock, so that processes which talk to each other keep roughly in step.
+void PaceToWallClock() {
+    static int pace = -1;
+    static uint64_t first_us;
+    static std::chrono::steady_clock::time_point first;
+    if (pace < 0) {
+        const char* text = getenv("RUCKSTORM_PACE");
+        pace = text != nullptr && text[0] != '\0' && std::strcmp(text, "0") != 0;
+        first_us = gNow_us;
+        first = std::chrono::steady_clock::now();
+    }
+    if (!pace || gNow_us < first_us) return;
+    auto real = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - first);
+    uint64_t ahead = gNow_us - first_us;
+    if (ahead > (uint64_t)real.count()) usleep((useconds_t)(ahead - (uint64_t)real.count()));
+}
+
 }  // namespace
 
 uint64_t HostNullNowUs() { return gNow_us; }
@@ -30,6 +52,7 @@ void HostNullAdvanceUs(uint64_t microseconds) {
     if (microseconds == 0) return;
     gNow_us += microseconds;
     gStanding_reads = 0;
+    PaceToWallClock();
 }
 
 void HostNullAdvanceTo(uint64_t microseconds) {

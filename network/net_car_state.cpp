@@ -330,6 +330,8 @@ uint32_t NetCarBodyTime(int player_id) {
     return 0;
 }
 
+void NetSetCarBodyTime(int player_id, uint32_t time) { Exchange(player_id)->body_time = time; }
+
 void NetReceivedOtherContents(int type, const tNet_contents* contents, int sender_id) {
     switch (type) {
     case eNet_car_state: NetReceiveCarState(contents, sender_id); break;

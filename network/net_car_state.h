@@ -49,5 +49,7 @@ void NetForgetCarStates();
 // body's state time there.
 uint32_t NetCarStateTime(int player_id);
 uint32_t NetCarBodyTime(int player_id);
+// Sets the body's state time kept for a player's car (a respawn moves it).
+void NetSetCarBodyTime(int player_id, uint32_t time);
 
 #endif

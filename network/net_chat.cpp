@@ -10,16 +10,21 @@
 #include "game/headup.h"
 #include "host/host.h"
 #include "kit/kit_memory.h"
+#include "kit/pixelmap.h"
 #include "network/net_internal.h"
+#include "platform/draw_2d.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
 #include "platform/utility.h"
 #include "platform/win32_main.h"
 #include "race/race_options.h"
 
 int gChat_typing = 0;
+uint32_t gNet_withdraw_time = 0;
 
 namespace {
 
@@ -29,6 +34,9 @@ enum {
     kFirst_repeat_ms = 500,
     kRepeat_ms = 100,
     kChat_key_entry = 71,
+    kChat_font_kind = 6,
+    kPrompt_text = 227,
+    kCursor_bit = 1 << 9,
 };
 
 // The name and ": " go into the room in front of the text when it is sent.
@@ -124,6 +132,26 @@ void ProcessChatTyping() {
         TakeTypedCharacters();
     }
 }
+
+void DrawChatTyping() {
+    if (!gChat_typing || gNet_mode == eNet_mode_none || gBack_screen == nullptr) return;
+    int length = TextLength();
+    int cursor = length < kChat_text_capacity - 1 && (PDGetMilliseconds() & kCursor_bit);
+    if (cursor) {
+        gText[length] = '_';
+        gText[length + 1] = '\0';
+    }
+    const tPixelmap_font* font = &gPixelmap_fonts[kChat_font_kind];
+    int w = gBack_screen->width;
+    int h = GetPolyFontHeight(SlotOfPixelmapFont(font));
+    int y = NetChatLineY(gBack_screen->height);
+    DimRectangle(gBack_screen, w * 15 / 100, y - h, w * 85 / 100, y + 6 * h, 1);
+    DrawTextInFont(w * 20 / 100, y, font, GetGameText(kPrompt_text));
+    DrawTextInFontKind(font, gText, w * 20 / 100, y + 2 * h, w * 80 / 100, 0);
+    gText[length] = '\0';
+}
+
+int NetChatLineY(int screen_height) { return screen_height / 5; }
 
 const char* NetChatText() { return gText; }
 

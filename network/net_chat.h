@@ -12,6 +12,9 @@ void FreeTauntLines();
 // A taunt line (null: none) and the text being typed.
 const char* NetTauntLine(int index);
 const char* NetChatText();
+// The chat line's height on a screen of that height (the typing box
+// reaches one line above it and six below).
+int NetChatLineY(int screen_height);
 // Typing off and the text empty (tests and start-up).
 void NetResetChat();
 

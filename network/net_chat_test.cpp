@@ -8,9 +8,20 @@
 #include "commands/commands.h"
 #include "host/host_internal.h"
 #include "host/test_folder.h"
+#include "kit/actor.h"
+#include "kit/pixelmap.h"
+#include "kit/render.h"
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
+#include "platform/data_files.h"
+#include "platform/data_path_test_support.h"
+#include "platform/draw_test_support.h"
 #include "platform/keyboard.h"
+#include "platform/packed_file.h"
+#include "platform/pd_services.h"
+#include "platform/pixelmap_fonts.h"
+#include "platform/poly_fonts.h"
+#include "platform/shared_records.h"
 
 namespace {
 
@@ -136,6 +147,69 @@ TEST_F(NetChatTest, TauntLinesFromAbuseTxtReplaceTheText) {
     FreeTauntLines();
     FreeTauntLines();
     EXPECT_EQ(NetTauntLine(0), nullptr);
+}
+
+// The typed text is drawn inside the typing box, and the blinking cursor
+// never stays in the text.
+TEST_F(NetChatTest, TheTypedTextIsDrawnInItsBoxWithABlinkingCursor) {
+    DataPathForTest data_path;
+    data_path.UseDemo();
+    gFull_install = 1;
+    gAllow_open_to_fail = 1;
+    gBack_screen_type = BR_PMT_RGB_565;
+    gPacked_data_mode = 0;
+    PackedFile_Init();
+    static unsigned char work[300000];
+    ASSERT_EQ(BrRendererBegin(BR_PMT_RGB_565, BR_PMT_DEPTH_16, work, sizeof work), (br_error)BRE_OK);
+    InitFontTable();
+    InitPolyFonts();
+    gHUD_root = BrActorAllocate(BR_ACTOR_NONE, nullptr);
+    gHUD_camera = BrActorAdd(gHUD_root, MakeScreenCamera(640, 480));
+    br_pixelmap* saved = gBack_screen;
+    gBack_screen = BrPixelmapAllocate(BR_PMT_RGB_565, 640, 480, nullptr, 0);
+    StartTyping();
+    Type("go");
+    int y = NetChatLineY(480);
+    // Lit pixels inside the box's text area and outside it.
+    auto Lit = [y](int* outside) {
+        int inside = 0;
+        *outside = 0;
+        for (int py = 0; py < 480; py++) {
+            for (int px = 0; px < 640; px++) {
+                if (BrPixelmapPixelGet(gBack_screen, px, py) == 0) continue;
+                bool in = px >= 128 && px < 512 && py >= y && py < y + 100;
+                (in ? inside : *outside)++;
+            }
+        }
+        return inside;
+    };
+    int lit[2];
+    for (int phase = 0; phase < 2; phase++) {
+        SCOPED_TRACE(phase);
+        BrPixelmapFill(gBack_screen, 0);
+        DrawChatTyping();
+        EXPECT_STREQ(NetChatText(), "go");
+        int outside = 0;
+        lit[phase] = Lit(&outside);
+        EXPECT_GT(lit[phase], 0);
+        EXPECT_EQ(outside, 0);
+        After(512);
+    }
+    EXPECT_NE(lit[0], lit[1]);
+    // Not typing: nothing is drawn.
+    NetResetChat();
+    BrPixelmapFill(gBack_screen, 0);
+    DrawChatTyping();
+    int outside = 0;
+    EXPECT_EQ(Lit(&outside), 0);
+    BrPixelmapFree(gBack_screen);
+    gBack_screen = saved;
+    BrActorFree(gHUD_root);
+    gHUD_root = gHUD_camera = nullptr;
+    ResetPolyFontsForTests();
+    BrRendererEnd();
+    gBack_screen_type = 0;
+    PackedFile_Init();
 }
 
 }  // namespace

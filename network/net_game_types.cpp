@@ -8,12 +8,16 @@
 #include "cars/car_damage.h"
 #include "game/game_flow.h"
 #include "game/headup.h"
+#include "game/race_map.h"
 #include "network/net_internal.h"
+#include "network/net_race_setup.h"
 #include "physics/prax.h"
 #include "platform/game_clock.h"
+#include "platform/random.h"
 #include "platform/utility.h"
 #include "platform/vectors.h"
 #include "race/race_state.h"
+#include "replay/replay.h"
 
 using namespace vector_ops;
 
@@ -93,13 +97,71 @@ void TakeLastManStanding(tNet_player* player) {
     }
 }
 
+// Type 7: the role of a wasted holder goes to the last-placed other racing
+// player, else to one drawn at random (again only while the draw names the
+// holder and his car runs).
+void PassRoleFromWastedHolder(int holder) {
+    int last = -1;
+    for (int i = 0; i < gNet_player_count; i++) {
+        if (i == holder || gNet_players[i].car == nullptr) continue;
+        if (last < 0 || gNet_players[i].ranking > gNet_players[last].ranking) last = i;
+    }
+    if (last < 0 && gNet_player_count > 0) {
+        tCar_spec* car = gNet_players[holder].car;
+        bool running = car != nullptr && !gNet_players[holder].knocked_out;
+        last = RandomIntInRange(0, gNet_player_count - 1);
+        for (int tries = 0; tries < 64 && last == holder && running && gNet_player_count > 1; tries++) {
+            last = RandomIntInRange(0, gNet_player_count - 1);
+        }
+    }
+    if (last >= 0 && last != holder) NetGiveSpecialRole(&gNet_players[last]);
+}
+
+// Type 3: a wasted car that passed checkpoints must pass one of them again.
+void GiveBackCheckpoint(tNet_player* player) {
+    int count = gCheckpoint_count < 0 ? 0 : gCheckpoint_count > 16 ? 16 : gCheckpoint_count;
+    uint32_t mask = (uint32_t)player->score & 0xFFFFu;
+    uint32_t all = count == 16 ? 0xFFFFu : (1u << count) - 1;
+    if (count == 0 || (mask & all) == all) return;
+    int k = RandomIntInRange(0, count - 1);
+    while (mask & (1u << k)) k = (k + 1) % count;
+    player->score = (int)(((uint32_t)player->score & 0xFFFF0000u) | mask | (1u << k));
+}
+
+int CheckpointsLeft(const tNet_player* player) {
+    int count = gCheckpoint_count < 0 ? 0 : gCheckpoint_count > 16 ? 16 : gCheckpoint_count;
+    int left = 0;
+    for (int k = 0; k < count; k++) left += ((uint32_t)player->score >> k) & 1u;
+    return left;
+}
+
+bool RaceEnding() { return gWinner_declared || gRace_over_time != 0; }
+
 void CheckWasted(tNet_player* player, uint32_t now) {
     if (player->car == nullptr || player->knocked_out) return;
     if (!player->car->knocked_out && !IsCarWasted(player->car)) return;
     player->knocked_out = 1;
     NetSendCarWasted(player->id, -1);
-    if (GameType() == 0) TakeLastManStanding(player);
-    (void)now;
+    int type = GameType();
+    int index = (int)(player - gNet_players);
+    if (type == 0) {
+        TakeLastManStanding(player);
+        return;
+    }
+    player->respawn_time = now + kNet_respawn_delay_ms;
+    if (player->respawn_time == 0) player->respawn_time = 1;
+    switch (type) {
+    case 2: player->score /= 2; break;
+    case 7:
+        player->score /= 2;
+        if (index == gNet_special_player && gNet_player_count > 1) PassRoleFromWastedHolder(index);
+        break;
+    case 3: GiveBackCheckpoint(player); break;
+    case 6:
+        if (!player->caught) NetCatchPlayer(player);
+        break;
+    default: break;
+    }
 }
 
 void CountWastedByNobody(tNet_player* player, uint32_t now) {
@@ -112,20 +174,87 @@ void CountWastedByNobody(tNet_player* player, uint32_t now) {
     if (GameType() == 1) player->score--;
 }
 
+int GameTypeValue() {
+    switch (GameType()) {
+    case 2: return gNet_win_target;
+    case 6: {
+        int caught = 0;
+        for (int i = 0; i < gNet_player_count; i++) caught |= gNet_players[i].caught ? 1 << i : 0;
+        return caught;
+    }
+    case 7:
+        return gNet_special_player >= 0 && gNet_special_player < gNet_player_count
+                   ? gNet_players[gNet_special_player].id
+                   : 0;
+    default: return 0;
+    }
+}
+
 void SendGameStatus() {
     tNet_contents* out = NetGetBroadcastContents(24, 0);
     if (out == nullptr) return;
     tNet_writer writer = NetContentsWriter(out);
     writer.Zeros(2);
-    int value = GameType() == 7 && gNet_special_player >= 0 && gNet_special_player < gNet_player_count
-                    ? gNet_players[gNet_special_player].id
-                    : 0;
-    writer.S32(value);
+    writer.S32(GameTypeValue());
     for (int i = 0; i < kNet_max_players; i++) writer.S32(i < gNet_player_count ? gNet_players[i].score : 0);
     NetSendContentsToEverybody(out);
 }
 
+// Type 4: the one player with the lowest score still in is out, unless he
+// is the last.
+void EliminateLowest(int index) {
+    int others = 0, other = -1;
+    for (int i = 0; i < gNet_player_count; i++) {
+        if (i != index && gNet_players[i].score >= 0) {
+            others++;
+            other = i;
+        }
+    }
+    if (others == 0) return;
+    tNet_player* player = &gNet_players[index];
+    if (player->car != nullptr) KnockOutCar(player->car);
+    player->knocked_out = 1;
+    player->score = -1;
+    player->points += NetPointsForPlace(others);
+    if (others == 1) {
+        NetDeclareWinner(other);
+        return;
+    }
+    NetSendGameEventToPlayer(player->id, eNet_event_eliminated, 0, 0, 0, 0);
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %s", player->player_name, GetGameText(184));
+    NetSendHeadupToEverybody(text);
+    ShowHeadupMessage(4, 0, 3000, -4, text);
+}
+
+void WriteGameEvent(tNet_contents* c, int kind, int v0, int v1, int v2, int v3) {
+    tNet_writer writer(c, 4, c[0]);
+    writer.S32(kind);
+    for (int v : {v0, v1, v2, v3}) writer.S32(v);
+}
+
+tNet_message* BuildGameEvent(int kind, int v0, int v1, int v2, int v3) {
+    tNet_message* message = NetBuildGuaranteedMessage(eNet_game_event, 0);
+    if (message != nullptr) WriteGameEvent(NetMessageContents(message), kind, v0, v1, v2, v3);
+    return message;
+}
+
+// Waits, servicing the network, until the race is resumed, the game goes
+// back to the menus, the race ends on its own or the host is gone.
+void WaitWhilePaused() {
+    NetFullScreenMessage(228, 1);
+    while (gNet_paused && gGame_state != eGame_main_menus && gRace_outcome != 4 && !gNet_host_gone &&
+           gNet_mode != eNet_mode_none) {
+        NetService(0);
+        NetWaitStep();
+    }
+    gNet_paused = 0;
+}
+
 }  // namespace
+
+int gNet_win_target = 0;
+int gNet_paused = 0;
 
 int NetPointsForPlace(int place) {
     if (place < 0) place = 0;
@@ -166,25 +295,85 @@ void NetDeclareWinner(int index) {
     SendTotals();
 }
 
+int NetWinTarget(int best, int second, int markers, int variable, int setting) {
+    int target = (best + second + markers - variable) / 2 + 1;
+    return target < setting ? target : setting;
+}
+
 void NetRunGameTypeRules() {
     uint32_t now = GameClockMs();
     int type = GameType();
-    for (int i = 0; i < gNet_player_count; i++) {
-        tNet_player* p = &gNet_players[i];
-        CountWastedByNobody(p, now);
-        CheckWasted(p, now);
-        if (type == 0 && p->car != nullptr) p->score = p->knocked_out ? kOut_score : CalcCarHealth(p->car);
+    int setting = gNet_current_game != nullptr ? gNet_current_game->options.race_end_target : 0;
+    if (type == 2) {
+        int best = 0, second = 0;
+        for (int i = 0; i < gNet_player_count; i++) {
+            int score = gNet_players[i].score;
+            if (score > best) {
+                second = best;
+                best = score;
+            } else if (score > second) {
+                second = score;
+            }
+        }
+        gNet_win_target = NetWinTarget(best, second, gMap_marker_count, GetRaceVariable(1), setting);
     }
-    if (type == 7 && gPrevious_holder >= 0 && gPrevious_holder < gNet_player_count && gNet_special_player >= 0) {
-        const tCar_spec* previous = gNet_players[gPrevious_holder].car;
-        const tCar_spec* holder = gNet_players[gNet_special_player].car;
-        if (previous == nullptr || holder == nullptr || Length(Sub(previous->pos, holder->pos)) >= 2.0f) {
-            gPrevious_holder = -1;
+    if (type == 7) {
+        if (gPrevious_holder >= 0 && gPrevious_holder < gNet_player_count && gNet_special_player >= 0) {
+            const tCar_spec* previous = gNet_players[gPrevious_holder].car;
+            const tCar_spec* holder = gNet_players[gNet_special_player].car;
+            if (previous == nullptr || holder == nullptr || Length(Sub(previous->pos, holder->pos)) >= 2.0f) {
+                gPrevious_holder = -1;
+            }
+        }
+        if (gNet_special_player < 0 && gNet_player_count > 0) {
+            NetRankPlayers();
+            int last = 0;
+            for (int i = 1; i < gNet_player_count; i++) {
+                if (gNet_players[i].ranking > gNet_players[last].ranking) last = i;
+            }
+            NetGiveSpecialRole(&gNet_players[last]);
         }
     }
+    int lowest = -1, lowest_count = 0;
+    for (int i = 0; i < gNet_player_count; i++) {
+        tNet_player* p = &gNet_players[i];
+        if (p->respawn_time != 0 && (int32_t)(now - p->respawn_time) >= 0) NetRespawnCar(p);
+        CountWastedByNobody(p, now);
+        CheckWasted(p, now);
+        switch (type) {
+        case 0:
+            if (p->car != nullptr) p->score = p->knocked_out ? kOut_score : CalcCarHealth(p->car);
+            break;
+        case 2:
+            if (p->score >= gNet_win_target && !RaceEnding()) NetDeclareWinner(i);
+            break;
+        case 3: {
+            int left = CheckpointsLeft(p);
+            p->score = (int)(((uint32_t)p->score & 0xFFFFu) | (uint32_t)left << 16);
+            if (left == 0 && !RaceEnding()) NetDeclareWinner(i);
+            break;
+        }
+        case 4:
+            if (p->score < 0) break;
+            if (lowest < 0 || p->score < gNet_players[lowest].score) {
+                lowest = i;
+                lowest_count = 1;
+            } else if (p->score == gNet_players[lowest].score) {
+                lowest_count++;
+            }
+            break;
+        case 7:
+            if (i != gNet_special_player) break;
+            if (!gRace_paused && !RaceEnding()) p->score += (int)gFrame_time;
+            if (p->score >= setting * 1000 && !RaceEnding()) NetDeclareWinner(i);
+            break;
+        default: break;
+        }
+    }
+    if (type == 4 && lowest >= 0 && lowest_count == 1) EliminateLowest(lowest);
     if (type == 1 && gNet_current_game != nullptr && !gWinner_declared) {
         for (int i = 0; i < gNet_player_count; i++) {
-            if (gNet_players[i].score >= gNet_current_game->options.race_end_target) {
+            if (gNet_players[i].score >= setting) {
                 NetDeclareWinner(i);
                 break;
             }
@@ -233,6 +422,138 @@ void NetPassSpecialRoleOnContact(tNet_player* toucher) {
 
 void NetResetGameTypes() {
     gWinner_declared = 0;
+    gNet_win_target = 0;
+    gNet_paused = 0;
     gLast_role_pass = 0;
     gPrevious_holder = -1;
+}
+
+void NetCatchPlayer(tNet_player* player) {
+    if (player == nullptr || player->caught) return;
+    player->caught = 1;
+    if (gNet_mode == eNet_mode_host) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s %s", player->player_name, GetGameText(185));
+        for (int i = 0; i < gNet_player_count; i++) {
+            HeadupTo(gNet_players[i].id, &gNet_players[i] == player ? GetGameText(186) : text);
+        }
+    }
+    player->score = (int)~GameClockMs();
+    if (gNet_mode == eNet_mode_host && gRace_in_progress) NetCheckLastUncaught();
+}
+
+void NetCheckLastUncaught() {
+    if (GameType() != 6 || gNet_mode != eNet_mode_host) return;
+    int free_count = 0, last = -1;
+    for (int i = 0; i < gNet_player_count; i++) {
+        if (!gNet_players[i].caught) {
+            free_count++;
+            last = i;
+        }
+    }
+    if (free_count <= 1 && gNet_player_count > 1) NetDeclareWinner(last >= 0 ? last : 0);
+}
+
+void NetReceiveGameStatus(const tNet_contents* c) {
+    tByte_reader reader = NetContentsReader(c);
+    reader.Skip(2);
+    int value = reader.S32();
+    int scores[kNet_max_players];
+    for (int& score : scores) score = reader.S32();
+    if (reader.fault) return;
+    switch (GameType()) {
+    case 2: gNet_win_target = value; break;
+    case 6:
+        for (int i = 0; i < gNet_player_count; i++) {
+            if ((value >> i) & 1) NetCatchPlayer(&gNet_players[i]);
+        }
+        break;
+    case 7: {
+        tNet_player* holder = NetPlayerFromID(value);
+        int index = holder != nullptr ? (int)(holder - gNet_players) : -1;
+        if (index != gNet_special_player) {
+            RestoreNetCarMaterials();
+            gNet_special_player = index;
+        }
+        break;
+    }
+    default: break;
+    }
+    for (int i = 0; i < gNet_player_count; i++) gNet_players[i].score = scores[i];
+}
+
+void NetSendGameEventToPlayer(int player_id, int kind, int v0, int v1, int v2, int v3) {
+    if (player_id == gThis_net_player_id) {
+        uint8_t local[24] = {24, eNet_game_event};
+        WriteGameEvent(local, kind, v0, v1, v2, v3);
+        NetGameEvent(local, gThis_net_player_id);
+        return;
+    }
+    tNet_message* message = BuildGameEvent(kind, v0, v1, v2, v3);
+    if (message != nullptr) NetGuaranteeToPlayer(message, player_id, nullptr);
+}
+
+void NetSendGameEventToEverybody(int kind, int v0, int v1, int v2, int v3) {
+    tNet_message* message = BuildGameEvent(kind, v0, v1, v2, v3);
+    if (message != nullptr) NetGuaranteeToEverybody(message, nullptr);
+}
+
+void NetSendGameEventToHost(int kind, int argument) {
+    if (gNet_mode == eNet_mode_none) return;
+    if (gNet_mode == eNet_mode_host) {
+        NetSendGameEventToPlayer(gThis_net_player_id, kind, argument, 0, 0, 0);
+        return;
+    }
+    tNet_message* message = BuildGameEvent(kind, argument, 0, 0, 0);
+    if (message != nullptr) NetGuaranteeToHost(message, nullptr);
+}
+
+void NetGameEvent(const tNet_contents* c, int sender_id) {
+    tByte_reader reader = NetContentsReader(c);
+    reader.Skip(2);
+    int kind = reader.S32();
+    int value = reader.S32();
+    if (reader.fault) return;
+    int type = GameType();
+    switch (kind) {
+    case eNet_event_retired: {
+        tCar_spec* car = NetCarFromPlayerID(sender_id);
+        if (car != nullptr && !car->knocked_out) KnockOutCar(car);
+        break;
+    }
+    case eNet_event_pause:
+        if (!gNet_paused) {
+            gNet_paused = 1;
+            WaitWhilePaused();
+        }
+        break;
+    case eNet_event_resume: gNet_paused = 0; break;
+    case eNet_event_checkpoint:
+    case eNet_event_wrong_checkpoint:
+    case eNet_event_eliminated:
+        if (type < 3 || type > 5) break;
+        if (kind == eNet_event_checkpoint) {
+            ShowCheckpointMessage(1);
+        } else if (kind == eNet_event_wrong_checkpoint) {
+            WarnWrongCheckpoint(value);
+        } else {
+            ShowBigHeadupMessage(26);
+            gNet_players[gThis_net_player_index].knocked_out = 1;
+        }
+        break;
+    default: break;
+    }
+}
+
+int gNet_points_order[kNet_player_capacity];
+
+void NetSortPlayersByPoints() {
+    for (int i = 0; i < gNet_player_count; i++) {
+        int at = i;
+        while (at > 0 && gNet_players[gNet_points_order[at - 1]].points < gNet_players[i].points) {
+            gNet_points_order[at] = gNet_points_order[at - 1];
+            at--;
+        }
+        gNet_points_order[at] = i;
+    }
 }

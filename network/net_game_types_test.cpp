@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "cars/test_car_test_support.h"
+#include "game/race_map.h"
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
 #include "platform/game_clock.h"
 #include "race/game_progress.h"
+#include "race/race_state.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ class NetGameTypesTest : public NetTest {
             gNet_players[i].car = cars.back().get();
         }
         SetClock(10000);
+        gRace_over_time = 0;
     }
     static void SetClock(uint32_t ms) {
         gFrame_start_time = ms;
@@ -40,6 +43,8 @@ class NetGameTypesTest : public NetTest {
     }
     void TearDown() override {
         gFrame_start_time = gFrame_time = 0;
+        gRace_over_time = 0;
+        gRace_outcome = -1;
         NetTest::TearDown();
     }
 };
@@ -113,6 +118,162 @@ TEST_F(NetGameTypesTest, TheRolePassesNoFasterThanHalfASecondNorStraightBack) {
     SetClock(12500);
     NetPassSpecialRoleOnContact(&gNet_players[2]);
     EXPECT_EQ(gNet_special_player, 2);
+}
+
+TEST_F(NetGameTypesTest, TheMovingWinTargetOfType2) {
+    EXPECT_EQ(NetWinTarget(8, 5, 3, 0, 20), 9);
+    EXPECT_EQ(NetWinTarget(8, 5, 5, 2, 20), 9);
+    EXPECT_EQ(NetWinTarget(8, 5, 3, 0, 7), 7);
+    Start(2);
+    gNet_current_game->options.race_end_target = 20;
+    int saved_markers = gMap_marker_count;
+    gMap_marker_count = 3;
+    gNet_players[0].score = 8;
+    gNet_players[1].score = 5;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_win_target, 9);
+    EXPECT_EQ(gNet_players[0].races_won, 0);
+    gNet_players[2].score = 9;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[2].races_won, 0) << "the target moved to 9 + 8";
+    gNet_players[2].score = 20;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[2].races_won, 1);
+    gMap_marker_count = saved_markers;
+}
+
+TEST_F(NetGameTypesTest, AWastedCarRespawnsFiveSecondsLaterAndPaysByType) {
+    struct {
+        int type, score, after;
+    } cases[] = {{1, 4, 4}, {2, 9, 4}, {7, 9, 4}, {5, 3, 3}};
+    for (const auto& c : cases) {
+        cars.clear();
+        NetShutdown();
+        NetResetState();
+        ASSERT_EQ(NetInitialise(), 1);
+        Start(c.type);
+        gNet_players[1].score = c.score;
+        cars[1]->knocked_out = 1;
+        NetRunGameTypeRules();
+        EXPECT_EQ(gNet_players[1].score, c.after) << c.type;
+        EXPECT_EQ(gNet_players[1].knocked_out, 1);
+        EXPECT_EQ(gNet_players[1].respawn_time, 15000u) << c.type;
+        cars[1]->knocked_out = 0;
+        SetClock(14999);
+        NetRunGameTypeRules();
+        EXPECT_EQ(gNet_players[1].knocked_out, 1) << c.type;
+        SetClock(15000);
+        NetRunGameTypeRules();
+        EXPECT_EQ(gNet_players[1].knocked_out, 0) << c.type;
+        EXPECT_EQ(gNet_players[1].respawn_time, 0u);
+        for (int i = 0; i < 3; i++) gNet_players[i].car = nullptr;
+    }
+}
+
+TEST_F(NetGameTypesTest, Type3GivesBackAPassedCheckpointAndWinsWhenNoneIsLeft) {
+    int saved = gCheckpoint_count;
+    gCheckpoint_count = 4;
+    Start(3);
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[0].score, 65535 | 4 << 16);
+    // Wasted before passing any: nothing to give back.
+    cars[0]->knocked_out = 1;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[0].score & 0xF, 0xF);
+    // Two passed (bits 0 and 2 clear): one of them comes back.
+    gNet_players[1].score = 0xFFFA;
+    cars[1]->knocked_out = 1;
+    NetRunGameTypeRules();
+    int mask = gNet_players[1].score & 0xF;
+    EXPECT_TRUE(mask == 0xB || mask == 0xE) << mask;
+    EXPECT_EQ(gNet_players[1].score >> 16, 3);
+    gNet_players[2].score = 0xFFF0;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[2].races_won, 1);
+    gCheckpoint_count = saved;
+}
+
+TEST_F(NetGameTypesTest, Type4EliminatesTheLowestAloneUntilOneIsLeft) {
+    Start(4);
+    int scores[3] = {5, 5, 7};
+    for (int i = 0; i < 3; i++) gNet_players[i].score = scores[i];
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[0].score + gNet_players[1].score, 10) << "a tie eliminates nobody";
+    gNet_players[1].score = 3;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[1].score, -1);
+    EXPECT_EQ(gNet_players[1].knocked_out, 1);
+    EXPECT_EQ(gNet_players[1].points, 12);
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[0].score, -1);
+    EXPECT_EQ(gNet_players[0].points, 15);
+    EXPECT_EQ(gNet_players[2].races_won, 1);
+    EXPECT_EQ(gNet_players[2].points, 20);
+}
+
+TEST_F(NetGameTypesTest, Type6CatchesTheWastedAndTheLastFreeWins) {
+    Start(6);
+    cars[1]->knocked_out = 1;
+    gRace_in_progress = 1;
+    NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[1].caught, 1);
+    EXPECT_EQ(gNet_players[1].score, (int)~10000u);
+    EXPECT_EQ(gNet_players[0].races_won + gNet_players[2].races_won, 0);
+    NetCatchPlayer(&gNet_players[0]);
+    EXPECT_EQ(gNet_players[2].races_won, 1);
+    gRace_in_progress = 0;
+}
+
+TEST_F(NetGameTypesTest, Type7CountsTheHoldersTimeToTheTarget) {
+    Start(7);
+    NetRunGameTypeRules();
+    ASSERT_GE(gNet_special_player, 0) << "the role goes to somebody";
+    int holder = gNet_special_player;
+    gFrame_time = 40;
+    for (int frame = 0; frame < 75; frame++) NetRunGameTypeRules();
+    EXPECT_EQ(gNet_players[holder].score, 40 * 75);
+    EXPECT_EQ(gNet_players[holder].races_won, 1) << "3 s reached";
+    for (int i = 0; i < 3; i++) {
+        if (i != holder) EXPECT_EQ(gNet_players[i].score, 0);
+    }
+}
+
+TEST_F(NetGameTypesTest, CheckpointEventsCountOnlyInTheCheckpointTypes) {
+    for (int type = 0; type < 8; type++) {
+        cars.clear();
+        NetShutdown();
+        NetResetState();
+        ASSERT_EQ(NetInitialise(), 1);
+        Start(type);
+        NetSendGameEventToPlayer(gThis_net_player_id, eNet_event_eliminated, 0, 0, 0, 0);
+        EXPECT_EQ(gNet_players[0].knocked_out, type >= 3 && type <= 5) << type;
+        for (int i = 0; i < 3; i++) gNet_players[i].car = nullptr;
+    }
+}
+
+TEST_F(NetGameTypesTest, AClientTakesTheGameStatusOfItsType) {
+    Start(6);
+    gNet_mode = eNet_mode_client;
+    std::vector<uint8_t> status = NetTestContents(24, {0, 0, 5, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 9});
+    NetReceiveGameStatus(status.data());
+    EXPECT_EQ(gNet_players[0].caught, 1);
+    EXPECT_EQ(gNet_players[1].caught, 0);
+    EXPECT_EQ(gNet_players[2].caught, 1);
+    EXPECT_EQ(gNet_players[1].score, 8);
+    gNet_current_game->type = 2;
+    NetReceiveGameStatus(status.data());
+    EXPECT_EQ(gNet_win_target, 5);
+    gNet_mode = eNet_mode_host;
+}
+
+TEST_F(NetGameTypesTest, PlayersSortByPointsWithTiesInPlayerOrder) {
+    Start(1);
+    int points[3] = {10, 30, 10};
+    for (int i = 0; i < 3; i++) gNet_players[i].points = points[i];
+    NetSortPlayersByPoints();
+    EXPECT_EQ(gNet_points_order[0], 1);
+    EXPECT_EQ(gNet_points_order[1], 0);
+    EXPECT_EQ(gNet_points_order[2], 2);
 }
 
 }  // namespace

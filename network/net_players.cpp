@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/frontend.h"
 #include "game/headup.h"
+#include "game/headup_images.h"
 #include "game/race_disposal.h"
 #include "host/host.h"
 #include "network/net_car_state.h"
 #include "network/net_chat.h"
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "network/net_race_setup.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
@@ -96,6 +99,16 @@ void ServiceInline() {
     NetFlushBatches();
 }
 
+// The grid laid out again and, once a start was sent, every player but the
+// host waited for until his car is loaded.
+void RegridAfterListChange() {
+    if (gNet_grid_set_up) NetSetUpGrid();
+    if (gNet_start_sent) {
+        for (int i = 1; i < gNet_player_count; i++) gNet_players[i].awaiting_start = 1;
+        gNet_start_pending = 1;
+    }
+}
+
 }  // namespace
 
 int gNet_joining = 0;
@@ -138,6 +151,9 @@ void NetResetState() {
     gCollected_number = -1;
     gLast_status_report = 0;
     gNet_last_notice = -1;
+    NetClearRaceStart();
+    gRace_hold_until = 0;
+    gNet_own_respawn_hold = 0;
 }
 
 tNet_player* NetPlayerFromID(int player_id) {
@@ -242,6 +258,7 @@ void NetPlayersChanged(int count, const tNet_player* players) {
     for (int i = 0; i < count; i++) {
         if (gNet_players[i].id == gThis_net_player_id) gThis_net_player_index = i;
     }
+    NetLoadPlayerCars();
     NetEnableProcessing();
 }
 
@@ -333,6 +350,7 @@ tNet_game_details* NetHostGame(int game_type, const tNet_settings* settings, int
     gNet_mode = eNet_mode_host;
     gNet_host_refuses = 0;
     gLast_status_report = now;
+    LoadNetHeadupPictures();
     return game;
 }
 
@@ -349,11 +367,24 @@ void NetHostAcceptJoin(const tNet_player* joiner, const tNet_address* sender) {
             return;
         }
     }
+    int car = joiner->car_index;
+    if (car < 0) {
+        // A joiner without a car is given a free one; with none he is refused.
+        MarkNetCarsAvailable(gNet_current_game->options.car_choice);
+        car = PickRandomNetCar();
+        if (car < 0) {
+            SendRefusal(sender, 0);
+            return;
+        }
+    } else if (car < kNet_car_slot_capacity) {
+        gNet_car_slots[car] = kNet_car_taken;
+    }
     tNet_player players[kNet_max_players];
     std::memcpy(players, gNet_players, sizeof(tNet_player) * (size_t)gNet_player_count);
     tNet_player& added = players[gNet_player_count];
     added = *joiner;
     added.address = *sender;
+    added.car_index = car;
     added.player_status = eNet_player_menus;
     added.last_heard_time = PDGetMilliseconds();
     added.host = 0;
@@ -365,9 +396,7 @@ void NetHostAcceptJoin(const tNet_player* joiner, const tNet_address* sender) {
     NetPlayersChanged(gNet_player_count + 1, players);
     gNet_current_game->player_count = gNet_player_count;
     SendListTo(++gNet_list_number);
-    if (gNet_start_pending) {
-        for (int i = 1; i < gNet_player_count; i++) gNet_players[i].awaiting_start = 1;
-    }
+    RegridAfterListChange();
 }
 
 void NetReceivePlayerListEntry(const tNet_contents*, int list_count, int index, int list_number,
@@ -428,7 +457,10 @@ int NetJoinGame(tNet_game_details* game, int car_index) {
         player.last_heard_time = now;
         player.player_status = eNet_player_menus;
     }
-    if (gNet_player_count != 0) return 0;
+    if (gNet_player_count != 0) {
+        LoadHeadupMessageImages();
+        return 0;
+    }
     if (gNet_refused && gNet_refused_car_taken) return -4;
     int result = gNet_refused ? -2 : -1;
     gNet_mode = eNet_mode_none;
@@ -449,9 +481,7 @@ void NetPlayerLeft(int player_id) {
     NetPlayersChanged(count, players);
     if (gNet_current_game != nullptr) gNet_current_game->player_count = gNet_player_count;
     SendListTo(++gNet_list_number);
-    if (gNet_start_pending) {
-        for (int i = 1; i < gNet_player_count; i++) gNet_players[i].awaiting_start = 1;
-    }
+    RegridAfterListChange();
 }
 
 void NetLeaveGame(tNet_game_details*) {
@@ -604,6 +634,7 @@ void NetService(int no_receive) {
             NetSendStatusTable();
         }
         if (InGame()) NetCheckPlayerTimeouts();
+        if (InGame()) NetRaceSetUpStep();
     }
     if (gNet_joining || InGame()) {
         NetResendGuaranteedMessages();

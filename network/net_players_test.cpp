@@ -5,6 +5,7 @@
 #include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "race/game_progress.h"
+#include "race/opponent_list.h"
 
 namespace {
 
@@ -67,6 +68,30 @@ TEST_F(NetPlayersTest, TakenCarIsRefused) {
     NetService(0);
     EXPECT_EQ(gNet_player_count, 2);
     EXPECT_EQ(ListCounts(&b), std::vector<int>{-1});
+}
+
+TEST_F(NetPlayersTest, AJoinerWithoutACarGetsAFreeOneOrIsRefused) {
+    tOpponent opponents[3] = {};
+    for (tOpponent& o : opponents) o.network_availability = kNet_avail_eagle;
+    tOpponent* saved = gOpponents;
+    int saved_count = gNumber_of_opponents;
+    gOpponents = opponents;
+    gNumber_of_opponents = 3;
+    std::memset(gNet_car_slots, 0, sizeof gNet_car_slots);
+    tNet_test_peer peers[3];
+    HostWith({});
+    ASSERT_EQ(gNet_players[0].car_index, 0);
+    for (int i = 0; i < 3; i++) {
+        peers[i].Open(i + 2);
+        peers[i].Send(JoinRequest(peers[i], -1, 1));
+        NetService(0);
+    }
+    ASSERT_EQ(gNet_player_count, 3);
+    int cars = 1 << gNet_players[0].car_index | 1 << gNet_players[1].car_index | 1 << gNet_players[2].car_index;
+    EXPECT_EQ(cars, 7);
+    EXPECT_EQ(ListCounts(&peers[2]), std::vector<int>{0});
+    gOpponents = saved;
+    gNumber_of_opponents = saved_count;
 }
 
 TEST_F(NetPlayersTest, SilentClientIsDroppedAfterAMinuteAndTheOthersTold) {

@@ -5,6 +5,7 @@
 #include "network/net_car_state.h"
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "network/net_race_setup.h"
 #include "physics/prax.h"
 
 void NetInitRaceState() {
@@ -24,6 +25,8 @@ void NetInitRaceState() {
     NetForgetCarStates();
     NetResetGameTypes();
     NetAnnounceGameType();
+    NetClearRaceStart();
+    gNet_own_respawn_hold = 0;
 }
 
 // The totals of the race came (sent by the host when it declared the race's

@@ -6,7 +6,9 @@
 #include "cars/crush.h"
 #include "game/game_flow.h"
 #include "game/headup.h"
+#include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "network/net_race_setup.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/pd_services.h"
@@ -58,7 +60,7 @@ bool HostOnly(int type) {
     case 24:
     case 30:
     case eNet_status_table:
-    case 50:
+    case eNet_respawn:
     case kNet_mine_contents_type:
     case kCrush_msg_bit_hangs:
     case kCrush_msg_bit_breaks:
@@ -182,6 +184,7 @@ void AnswerRaceStatus(const tNet_address* sender, int sender_id) {
     NetGuaranteeToAddress(message, sender);
     tNet_player* player = NetPlayerFromID(sender_id);
     if (gRace_in_progress && player != nullptr) player->needs_world_state = 1;
+    if (gRace_in_progress) NetStartRace();
 }
 
 void TakeRaceStatus(const tNet_contents* contents) {
@@ -225,15 +228,6 @@ void AnswerCarList(const tNet_address* sender) {
         writer.Text(gNet_players[i].player_name, 16);
     }
     NetGuaranteeToAddress(message, sender);
-}
-
-void TakeGameStatus(const tNet_contents* contents) {
-    tByte_reader reader = NetContentsReader(contents);
-    reader.Skip(6);  // the game type's value is the game type rules' own
-    for (int i = 0; i < kNet_max_players; i++) {
-        int score = reader.S32();
-        if (!reader.fault && i < gNet_player_count) gNet_players[i].score = score;
-    }
 }
 
 void TakeScoreTotals(const tNet_contents* contents) {
@@ -288,13 +282,16 @@ void Handle(tNet_message* message, const tNet_contents* contents, const tNet_add
     case eNet_race_status_request: AnswerRaceStatus(sender, sender_id); break;
     case eNet_race_status: TakeRaceStatus(contents); break;
     case eNet_time_sync: TakeTimeSync(message, contents, race_time); break;
-    case eNet_player_ready: {
-        reader.Skip(2);
-        tNet_player* player = NetPlayerFromID(reader.S32());
-        if (player != nullptr) player->awaiting_start = 0;
+    case eNet_player_ready: NetReceivePlayerReady(contents); break;
+    case eNet_start_race: NetReceiveStartRace(contents); break;
+    case eNet_respawn: NetReceiveRespawn(contents); break;
+    case eNet_non_car_placement:
+        if (gNet_mode == eNet_mode_client) NetReceiveNonCarPlacement(contents);
         break;
-    }
-    case 24: TakeGameStatus(contents); break;
+    case 24:
+        if (gNet_mode == eNet_mode_client) NetReceiveGameStatus(contents);
+        break;
+    case eNet_game_event: NetGameEvent(contents, sender_id); break;
     case 30: TakeScoreTotals(contents); break;
     case eNet_status_table: TakeStatusTable(contents); break;
     case eNet_wasted: NetReceivedWasted(contents); break;

@@ -175,6 +175,10 @@ void NetUnpackOrientation(br_matrix34* matrix, const uint16_t orientation[4]);
 int NetCarStateDue();
 void NetSendCarState(uint32_t physics_time);
 
+// The network car table, one entry per opponent-list car.
+enum { kNet_car_slot_capacity = 1000, kNet_car_free = 0, kNet_car_taken = 1, kNet_car_not_offered = 3 };
+extern int gNet_car_slots[kNet_car_slot_capacity];
+
 // Per-frame steps of the network game.
 void NetReceiveMessages();
 void NetSendGameStatus();

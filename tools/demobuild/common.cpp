@@ -109,16 +109,18 @@ double PatternShare(const std::string& pattern, int x, int y, int w, int h, int 
         }
         return x / segment < size ? 1.0 : 0.5;
     }
-    if (pattern == "digits") {
-        // The numbers 1 to 9 and 0 (for 10) in frames of h / 10 stacked
-        // downwards, each a block letter SIZE pixels a dot, centred, with a
-        // half-share outline.
+    if (pattern == "digits" || pattern == "numerals") {
+        // The numbers 1 to 9 and 0 (for 10), or 0 to 9 for numerals, in
+        // frames of h / 10 stacked downwards, each a block letter SIZE pixels
+        // a dot, centred, with a half-share outline.
         int frame = h >= 10 ? h / 10 : 1;
         int digit = y / frame;
+        int first = pattern == "digits" ? 1 : 0;
         int ox = (w - 5 * size) / 2, oy = (frame - 7 * size) / 2;
         auto lit = [&](int px, int py) {
             int fy = py - digit * frame;
-            return px >= ox && fy >= oy && BlockLetterPixel('0' + (digit + 1) % 10, (px - ox) / size, (fy - oy) / size);
+            return px >= ox && fy >= oy &&
+                   BlockLetterPixel('0' + (digit + first) % 10, (px - ox) / size, (fy - oy) / size);
         };
         if (digit > 9) {
             return 0.0;
