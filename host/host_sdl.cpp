@@ -17,6 +17,9 @@ SDL_Renderer* gRenderer;
 SDL_Texture* gTexture;
 int gTexture_width, gTexture_height;
 Uint32 gTexture_format;
+// Frames are made into the window's 32-bit pixels here (SDL's software
+// renderer converts 16-bit ones a pixel at a time).
+bool gConvert_frames;
 // Keys that went down since the keyboard state was last read: a press and
 // release between two reads still shows as down once.
 unsigned char gPressed_since_read[256];
@@ -252,6 +255,22 @@ int SdlStart() {
     return 1;
 }
 
+// Whether the renderer draws through an OpenGL that rasterises on the
+// processor (Mesa's llvmpipe, softpipe), unless a driver was asked for.
+bool GlRasterisesInSoftware() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(gRenderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    typedef const unsigned char* GetStringFn(unsigned int);
+    GetStringFn* get_string = reinterpret_cast<GetStringFn*>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") || std::strstr(text, "Software Rasterizer");
+}
+
 int SdlCreateWindow(const char* title, int width, int height) {
     if (gWindow) {
         SDL_SetWindowTitle(gWindow, title);
@@ -267,6 +286,15 @@ int SdlCreateWindow(const char* title, int width, int height) {
     }
     gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
+    if (gRenderer && GlRasterisesInSoftware()) {
+        // A frame copied through a software OpenGL costs several cores;
+        // SDL's own software renderer puts it on the window directly.
+        // (The window's own surface, not one SDL would make through OpenGL.)
+        SDL_DestroyRenderer(gRenderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+        gConvert_frames = gRenderer && SDL_GetWindowPixelFormat(gWindow) == SDL_PIXELFORMAT_RGB888;
+    }
     if (!gRenderer) fprintf(stderr, "host: SDL renderer: %s\n", SDL_GetError());
     SDL_StartTextInput();
     SDL_RaiseWindow(gWindow);
@@ -299,6 +327,19 @@ void SdlSetWindowRect(int x, int y, int width, int height) {
     if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
 }
 
+// A row of 16-bit pixels as 32-bit 0RGB, each channel's top bits repeated
+// into its low ones (as SDL widens them).
+void ExpandRow(const uint16_t* in, uint32_t* out, int width, int is_565) {
+    const int gbits = is_565 ? 6 : 5, rshift = is_565 ? 11 : 10;
+    for (int x = 0; x < width; x++) {
+        const uint32_t p = in[x];
+        const uint32_t r = (p >> rshift) & 31, g = (p >> 5) & ((1u << gbits) - 1), b = p & 31;
+        const uint32_t r8 = (r << 3) | (r >> 2), b8 = (b << 3) | (b >> 2);
+        const uint32_t g8 = is_565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
+        out[x] = (r8 << 16) | (g8 << 8) | b8;
+    }
+}
+
 void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
     if (!gWindow || !gRenderer) return;
     int window_width, window_height;
@@ -312,7 +353,7 @@ void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes,
         gHost_window.width = window_width;
         gHost_window.height = window_height;
     }
-    Uint32 format = is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    Uint32 format = gConvert_frames ? SDL_PIXELFORMAT_RGB888 : is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
     if (!gTexture || gTexture_width != width || gTexture_height != height || gTexture_format != format) {
         DestroyTexture();
         gTexture = SDL_CreateTexture(gRenderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -324,9 +365,20 @@ void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes,
         gTexture_height = height;
         gTexture_format = format;
     }
-    SDL_UpdateTexture(gTexture, nullptr, pixels, stride_bytes);
-    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gRenderer);
+    if (gConvert_frames) {
+        void* out;
+        int out_stride;
+        if (SDL_LockTexture(gTexture, nullptr, &out, &out_stride) != 0) return;
+        for (int y = 0; y < height; y++)
+            ExpandRow(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                        (ptrdiff_t)y * stride_bytes),
+                      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (ptrdiff_t)y * out_stride), width,
+                      is_565);
+        SDL_UnlockTexture(gTexture);
+    } else {
+        SDL_UpdateTexture(gTexture, nullptr, pixels, stride_bytes);
+    }
+    // The copy covers the whole window: nothing to clear first.
     SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
     SDL_RenderPresent(gRenderer);
 }
