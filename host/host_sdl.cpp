@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,10 @@ Uint32 gTexture_format;
 // Frames are made into the window's 32-bit pixels here (SDL's software
 // renderer converts 16-bit ones a pixel at a time).
 bool gConvert_frames;
+// A renderer that does not wait for the display: presents are spaced by
+// the display's period here instead, sleeping (0: not paced).
+int64_t gPresent_period_ns;
+struct timespec gLast_present;
 // Keys that went down since the keyboard state was last read: a press and
 // release between two reads still shows as down once.
 unsigned char gPressed_since_read[256];
@@ -295,6 +300,17 @@ int SdlCreateWindow(const char* title, int width, int height) {
         gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
         gConvert_frames = gRenderer && SDL_GetWindowPixelFormat(gWindow) == SDL_PIXELFORMAT_RGB888;
     }
+    SDL_RendererInfo info;
+    gPresent_period_ns = 0;
+    // (The software renderer reports the display's wait it was asked for
+    // without waiting.)
+    if (gRenderer && SDL_GetRendererInfo(gRenderer, &info) == 0 &&
+        (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE))) {
+        SDL_DisplayMode mode;
+        const int hz = SDL_GetWindowDisplayMode(gWindow, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        gPresent_period_ns = 1000000000LL / hz;
+        gLast_present = timespec{};
+    }
     if (!gRenderer) fprintf(stderr, "host: SDL renderer: %s\n", SDL_GetError());
     SDL_StartTextInput();
     SDL_RaiseWindow(gWindow);
@@ -325,6 +341,25 @@ void SdlSetWindowRect(int x, int y, int width, int height) {
     SDL_SetWindowPosition(gWindow, x, y);
     // A window cannot be 0 by 0; it keeps its size then.
     if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
+}
+
+int64_t Nanoseconds(const struct timespec& t) { return (int64_t)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+// Sleeps until a display period has passed since the last present (a
+// late frame is shown at once and the periods count from it).
+void PacePresent() {
+    if (gPresent_period_ns == 0) return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t due = Nanoseconds(gLast_present) + gPresent_period_ns;
+    if (gLast_present.tv_sec != 0 && Nanoseconds(now) < due) {
+        const struct timespec until = {(time_t)(due / 1000000000LL), (long)(due % 1000000000LL)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        gLast_present = until;
+    } else {
+        gLast_present = now;
+    }
 }
 
 // A row of 16-bit pixels as 32-bit 0RGB, each channel's top bits repeated
@@ -380,6 +415,7 @@ void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes,
     }
     // The copy covers the whole window: nothing to clear first.
     SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+    PacePresent();
     SDL_RenderPresent(gRenderer);
 }
 
