@@ -362,17 +362,25 @@ void PacePresent() {
     }
 }
 
-// A row of 16-bit pixels as 32-bit 0RGB, each channel's top bits repeated
-// into its low ones (as SDL widens them).
-void ExpandRow(const uint16_t* in, uint32_t* out, int width, int is_565) {
-    const int gbits = is_565 ? 6 : 5, rshift = is_565 ? 11 : 10;
+// A row of 16-bit pixels (RShift 11: 565, 10: 555) as 32-bit 0RGB, each
+// channel's top bits repeated into its low ones (as SDL widens them).
+template <int RShift>
+void ExpandRowAs(const uint16_t* in, uint32_t* out, int width) {
+    const int gbits = RShift - 5;
     for (int x = 0; x < width; x++) {
         const uint32_t p = in[x];
-        const uint32_t r = (p >> rshift) & 31, g = (p >> 5) & ((1u << gbits) - 1), b = p & 31;
-        const uint32_t r8 = (r << 3) | (r >> 2), b8 = (b << 3) | (b >> 2);
-        const uint32_t g8 = is_565 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
+        const uint32_t r = (p >> RShift) & 31, g = (p >> 5) & ((1u << gbits) - 1), b = p & 31;
+        const uint32_t r8 = (r << 3) | (r >> 2), g8 = (g << (8 - gbits)) | (g >> (2 * gbits - 8)),
+                       b8 = (b << 3) | (b >> 2);
         out[x] = (r8 << 16) | (g8 << 8) | b8;
     }
+}
+
+void ExpandRow(const uint16_t* in, uint32_t* out, int width, int is_565) {
+    if (is_565)
+        ExpandRowAs<11>(in, out, width);
+    else
+        ExpandRowAs<10>(in, out, width);
 }
 
 void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
