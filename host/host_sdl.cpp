@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -362,25 +364,21 @@ void PacePresent() {
     }
 }
 
-// A row of 16-bit pixels (RShift 11: 565, 10: 555) as 32-bit 0RGB, each
-// channel's top bits repeated into its low ones (as SDL widens them).
-template <int RShift>
-void ExpandRowAs(const uint16_t* in, uint32_t* out, int width) {
-    const int gbits = RShift - 5;
-    for (int x = 0; x < width; x++) {
-        const uint32_t p = in[x];
-        const uint32_t r = (p >> RShift) & 31, g = (p >> 5) & ((1u << gbits) - 1), b = p & 31;
-        const uint32_t r8 = (r << 3) | (r >> 2), g8 = (g << (8 - gbits)) | (g >> (2 * gbits - 8)),
-                       b8 = (b << 3) | (b >> 2);
-        out[x] = (r8 << 16) | (g8 << 8) | b8;
+// The 32-bit 0RGB pixel of each 16-bit one of a format, as SDL converts
+// it (made once per format).
+const uint32_t* WideningTable(int is_565) {
+    static std::vector<uint32_t> tables[2];
+    std::vector<uint32_t>& table = tables[is_565 ? 1 : 0];
+    if (table.empty()) {
+        std::vector<uint16_t> all(65536);
+        for (size_t i = 0; i < all.size(); i++) all[i] = (uint16_t)i;
+        table.resize(all.size());
+        if (SDL_ConvertPixels((int)all.size(), 1, is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555, all.data(),
+                              (int)all.size() * 2, SDL_PIXELFORMAT_RGB888, table.data(), (int)table.size() * 4) != 0)
+            std::fill(table.begin(), table.end(), 0u);
+        for (uint32_t& pixel : table) pixel &= 0xFFFFFFu;
     }
-}
-
-void ExpandRow(const uint16_t* in, uint32_t* out, int width, int is_565) {
-    if (is_565)
-        ExpandRowAs<11>(in, out, width);
-    else
-        ExpandRowAs<10>(in, out, width);
+    return table.data();
 }
 
 void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
@@ -413,10 +411,10 @@ void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes,
         int out_stride;
         if (SDL_LockTexture(gTexture, nullptr, &out, &out_stride) != 0) return;
         for (int y = 0; y < height; y++)
-            ExpandRow(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                        (ptrdiff_t)y * stride_bytes),
-                      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (ptrdiff_t)y * out_stride), width,
-                      is_565);
+            HostSdlWidenRow(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                              (ptrdiff_t)y * stride_bytes),
+                            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (ptrdiff_t)y * out_stride), width,
+                            is_565);
         SDL_UnlockTexture(gTexture);
     } else {
         SDL_UpdateTexture(gTexture, nullptr, pixels, stride_bytes);
@@ -490,6 +488,11 @@ int64_t SdlCalendarSeconds() { return static_cast<int64_t>(time(nullptr)); }
 void SdlNothing() {}
 
 }  // namespace
+
+void HostSdlWidenRow(const uint16_t* in, uint32_t* out, int width, int is_565) {
+    const uint32_t* table = WideningTable(is_565);
+    for (int x = 0; x < width; x++) out[x] = table[in[x]];
+}
 
 int HostSdlScanCode(int sdl_scancode) {
     for (const tScan_pair& pair : kScan_pairs)
