@@ -293,6 +293,7 @@ int SdlCreateWindow(const char* title, int width, int height) {
     }
     gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
+    gConvert_frames = false;
     if (gRenderer && GlRasterisesInSoftware()) {
         // A frame copied through a software OpenGL costs several cores;
         // SDL's own software renderer puts it on the window directly.
