@@ -79,6 +79,9 @@ void HostFramesReset();
 // ---- sdl backend (host_sdl.cpp)
 // The DirectInput scan code of an SDL scancode, 0 when none.
 int HostSdlScanCode(int sdl_scancode);
+// A row of width 16-bit pixels (565, else 555) as 32-bit 0RGB pixels, the
+// window's own.
+void HostSdlWidenRow(const uint16_t* in, uint32_t* out, int width, int is_565);
 
 // Resets the whole in-memory state of the null backend (tests); the mix is
 // kept in memory from then on.

@@ -4,9 +4,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,13 @@ SDL_Renderer* gRenderer;
 SDL_Texture* gTexture;
 int gTexture_width, gTexture_height;
 Uint32 gTexture_format;
+// Frames are made into the window's 32-bit pixels here (SDL's software
+// renderer converts 16-bit ones a pixel at a time).
+bool gConvert_frames;
+// A renderer that does not wait for the display: presents are spaced by
+// the display's period here instead, sleeping (0: not paced).
+int64_t gPresent_period_ns;
+struct timespec gLast_present;
 // Keys that went down since the keyboard state was last read: a press and
 // release between two reads still shows as down once.
 unsigned char gPressed_since_read[256];
@@ -252,6 +262,22 @@ int SdlStart() {
     return 1;
 }
 
+// Whether the renderer draws through an OpenGL that rasterises on the
+// processor (Mesa's llvmpipe, softpipe), unless a driver was asked for.
+bool GlRasterisesInSoftware() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && *asked) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(gRenderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    typedef const unsigned char* GetStringFn(unsigned int);
+    GetStringFn* get_string = reinterpret_cast<GetStringFn*>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") || std::strstr(text, "Software Rasterizer");
+}
+
 int SdlCreateWindow(const char* title, int width, int height) {
     if (gWindow) {
         SDL_SetWindowTitle(gWindow, title);
@@ -267,6 +293,27 @@ int SdlCreateWindow(const char* title, int width, int height) {
     }
     gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
+    gConvert_frames = false;
+    if (gRenderer && GlRasterisesInSoftware()) {
+        // A frame copied through a software OpenGL costs several cores;
+        // SDL's own software renderer puts it on the window directly.
+        // (The window's own surface, not one SDL would make through OpenGL.)
+        SDL_DestroyRenderer(gRenderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+        gConvert_frames = gRenderer && SDL_GetWindowPixelFormat(gWindow) == SDL_PIXELFORMAT_RGB888;
+    }
+    SDL_RendererInfo info;
+    gPresent_period_ns = 0;
+    // (The software renderer reports the display's wait it was asked for
+    // without waiting.)
+    if (gRenderer && SDL_GetRendererInfo(gRenderer, &info) == 0 &&
+        (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE))) {
+        SDL_DisplayMode mode;
+        const int hz = SDL_GetWindowDisplayMode(gWindow, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        gPresent_period_ns = 1000000000LL / hz;
+        gLast_present = timespec{};
+    }
     if (!gRenderer) fprintf(stderr, "host: SDL renderer: %s\n", SDL_GetError());
     SDL_StartTextInput();
     SDL_RaiseWindow(gWindow);
@@ -299,6 +346,42 @@ void SdlSetWindowRect(int x, int y, int width, int height) {
     if (width > 0 && height > 0) SDL_SetWindowSize(gWindow, width, height);
 }
 
+int64_t Nanoseconds(const struct timespec& t) { return (int64_t)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+// Sleeps until a display period has passed since the last present (a
+// late frame is shown at once and the periods count from it).
+void PacePresent() {
+    if (gPresent_period_ns == 0) return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t due = Nanoseconds(gLast_present) + gPresent_period_ns;
+    if (gLast_present.tv_sec != 0 && Nanoseconds(now) < due) {
+        const struct timespec until = {(time_t)(due / 1000000000LL), (long)(due % 1000000000LL)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        gLast_present = until;
+    } else {
+        gLast_present = now;
+    }
+}
+
+// The 32-bit 0RGB pixel of each 16-bit one of a format, as SDL converts
+// it (made once per format).
+const uint32_t* WideningTable(int is_565) {
+    static std::vector<uint32_t> tables[2];
+    std::vector<uint32_t>& table = tables[is_565 ? 1 : 0];
+    if (table.empty()) {
+        std::vector<uint16_t> all(65536);
+        for (size_t i = 0; i < all.size(); i++) all[i] = (uint16_t)i;
+        table.resize(all.size());
+        if (SDL_ConvertPixels((int)all.size(), 1, is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555, all.data(),
+                              (int)all.size() * 2, SDL_PIXELFORMAT_RGB888, table.data(), (int)table.size() * 4) != 0)
+            std::fill(table.begin(), table.end(), 0u);
+        for (uint32_t& pixel : table) pixel &= 0xFFFFFFu;
+    }
+    return table.data();
+}
+
 void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes, int is_565) {
     if (!gWindow || !gRenderer) return;
     int window_width, window_height;
@@ -312,7 +395,7 @@ void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes,
         gHost_window.width = window_width;
         gHost_window.height = window_height;
     }
-    Uint32 format = is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    Uint32 format = gConvert_frames ? SDL_PIXELFORMAT_RGB888 : is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
     if (!gTexture || gTexture_width != width || gTexture_height != height || gTexture_format != format) {
         DestroyTexture();
         gTexture = SDL_CreateTexture(gRenderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -324,10 +407,22 @@ void SdlPresent(const uint16_t* pixels, int width, int height, int stride_bytes,
         gTexture_height = height;
         gTexture_format = format;
     }
-    SDL_UpdateTexture(gTexture, nullptr, pixels, stride_bytes);
-    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gRenderer);
+    if (gConvert_frames) {
+        void* out;
+        int out_stride;
+        if (SDL_LockTexture(gTexture, nullptr, &out, &out_stride) != 0) return;
+        for (int y = 0; y < height; y++)
+            HostSdlWidenRow(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                              (ptrdiff_t)y * stride_bytes),
+                            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (ptrdiff_t)y * out_stride), width,
+                            is_565);
+        SDL_UnlockTexture(gTexture);
+    } else {
+        SDL_UpdateTexture(gTexture, nullptr, pixels, stride_bytes);
+    }
+    // The copy covers the whole window: nothing to clear first.
     SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+    PacePresent();
     SDL_RenderPresent(gRenderer);
 }
 
@@ -394,6 +489,11 @@ int64_t SdlCalendarSeconds() { return static_cast<int64_t>(time(nullptr)); }
 void SdlNothing() {}
 
 }  // namespace
+
+void HostSdlWidenRow(const uint16_t* in, uint32_t* out, int width, int is_565) {
+    const uint32_t* table = WideningTable(is_565);
+    for (int x = 0; x < width; x++) out[x] = table[in[x]];
+}
 
 int HostSdlScanCode(int sdl_scancode) {
     for (const tScan_pair& pair : kScan_pairs)

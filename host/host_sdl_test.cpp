@@ -145,4 +145,24 @@ TEST(HostSdl, AQuickTapShowsInTheNextKeyboardRead) {
     EXPECT_EXIT(HostExitNow(RunQuickTap()), ::testing::ExitedWithCode(0), "");
 }
 
+// Every 16-bit pixel of both formats widened as SDL widens it, in a long
+// row and a short one.
+TEST(HostSdl, FramesAreWidenedAsSdlConvertsThem) {
+    std::vector<uint16_t> row(65536 + 5);
+    for (size_t i = 0; i < row.size(); i++) row[i] = (uint16_t)(i * 40503u);
+    for (int is_565 : {1, 0}) {
+        for (int width : {(int)row.size(), 7}) {
+            std::vector<uint32_t> ours(width), sdl(width);
+            HostSdlWidenRow(row.data(), ours.data(), width, is_565);
+            ASSERT_EQ(SDL_ConvertPixels(width, 1, is_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555, row.data(),
+                                        width * 2, SDL_PIXELFORMAT_RGB888, sdl.data(), width * 4),
+                      0);
+            for (int x = 0; x < width; x++) {
+                ASSERT_EQ(ours[x] & 0xFFFFFFu, sdl[x] & 0xFFFFFFu) << "pixel " << row[x] << " 565 " << is_565;
+                ASSERT_EQ(ours[x] >> 24, 0u);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -289,15 +289,28 @@ inline void LightVertex(const View& sc, const MaterialInfo& mi, const float p[3]
     }
     for (int c = 0; c < 3; ++c) out[c] = Clamp01(rgb[c]) * mi.base[c];
 }
+// The view-to-model matrix's rotation by columns, as normals are taken
+// through it (its inverse transpose turns them into view space).
+struct NormalMatrix {
+    typedef float F4 __attribute__((vector_size(16)));
+    F4 c0, c1, c2;
+    explicit NormalMatrix(const br_matrix34& inv)
+        : c0{inv.m[0][0], inv.m[1][0], inv.m[2][0], 0.0f},
+          c1{inv.m[0][1], inv.m[1][1], inv.m[2][1], 0.0f},
+          c2{inv.m[0][2], inv.m[1][2], inv.m[2][2], 0.0f} {}
+};
+inline void NormalToView(const NormalMatrix& m, const br_vector3& n, float out[3], float sign) {
+    // Lane j: sign (inv[j][0] n0 + inv[j][1] n1 + inv[j][2] n2), then each
+    // divided by the length, as three scalar sums and quotients would be.
+    NormalMatrix::F4 o = sign * (m.c0 * n.v[0] + m.c1 * n.v[1] + m.c2 * n.v[2]);
+    float l = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+    if (l > 1e-20f) o = o / l;
+    out[0] = o[0];
+    out[1] = o[1];
+    out[2] = o[2];
+}
 inline void NormalToView(const br_matrix34& inv, const br_vector3& n, float out[3], float sign) {
-    // Normals go through the inverse transpose of the model-to-view rotation.
-    for (int j = 0; j < 3; ++j) out[j] = sign * (inv.m[j][0] * n.v[0] + inv.m[j][1] * n.v[1] + inv.m[j][2] * n.v[2]);
-    float l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-    if (l > 1e-20f) {
-        out[0] /= l;
-        out[1] /= l;
-        out[2] /= l;
-    }
+    NormalToView(NormalMatrix(inv), n, out, sign);
 }
 
 // Draws a model with the material it inherits in the given style

@@ -168,6 +168,7 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
     } else if (!at) {
         used = nullptr;
     }
+    const NormalMatrix normals(w.job.inv);
     for (br_uint32 i = 0; i < nverts; ++i) {
         if (used && !used[i]) continue;
         const br_prep_vertex& pv = verts[i];
@@ -185,7 +186,7 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
             for (int c = 0; c < 3; ++c) rgb[c] = k[c] * mi.base[c] / 255.0f;
         } else if (smooth_lit) {
             float n[3];
-            NormalToView(w.job.inv, pv.n, n, 1.0f);
+            NormalToView(normals, pv.n, n, 1.0f);
             LightVertex(sc, mi, t.view, n, rgb);
         }
         SetColour(&t.c, rgb);

@@ -32,11 +32,14 @@ namespace render_queue {
 
 namespace {
 
+// Tasks of a copy or fill, at most; bands a drawing is split into, at
+// most (fewer, larger bands wait less for each other).
 const int kMax_bands = 64;
+const int kDraw_bands = 32;
 const int kMax_threads = 15;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
-const uint32_t kBatch_faces = 1024;
+const uint32_t kBatch_faces = 4096;
 const int kRing = 16;
 // A scene of fewer faces than this is drawn by the caller alone; a batch
 // of fewer wakes no thread, nor a copy or fill of fewer bytes than
@@ -207,8 +210,8 @@ struct Batch {
     // Opens the batch for drawing into target.
     void Take(const br_raster_target& t) {
         target = t;
-        // Bands of whole depth tiles, at most kMax_bands of them.
-        const int rows = (t.height + kMax_bands - 1) / kMax_bands;
+        // Bands of whole depth tiles, at most kDraw_bands of them.
+        const int rows = (t.height + kDraw_bands - 1) / kDraw_bands;
         band_rows = (rows + 7) & ~7;
         bands = (t.height + band_rows - 1) / band_rows;
         writes[0] = RowsRange(t.colour, t.colour_stride, 2 * t.width, t.height);
