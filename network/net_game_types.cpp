@@ -256,6 +256,11 @@ void WaitWhilePaused() {
 int gNet_win_target = 0;
 int gNet_paused = 0;
 
+int NetScoreLeads(int type, int a, int b) {
+    if (type == 6) return (uint32_t)a < (uint32_t)b;
+    return type == 3 ? a < b : a > b;
+}
+
 int NetPointsForPlace(int place) {
     if (place < 0) place = 0;
     if (place > 12) place = 12;
@@ -266,7 +271,7 @@ void NetRankPlayers() {
     for (int i = 0; i < gNet_player_count; i++) {
         int place = 0;
         for (int j = 0; j < gNet_player_count; j++) {
-            if (gNet_players[j].score > gNet_players[i].score) place++;
+            if (NetScoreLeads(GameType(), gNet_players[j].score, gNet_players[i].score)) place++;
         }
         gNet_players[i].ranking = place;
     }

@@ -45,6 +45,9 @@ void NetReceiveGameStatus(const tNet_contents* contents);
 void NetSendGameEventToPlayer(int player_id, int kind, int v0, int v1, int v2, int v3);
 void NetSendGameEventToEverybody(int kind, int v0, int v1, int v2, int v3);
 void NetGameEvent(const tNet_contents* contents, int sender_id);
+// Whether score a leads score b in the game type: lower leads in type 3,
+// in type 6 as unsigned (the free at 0 first), higher in the others.
+int NetScoreLeads(int type, int a, int b);
 // Points of a place (0 best), 0 past the twelfth.
 int NetPointsForPlace(int place);
 // Each player's place by score: equal scores share the better place.

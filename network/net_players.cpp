@@ -12,6 +12,7 @@
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
 #include "network/net_race_setup.h"
+#include "network/net_score_table.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
@@ -593,6 +594,7 @@ int NetInitialise() {
     if (gNet_initialised) {
         MakeSmokeShadeTable();
         LoadTauntLines();
+        LoadNetHeadupDigits();
     }
     return gNet_initialised;
 }
@@ -603,6 +605,7 @@ void NetShutdown() {
     NetFreeMessages();
     NetClearGuarantees();
     FreeTauntLines();
+    DisposeNetHeadupDigits();
     gNet_initialised = 0;
 }
 
