@@ -303,7 +303,13 @@ TEST(NetGoalLines, PriceAndGoalByGameType) {
          "\xF8"
          "300\xFA ",
          ""},
+        {2, 300, 0,
+         "\xF8"
+         "300\xFA ",
+         "\xF8"
+         "11\xFA"},
     };
+    gNet_win_target = 11;
     for (const auto& c : cases) {
         gCredits = c.credits;
         char first[256], second[256];
@@ -314,6 +320,7 @@ TEST(NetGoalLines, PriceAndGoalByGameType) {
         if (c.first[0] == '\0') EXPECT_STREQ(first, "") << c.type;
     }
     gCredits = saved;
+    gNet_win_target = 0;
 }
 
 }  // namespace
