@@ -28,8 +28,14 @@ enum {
 // Type 2's current win target (the host works it out, clients take it
 // from the game status).
 extern int gNet_win_target;
-// Set while a pause from the host holds this machine.
+// Set while a pause from the host holds this machine; the wait for the
+// resume is due once the messages that paused it are handled.
 extern int gNet_paused;
+extern int gNet_pause_wait_due;
+// Services the network until a resume arrives, the game goes back to the
+// menus, the race ends with outcome 4 or the host is gone; then clears the
+// screen and fades in.
+void NetWaitForResume();
 // The player indices by points, highest first (NetSortPlayersByPoints).
 extern int gNet_points_order[kNet_player_capacity];
 // Type 2's target: (best + second-best + map markers - race variable 1)

@@ -231,14 +231,18 @@ void NetStartRace() {
     c[4] = (uint8_t)(int8_t)gNet_current_game->next_race;
     for (int entry = 0; entry < count; entry++) {
         uint8_t* out = c + kNet_start_entries_at + kNet_start_entry_size * entry;
-        tNet_player* player = NetPlayerFromCar(gRace_info.opponents[entry].car);
-        int index = player != nullptr ? (int)(player - gNet_players) : 0;
-        int flag = 0;
-        if (player != nullptr && player->car->car_master_actor != nullptr) {
-            PackPlacement(out + 2, &player->car->car_master_actor->t.t.mat, &flag);
+        tNet_player* player = nullptr;
+        for (int i = 0; i < gNet_player_count && player == nullptr; i++) {
+            if (gNet_players[i].race_car_index == entry) player = &gNet_players[i];
         }
-        out[0] = (uint8_t)(index | (flag ? kEntry_shift_flag : 0));
-        out[1] = (uint8_t)(int8_t)(player != nullptr ? player->second_car_index : -1);
+        if (player == nullptr) player = &gNet_players[entry];
+        int flag = 0;
+        tCar_spec* car = player->car;
+        const br_matrix34* placement =
+            car != nullptr && car->car_master_actor != nullptr ? &car->car_master_actor->t.t.mat : &player->grid_matrix;
+        PackPlacement(out + 2, placement, &flag);
+        out[0] = (uint8_t)((int)(player - gNet_players) | (flag ? kEntry_shift_flag : 0));
+        out[1] = (uint8_t)(int8_t)player->second_car_index;
     }
     NetGuaranteeToEverybody(message, nullptr);
 }
