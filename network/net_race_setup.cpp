@@ -72,7 +72,7 @@ tCar_spec* LoadPlayerCar(tNet_player* player, bool own) {
     const tOpponent& opponent = gOpponents[player->car_index];
     if (own) {
         LoadCar(opponent.car_file_name, eDriver_local_human, gSelf_car_spec, 0, player->player_name,
-                &gOur_car_storage_space);
+                &gCar_storage_space);
         return gSelf_car_spec;
     }
     auto* car = static_cast<tCar_spec*>(MemAllocate(sizeof(tCar_spec), kMem_net_car_spec));
@@ -159,7 +159,7 @@ int NetCarMaterialRanges(tCar_material_range** ranges, int max) {
     int n = 0;
     for (int i = 0; i < gNet_player_count && n < max; i++) {
         tCar_spec* car = gNet_players[i].car;
-        if (car == nullptr || i == gThis_net_player_index) continue;
+        if (car == nullptr) continue;
         ranges[n++] = reinterpret_cast<tCar_material_range*>(&car->first_material);
     }
     return n;

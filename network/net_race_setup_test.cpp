@@ -353,10 +353,10 @@ TEST_F(NetRaceSetUpTest, StartModeMarkedOutAndMaterialRanges) {
     gNet_players[1].car->first_material = 10;
     gNet_players[1].car->last_material = 20;
     tCar_material_range* ranges[4];
-    ASSERT_EQ(NetCarMaterialRanges(ranges, 4), 2) << "the other players' cars";
-    EXPECT_EQ(ranges[0]->first, 10);
-    EXPECT_EQ(ranges[0]->end, 20);
-    ShiftCarMaterialRanges(ranges, 2, 0, 5);
+    ASSERT_EQ(NetCarMaterialRanges(ranges, 4), 3);
+    EXPECT_EQ(ranges[1]->first, 10);
+    EXPECT_EQ(ranges[1]->end, 20);
+    ShiftCarMaterialRanges(ranges, 3, 0, 5);
     EXPECT_EQ(gNet_players[1].car->first_material, 5);
     EXPECT_EQ(NetCarMaterialRanges(ranges, 1), 1);
 }
