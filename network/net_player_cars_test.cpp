@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cars/crush/crush_test_support.h"
+#include "game/headup_images.h"
 #include "host/host.h"
 #include "host/host_net.h"
 #include "network/net_internal.h"
@@ -83,6 +84,19 @@ TEST_F(NetPlayerCarsTest, EveryPlayersCarLoadsHiddenUntilHeRaces) {
     NetReceiveMessages();
     EXPECT_EQ(car->hidden, 0);
     EXPECT_LT(car->car_master_actor->t.t.mat.m[3][0], 500.0f);
+}
+
+TEST_F(NetPlayerCarsTest, TheNetworkPicturesLoadWithAGameAndGiveWayWhenItIsLeft) {
+    ASSERT_NE(NetHostGame(0, nullptr, 0, "GAME", 0), nullptr);
+    for (int i = 35; i <= 39; i++) EXPECT_NE(gHeadup_images[i], nullptr) << i;
+    EXPECT_EQ(gHeadup_images[32], nullptr);
+    NetLeaveGame(gNet_current_game);
+    for (int i = 35; i <= 39; i++) EXPECT_EQ(gHeadup_images[i], nullptr) << i;
+    EXPECT_NE(gHeadup_images[32], nullptr);
+    for (br_pixelmap*& picture : gHeadup_images) {
+        if (picture != nullptr) BrPixelmapFree(picture);
+        picture = nullptr;
+    }
 }
 
 }  // namespace

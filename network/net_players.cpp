@@ -503,6 +503,8 @@ void NetLeaveGame(tNet_game_details*) {
     gNet_mode = eNet_mode_none;
     gNet_player_count = 0;
     gNet_leaving = 0;
+    // The single-player pictures come back.
+    LoadNetHeadupPictures();
 }
 
 void NetWaitStep() {
