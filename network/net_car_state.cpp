@@ -8,6 +8,7 @@
 #include "cars/car.h"
 #include "cars/crush.h"
 #include "network/net_internal.h"
+#include "network/net_non_car_state.h"
 #include "network/net_physics_pack.h"
 #include "physics/prax.h"
 #include "platform/errors.h"
@@ -311,6 +312,7 @@ void NetSendCarState(uint32_t physics_time) {
             }
         }
     }
+    NetSendNonCarStates(physics_time);
 }
 
 void NetSendOwnCarState(uint32_t physics_time) {
@@ -473,6 +475,9 @@ void NetSetCarBodyTime(int player_id, uint32_t time) { Exchange(player_id)->body
 void NetReceivedOtherContents(int type, const tNet_contents* contents, int sender_id) {
     switch (type) {
     case eNet_car_state: NetReceiveCarState(contents, sender_id); break;
+    case eNet_non_car_state:
+        if (gNet_mode == eNet_mode_client) NetReceiveNonCarState(contents);
+        break;
     case eNet_crush_ack:
         if (gNet_mode == eNet_mode_host) NetReceiveCrushAck(contents, sender_id);
         break;

@@ -13,6 +13,7 @@
 #include "network/net_car_state.h"
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "network/net_non_car_state.h"
 #include "network/net_test_support.h"
 #include "platform/fuzz_test_support.h"
 #include "platform/game_clock.h"
@@ -364,18 +365,20 @@ TEST_F(NetRaceSetUpTest, StartModeMarkedOutAndMaterialRanges) {
 TEST_F(NetRaceSetUpTest, HostileRaceContentsFromTheHostNeverHarm) {
     JoinAsClient();
     gRace_in_progress = 1;
-    const int types[] = {eNet_start_race, eNet_respawn, eNet_non_car_placement, 24, eNet_game_event, eNet_player_ready};
+    const int types[] = {eNet_start_race, eNet_respawn,      eNet_non_car_placement, 24,
+                         eNet_game_event, eNet_player_ready, eNet_non_car_state};
     int starts = 0;
     for (uint32_t seed = 1; seed <= 8; seed++) {
         tTest_random random = {seed * 2654435761u};
         gNet_current_game->type = (int)(seed % 8);
         for (int n = 0; n < 150; n++) {
-            int type = types[random.Next() % 6];
-            std::vector<uint8_t> payload = random.Bytes((size_t)NetMessageContentsSize(type, 0) - 2);
+            int type = types[random.Next() % 7];
+            int sized = type == eNet_non_car_state ? 18 + 40 : 0;
+            std::vector<uint8_t> payload = random.Bytes((size_t)NetMessageContentsSize(type, sized) - 2);
             if (type == eNet_game_event) payload[2] = payload[2] == eNet_event_pause ? 0 : payload[2] % 8;
             if (type == eNet_start_race && n % 2) payload[0] %= 4;
             if (type == eNet_start_race && n % 3 == 0) gNet_start_received = 0;
-            a.Send(NetTestDatagram(a.id, {NetTestContents(type, payload)}));
+            a.Send(NetTestDatagram(a.id, {NetTestContents(type, payload, sized)}));
             NetReceiveMessages();
             ASSERT_EQ(gNet_player_count, 3);
             ASSERT_EQ(gNet_mode, eNet_mode_client);
