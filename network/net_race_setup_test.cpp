@@ -366,15 +366,26 @@ TEST_F(NetRaceSetUpTest, HostileRaceContentsFromTheHostNeverHarm) {
     JoinAsClient();
     gRace_in_progress = 1;
     const int types[] = {eNet_start_race, eNet_respawn,      eNet_non_car_placement, 24,
-                         eNet_game_event, eNet_player_ready, eNet_non_car_state};
+                         eNet_game_event, eNet_player_ready, eNet_non_car_state,     eNet_car_state,
+                         eNet_distant_car};
     int starts = 0;
     for (uint32_t seed = 1; seed <= 8; seed++) {
         tTest_random random = {seed * 2654435761u};
         gNet_current_game->type = (int)(seed % 8);
         for (int n = 0; n < 150; n++) {
-            int type = types[random.Next() % 7];
-            int sized = type == eNet_non_car_state ? 18 + 40 : 0;
+            int type = types[random.Next() % 9];
+            int sized = type == eNet_non_car_state ? 18 + 40
+                        : type == eNet_car_state   ? 52 + (int)(random.Next() % 200)
+                                                   : 0;
             std::vector<uint8_t> payload = random.Bytes((size_t)NetMessageContentsSize(type, sized) - 2);
+            if (type == eNet_car_state && n % 2) {
+                // A sound free-body tree, so that the crush and extension flags are read.
+                payload[50] = payload[51] = 0;
+                payload[2] = (uint8_t)gNet_players[n % 3].id;
+                payload[3] = (uint8_t)(gNet_players[n % 3].id >> 8);
+                payload[4] = (uint8_t)(gNet_players[n % 3].id >> 16);
+                payload[5] = (uint8_t)(gNet_players[n % 3].id >> 24);
+            }
             if (type == eNet_game_event) payload[2] = payload[2] == eNet_event_pause ? 0 : payload[2] % 8;
             if (type == eNet_start_race && n % 2) payload[0] %= 4;
             if (type == eNet_start_race && n % 3 == 0) gNet_start_received = 0;
