@@ -8,6 +8,7 @@
 #include "cars/car.h"
 #include "cars/crush.h"
 #include "network/net_internal.h"
+#include "network/net_non_car_state.h"
 #include "network/net_physics_pack.h"
 #include "physics/prax.h"
 #include "platform/errors.h"
@@ -139,6 +140,85 @@ void SendTimeSync(int recipient_id) {
     if (out != nullptr) Put32(out + 4, gRace_start_time);
 }
 
+// The crush data after the record (its size so far): the shape record when
+// it fits, the bend state and the split plane; the size now.
+int AppendCrushData(tCar_spec* car, uint8_t* record, int size) {
+    uint8_t* flags = record + 50;
+    const tCrush_data* data = car->crush_data;
+    if (data == nullptr) return size;
+    int room = 254 - size;
+    int bend_size = data->bent ? kBend_state_size : 0;
+    int plane_size = data->split ? kSplit_plane_size : 0;
+    int shape = CountCrushStateBytes(car);
+    if (shape > 0 && shape <= room - bend_size - plane_size) {
+        size += PackCrushState(record + size, (size_t)shape, car);
+        *flags |= kCrush_state_record;
+    }
+    if (data->bent && PackBendState(record + size, car) && size + kBend_state_size <= 254) {
+        size += kBend_state_size;
+        *flags |= kCrush_state_bent;
+    }
+    if (data->split && size + kSplit_plane_size <= 254) {
+        PackSplitPlane(record + size, &data->split_plane);
+        size += kSplit_plane_size;
+        *flags |= kCrush_state_split;
+    }
+    size += size & 1;
+    record[0] = (uint8_t)size;
+    return size;
+}
+
+tCrush_sync_entry* SyncEntry(tCar_spec* car, int player_id) {
+    tCrush_data* data = car != nullptr ? car->crush_data : nullptr;
+    for (int i = 0; data != nullptr && data->net_sync != nullptr && i < kMax_crush_sync_players; i++) {
+        if (data->net_sync[i].player_id == player_id) return &data->net_sync[i];
+    }
+    return nullptr;
+}
+
+// Whether a received record's crush part lies within its size.
+bool CrushDataFits(const uint8_t* c, int at, int size) {
+    int flags = c[50] & 7;
+    if (flags & kCrush_state_record) {
+        int record_size = CrushStateRecordSize(c + at, (size_t)(size - at));
+        if (record_size <= 0) return false;
+        at += record_size;
+    }
+    if (flags & kCrush_state_bent) at += kBend_state_size;
+    if (flags & kCrush_state_split) at += kSplit_plane_size;
+    return at <= size;
+}
+
+// A received record's crush part, read within its size; false when it does
+// not fit.
+bool TakeCrushData(tCar_spec* car, const uint8_t* c, int at, int size) {
+    int flags = c[50] & 7;
+    if (flags == 0) return true;
+    const uint8_t* record = nullptr;
+    int record_size = 0;
+    if (flags & kCrush_state_record) {
+        record_size = CrushStateRecordSize(c + at, (size_t)(size - at));
+        if (record_size <= 0) return false;
+        record = c + at;
+        at += record_size;
+    }
+    const uint8_t* bend = nullptr;
+    const uint8_t* plane = nullptr;
+    if (flags & kCrush_state_bent) {
+        if (at + kBend_state_size > size) return false;
+        bend = c + at;
+        at += kBend_state_size;
+    }
+    if (flags & kCrush_state_split) {
+        if (at + kSplit_plane_size > size) return false;
+        plane = c + at;
+    }
+    if (car->crush_data != nullptr) {
+        ReceiveCarCrushState(car, flags, bend, plane, Get16(c + 48), record, (size_t)record_size);
+    }
+    return true;
+}
+
 }  // namespace
 
 int NetCarStateDue() {
@@ -172,7 +252,7 @@ int NetBuildCarState(tCar_spec* car, int player_id, uint32_t time, uint8_t out[2
     out[44] = (uint8_t)(car->knocked_out != 0);
     out[45] = (uint8_t)(car->stealworthy != 0);
     out[46] = (uint8_t)car->light_flags;
-    Put16(out + 48, exchange->crush_sequence);
+    Put16(out + 48, car->crush_data != nullptr ? car->crush_data->net_counters[0] : exchange->crush_sequence);
     int size = kNet_car_state_fixed;
     if (car->body != nullptr) {
         int tree = NetPackPhysicsTree(car->body, out + size, kNet_car_tree_room);
@@ -202,7 +282,15 @@ void NetSendCarState(uint32_t physics_time) {
         if (car == nullptr || car->hidden) continue;
         tCar_exchange* exchange = Exchange(owner->id);
         if (owner->host) exchange->body_time = physics_time;
+        if (car->crush_data != nullptr && car->crush_data->state_changed) {
+            UpdateCrushSerial(car);
+            tCrush_sync_entry* own = SyncEntry(car, owner->id);
+            if (own != nullptr) own->resend = 0;
+        }
         int size = NetBuildCarState(car, owner->id, physics_time, record);
+        uint8_t with_crush[256];
+        std::memcpy(with_crush, record, sizeof with_crush);
+        int crush_size = AppendCrushData(car, with_crush, size);
         for (int r = 1; r < gNet_player_count; r++) {
             tNet_player* recipient = &gNet_players[r];
             if (r == p) {
@@ -216,9 +304,15 @@ void NetSendCarState(uint32_t physics_time) {
                 SendDistantCar(car, owner->id, recipient->id);
                 continue;
             }
-            CopyRecord(record, size, NetGetToPlayerContents(eNet_car_state, size, recipient->id));
+            tCrush_sync_entry* sync = SyncEntry(car, recipient->id);
+            if (sync != nullptr && sync->resend) {
+                CopyRecord(with_crush, crush_size, NetGetToPlayerContents(eNet_car_state, crush_size, recipient->id));
+            } else {
+                CopyRecord(record, size, NetGetToPlayerContents(eNet_car_state, size, recipient->id));
+            }
         }
     }
+    NetSendNonCarStates(physics_time);
 }
 
 void NetSendOwnCarState(uint32_t physics_time) {
@@ -226,11 +320,16 @@ void NetSendOwnCarState(uint32_t physics_time) {
     if (me == nullptr || me->car == nullptr || me->car->hidden) return;
     SendTimeSync(-1);
     uint8_t record[256];
-    int size = NetBuildCarState(me->car, me->id, physics_time, record);
+    tCar_spec* car = me->car;
+    if (car->crush_data != nullptr && car->crush_data->state_changed) UpdateCrushSerial(car);
+    int size = NetBuildCarState(car, me->id, physics_time, record);
+    if (car->crush_data != nullptr && car->crush_data->net_counters[0] != car->crush_data->net_counters[1]) {
+        size = AppendCrushData(car, record, size);
+    }
     CopyRecord(record, size, NetGetToHostContents(eNet_car_state, size));
     int others = gNet_player_count - 1;
     if (others <= 0) return;
-    tNet_contents* ack = NetGetToHostContents(eNet_crush_ack, others);
+    tNet_contents* ack = NetGetToHostContents(eNet_crush_ack, gNet_player_count);
     if (ack == nullptr) return;
     Put32(ack + 4, (uint32_t)me->id);
     ack[8] = (uint8_t)others;
@@ -238,7 +337,10 @@ void NetSendOwnCarState(uint32_t physics_time) {
     for (int i = 0; i < gNet_player_count; i++) {
         if (gNet_players[i].id == me->id) continue;
         Put32(ack + at, (uint32_t)gNet_players[i].id);
-        Put16(ack + at + 4, Exchange(gNet_players[i].id)->crush_sequence);
+        tCar_spec* other = gNet_players[i].car;
+        uint16_t held = other != nullptr && other->crush_data != nullptr ? other->crush_data->net_counters[1]
+                                                                         : Exchange(gNet_players[i].id)->crush_sequence;
+        Put16(ack + at + 4, held);
         at += 8;
     }
 }
@@ -246,7 +348,8 @@ void NetSendOwnCarState(uint32_t physics_time) {
 void NetReceiveCarState(const uint8_t* c, int sender_id) {
     int size = c[0];
     int tree = size >= kNet_car_state_fixed ? NetTreeSizeIn(c + kNet_car_state_fixed, (size_t)(size - 52)) : -1;
-    if (tree < 0 || ((c[50] & 8) && kNet_car_state_fixed + tree + kNet_car_state_extension > size)) {
+    int crush_at = kNet_car_state_fixed + tree + ((c[50] & 8) ? kNet_car_state_extension : 0);
+    if (tree < 0 || crush_at > size || !CrushDataFits(c, crush_at, size)) {
         DebugPrintf("Net: dropped a car state of %d bytes", size);
         return;
     }
@@ -272,15 +375,29 @@ void NetReceiveCarState(const uint8_t* c, int sender_id) {
         return;
     }
     if (gNet_mode == eNet_mode_host) {
-        if (own || body_time < exchange->body_time) return;
+        if (own) return;
+        uint16_t sequence = Get16(c + 48);
+        if (body_time < exchange->body_time) {
+            tCrush_sync_entry* sync = SyncEntry(car, sender_id);
+            if (sync != nullptr && car->crush_data->net_counters[0] == sequence) sync->resend = 0;
+            return;
+        }
         exchange->state_time = time;
         exchange->body_time = time;
         UnpackCarTree(car, c, size);
+        if (car->crush_data != nullptr && sequence != car->crush_data->net_counters[0]) {
+            TakeCrushData(car, c, crush_at, size);
+            car->crush_data->net_counters[0] = sequence;
+            MarkCrushSyncDirty(car->crush_data->net_sync);
+            tCrush_sync_entry* sync = SyncEntry(car, sender_id);
+            if (sync != nullptr) sync->resend = 0;
+        }
         TakeWheelsAndControls(car, c);
         return;
     }
     exchange->state_time = time;
     if (own) {
+        if (car->crush_data != nullptr) car->crush_data->net_counters[1] = Get16(c + 48);
         if (body_time > exchange->body_time) {
             exchange->body_time = body_time;
             UnpackCarTree(car, c, size);
@@ -292,6 +409,29 @@ void NetReceiveCarState(const uint8_t* c, int sender_id) {
     TakeWheelsAndControls(car, c);
     TakeDamageClock(car, Get32(c + 28));
     TakeDamageLevels(car, c + 32);
+    if (car->crush_data != nullptr && Get16(c + 48) != car->crush_data->net_counters[1]) {
+        TakeCrushData(car, c, crush_at, size);
+    }
+}
+
+void NetReceiveCrushAck(const uint8_t* c, int sender_id) {
+    tByte_reader reader = NetContentsReader(c);
+    reader.Skip(2);
+    int id = reader.S32();
+    int count = reader.U8();
+    reader.Skip(3);
+    if (reader.fault || id != sender_id || count > kNet_max_players || (size_t)count * 8 > reader.Left()) {
+        DebugPrintf("Net: dropped a crush acknowledgement of %d entries", count);
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        int player_id = reader.S32();
+        uint16_t sequence = reader.U16();
+        reader.Skip(2);
+        tCar_spec* car = NetCarFromPlayerID(player_id);
+        tCrush_sync_entry* sync = SyncEntry(car, sender_id);
+        if (sync != nullptr && car->crush_data->net_counters[0] == sequence) sync->resend = 0;
+    }
 }
 
 void NetReceiveDistantCar(const uint8_t* c) {
@@ -335,6 +475,12 @@ void NetSetCarBodyTime(int player_id, uint32_t time) { Exchange(player_id)->body
 void NetReceivedOtherContents(int type, const tNet_contents* contents, int sender_id) {
     switch (type) {
     case eNet_car_state: NetReceiveCarState(contents, sender_id); break;
+    case eNet_non_car_state:
+        if (gNet_mode == eNet_mode_client) NetReceiveNonCarState(contents);
+        break;
+    case eNet_crush_ack:
+        if (gNet_mode == eNet_mode_host) NetReceiveCrushAck(contents, sender_id);
+        break;
     case eNet_distant_car:
         if (gNet_mode == eNet_mode_client) NetReceiveDistantCar(contents);
         break;

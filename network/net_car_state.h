@@ -10,7 +10,11 @@
 // car's repair time), 32 the 12 damage levels, 44 knock-out, steal and
 // light flags, 48 crush sequence number, 50 flags (bit 3: the 16-byte
 // extension of the four wheel tilt levels follows the tree), 52 the packed
-// body tree. The crush data is not carried yet.
+// body tree, then the extension, then the crush data flag bits 0..2 name:
+// the shape record (when it fits the contents), the bend state and the
+// split plane. The crush data goes to every player whose resend mark for
+// the car is set, until his acknowledgement (type 42) confirms the car's
+// sequence number.
 #ifndef NETWORK_NET_CAR_STATE_H
 #define NETWORK_NET_CAR_STATE_H
 
@@ -41,6 +45,9 @@ int NetBuildCarState(tCar_spec* car, int player_id, uint32_t time, uint8_t out[2
 // Receivers of types 16 and 45.
 void NetReceiveCarState(const uint8_t* contents, int sender_id);
 void NetReceiveDistantCar(const uint8_t* contents);
+// The host takes a client's crush acknowledgement (type 42): each car whose
+// sequence number it confirms stops sending him its crush data.
+void NetReceiveCrushAck(const uint8_t* contents, int sender_id);
 // Forgets the send clock and the states kept per player; the per-race
 // reset forgets the states alone (each race's physics clock starts again).
 void NetResetCarStates();

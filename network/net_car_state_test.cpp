@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "cars/crush.h"
 #include "cars/test_car_test_support.h"
 #include "network/net_internal.h"
 #include "network/net_physics_pack.h"
 #include "network/net_test_support.h"
 #include "physics/prax.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -238,6 +240,115 @@ TEST_F(NetCarStateTest, ANewRaceTakesStatesFromItsOwnClock) {
     NetBuildCarState(sent.get(), peer.id, 80, b);
     NetReceiveCarState(b, peer.id);
     EXPECT_EQ(car->body->matrix.m[3][0], 3.0f);
+}
+
+// The flags byte of every car state peer was sent about the car of id.
+std::vector<int> CrushFlagsTo(tNet_test_peer* peer, int id) {
+    NetFlushBatches();
+    std::vector<int> flags;
+    for (const auto& d : peer->Take()) {
+        for (size_t at = 24; at + 52 <= d.size() && d[at] >= 2; at += d[at]) {
+            if (d[at + 1] == eNet_car_state && (int)Le32(d, at + 4) == id) flags.push_back(d[at + 50] & 7);
+        }
+    }
+    return flags;
+}
+
+TEST_F(NetCarStateTest, CrushDataRepeatsUntilThePlayerConfirmsIt) {
+    tNet_test_peer a, b;
+    a.Open(2);
+    b.Open(3);
+    HostWith({&a, &b});
+    std::vector<std::unique_ptr<TestCar>> cars;
+    for (int i = 0; i < 3; i++) {
+        cars.push_back(CarAt(2.0f * (float)i));
+        gNet_players[i].car = cars.back().get();
+    }
+    tCrush_data crush = {};
+    cars[1]->crush_data = &crush;
+    InitCarNetCrushState(&crush);
+    crush.state_changed = 1;
+    uint32_t t = 80;
+    auto cycle = [&]() {
+        gPhysics_clock = t;
+        t += 80;
+        NetSendCarState(gPhysics_clock);
+    };
+    cycle();
+    EXPECT_EQ(CrushFlagsTo(&b, a.id), std::vector<int>{kCrush_state_record});
+    EXPECT_EQ(crush.net_counters[0], 1);
+    cycle();
+    EXPECT_EQ(CrushFlagsTo(&b, a.id), std::vector<int>{kCrush_state_record}) << "not confirmed yet";
+    // An acknowledgement of an older number changes nothing; of this one, the
+    // crush data stops.
+    for (uint16_t confirmed : {0, 1}) {
+        std::vector<uint8_t> ack = NetTestContents(eNet_crush_ack, {}, 3);
+        tNet_writer writer(ack.data(), 4, ack.size());
+        writer.S32(b.id);
+        writer.U8(2);
+        writer.Zeros(3);
+        writer.S32(a.id);
+        writer.U16(confirmed);
+        writer.Zeros(2);
+        writer.S32(gNet_players[0].id);
+        writer.U16(0);
+        NetReceiveCrushAck(ack.data(), b.id);
+        cycle();
+        EXPECT_EQ(CrushFlagsTo(&b, a.id), std::vector<int>{confirmed ? 0 : kCrush_state_record}) << confirmed;
+    }
+    // A new change: odd again, and sent again.
+    crush.state_changed = 1;
+    cycle();
+    EXPECT_EQ(crush.net_counters[0], 3);
+    EXPECT_EQ(CrushFlagsTo(&b, a.id), std::vector<int>{kCrush_state_record});
+    // An acknowledgement naming another sender, or more entries than it holds, is dropped.
+    std::vector<uint8_t> bad = NetTestContents(eNet_crush_ack, {}, 1);
+    tNet_writer writer(bad.data(), 4, bad.size());
+    writer.S32(b.id);
+    writer.U8(9);
+    NetReceiveCrushAck(bad.data(), b.id);
+    cycle();
+    EXPECT_EQ(CrushFlagsTo(&b, a.id), std::vector<int>{kCrush_state_record});
+    MemFree(crush.net_sync);
+    cars[1]->crush_data = nullptr;
+    for (int i = 0; i < 3; i++) gNet_players[i].car = nullptr;
+}
+
+TEST_F(NetCarStateTest, AClientsAcknowledgementHoldsAnEntryForEveryOtherPlayer) {
+    tNet_test_peer host, other;
+    host.Open(2);
+    other.Open(3);
+    static tNet_game_details game;
+    game = {};
+    game.address = host.address;
+    gNet_current_game = &game;
+    gNet_mode = eNet_mode_client;
+    gThis_net_player_id = PDNetExtractPlayerID();
+    tNet_player players[3] = {};
+    players[0].address = host.address;
+    players[0].id = host.id;
+    players[1].address = *PDNetLocalAddress();
+    players[1].id = gThis_net_player_id;
+    players[2].address = other.address;
+    players[2].id = other.id;
+    NetPlayersChanged(3, players);
+    auto car = CarAt(0);
+    gNet_players[1].car = car.get();
+    NetSendOwnCarState(80);
+    NetFlushBatches();
+    std::vector<uint8_t> ack;
+    for (const auto& d : host.Take()) {
+        for (size_t at = 24; at + 2 <= d.size() && d[at] >= 2; at += d[at]) {
+            if (d[at + 1] == eNet_crush_ack) ack.assign(d.begin() + (long)at, d.begin() + (long)at + d[at]);
+        }
+    }
+    ASSERT_EQ(ack.size(), 28u);
+    EXPECT_EQ((int)Le32(ack, 4), gThis_net_player_id);
+    EXPECT_EQ(ack[8], 2);
+    EXPECT_EQ((int)Le32(ack, 12), host.id);
+    EXPECT_EQ((int)Le32(ack, 20), other.id);
+    gNet_players[1].car = nullptr;
+    gNet_current_game = nullptr;
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "network/net_internal.h"
 #include "network/net_race_setup.h"
 #include "physics/prax.h"
+#include "platform/draw_2d.h"
 #include "platform/game_clock.h"
+#include "platform/palettes.h"
+#include "platform/pd_services.h"
 #include "platform/random.h"
 #include "platform/utility.h"
 #include "platform/vectors.h"
@@ -239,22 +242,38 @@ tNet_message* BuildGameEvent(int kind, int v0, int v1, int v2, int v3) {
     return message;
 }
 
-// Waits, servicing the network, until the race is resumed, the game goes
-// back to the menus, the race ends on its own or the host is gone.
-void WaitWhilePaused() {
-    NetFullScreenMessage(228, 1);
-    while (gNet_paused && gGame_state != eGame_main_menus && gRace_outcome != 4 && !gNet_host_gone &&
-           gNet_mode != eNet_mode_none) {
-        NetService(0);
-        NetWaitStep();
-    }
-    gNet_paused = 0;
-}
-
 }  // namespace
 
 int gNet_win_target = 0;
 int gNet_paused = 0;
+int gNet_pause_wait_due = 0;
+
+void NetWaitForResume() {
+    static int waiting = 0;
+    if (!gNet_pause_wait_due || waiting) return;
+    gNet_pause_wait_due = 0;
+    waiting = 1;
+    NetFullScreenMessage(228, 1);
+    while (gNet_paused && gGame_state != eGame_main_menus && gRace_outcome != 4 && !gNet_host_gone &&
+           gNet_mode != eNet_mode_none) {
+        NetReceiveMessages();
+        if (gNet_mode == eNet_mode_none) break;
+        NetCheckPlayerTimeouts();
+        NetResendGuaranteedMessages();
+        NetFlushBatches();
+        if (CheckQuitKeys()) NetFullScreenMessage(228, 1);
+        NetWaitStep();
+    }
+    gNet_paused = 0;
+    waiting = 0;
+    ClearEntireScreen();
+    if (gBack_screen != nullptr) FadeInFromBlack();
+}
+
+int NetScoreLeads(int type, int a, int b) {
+    if (type == 6) return (uint32_t)a < (uint32_t)b;
+    return type == 3 ? a < b : a > b;
+}
 
 int NetPointsForPlace(int place) {
     if (place < 0) place = 0;
@@ -266,7 +285,7 @@ void NetRankPlayers() {
     for (int i = 0; i < gNet_player_count; i++) {
         int place = 0;
         for (int j = 0; j < gNet_player_count; j++) {
-            if (gNet_players[j].score > gNet_players[i].score) place++;
+            if (NetScoreLeads(GameType(), gNet_players[j].score, gNet_players[i].score)) place++;
         }
         gNet_players[i].ranking = place;
     }
@@ -423,7 +442,7 @@ void NetPassSpecialRoleOnContact(tNet_player* toucher) {
 void NetResetGameTypes() {
     gWinner_declared = 0;
     gNet_win_target = 0;
-    gNet_paused = 0;
+    gNet_paused = gNet_pause_wait_due = 0;
     gLast_role_pass = 0;
     gPrevious_holder = -1;
 }
@@ -515,6 +534,9 @@ void NetGameEvent(const tNet_contents* c, int sender_id) {
     int value = reader.S32();
     if (reader.fault) return;
     int type = GameType();
+    // Only the host pauses and resumes a race.
+    bool from_host = gNet_mode == eNet_mode_client && gNet_player_count > 0 && sender_id == gNet_players[0].id;
+    if ((kind == eNet_event_pause || kind == eNet_event_resume) && !from_host) return;
     switch (kind) {
     case eNet_event_retired: {
         tCar_spec* car = NetCarFromPlayerID(sender_id);
@@ -522,10 +544,8 @@ void NetGameEvent(const tNet_contents* c, int sender_id) {
         break;
     }
     case eNet_event_pause:
-        if (!gNet_paused) {
-            gNet_paused = 1;
-            WaitWhilePaused();
-        }
+        // The wait runs once the received messages are handled.
+        if (!gNet_paused) gNet_paused = gNet_pause_wait_due = 1;
         break;
     case eNet_event_resume: gNet_paused = 0; break;
     case eNet_event_checkpoint:

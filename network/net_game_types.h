@@ -28,8 +28,14 @@ enum {
 // Type 2's current win target (the host works it out, clients take it
 // from the game status).
 extern int gNet_win_target;
-// Set while a pause from the host holds this machine.
+// Set while a pause from the host holds this machine; the wait for the
+// resume is due once the messages that paused it are handled.
 extern int gNet_paused;
+extern int gNet_pause_wait_due;
+// Services the network until a resume arrives, the game goes back to the
+// menus, the race ends with outcome 4 or the host is gone; then clears the
+// screen and fades in.
+void NetWaitForResume();
 // The player indices by points, highest first (NetSortPlayersByPoints).
 extern int gNet_points_order[kNet_player_capacity];
 // Type 2's target: (best + second-best + map markers - race variable 1)
@@ -45,6 +51,9 @@ void NetReceiveGameStatus(const tNet_contents* contents);
 void NetSendGameEventToPlayer(int player_id, int kind, int v0, int v1, int v2, int v3);
 void NetSendGameEventToEverybody(int kind, int v0, int v1, int v2, int v3);
 void NetGameEvent(const tNet_contents* contents, int sender_id);
+// Whether score a leads score b in the game type: lower leads in type 3,
+// in type 6 as unsigned (the free at 0 first), higher in the others.
+int NetScoreLeads(int type, int a, int b);
 // Points of a place (0 best), 0 past the twelfth.
 int NetPointsForPlace(int place);
 // Each player's place by score: equal scores share the better place.

@@ -276,6 +276,51 @@ TEST_F(NetGameTypesTest, PlayersSortByPointsWithTiesInPlayerOrder) {
     EXPECT_EQ(gNet_points_order[2], 2);
 }
 
+TEST_F(NetGameTypesTest, APauseFromTheHostHoldsUntilItsResumeOrTheHostIsSilent) {
+    a.Open(2);
+    b.Open(3);
+    static tNet_game_details game;
+    game = {};
+    game.address = a.address;
+    gNet_current_game = &game;
+    gNet_mode = eNet_mode_client;
+    gThis_net_player_id = PDNetExtractPlayerID();
+    tNet_player players[3] = {};
+    players[0].address = a.address;
+    players[0].id = a.id;
+    players[1].address = *PDNetLocalAddress();
+    players[1].id = gThis_net_player_id;
+    players[2].address = b.address;
+    players[2].id = b.id;
+    NetPlayersChanged(3, players);
+    gRace_in_progress = 1;
+    auto event = [](int sender, int kind) {
+        std::vector<uint8_t> payload(22, 0);
+        payload[2] = (uint8_t)kind;
+        return NetTestDatagram(sender, {NetTestContents(eNet_game_event, payload)});
+    };
+    a.Send(event(a.id, eNet_event_pause));
+    a.Send(event(a.id, eNet_event_resume));
+    NetReceiveMessages();
+    EXPECT_EQ(gNet_paused, 0);
+    EXPECT_EQ(gNet_last_notice, 228);
+    // Another player cannot pause the race.
+    gNet_last_notice = -1;
+    b.Send(event(b.id, eNet_event_pause));
+    NetReceiveMessages();
+    EXPECT_EQ(gNet_last_notice, -1);
+    // The host falls silent: the wait ends when it times out.
+    a.Send(event(a.id, eNet_event_pause));
+    uint32_t before = HostTimeMs();
+    NetReceiveMessages();
+    EXPECT_EQ(gNet_paused, 0);
+    EXPECT_EQ(gNet_host_gone, 1);
+    EXPECT_EQ(gNet_last_notice, 91);
+    EXPECT_GE(HostTimeMs() - before, 59999u);
+    gNet_current_game = nullptr;
+    gRace_in_progress = 0;
+}
+
 }  // namespace
 
 namespace {
@@ -303,7 +348,13 @@ TEST(NetGoalLines, PriceAndGoalByGameType) {
          "\xF8"
          "300\xFA ",
          ""},
+        {2, 300, 0,
+         "\xF8"
+         "300\xFA ",
+         "\xF8"
+         "11\xFA"},
     };
+    gNet_win_target = 11;
     for (const auto& c : cases) {
         gCredits = c.credits;
         char first[256], second[256];
@@ -314,6 +365,7 @@ TEST(NetGoalLines, PriceAndGoalByGameType) {
         if (c.first[0] == '\0') EXPECT_STREQ(first, "") << c.type;
     }
     gCredits = saved;
+    gNet_win_target = 0;
 }
 
 }  // namespace

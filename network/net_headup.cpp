@@ -8,6 +8,7 @@
 #include "game/race_setup.h"
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "network/net_race_setup.h"
 #include "platform/game_clock.h"
 #include "platform/utility.h"
 #include "race/game_progress.h"
@@ -30,6 +31,7 @@ void NetGoalLines(char first[256], char second[256], int price, int type, int ta
     if (gCredits >= price || flash_on) std::snprintf(first, 256, "\xF8%d\xFA %s", price, GetGameText(94));
     switch (type) {
     case 1: std::snprintf(second, 256, "%s \xF8%d\xFA", GetGameText(181), target); break;
+    case 2: std::snprintf(second, 256, "%s \xF8%d\xFA", GetGameText(180), gNet_win_target); break;
     case 5: std::snprintf(second, 256, "\xF8%d\xFA %s", target, GetGameText(241)); break;
     case 7: std::snprintf(second, 256, "%s \xF8%d:%02d\xFA", GetGameText(182), target / 60, target % 60); break;
     default: break;
@@ -42,6 +44,13 @@ void DrawNetScoreList(int) {
     if (gAnnounce_game_type) {
         gAnnounce_game_type = 0;
         ShowHeadupMessage(4, 0, kAnnounce_ms, -4, GetGameText(59 + type));
+    }
+    if (gNet_own_respawn_hold != 0 && (int32_t)(GameClockMs() - gNet_own_respawn_hold) >= 0) {
+        gNet_own_respawn_hold = 0;
+        static const int kRespawn_texts[8] = {0, 0, 219, 220, 221, 0, 0, 222};
+        if (type >= 0 && type < 8 && kRespawn_texts[type] != 0) {
+            ShowHeadupMessage(4, 0, kAnnounce_ms, -4, GetGameText(kRespawn_texts[type]));
+        }
     }
     int flash = RaceTimeFlash(kFlash_ms, &gFlash_stamp, &gFlash_on);
     int price = (int)gGeneral_recovery_prices.recovery_cost[GeneralColumn()];

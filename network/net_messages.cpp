@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/headup.h"
+#include "network/net_game_types.h"
 #include "network/net_internal.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
@@ -354,4 +355,5 @@ void NetReceiveMessages() {
         NetReleaseMessage(message);
     }
     gNet_service_guard = held;
+    NetWaitForResume();
 }

@@ -13,6 +13,7 @@
 #include "network/net_game_types.h"
 #include "network/net_internal.h"
 #include "network/net_race_setup.h"
+#include "network/net_score_table.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
@@ -516,6 +517,8 @@ void NetLeaveGame(tNet_game_details*) {
     gNet_mode = eNet_mode_none;
     gNet_player_count = 0;
     gNet_leaving = 0;
+    // The single-player pictures come back.
+    LoadNetHeadupPictures();
 }
 
 void NetWaitStep() {
@@ -607,6 +610,7 @@ int NetInitialise() {
     if (gNet_initialised) {
         MakeSmokeShadeTable();
         LoadTauntLines();
+        LoadNetHeadupDigits();
     }
     return gNet_initialised;
 }
@@ -617,6 +621,7 @@ void NetShutdown() {
     NetFreeMessages();
     NetClearGuarantees();
     FreeTauntLines();
+    DisposeNetHeadupDigits();
     gNet_initialised = 0;
 }
 

@@ -1,5 +1,6 @@
 // The per-race state of a network game; cars hidden out of the world
 // (1000 units off in each axis) and shown again.
+#include "ai/ai.h"
 #include "cars/car.h"
 #include "kit/actor.h"
 #include "network/net_car_state.h"
@@ -53,12 +54,14 @@ void ShiftCar(tCar_spec* car, float offset) {
 
 void NetHideCar(tCar_spec* car) {
     if (car == nullptr || car->car_master_actor == nullptr) return;
+    if (!car->hidden) RequestOpponentPhysicsUpdate();
     car->hidden = 1;
     if (car->car_master_actor->t.t.mat.m[3][0] < kHidden_x) ShiftCar(car, kHidden_offset);
 }
 
 void NetShowCar(tCar_spec* car) {
     if (car == nullptr || car->car_master_actor == nullptr) return;
+    if (car->hidden) RequestOpponentPhysicsUpdate();
     car->hidden = 0;
     if (car->car_master_actor->t.t.mat.m[3][0] > kHidden_x) ShiftCar(car, -kHidden_offset);
 }

@@ -72,7 +72,7 @@ tCar_spec* LoadPlayerCar(tNet_player* player, bool own) {
     const tOpponent& opponent = gOpponents[player->car_index];
     if (own) {
         LoadCar(opponent.car_file_name, eDriver_local_human, gSelf_car_spec, 0, player->player_name,
-                &gOur_car_storage_space);
+                &gCar_storage_space);
         return gSelf_car_spec;
     }
     auto* car = static_cast<tCar_spec*>(MemAllocate(sizeof(tCar_spec), kMem_net_car_spec));
@@ -159,7 +159,7 @@ int NetCarMaterialRanges(tCar_material_range** ranges, int max) {
     int n = 0;
     for (int i = 0; i < gNet_player_count && n < max; i++) {
         tCar_spec* car = gNet_players[i].car;
-        if (car == nullptr || i == gThis_net_player_index) continue;
+        if (car == nullptr) continue;
         ranges[n++] = reinterpret_cast<tCar_material_range*>(&car->first_material);
     }
     return n;
@@ -231,14 +231,18 @@ void NetStartRace() {
     c[4] = (uint8_t)(int8_t)gNet_current_game->next_race;
     for (int entry = 0; entry < count; entry++) {
         uint8_t* out = c + kNet_start_entries_at + kNet_start_entry_size * entry;
-        tNet_player* player = NetPlayerFromCar(gRace_info.opponents[entry].car);
-        int index = player != nullptr ? (int)(player - gNet_players) : 0;
-        int flag = 0;
-        if (player != nullptr && player->car->car_master_actor != nullptr) {
-            PackPlacement(out + 2, &player->car->car_master_actor->t.t.mat, &flag);
+        tNet_player* player = nullptr;
+        for (int i = 0; i < gNet_player_count && player == nullptr; i++) {
+            if (gNet_players[i].race_car_index == entry) player = &gNet_players[i];
         }
-        out[0] = (uint8_t)(index | (flag ? kEntry_shift_flag : 0));
-        out[1] = (uint8_t)(int8_t)(player != nullptr ? player->second_car_index : -1);
+        if (player == nullptr) player = &gNet_players[entry];
+        int flag = 0;
+        tCar_spec* car = player->car;
+        const br_matrix34* placement =
+            car != nullptr && car->car_master_actor != nullptr ? &car->car_master_actor->t.t.mat : &player->grid_matrix;
+        PackPlacement(out + 2, placement, &flag);
+        out[0] = (uint8_t)((int)(player - gNet_players) | (flag ? kEntry_shift_flag : 0));
+        out[1] = (uint8_t)(int8_t)player->second_car_index;
     }
     NetGuaranteeToEverybody(message, nullptr);
 }

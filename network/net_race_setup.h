@@ -55,7 +55,8 @@ void NetRaceSetUpStep();
 void NetReceivePlayerReady(const tNet_contents* contents);
 // A non-car object's placement for a late joiner (type 28).
 void NetReceiveNonCarPlacement(const tNet_contents* contents);
-// The head-up pictures of a network game, loaded when it is set up.
+// The head-up message pictures for the network mode now: those of a
+// network game when one is set up, the others again when it is left.
 void LoadNetHeadupPictures();
 
 #endif

@@ -11,8 +11,11 @@
 #include "kit/actor.h"
 #include "kit/kit_memory.h"
 #include "network/net_car_state.h"
+#include "network/net_game_types.h"
 #include "network/net_internal.h"
+#include "network/net_non_car_state.h"
 #include "network/net_test_support.h"
+#include "platform/fuzz_test_support.h"
 #include "platform/game_clock.h"
 #include "platform/storage.h"
 #include "race/game_progress.h"
@@ -351,12 +354,57 @@ TEST_F(NetRaceSetUpTest, StartModeMarkedOutAndMaterialRanges) {
     gNet_players[1].car->first_material = 10;
     gNet_players[1].car->last_material = 20;
     tCar_material_range* ranges[4];
-    ASSERT_EQ(NetCarMaterialRanges(ranges, 4), 2) << "the other players' cars";
-    EXPECT_EQ(ranges[0]->first, 10);
-    EXPECT_EQ(ranges[0]->end, 20);
-    ShiftCarMaterialRanges(ranges, 2, 0, 5);
+    ASSERT_EQ(NetCarMaterialRanges(ranges, 4), 3);
+    EXPECT_EQ(ranges[1]->first, 10);
+    EXPECT_EQ(ranges[1]->end, 20);
+    ShiftCarMaterialRanges(ranges, 3, 0, 5);
     EXPECT_EQ(gNet_players[1].car->first_material, 5);
     EXPECT_EQ(NetCarMaterialRanges(ranges, 1), 1);
+}
+
+TEST_F(NetRaceSetUpTest, HostileRaceContentsFromTheHostNeverHarm) {
+    JoinAsClient();
+    gRace_in_progress = 1;
+    const int types[] = {eNet_start_race, eNet_respawn,      eNet_non_car_placement, 24,
+                         eNet_game_event, eNet_player_ready, eNet_non_car_state,     eNet_car_state,
+                         eNet_distant_car};
+    int starts = 0;
+    for (uint32_t seed = 1; seed <= 8; seed++) {
+        tTest_random random = {seed * 2654435761u};
+        gNet_current_game->type = (int)(seed % 8);
+        for (int n = 0; n < 150; n++) {
+            int type = types[random.Next() % 9];
+            int sized = type == eNet_non_car_state ? 18 + 40
+                        : type == eNet_car_state   ? 52 + (int)(random.Next() % 200)
+                                                   : 0;
+            std::vector<uint8_t> payload = random.Bytes((size_t)NetMessageContentsSize(type, sized) - 2);
+            if (type == eNet_car_state && n % 2) {
+                // A sound free-body tree, so that the crush and extension flags are read.
+                payload[50] = payload[51] = 0;
+                payload[2] = (uint8_t)gNet_players[n % 3].id;
+                payload[3] = (uint8_t)(gNet_players[n % 3].id >> 8);
+                payload[4] = (uint8_t)(gNet_players[n % 3].id >> 16);
+                payload[5] = (uint8_t)(gNet_players[n % 3].id >> 24);
+            }
+            if (type == eNet_game_event) payload[2] = payload[2] == eNet_event_pause ? 0 : payload[2] % 8;
+            if (type == eNet_start_race && n % 2) payload[0] %= 4;
+            if (type == eNet_start_race && n % 3 == 0) gNet_start_received = 0;
+            a.Send(NetTestDatagram(a.id, {NetTestContents(type, payload, sized)}));
+            NetReceiveMessages();
+            ASSERT_EQ(gNet_player_count, 3);
+            ASSERT_EQ(gNet_mode, eNet_mode_client);
+            ASSERT_LE(gRace_info.opponent_count, 3);
+            starts += gNet_start_received;
+        }
+    }
+    EXPECT_GT(starts, 0) << "some starts fit";
+    for (int i = 0; i < 3; i++) {
+        const br_matrix34& m = gNet_players[i].car->car_master_actor->t.t.mat;
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 3; c++) EXPECT_TRUE(std::isfinite(m.m[r][c]));
+        }
+    }
+    gRace_in_progress = 0;
 }
 
 }  // namespace

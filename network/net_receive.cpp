@@ -57,6 +57,8 @@ bool HostOnly(int type) {
     case eNet_race_over:
     case eNet_start_race:
     case eNet_race_status:
+    case 17:
+    case 28:
     case 24:
     case 30:
     case eNet_status_table:

@@ -9,7 +9,4 @@ void NetSendWatching(int player_id) {
     gNet_watching_request_id = player_id;
 }
 
-int gNet_credit_multiplier = 0;
-void RefreshNetHeadup() {}
-
 void RestoreNetCarMaterials() {}
