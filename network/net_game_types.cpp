@@ -384,7 +384,7 @@ void NetRunGameTypeRules() {
         case 7:
             if (i != gNet_special_player) break;
             if (!gRace_paused && !RaceEnding()) p->score += (int)gFrame_time;
-            if (p->score >= setting * 1000 && !RaceEnding()) NetDeclareWinner(i);
+            if (p->score >= setting && !RaceEnding()) NetDeclareWinner(i);
             break;
         default: break;
         }

@@ -226,6 +226,7 @@ TEST_F(NetGameTypesTest, Type6CatchesTheWastedAndTheLastFreeWins) {
 
 TEST_F(NetGameTypesTest, Type7CountsTheHoldersTimeToTheTarget) {
     Start(7);
+    gNet_current_game->options.race_end_target = 3000;  // ms
     NetRunGameTypeRules();
     ASSERT_GE(gNet_special_player, 0) << "the role goes to somebody";
     int holder = gNet_special_player;
@@ -358,7 +359,7 @@ TEST(NetGoalLines, PriceAndGoalByGameType) {
     for (const auto& c : cases) {
         gCredits = c.credits;
         char first[256], second[256];
-        NetGoalLines(first, second, 300, c.type, 5, c.flash);
+        NetGoalLines(first, second, 300, c.type, c.type == 7 ? 5000 : 5, c.flash);
         EXPECT_EQ(std::string(first).substr(0, std::strlen(c.first)), c.first) << c.type;
         EXPECT_NE(std::string(second).find(c.second), std::string::npos) << c.type << " " << second;
         if (c.second[0] == '\0') EXPECT_STREQ(second, "") << c.type;

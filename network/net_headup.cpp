@@ -33,7 +33,12 @@ void NetGoalLines(char first[256], char second[256], int price, int type, int ta
     case 1: std::snprintf(second, 256, "%s \xF8%d\xFA", GetGameText(181), target); break;
     case 2: std::snprintf(second, 256, "%s \xF8%d\xFA", GetGameText(180), gNet_win_target); break;
     case 5: std::snprintf(second, 256, "\xF8%d\xFA %s", target, GetGameText(241)); break;
-    case 7: std::snprintf(second, 256, "%s \xF8%d:%02d\xFA", GetGameText(182), target / 60, target % 60); break;
+    case 7: {
+        char time[16];
+        FormatRaceTime(time, target, 0, 1, 0);
+        std::snprintf(second, 256, "%s \xF8%s\xFA", GetGameText(182), time);
+        break;
+    }
     default: break;
     }
 }
