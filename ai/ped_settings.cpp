@@ -236,9 +236,9 @@ void PedBodyParameters(tCollision_object* body, int kind) {
 }  // namespace
 
 const tBoner_callbacks gPed_callbacks = {
-    nullptr,
-    nullptr,
-    nullptr,
+    PedBodyHit,
+    PedBodyAtRest,
+    PedBodyMoved,
     PedMoveFinished,
     PedBodyParameters,
     PedFormExtra,
@@ -315,6 +315,7 @@ void DisposePedSettings() {
         BrMaterialFree(fx->slick);
     }
     *fx = {};
+    FreePedFlames();
     if (gGiblet_storage_made) {
         EmptyStorageSpace(&gGiblet_storage);
     }
@@ -327,6 +328,7 @@ void InitPedestrians() {
     InitBoner(&gPed_callbacks);
     ReadPedSettings();
     MakePedCachePools();
+    MakePedFlames();
 }
 
 // ---- content sets

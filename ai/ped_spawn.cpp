@@ -269,6 +269,7 @@ void TrimPedestrianArray() {
 }
 
 void DisposePedestrians() {
+    DetachPedFlames();
     for (int i = 0; i < gPedestrian_count; i++) {
         if (gPedestrian_array[i].process != nullptr) {
             ReleasePedCacheNode(gPedestrian_array[i].process);

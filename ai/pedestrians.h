@@ -12,6 +12,8 @@
 
 struct br_material;
 struct br_model;
+struct tCar_spec;
+struct tContact;
 
 enum {
     kMax_pedestrians = 2000,
@@ -170,6 +172,20 @@ struct tPed_process {
     float run_up_acceleration;
     float obstacle_distance2;
     void* hitter;
+    // The smear of a dead body sliding on the track (ped_blood.cpp).
+    uint32_t smear_flags;
+    uint16_t smear_mark;
+    uint8_t smear_contacts;
+    br_vector3 smear_start;
+    br_vector3 smear_last_point;
+    br_vector3 smear_sum;
+    br_vector3 smear_normal;
+    br_vector3 smear_centre;
+    br_vector3 smear_laid_normal;
+    br_vector3 smear_tangent;
+    float smear_high;
+    float smear_low;
+    int8_t bounce_sign;
 };
 
 // Per personality: the sound lists and the jump height.
@@ -248,6 +264,17 @@ class tPed_draws {
     uint32_t game_state_;
 };
 
+// Hit kinds of a processing record.
+enum {
+    kPed_hit_blame_passed = 0x01,
+    kPed_hit_many_limbs = 0x02,
+    kPed_hit_bonus_paid = 0x04,
+    kPed_hit_tail = 0x08,
+    kPed_hit_tail_released = 0x10,
+    kPed_hit_fire = 0x20,
+    kPed_hit_powerup_object = 0x40,
+};
+
 // ---- settings (ped_settings.cpp)
 // Reads SETTINGS.TXT of the content set's folder into gPed_settings.
 void ReadPedSettings();
@@ -299,6 +326,10 @@ extern const uint8_t kPed_calm[];
 void StartPedHeadSequence(tPedestrian* pedestrian, const uint8_t* sequence);
 // A move's row of the move table: fallback, leg 3, leg 5, 111, 31, 112.
 const int* PedMoveRow(int move);
+// The column of the power-up switch that remaps moves (31, then 111, then
+// 112), or -1 with none on.
+int PedRemapColumn();
+void KnockPedDown(tPedestrian* pedestrian, uint32_t time, float speed, float spin);
 // Counts of face queries made by the ground finding (tests).
 extern int gPed_face_queries;
 
@@ -306,5 +337,108 @@ extern int gPed_face_queries;
 void WakeAllNearPeds();
 void AddPedGroundChangePoint(const br_vector3* point);
 tPed_process* TakePedProcess(tPedestrian* pedestrian, uint32_t now);
+void SetPedFreezeCountdown(uint32_t ms);
+uint32_t GetPedFreezeCountdown();
+
+// ---- hits, damage, deaths and kill awards (ped_hits.cpp)
+// The body a boned actor has in the physics (simple or the boned set's
+// first), or null.
+tCollision_object* PedBody(tBoner_actor* actor);
+// Partly in a water volume.
+bool PedBodyInWater(const tCollision_object* body);
+void ResetPedHits();
+void AttributePedHit(tPedestrian* pedestrian, tCollision_object* other);
+void PedBodyHit(tBoner_actor* actor, tCollision_object* body, tCollision_object* other);
+int PedBodyAtRest(tBoner_actor* actor, tCollision_object* body);
+void PedBodyMoved(tBoner_actor* actor, tCollision_object* body, void* argument);
+int DetachPedLimb(tPedestrian* pedestrian, int bone);
+void KillPed(tPedestrian* pedestrian, tCollision_object* other);
+void CountPedKill(tPedestrian* pedestrian);
+void AwardPedKill(tPedestrian* pedestrian, float fall_height);
+void PlayPedSound(tPedestrian* pedestrian, int kind, int stop_at_move_end, tCollision_object* other);
+// What decides a kill's award: the first case of the table that applies.
+struct tPed_award_facts {
+    uint16_t hit_kind;
+    float fall_height;
+    bool car_wild;  // spinning fast, on its side or roof, or above the figure
+    bool burning;
+    bool body_fast;
+    bool sideways_or_backwards;
+    int combo;
+};
+struct tPed_award_case {
+    int multiplier;
+    int message;  // -1 none; -2 the combo's (combo + 6)
+};
+enum { kPed_award_cases = 12 };
+extern const tPed_award_case kPed_award_table[kPed_award_cases];
+int PedAwardCase(const tPed_award_facts& facts);
+// Kill bookkeeping of the race.
+extern int gPed_combo;
+extern uint32_t gPed_last_kill_time;
+extern int gPed_last_award;
+extern tPedestrian* gPed_last_award_ped;
+
+// ---- blood, giblets, smears (ped_blood.cpp)
+void SprayPedBlood(tPedestrian* pedestrian, tCollision_object* body, tCollision_object* other, float energy,
+                   const br_vector3* contact, int first_entry);
+// The spray list of a hit energy (0 to 2), or -1.
+int PedSprayList(float energy);
+// Throws giblets: returns the pieces thrown.
+int SpawnPedDebris(uint32_t id, uint32_t time, uint32_t seed, float energy, int first_entry, const br_vector3* position,
+                   const br_vector3* contact, const br_vector3* velocity);
+int SpawnPedDebrisAdvanced(uint32_t id, uint32_t time, uint32_t seed, float energy, int first_entry,
+                           const br_vector3* position, const br_vector3* contact, const br_vector3* velocity,
+                           uint32_t advance);
+int SprayPedDrops(uint32_t id, uint32_t time, uint32_t seed, const br_vector3* position, const br_vector3* direction,
+                  const br_vector3* velocity);
+int SprayPedDropsAdvanced(uint32_t id, uint32_t time, uint32_t seed, const br_vector3* position,
+                          const br_vector3* direction, const br_vector3* velocity, uint32_t advance);
+void BleedFromBone(const br_matrix34* matrix, const br_vector3* point, const br_vector3* direction,
+                   const br_vector3* velocity);
+// The frame's blood of an active pedestrian: twitching sprays and bleeding.
+void BleedPed(tPedestrian* pedestrian, uint32_t now);
+void LayPedPool(tPedestrian* pedestrian);
+void GatherPedSmear(tPedestrian* pedestrian, const tContact* contact, const br_vector3* point);
+extern uint32_t gPed_giblet_id;
+extern uint32_t gPed_bleed_id;
+
+// ---- flames, beams and limbs (ped_flames.cpp)
+enum { kPed_flame_sets = 5, kPed_flames = 7, kPed_beams = 20, kPed_limb_list = 30, kPed_beam_ms = 500 };
+struct tPed_flame_set {
+    tPedestrian* owner;
+    br_actor* flames[kPed_flames];
+    int started;
+    uint32_t direction_time;
+    uint32_t start_time;
+    br_vector3 directions[5];  // newest first; only the newest is read
+    tCar_spec* hitter;
+};
+struct tPed_beam {
+    tCar_spec* car;
+    tPedestrian* pedestrian;
+    uint32_t start_time;  // 0 free
+};
+extern tPed_flame_set gPed_flame_sets[kPed_flame_sets];
+extern tPed_beam gPed_beams[kPed_beams];
+void MakePedFlames();
+void FreePedFlames();
+void ResetPedFlamesAndBeams();
+// The flames out of the scene (race end).
+void DetachPedFlames();
+void ReleasePedFlameSet(tPedestrian* pedestrian);
+// A free flame set's index, or -1.
+int FreePedFlameSet();
+// Takes the first free beam: its index, or -1 when all are in use.
+int StartPedBeam(tCar_spec* car, tPedestrian* pedestrian, uint32_t now);
+void ProcessPedFlames();
+void HideAllPedFlames();
+void SetPedFlameSetFromReplay(int set, int owner_index, int count, const br_vector3* positions);
+void SetPedBeamFromReplay(int entry, uint16_t car_replay_id, int pedestrian_index, uint32_t start_time);
+void ClearPedBeams();
+// The render hook's list of limbs shown this frame.
+void NotePedLimbRendered(br_actor* actor);
+extern int gPed_limb_count;
+extern br_actor* gPed_limbs[kPed_limb_list];
 
 #endif

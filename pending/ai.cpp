@@ -1,11 +1,6 @@
 // Placeholders for pedestrian functions not built yet.
 #include "ai/ai.h"
 
-void HitPedWithCar(tContact*, float, const br_vector3*) {}
-void ProcessPedGiblets() {}
-void DropPedBloodTrails() {}
-void UpdateLimbsActor() {}
-void DrawPedEffects(br_pixelmap*, br_pixelmap*, br_actor*, br_matrix34*, uint32_t) {}
 // In-race commands: the watched pedestrian and the editors' cache flush.
 void WatchNextActivePed() {}
 void WatchPreviousActivePed() {}

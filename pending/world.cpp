@@ -3,6 +3,7 @@
 #include "platform/data_files.h"
 #include "world/effects.h"
 #include "world/smash.h"
+#include "world/powerups/powerup_objects.h"
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
@@ -44,3 +45,10 @@ void SetPowerupFileDefault() {}
 void SetPowerupFileBlood() {}
 void SetPowerupFileZombie() {}
 void SetPowerupFileAlien() {}
+
+// Pedestrians: the tail power-up's state, read by the hits.
+int gTail_state = 0;
+uint32_t gTail_release_time = 0;
+
+// Pedestrians: the repulsion's beam.
+void AddBeamEffect(uint32_t, tCar_spec*, tCar_spec*, const br_vector3*, const br_vector3*, float, float) {}

@@ -79,7 +79,7 @@ extern int gSingle_player_credit_seconds;
 extern int gNet_credit_period_ms[8];  // 0: no credits over time
 extern int gPowerup_model_value;
 extern float gPowerup_model_real;
-extern float gPed_hit_value;
+extern float gPed_hit_value;  // line 82: the tail power-up ball's mass
 extern float gPowerup_real_value;
 
 #endif

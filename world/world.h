@@ -119,6 +119,11 @@ void SelectNextPowerup();
 // right.
 extern int gInstant_handbrake;
 extern int gSwapped_controls;
+// The tail power-up: 2 while attached to the player's car, 1 once
+// released (at gTail_release_time, ms), 0 none. Its links and ball are
+// bodies of owner kind 32; the ball's mass is gPed_hit_value.
+extern int gTail_state;
+extern uint32_t gTail_release_time;
 struct tCar_spec;
 // The car picks power-up n up with the plain message and holds it as its
 // current one; numbers not below the count of power-ups do nothing.
