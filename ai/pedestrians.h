@@ -441,4 +441,16 @@ void NotePedLimbRendered(br_actor* actor);
 extern int gPed_limb_count;
 extern br_actor* gPed_limbs[kPed_limb_list];
 
+// ---- replay playback (ped_replay.cpp): zap beams, lost limbs, blood
+// sprays, bleeding and flame sets.
+void ReplayPedBeam(uint8_t** event);
+void ReplayPedLimbDetached(uint8_t** event);
+void UnreplayPedLimbDetached(uint8_t** event, uint8_t* earlier);
+void ReplayPedBloodSpray(uint8_t** event);
+void UnreplayPedBloodSpray(uint8_t** event, uint8_t* earlier);
+void ReplayPedBleed(uint8_t** event);
+void UnreplayPedBleed(uint8_t** event, uint8_t* earlier);
+void ReplayPedFlameSet(uint8_t** event);
+void UnreplayPedFlameSet(uint8_t** event, uint8_t* earlier);
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/pedestrians.h"
 #include "platform/memory.h"
 #include "platform/shared_records.h"
 #include "replay/playback_handlers.h"
@@ -74,7 +75,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(20, 1), ReplayFlamePiece, nullptr, nullptr),
     Row(0, 4, VertexShadeSize),
     Play(Row(16, 4), ReplayBodyWaterPlane, UnreplayBodyWaterPlane, nullptr),
-    Row(8, 1),
+    Play(Row(8, 1), ReplayPedBeam, nullptr, ClearPedBeams),
     Play(Row(52, 4), ReplaySkidMark, UnreplaySkidMark, nullptr),
     Play(Row(8, 5), ReplayCarCrushValue, UnreplayCarCrushValue, nullptr),
     Play(Row(0, 5, SplitModelSize), ReplaySplitModel, UnreplaySplitModel, nullptr),
@@ -97,13 +98,13 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Row(12, 2),
     Row(100, 5),
     Row(48, 2),
-    Row(4, 5),
+    Play(Row(4, 5), ReplayPedLimbDetached, UnreplayPedLimbDetached, nullptr),
     Row(8, 5),
     Row(24, 5),
     Row(24, 5),
     Row(48, 2),
-    Row(52, 4),
-    Row(44, 4),
+    Play(Row(52, 4), ReplayPedBloodSpray, UnreplayPedBloodSpray, nullptr),
+    Play(Row(44, 4), ReplayPedBleed, UnreplayPedBleed, nullptr),
     Play(Row(8, 5), ReplayGrooveFlags, UnreplayGrooveFlags, nullptr),
     Row(0, 5),
     Row(0, 5),
@@ -117,7 +118,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(30, 1), ReplayDronePhysicsMoveEvent, nullptr, nullptr),
     Play(Row(8, 1), ReplayDroneControlledMoveEvent, nullptr, nullptr),
     Row(4, 1),
-    Row(88, 4),
+    Play(Row(88, 4), ReplayPedFlameSet, UnreplayPedFlameSet, HideAllPedFlames),
     Row(4, 5),
     Row(48, 5),
     Row(48, 5),
