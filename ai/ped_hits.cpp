@@ -217,15 +217,22 @@ void AttributePedHit(tPedestrian* pedestrian, tCollision_object* other) {
     }
 }
 
+bool PedSoundReplaces(int kind, int playing_kind) {
+    if (playing_kind < 0) {
+        return true;
+    }
+    bool high = (kSound_high_kinds >> kind & 1) != 0;
+    bool playing_low = !(kSound_high_kinds >> playing_kind & 1);
+    return high && playing_low;
+}
+
 void PlayPedSound(tPedestrian* pedestrian, int kind, int stop_at_move_end, tCollision_object* other) {
     tPed_process* process = pedestrian->process;
     if (process == nullptr || kind < 0 || kind >= kPed_sound_lists) {
         return;
     }
     if (process->sound != 0 && SoundIsPlaying(process->sound)) {
-        bool new_high = (kSound_high_kinds >> kind & 1) != 0;
-        bool old_low = process->sound_kind >= 0 && !(kSound_high_kinds >> process->sound_kind & 1);
-        if (!(new_high && old_low)) {
+        if (!PedSoundReplaces(kind, process->sound_kind)) {
             return;
         }
         StopSound(process->sound);

@@ -356,6 +356,8 @@ void KillPed(tPedestrian* pedestrian, tCollision_object* other);
 void CountPedKill(tPedestrian* pedestrian);
 void AwardPedKill(tPedestrian* pedestrian, float fall_height);
 void PlayPedSound(tPedestrian* pedestrian, int kind, int stop_at_move_end, tCollision_object* other);
+// Whether a sound of a kind cuts a playing one of another (-1: none plays).
+bool PedSoundReplaces(int kind, int playing_kind);
 // What decides a kill's award: the first case of the table that applies.
 struct tPed_award_facts {
     uint16_t hit_kind;
