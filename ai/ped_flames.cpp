@@ -317,27 +317,26 @@ void ProcessPedFlames() {
         for (int a = 0; a < 3; a++) {
             lead.v[a] += d.v[a] * frame * 0.002f;
         }
-        PlaceFlame(set->flames[0], lead);
+        br_vector3 places[kPed_flames];
+        int shown = 1;
+        places[0] = lead;
+        for (int k = 1; k < kPed_flames && elapsed >= (uint32_t)k; k++) {
+            for (int a = 0; a < 3; a++) {
+                places[k].v[a] = places[k - 1].v[a] - 0.036f * d.v[a];
+            }
+            shown++;
+        }
         bool caught = false;
-        for (int k = 0; k < kPed_flames && !caught; k++) {
-            caught = InsideBox(owner, k == 0 ? lead : FlamePosition(set->flames[k]));
+        for (int k = 0; k < shown && !caught; k++) {
+            caught = InsideBox(owner, places[k]);
         }
         if (caught) {
+            PlaceFlame(set->flames[0], lead);
             CatchFire(set, now);
             continue;
         }
-        int shown = 1;
-        ShowFlame(set->flames[0], 0, lead);
-        br_vector3 at = lead;
-        for (int k = 1; k < kPed_flames; k++) {
-            if (elapsed < (uint32_t)k) {
-                break;
-            }
-            for (int a = 0; a < 3; a++) {
-                at.v[a] -= 0.036f * d.v[a];
-            }
-            ShowFlame(set->flames[k], k, at);
-            shown++;
+        for (int k = 0; k < shown; k++) {
+            ShowFlame(set->flames[k], k, places[k]);
         }
         if (!gAction_replay_playing) {
             PipeSet(set, shown);
