@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Dustbowl with its walkers, and a car body of the player's thrown along
-// the flat start straight into one of them.
+// the start straight's road into one of them set down there.
 class PedHitHarnessTest : public PedTest {
   protected:
     void SetUp() override {
@@ -87,7 +87,7 @@ class PedHitHarnessTest : public PedTest {
         float a = degrees * 3.14159265f / 180.0f;
         br_vector3 d = {{std::sin(a), 0.0f, std::cos(a)}};
         br_actor* actor = car_.Actor();
-        BrMatrix34Translate(&actor->t.t.mat, p.position.v[0] - 1.5f * d.v[0], p.position.v[1] - 0.125f,
+        BrMatrix34Translate(&actor->t.t.mat, p.position.v[0] - 1.5f * d.v[0], p.position.v[1] - 0.1f,
                             p.position.v[2] - 1.5f * d.v[2]);
         body_ = tCollision_object{};
         body_.actor = actor;
@@ -140,18 +140,30 @@ TEST_F(PedHitHarnessTest, ACarStrikingAWalkerAtSpeedSendsItFlyingDeadAndPaysTheK
         int i = Walker();
         ASSERT_GE(i, 0);
         tPedestrian& p = gPedestrian_array[i];
-        br_vector3 start = p.position;
+        // Onto the middle of the road, clear of the kerbs' sides.
+        br_vector3 road = {{0.0f, 1.0f, -4.0f}};
+        road.v[1] = FindGroundHeight(&road);
+        SetBonedActorPosition(p.boned_actor, &road, 0);
+        p.position = BonedActorPosition(p.boned_actor);
+        Step();
+        const br_vector3 start = p.position;
         RecordedRaceEvents events;
         Throw(p, c.speed, c.degrees);
         bool flew = false;
+        float slowest = c.speed;
         for (int f = 0; f < 25; f++) {
             Step();
             flew = flew || (p.boned_actor->physics_state & kBoner_physics_drives) != 0;
+            float speed = std::sqrt(body_.velocity.v[0] * body_.velocity.v[0] + body_.velocity.v[2] * body_.velocity.v[2]);
+            slowest = speed < slowest ? speed : slowest;
         }
-        (void)start;
+        float dx = p.position.v[0] - start.v[0], dz = p.position.v[2] - start.v[2];
         EXPECT_EQ(p.health <= 0, c.dies) << (int)p.health;
         if (c.dies) {
             EXPECT_TRUE(flew);
+            // Thrown ahead of the car, which goes on: a walker is no post.
+            EXPECT_GT(dx * dx + dz * dz, 1.0f);
+            EXPECT_GT(slowest, 0.8f * c.speed);
             EXPECT_EQ(p.action, ePed_dead);
             EXPECT_TRUE(p.flags & kPed_killed);
             EXPECT_EQ(gPed_killed_count, 1);
