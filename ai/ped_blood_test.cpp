@@ -6,6 +6,8 @@
 #include "ai/ped_effects.h"
 #include "ai/ped_hit_test_support.h"
 #include "platform/random.h"
+#include "replay/playback.h"
+#include "replay/replay.h"
 #include "world/smash.h"
 #include "world/world.h"
 
@@ -119,6 +121,33 @@ TEST_F(PedBloodTest, AtGoreLevelTwoAHitSpraysNothing) {
     SprayPedBlood(&Ped(0), PedBody(Ped(0).boned_actor), nullptr, 0.6f, &Ped(0).position, 0);
     EXPECT_EQ(gPed_giblet_id, id - 1);
     EXPECT_EQ(Pieces(id).size(), 6u);
+}
+
+// A recorded spray played forwards throws its giblets; an event cut short,
+// or one naming no pedestrian, applies nothing.
+TEST_F(PedBloodTest, ReplayedEventsPlayWholeOnesAndDropShortOrStrangeOnes) {
+    auto spray = [](uint32_t id) {
+        std::vector<uint8_t> bytes(56, 0);
+        const uint32_t words[4] = {id, 0, 99, 20000};
+        std::memcpy(bytes.data(), words, sizeof(words));
+        const float energy = 0.25f;
+        std::memcpy(bytes.data() + 16, &energy, sizeof(energy));
+        const float at[3] = {1.0f, 1.0f, 2.0f};
+        std::memcpy(bytes.data() + 20, at, sizeof(at));
+        std::memcpy(bytes.data() + 32, at, sizeof(at));
+        return bytes;
+    };
+    std::vector<uint8_t> whole = spray(500), cut = spray(501);
+    ApplyPipedEvent(kPipe_ped_blood_spray, whole.data(), (uint32_t)whole.size());
+    ApplyPipedEvent(kPipe_ped_blood_spray, cut.data(), (uint32_t)cut.size() - 1);
+    EXPECT_EQ(Pieces(500).size(), 3u);
+    EXPECT_TRUE(Pieces(501).empty());
+    Make(1);
+    uint8_t limb[8] = {0x39, 0x30, 0, 0, 1, 0, 0xff, 0xff};  // an unknown pedestrian's bone 1
+    ApplyPipedEvent(kPipe_ped_limb_detached, limb, sizeof(limb));
+    EXPECT_EQ(Ped(0).boned_actor->detached, 0u);
+    uint8_t flames[92] = {7, 0, 0, 0};  // an unknown flame set
+    ApplyPipedEvent(kPipe_giblets, flames, sizeof(flames));
 }
 
 }  // namespace

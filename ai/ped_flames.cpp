@@ -8,6 +8,7 @@
 #include "ai/pedestrians.h"
 #include "cars/car.h"
 #include "kit/kit.h"
+#include "kit/render.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
@@ -430,6 +431,28 @@ void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, b
             BrMatrix34ApplyP(&b, &to, &to_camera);
             DrawShadedLine3D(&a, &b, colour, depth, gDepth_shade_tables[1]);
             from = to;
+        }
+    }
+}
+
+namespace {
+
+void LimbRendered(br_actor* actor, br_model* model, br_material* material, br_render_context* context, br_uint8 style,
+                  int on_screen) {
+    NotePedLimbRendered(actor);
+    BrModelDrawDefault(actor, model, material, context, style, on_screen);
+}
+
+}  // namespace
+
+void HookPedLimbModels(tBoner_actor* actor) {
+    const tBoner_personality* personality = actor->personality;
+    for (int b = 0; b < personality->form->bone_count; b++) {
+        for (br_model* model : personality->parts[b].models) {
+            if (model != nullptr) {
+                model->custom = LimbRendered;
+                model->flags |= BR_MODF_CUSTOM;
+            }
         }
     }
 }

@@ -438,8 +438,10 @@ void HideAllPedFlames();
 void SetPedFlameSetFromReplay(int set, int owner_index, int count, const br_vector3* positions);
 void SetPedBeamFromReplay(int entry, uint16_t car_replay_id, int pedestrian_index, uint32_t start_time);
 void ClearPedBeams();
-// The render hook's list of limbs shown this frame.
+// The render hook's list of limbs shown this frame: the hook goes on each
+// of a figure's models (up to 8 a bone).
 void NotePedLimbRendered(br_actor* actor);
+void HookPedLimbModels(tBoner_actor* actor);
 extern int gPed_limb_count;
 extern br_actor* gPed_limbs[kPed_limb_list];
 
