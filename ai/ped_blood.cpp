@@ -26,9 +26,8 @@ uint32_t gTwitch_spray_time = 0;
 
 // Bleeding directions of wounds on the root bone, bones 0 to 9.
 const br_vector3 kRoot_directions[kPed_bleeding_bones] = {
-    {{0.0f, 0.0f, 0.0f}},  {{0.0f, 1.0f, 0.0f}},  {{0.0f, -1.0f, 0.0f}}, {{0.0f, -1.0f, 0.0f}},
-    {{0.0f, -1.0f, 0.0f}}, {{0.0f, -1.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}},  {{1.0f, 0.0f, 0.0f}},
-    {{-1.0f, 0.0f, 0.0f}}, {{-1.0f, 0.0f, 0.0f}},
+    {{0.0f, 0.0f, 0.0f}},  {{0.0f, 1.0f, 0.0f}}, {{0.0f, -1.0f, 0.0f}}, {{0.0f, -1.0f, 0.0f}}, {{0.0f, -1.0f, 0.0f}},
+    {{0.0f, -1.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}},  {{-1.0f, 0.0f, 0.0f}}, {{-1.0f, 0.0f, 0.0f}},
 };
 
 float Dot(const br_vector3& a, const br_vector3& b) { return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2]; }
@@ -54,8 +53,8 @@ bool ThrowPiece(br_model* model, uint32_t id, const tPed_debris_motion& motion, 
     if (piece == nullptr) {
         return false;
     }
-    float factor = SetDebrisPieceMotion(piece->actor, &motion.clump, nullptr, position, contact, nullptr, nullptr,
-                                        nullptr);
+    float factor =
+        SetDebrisPieceMotion(piece->actor, &motion.clump, nullptr, position, contact, nullptr, nullptr, nullptr);
     const br_matrix34& m = piece->actor->t.t.mat;
     br_vector3 at = {{m.m[3][0], m.m[3][1], m.m[3][2]}};
     CalcLaunchMotion(&motion.launch, velocity, &piece->velocity, &piece->spin, factor > 0.0f ? factor : 1.0f, normal,

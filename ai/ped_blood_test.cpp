@@ -49,8 +49,8 @@ class PedBloodTest : public PedHitTest {
         for (const tDebris_piece& p : gDebris_pieces) {
             if (p.end_time != 0 && p.group == (int)id) {
                 const br_matrix34& m = p.actor->t.t.mat;
-                seen.push_back({m.m[3][0], m.m[3][1], m.m[3][2], p.velocity.v[0], p.velocity.v[1], p.velocity.v[2],
-                                p.hide_time});
+                seen.push_back(
+                    {m.m[3][0], m.m[3][1], m.m[3][2], p.velocity.v[0], p.velocity.v[1], p.velocity.v[2], p.hide_time});
             }
         }
         return seen;

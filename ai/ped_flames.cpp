@@ -9,14 +9,14 @@
 #include "cars/car.h"
 #include "kit/kit.h"
 #include "kit/render.h"
+#include "platform/actor_utilities.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/random.h"
-#include "platform/actor_utilities.h"
 #include "platform/shared_records.h"
 #include "race/race_state.h"
-#include "replay/replay.h"
 #include "replay/pipe_search.h"
+#include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/effects.h"
 #include "world/sparks.h"
@@ -302,8 +302,8 @@ void ProcessPedFlames() {
             set->directions[h] = set->directions[h - 1];
         }
         br_vector3 lead = FlamePosition(set->flames[0]);
-        br_vector3 d = {{owner->position.v[0] - lead.v[0], owner->position.v[1] - lead.v[1],
-                         owner->position.v[2] - lead.v[2]}};
+        br_vector3 d = {
+            {owner->position.v[0] - lead.v[0], owner->position.v[1] - lead.v[1], owner->position.v[2] - lead.v[2]}};
         float length = std::sqrt(Dot(d, d));
         if (length > 0.0f) {
             for (float& c : d.v) {

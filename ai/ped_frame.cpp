@@ -10,8 +10,8 @@
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
-#include "race/race_state.h"
 #include "race/race_events.h"
+#include "race/race_state.h"
 #include "replay/replay.h"
 #include "world/effects.h"
 

@@ -154,7 +154,8 @@ TEST_F(PedHitHarnessTest, ACarStrikingAWalkerAtSpeedSendsItFlyingDeadAndPaysTheK
         for (int f = 0; f < 25; f++) {
             Step();
             flew = flew || (p.boned_actor->physics_state & kBoner_physics_drives) != 0;
-            float speed = std::sqrt(body_.velocity.v[0] * body_.velocity.v[0] + body_.velocity.v[2] * body_.velocity.v[2]);
+            float speed =
+                std::sqrt(body_.velocity.v[0] * body_.velocity.v[0] + body_.velocity.v[2] * body_.velocity.v[2]);
             slowest = speed < slowest ? speed : slowest;
         }
         float dx = p.position.v[0] - start.v[0], dz = p.position.v[2] - start.v[2];

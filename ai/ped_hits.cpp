@@ -55,7 +55,7 @@ float Dot(const br_vector3& a, const br_vector3& b) { return a.v[0] * b.v[0] + a
 
 tPedestrian* PedOfBody(const tCollision_object* body) {
     return body != nullptr && body->owner_kind >= 2 && body->owner_kind <= 5 ? PedOfActor(BonedActorOfBody(body))
-                                                                               : nullptr;
+                                                                             : nullptr;
 }
 
 tCar_spec* CarOfOther(const tCollision_object* body) {
@@ -252,8 +252,8 @@ void PlayPedSound(tPedestrian* pedestrian, int kind, int stop_at_move_end, tColl
         process->sound = StartSoundFull(gRace_outlet, id, repeats, 255, 255, pitch, 65536);
     } else {
         const br_vector3 still = {};
-        process->sound = (uint32_t)StartSoundAtPoint(gRace_outlet, id, &pedestrian->position, &still, repeats, 255,
-                                                     pitch, 65536);
+        process->sound =
+            (uint32_t)StartSoundAtPoint(gRace_outlet, id, &pedestrian->position, &still, repeats, 255, pitch, 65536);
     }
 }
 
@@ -457,15 +457,16 @@ void AwardPedKill(tPedestrian* pedestrian, float fall_height) {
     facts.combo = gPed_combo;
     tCollision_object* body = PedBody(pedestrian->boned_actor);
     if (body != nullptr) {
-        facts.body_fast = Dot(body->velocity, body->velocity) >= 2.0f ||
-                          Dot(body->angular_velocity, body->angular_velocity) >= 2.0f;
+        facts.body_fast =
+            Dot(body->velocity, body->velocity) >= 2.0f || Dot(body->angular_velocity, body->angular_velocity) >= 2.0f;
     }
     if (car->body != nullptr && car->car_master_actor != nullptr) {
         const br_matrix34& m = car->car_master_actor->t.t.mat;
         const br_vector3& w = car->body->angular_velocity;
         br_vector3 offset = {{pedestrian->position.v[0] - m.m[3][0], pedestrian->position.v[1] - m.m[3][1],
                               pedestrian->position.v[2] - m.m[3][2]}};
-        facts.car_wild = std::fabs(w.v[0]) > 5.0f || std::fabs(w.v[2]) > 5.0f || m.m[1][1] < 0.1f || offset.v[1] < -0.05f;
+        facts.car_wild =
+            std::fabs(w.v[0]) > 5.0f || std::fabs(w.v[2]) > 5.0f || m.m[1][1] < 0.1f || offset.v[1] < -0.05f;
         // The figure and the car's velocity in the car's frame (forward -z).
         br_vector3 at, velocity;
         for (int a = 0; a < 3; a++) {
@@ -606,10 +607,10 @@ void HitPedWithCar(tContact* contact, float impulse, const br_vector3* point) {
     SprayPedBlood(pedestrian, body, other, impact * k, point, gPed_settings.first_impact_giblet);
     if (other == nullptr && pedestrian->health <= 0 && process != nullptr) {
         const br_material* material = contact->face != nullptr ? contact->face->material : nullptr;
-        bool unmarked = material != nullptr &&
-                        ((material->colour_map != nullptr && material->colour_map->type == 18) ||
-                         (material->identifier != nullptr && std::strlen(material->identifier) == 12 &&
-                          material->identifier[5] == '|'));
+        bool unmarked =
+            material != nullptr && ((material->colour_map != nullptr && material->colour_map->type == 18) ||
+                                    (material->identifier != nullptr && std::strlen(material->identifier) == 12 &&
+                                     material->identifier[5] == '|'));
         if (!unmarked) {
             GatherPedSmear(pedestrian, contact, point);
         }
@@ -690,7 +691,8 @@ int PedBodyAtRest(tBoner_actor* actor, tCollision_object* body) {
                 StartPedWalkOrRun(pedestrian, now, 41);
                 pedestrian->last_alarm_time = now;
             } else {
-                br_vector3 facing = GetUpAxis(actor, FormValue(actor, u > 0.0f ? kPed_form_get_up_a : kPed_form_get_up_b));
+                br_vector3 facing =
+                    GetUpAxis(actor, FormValue(actor, u > 0.0f ? kPed_form_get_up_a : kPed_form_get_up_b));
                 facing.v[1] = 0.0f;
                 TurnPedToward(pedestrian, &facing, 0.0f, now);
                 StartPedMove(pedestrian, u > 0.0f ? 80 : 81, -1, 0, 0, now, ePed_getting_up);

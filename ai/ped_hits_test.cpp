@@ -193,7 +193,7 @@ TEST(PedSounds, AHighKindCutsALowOneAndNoKindCutsItself) {
         bool replaces;
     };
     const Case cases[] = {
-        {4, 0, true}, {6, 2, true}, {10, 5, true}, {4, 4, false}, {0, 0, false},
+        {4, 0, true},  {6, 2, true},  {10, 5, true}, {4, 4, false}, {0, 0, false},
         {0, 4, false}, {1, 3, false}, {6, 8, false}, {-1, 6, true},
     };
     for (const Case& c : cases) {

@@ -40,8 +40,8 @@ int AreaSearch(tCar_spec* car, bool living, float range2, tFound* found, int roo
         if (living && p->health <= 0) {
             continue;
         }
-        br_vector3 d = {{p->position.v[0] - car->pos.v[0], p->position.v[1] - car->pos.v[1],
-                         p->position.v[2] - car->pos.v[2]}};
+        br_vector3 d = {
+            {p->position.v[0] - car->pos.v[0], p->position.v[1] - car->pos.v[1], p->position.v[2] - car->pos.v[2]}};
         float d2 = Dot(d, d);
         if (range2 != 0.0f && !(d2 < range2)) {
             continue;
@@ -131,8 +131,8 @@ int ApplyPedRepulse(tCar_spec* car, float push, float spin, float least_up, floa
         if (!(actor->physics_state & kBoner_physics_drives)) {
             SetPedPhysicsMode(p, 5, now);
         }
-        br_vector3 d = {{p->position.v[0] - car->pos.v[0], p->position.v[1] - car->pos.v[1],
-                         p->position.v[2] - car->pos.v[2]}};
+        br_vector3 d = {
+            {p->position.v[0] - car->pos.v[0], p->position.v[1] - car->pos.v[1], p->position.v[2] - car->pos.v[2]}};
         float length = std::sqrt(Dot(d, d));
         d = length > 0.0f ? br_vector3{{d.v[0] / length, d.v[1] / length, d.v[2] / length}}
                           : br_vector3{{0.0f, 1.0f, 0.0f}};
@@ -181,8 +181,7 @@ int ApplyPedFlamer(tCar_spec* car) {
             gFound[kept++] = gFound[i];
         }
     }
-    std::stable_sort(gFound, gFound + kept,
-                     [](const tFound& a, const tFound& b) { return a.distance2 < b.distance2; });
+    std::stable_sort(gFound, gFound + kept, [](const tFound& a, const tFound& b) { return a.distance2 < b.distance2; });
     tPedestrian* target = nullptr;
     for (int i = 0; i < kept && target == nullptr; i++) {
         if (!PedBodyInWater(PedBody(gFound[i].pedestrian->boned_actor))) {

@@ -138,8 +138,7 @@ bool ReadLimb(const uint8_t* event, tPedestrian** pedestrian, int* bone, int* be
         return false;
     }
     const tBoner_form* form = (*pedestrian)->boned_actor->personality->form;
-    return *bone > 0 && *bone < form->bone_count && *before < form->boned_set_count &&
-           *after < form->boned_set_count;
+    return *bone > 0 && *bone < form->bone_count && *before < form->boned_set_count && *after < form->boned_set_count;
 }
 
 }  // namespace

@@ -468,7 +468,15 @@ TEST_F(HeadupTest, ThePedestriansLineCountsTheKilledOfTheRacesGoal) {
         int kind;
         const char* count;  // null: the line stays as it was
     };
-    const Case cases[] = {{0, "\xF8" "3\xFA/\xF8" "10\xFA "}, {2, "\xF8" "3\xFA/\xF8" "4\xFA "}, {1, nullptr}};
+    const Case cases[] = {{0,
+                           "\xF8"
+                           "3\xFA/\xF8"
+                           "10\xFA "},
+                          {2,
+                           "\xF8"
+                           "3\xFA/\xF8"
+                           "4\xFA "},
+                          {1, nullptr}};
     for (const Case& c : cases) {
         ResetHeadups();
         gRace_headup_slots = {};

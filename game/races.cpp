@@ -34,8 +34,8 @@ const char* const kValue_delimiters = "\t ,/";
 void RefuseRaceVariable(const char* file_name, int race, int variable) {
     if (variable < 0 || variable >= kRace_variable_count) {
         char message[200];
-        std::snprintf(message, sizeof(message), "%s: race %d names race variable %d, outside 0 to %d", file_name,
-                      race, variable, kRace_variable_count - 1);
+        std::snprintf(message, sizeof(message), "%s: race %d names race variable %d, outside 0 to %d", file_name, race,
+                      variable, kRace_variable_count - 1);
         PDShowFatalErrorAndExit(message);
     }
 }

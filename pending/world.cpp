@@ -2,8 +2,8 @@
 #include "world/world.h"
 #include "platform/data_files.h"
 #include "world/effects.h"
-#include "world/smash.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/smash.h"
 
 int32_t gPowerup_slots[100];
 int32_t gPowerup_gift_slots[20];
