@@ -477,9 +477,10 @@ TEST_F(HeadupTest, ThePedestriansLineCountsTheKilledOfTheRacesGoal) {
                            "3\xFA/\xF8"
                            "4\xFA "},
                           {1, nullptr}};
+    const tRace_headup_slots kept = gRace_headup_slots;
     for (const Case& c : cases) {
         ResetHeadups();
-        gRace_headup_slots = {};
+        gRace_headup_slots = tRace_headup_slots{-1, -1, -1, -1, -1, -1, -1, -1};
         gRace_headup_slots.pedestrians = ShowHeadupMessage(2, 0, 0, -6, "");
         ASSERT_GE(gRace_headup_slots.pedestrians, 0);
         record.kind = c.kind;
@@ -491,6 +492,7 @@ TEST_F(HeadupTest, ThePedestriansLineCountsTheKilledOfTheRacesGoal) {
             EXPECT_EQ(text.rfind(c.count, 0), 0u) << c.kind << ": " << text;
         }
     }
+    gRace_headup_slots = kept;
     gRace_info = tRace_info{};
     gPedestrian_count = gPed_target_count = gPed_killed_count = 0;
 }
