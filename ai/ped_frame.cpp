@@ -372,7 +372,7 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
                    bool alarm_tick) {
     tPed_process* process = pedestrian->process;
     tBoner_actor* actor = pedestrian->boned_actor;
-    tCollision_object* body = GetBonedActorBody(actor);
+    tCollision_object* body = PedBody(actor);
     bool replay = gAction_replay_playing != 0;
     if (!replay && body != nullptr && body->surface_level != kNo_surface_level && body->immersion < 1.0f) {
         if (process->burn < 0) {

@@ -8,6 +8,7 @@
 #include "cars/car_dynamics.h"
 #include "cars/test_car_test_support.h"
 #include "physics/prax.h"
+#include "platform/game_clock.h"
 #include "race/game_progress.h"
 #include "race/race_events_test_support.h"
 #include "race/race_info.h"
@@ -185,6 +186,26 @@ TEST_F(PedHitTest, APinnedFigureSplatsOnceAndTheLastAwardIsPaidAgainWithin750Ms)
     EXPECT_TRUE(Ped(0).flags & kPed_splatted);
     EXPECT_EQ(events.Values("credits"), (std::vector<int>{300, 300}));
     EXPECT_EQ(events.Values("big_headup"), (std::vector<int>{1}));
+}
+
+TEST_F(PedHitTest, ThirtySecondsInWaterKill) {
+    Make(1);
+    tPedestrian& p = Ped(0);
+    tCollision_object* body = PedBody(p.boned_actor);
+    ASSERT_NE(body, nullptr);
+    RecordedRaceEvents events;
+    bool alive_at_29 = false;
+    for (int f = 0; f < 800 && p.health > 0; f++) {
+        body->surface_level = 0.0f;  // partly under a water plane
+        body->immersion = 0.5f;
+        Frame();
+        uint32_t in = p.process != nullptr && p.process->water_entry != 0 ? GameClockMs() - p.process->water_entry : 0;
+        alive_at_29 = alive_at_29 || (in >= 29000 && p.health > 0);
+    }
+    EXPECT_TRUE(alive_at_29);
+    EXPECT_LE(p.health, 0);
+    EXPECT_TRUE(p.flags & kPed_killed);
+    EXPECT_EQ(gPed_killed_count, 1);
 }
 
 TEST(PedSounds, AHighKindCutsALowOneAndNoKindCutsItself) {
