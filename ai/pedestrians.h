@@ -23,6 +23,8 @@ enum {
     kPed_giblet_models = 3,
     kPed_sound_lists = 11,
     kPed_sounds_per_list = 5,
+    // Bleeding counters and the wounds' root directions cover bones 0 to 9,
+    // enough: a form of more than ten bones is refused.
     kPed_bleeding_bones = 10,
     kPed_scratch_faces = 76,
     kPed_cache_face_limit = 75,
