@@ -79,7 +79,7 @@ struct br_pixelmap;
 // Per-frame steps of the opponents, drones and pedestrians.
 void ProcessAI(uint32_t frame_time);
 void ProcessPedestrians();
-void ProcessPedGiblets();
+void ProcessPedFlames();
 void DropPedBloodTrails();
 void UpdateLimbsActor();
 void DrawPedEffects(br_pixelmap* colour, br_pixelmap* depth, br_actor* camera, br_matrix34* camera_to_world,
@@ -91,35 +91,43 @@ void WakeAllNearPeds();
 void WatchNextActivePed();
 void WatchPreviousActivePed();
 void WatchNearestPed();
-// After the track's accessories or volumes changed: the pedestrians'
-// cached ground faces let go.
-void FlushPedFaceCaches();
-
-// ---- the pedestrians' side of the power-ups: switches and factors the
-// power-up actions set and clear, and the operations they call
-struct tCar_spec;
+// The pedestrian effects the power-ups switch (all off at race start);
+// the speed and gravity factors are gPed_speed_factor and
+// gPed_gravity_factor (ai/pedestrians.h).
+struct tPed_effect_switches {
+    int no_kill;
+    int attraction;
+    int freeze;
+    int ray_immunity;
+    int move_111;
+    int move_31;
+    int move_112;
+    int exploding;
+    int giblets;
+    float twitch;  // dead figures twitch while non-zero
+    br_vector3 scale;
+    float uniform_scale;
+    float pitch;  // the pedestrians' sound pitch factor
+};
+extern tPed_effect_switches gPed_switches;
+struct tPedestrian;
 struct tCollision_object;
-extern int gPed_no_kill;          // pedestrians cannot die
-extern int gPed_attraction;       // they turn toward moving bodies
-extern int gPed_freeze;           // no alarms nor threat reactions
-extern int gPed_ray_immunity;     // the ray, repulse and flamer find nobody
-extern int gPed_move_111;         // every ordinary move becomes move 111
-extern int gPed_move_31;          // ... move 31 (before the other two)
-extern int gPed_move_112;         // ... move 112
-extern int gPed_exploding;        // any hit kills, limbs fly
-extern int gPed_giblets;          // giblet steps of 5
-extern float gPed_twitch_factor;  // dead pedestrians twitch while non-zero
-// Each returns whether it reached a pedestrian.
+// The power-ups' weapons on pedestrians; each returns whether any was hit.
+// A squared range of 0 has no limit.
 int ApplyPedRay(tCar_spec* car, float range_squared);
-int ApplyPedRepulse(tCar_spec* car, float push, float spin, float least_upward, float range_squared);
+int ApplyPedRepulse(tCar_spec* car, float push, float spin, float least_up, float range_squared);
 int ApplyPedFlamer(tCar_spec* car);
+// Rescales every pedestrian (a component or factor of 0 is refused).
 void ScaleAllPeds(const br_vector3* scale);
 void ScaleAllPedsUniformly(float scale);
 void MakePedsGhosts();
 void MakePedsSolid();
 void CalmAllPeds();
-struct tPedestrian;
-// Damages a pedestrian with two moves; other is the body that hit it.
-void ZorevuPed(tPedestrian* ped, int amount, int move, int second_move, tCollision_object* other);
+// Damages a pedestrian (other: the body that hit it, or null); whether it
+// is dead afterwards.
+int ZorevuPed(tPedestrian* pedestrian, float damage, int survive_move, int death_move, tCollision_object* other);
+// After the track's accessories or volumes changed: the pedestrians'
+// cached ground faces let go.
+void FlushPedFaceCaches();
 
 #endif

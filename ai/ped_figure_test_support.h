@@ -47,9 +47,10 @@ class PedFigureTest : public BipedTest {
         gFrame_time = 40;
         gLost_time = 0;
         std::snprintf(gPed_folder, sizeof(gPed_folder), "PEDS");
-        // Room for a crowd awake at once, a falling move and a panic played once.
+        // Room for a crowd awake (and in the physics) at once, a falling
+        // move and a panic played once.
         std::string form = BipedForm("HUMANOID\n1\n2\n-2\n");
-        form.replace(0, 8, "1\n2\n120\n2\n");
+        form.replace(0, 8, "120\n2\n120\n2\n");
         form.replace(form.find("END OF MOVES"), 0,
                      "72\n10\n-\n0, 0, 0\nSTAND.MOV\n0\n2\n10\nXZ\n0, 0, 2\nWALKX.MOV\n1\n");
         WritePed("FORMS/BIPED.TXT", form);

@@ -10,8 +10,10 @@
 #include "platform/game_clock.h"
 #include "platform/random.h"
 #include "platform/shared_records.h"
+#include "race/race_events.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
+#include "world/effects.h"
 
 tPed_process gPed_processes[kPed_process_count];
 tPedestrian* gPed_active_list = nullptr;
@@ -23,11 +25,22 @@ float gPed_speed_factor = 1.0f;
 float gPed_gravity_factor = 1.0f;
 uint32_t gPed_random_state = 1;
 
-tPed_draws::tPed_draws() : game_state_(GetRandomState()) { SeedRandom(gPed_random_state); }
+namespace {
+int gPed_draws_depth = 0;
+}  // namespace
+
+// Nested draws keep the outer sequence running.
+tPed_draws::tPed_draws() : game_state_(GetRandomState()) {
+    if (gPed_draws_depth++ == 0) {
+        SeedRandom(gPed_random_state);
+    }
+}
 
 tPed_draws::~tPed_draws() {
-    gPed_random_state = GetRandomState();
-    SeedRandom(game_state_);
+    if (--gPed_draws_depth == 0) {
+        gPed_random_state = GetRandomState();
+        SeedRandom(game_state_);
+    }
 }
 
 namespace {
@@ -89,6 +102,11 @@ void PutToSleep(tPedestrian* pedestrian) {
     CancelBonedActorTransition(actor);
     if (PhysicsDrives(pedestrian) && !(pedestrian->flags & kPed_removed)) {
         RemovePedestrian(pedestrian);
+        if (pedestrian->health > 0) {
+            br_vector3 at = pedestrian->position;
+            float ground = gRace_events.find_ground_height_near(&at);
+            AwardPedKill(pedestrian, ground > -100.0f ? at.v[1] - ground : 0.0f);
+        }
     }
     uint32_t moving_before = actor->moving_on;
     SetBonedActorPhysics(actor, 0, 0);
@@ -96,14 +114,32 @@ void PutToSleep(tPedestrian* pedestrian) {
     if (actor->moving_on != moving_before && !gAction_replay_playing) {
         PipePedAnimValue(pedestrian, moving_before, actor->moving_on);
     }
+    tPed_process* process = pedestrian->process;
+    if (process != nullptr && process->owner == pedestrian) {
+        if (process->burn < 0) {
+            ReleasePedFlameSet(pedestrian);
+        } else if (process->burn > 0) {
+            if (pedestrian->health > 0) {
+                AwardPedKill(pedestrian, 0.0f);
+            }
+            DetachSmokeColumnsFrom(GetBonedActorRoot(actor));
+            process->burn = 0;
+            if (!(pedestrian->flags & kPed_removed)) {
+                RemovePedestrian(pedestrian);
+            }
+        }
+    }
 }
 
-// Articulates a waking pedestrian. Its simple body stays out of the
-// physics until cars' hits on pedestrians are handled: a body there would
-// stop a car like a post.
+// Articulates a waking pedestrian and enters its simple body into the
+// physics, where cars strike it.
 bool Articulate(tPedestrian* pedestrian) {
     tBoner_actor* actor = pedestrian->boned_actor;
     if (MakeBonedActorBonedAnySet(actor) == kBoner_nothing) {
+        return false;
+    }
+    if (EnterBonedActorPhysics(actor, 0, 0, -1) == kBoner_no_free) {
+        MakeBonedActorSimple(actor);
         return false;
     }
     PipeArticulation(pedestrian, 0, 1);
@@ -116,6 +152,28 @@ void StartPanic(tPedestrian* pedestrian, uint32_t now) {
         StartPedHeadSequence(pedestrian, kPed_short_cry);
     }
     pedestrian->last_alarm_time = now;
+}
+
+void KnockDownBurnt(tPedestrian* pedestrian, uint32_t now) { KnockPedDown(pedestrian, now, 1.0f, 1.0f); }
+
+// The power-ups' move remaps: a switch on maps the move by its column;
+// with every switch off a remapped move goes back to walking.
+void RemapPedMove(tPedestrian* pedestrian, uint32_t now) {
+    const tBoner_actor* actor = pedestrian->boned_actor;
+    const tBoner_form* form = actor->personality->form;
+    int current = actor->move >= 0 && actor->move < form->move_count ? form->moves[actor->move].number : -1;
+    if (current < 0) {
+        return;
+    }
+    int column = PedRemapColumn();
+    if (column >= 0) {
+        int wanted = PedMoveRow(current)[column];
+        if (wanted >= 0 && wanted != current) {
+            StartPedMove(pedestrian, wanted, -1, 0, 0, now, -1);
+        }
+    } else if (current == 31 || current == 111 || current == 112) {
+        StartPedMove(pedestrian, 30, -1, 0, 0, now, -1);
+    }
 }
 
 void StandOrFall(tPedestrian* pedestrian, tPed_cache_node* node, const br_vector3& ground, uint32_t now, int* fresh,
@@ -320,9 +378,15 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
                    bool alarm_tick) {
     tPed_process* process = pedestrian->process;
     tBoner_actor* actor = pedestrian->boned_actor;
-    tCollision_object* body = GetBonedActorBody(actor);
+    tCollision_object* body = PedBody(actor);
     bool replay = gAction_replay_playing != 0;
     if (!replay && body != nullptr && body->surface_level != kNo_surface_level && body->immersion < 1.0f) {
+        if (process->burn < 0) {
+            ReleasePedFlameSet(pedestrian);
+        } else if (process->burn > 0) {
+            DetachSmokeColumnsFrom(GetBonedActorRoot(actor));
+            process->burn = 0;
+        }
         if (process->water_entry == 0) {
             process->water_entry = now != 0 ? now : 1;
         }
@@ -332,8 +396,23 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
         if (current != wanted) {
             StartPedMove(pedestrian, wanted, -1, 0, 0, now, ePed_impacting);
         }
+        if (pedestrian->health > 0 && now - process->water_entry > 30000) {
+            KillPed(pedestrian, nullptr);
+        }
     } else if (!replay) {
         process->water_entry = 0;
+    }
+    if (!replay && process->burn > 0) {
+        if ((uint32_t)process->burn > now || gPed_switches.no_kill) {
+            PlayPedSound(pedestrian, 6, 0, nullptr);
+        } else {
+            if (pedestrian->health > 0) {
+                KillPed(pedestrian, nullptr);
+                KnockDownBurnt(pedestrian, now);
+            }
+            DetachSmokeColumnsFrom(GetBonedActorRoot(actor));
+            process->burn = 0;
+        }
     }
     bool gone = false;
     if (!replay && !PhysicsDrives(pedestrian) &&
@@ -381,12 +460,16 @@ void ProcessActive(tPedestrian* pedestrian, uint32_t now, tPedestrian** candidat
         process->turn_start_time = 0;
         SetPedPhysicsMode(pedestrian, 5, now);
     }
+    if (!replay) {
+        RemapPedMove(pedestrian, now);
+    }
     UpdateBonedActor(actor, (int32_t)now);
     pedestrian->position = BonedActorPosition(actor);
     if (replay) {
         return;
     }
     StepHeadSequence(pedestrian, now);
+    BleedPed(pedestrian, now);
     if (alarm_tick && (pedestrian->action == ePed_running || pedestrian->action == ePed_dead ||
                        pedestrian->action == ePed_impacting)) {
         for (int i = 0; i < candidate_count; i++) {
@@ -417,7 +500,12 @@ void InitPedProcessCache() {
     gPed_active_count = 0;
     gAlarm_tick = 0;
     LinkPedCacheRings();
+    ResetPedHits();
+    ResetPedFlamesAndBeams();
 }
+
+void SetPedFreezeCountdown(uint32_t ms) { gFreeze_countdown = ms; }
+uint32_t GetPedFreezeCountdown() { return gFreeze_countdown; }
 
 void WakeAllNearPeds() { gPed_force_wake = 1; }
 
@@ -472,10 +560,7 @@ void RemovePedestrian(tPedestrian* pedestrian) {
     pedestrian->flags |= kPed_removed;
     SetPedPhysicsMode(pedestrian, 0, GameClockMs());
     MakeBonedActorSimple(pedestrian->boned_actor);
-    if (!(pedestrian->flags & kPed_killed)) {
-        pedestrian->flags |= kPed_killed;
-        gPed_killed_count++;
-    }
+    CountPedKill(pedestrian);
 }
 
 void ProcessPedestrians() {
@@ -490,7 +575,7 @@ void ProcessPedestrians() {
     tPedestrian* candidates[kAlarm_candidates];
     int candidate_count = 0;
     bool alarm_tick = false;
-    if (now - gAlarm_tick > 300 && gFreeze_countdown == 0) {
+    if (now - gAlarm_tick > 300 && gFreeze_countdown == 0 && !gPed_switches.freeze) {
         gAlarm_tick = now;
         alarm_tick = true;
     }

@@ -231,13 +231,15 @@ TEST_F(PedFrameTest, CarsComingAtAWalkerAreFledOrStrikeByTheirKillRadius) {
         car.body->velocity = {{c.vx, 0, 0}};
         car.ped_radius_squared = c.kill_radius2;
         ASSERT_EQ(PRAXAddActiveObjectNow(car.body), kPRAX_ok);
-        gPed_ray_immune = c.immune;
+        gPed_switches.ray_immunity = c.immune;
+        gPed_switches.no_kill = 1;  // the strike counted, the figure kept walking
         gPed_kill_radius_strikes = 0;
         Frame();
         bool fled = Ped(0).process != nullptr && (Ped(0).process->avoid & kPed_fleeing) != 0;
         EXPECT_EQ(gPed_kill_radius_strikes, c.struck ? 1 : 0);
         EXPECT_EQ(fled, c.fled);
-        gPed_ray_immune = 0;
+        gPed_switches.ray_immunity = 0;
+        gPed_switches.no_kill = 0;
         PRAXRemoveActiveObject(car.body);
     }
 }

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ai/ai.h"
 #include "ai/pedestrians.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/shared_records.h"
 #include "replay/replay.h"
+#include "sound/sound.h"
 
 const uint8_t kPed_short_cry[] = {4, 1, 2, 1, 99};
 const uint8_t kPed_looping_cry[] = {3, 1, 2, 1, 2, 0, 99};
@@ -124,6 +126,16 @@ float Dot(const br_vector3& a, const br_vector3& b) { return a.v[0] * b.v[0] + a
 
 const int* PedMoveRow(int move) { return move >= 0 && move < kMove_rows ? kMoves.rows[move] : kInvalid_row; }
 
+int PedRemapColumn() {
+    if (gPed_switches.move_31) {
+        return kSwitch_31;
+    }
+    if (gPed_switches.move_111) {
+        return kSwitch_111;
+    }
+    return gPed_switches.move_112 ? kSwitch_112 : -1;
+}
+
 void StartPedMove(tPedestrian* pedestrian, int move, int rate, int blend, int flags, uint32_t time, int action) {
     (void)time;
     tBoner_actor* actor = pedestrian->boned_actor;
@@ -137,7 +149,10 @@ void StartPedMove(tPedestrian* pedestrian, int move, int rate, int blend, int fl
         pedestrian->action = action;
     }
     if (move >= 0) {
-        if (LostBone(actor, 3)) {
+        int column = PedRemapColumn();
+        if (column >= 0) {
+            move = PedMoveRow(move)[column] >= 0 ? PedMoveRow(move)[column] : move;
+        } else if (LostBone(actor, 3)) {
             move = PedMoveRow(move)[kLeg_3];
         } else if (LostBone(actor, 5)) {
             move = PedMoveRow(move)[kLeg_5];
@@ -220,17 +235,30 @@ int PedMoveFinished(tBoner_actor* actor) {
     int move = CurrentMoveNumber(actor);
     int started = 1;
     if ((move >= 2 && move <= 6) || move == 10 || move == 11) {
-        br_vector3 back = {{-actor->facing.v[0], -actor->facing.v[1], -actor->facing.v[2]}};
-        TurnPedToward(pedestrian, &back, 0.0f, now);
+        tPed_process* process = pedestrian->process;
+        if (process != nullptr && process->stop_sound_at_move_end && process->sound != 0 &&
+            SoundIsPlaying(process->sound)) {
+            StopSound(process->sound);
+        }
+        if (!gPed_switches.attraction) {
+            br_vector3 back = {{-actor->facing.v[0], -actor->facing.v[1], -actor->facing.v[2]}};
+            TurnPedToward(pedestrian, &back, 0.0f, now);
+        }
         StartPedWalkOrRun(pedestrian, now, 41);
     } else if (move == 13) {
         StartPedWalkOrRun(pedestrian, now, 40);
     } else if (move >= 80 && move <= 85) {
-        pedestrian->action = ePed_walking;
-        StartPedWalkOrRun(pedestrian, now, 41);
-        pedestrian->last_alarm_time = now;
+        if (gPed_switches.freeze || GetPedFreezeCountdown() != 0) {
+            StartPedMove(pedestrian, 30, -1, 0, 0, now, ePed_walking);
+        } else {
+            pedestrian->action = ePed_walking;
+            StartPedWalkOrRun(pedestrian, now, 41);
+            pedestrian->last_alarm_time = now;
+        }
     } else if (move >= 90 && move <= 92) {
         StartPedMove(pedestrian, 97, -1, 0, 1, now, ePed_impacting);
+    } else if (move == 113) {
+        KnockPedDown(pedestrian, now, 1.0f, 1.0f);
     } else if (move == 96 || move == 97) {
         StartPedMove(pedestrian, pedestrian->health <= 0 ? 94 : 93, -1, 0, 0, now, ePed_impacting);
         if (pedestrian->health > 0) {

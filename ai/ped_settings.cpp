@@ -236,15 +236,8 @@ void PedBodyParameters(tCollision_object* body, int kind) {
 }  // namespace
 
 const tBoner_callbacks gPed_callbacks = {
-    nullptr,
-    nullptr,
-    nullptr,
-    PedMoveFinished,
-    PedBodyParameters,
-    PedFormExtra,
-    nullptr,
-    PedPersonalityExtra,
-    PedPersonalityFreed,
+    PedBodyHit,   PedBodyAtRest, PedBodyMoved,        PedMoveFinished,     PedBodyParameters,
+    PedFormExtra, nullptr,       PedPersonalityExtra, PedPersonalityFreed,
 };
 
 tPed_personality_extra* PedPersonalityExtra(const tBoner_personality* personality) {
@@ -315,6 +308,7 @@ void DisposePedSettings() {
         BrMaterialFree(fx->slick);
     }
     *fx = {};
+    FreePedFlames();
     if (gGiblet_storage_made) {
         EmptyStorageSpace(&gGiblet_storage);
     }
@@ -327,6 +321,7 @@ void InitPedestrians() {
     InitBoner(&gPed_callbacks);
     ReadPedSettings();
     MakePedCachePools();
+    MakePedFlames();
 }
 
 // ---- content sets

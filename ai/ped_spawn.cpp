@@ -91,6 +91,7 @@ void SpawnOne(tPed_spawn_material* spawn, const br_vector3* corners) {
         place.m[3][a] = point.v[a];
     }
     tBoner_actor* actor = CreateBonedActor(name, &place);
+    HookPedLimbModels(actor);
     char texture_name[kText_line_capacity];
     std::snprintf(texture_name, sizeof(texture_name), "%sB", name);
     br_pixelmap* texture = BrMapFind(texture_name);
@@ -270,6 +271,7 @@ void TrimPedestrianArray() {
 }
 
 void DisposePedestrians() {
+    DetachPedFlames();
     for (int i = 0; i < gPedestrian_count; i++) {
         if (gPedestrian_array[i].process != nullptr) {
             ReleasePedCacheNode(gPedestrian_array[i].process);

@@ -26,6 +26,12 @@
 // everything undone by End.
 struct DemoPedestriansForTest {
     void Start() {
+        // The flames' picture, which the game's registries hold.
+        if (BrMapFind("Ex00006") == nullptr) {
+            flame_map = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+            flame_map->identifier = BrResStrDup(flame_map, "Ex00006");
+            BrMapAdd(flame_map);
+        }
         CreateStorageSpace(0, &storage, 100, 10, 50, 300, 100);
         gPed_storage = &storage;
         std::snprintf(gPed_folder, sizeof(gPed_folder), "PEDS");
@@ -40,8 +46,14 @@ struct DemoPedestriansForTest {
         FreeStorageSpaceArrays(&storage);
         storage = {};
         gPed_storage = nullptr;
+        if (flame_map != nullptr) {
+            BrMapRemove(flame_map);
+            BrPixelmapFree(flame_map);
+            flame_map = nullptr;
+        }
     }
     tStorage_space storage{};
+    br_pixelmap* flame_map = nullptr;
 };
 
 class PedTest : public GameDataTest {
@@ -49,6 +61,9 @@ class PedTest : public GameDataTest {
     void SetUp() override {
         GameDataTest::SetUp();
         ASSERT_EQ(BrBegin(), BRE_OK);
+        flame_map_ = BrPixelmapAllocate(BR_PMT_RGB_565, 16, 16, nullptr, 0);
+        flame_map_->identifier = BrResStrDup(flame_map_, "Ex00006");
+        BrMapAdd(flame_map_);
         SeedRandom(7);
         gNet_mode = 0;
         gAction_replay_playing = 0;
@@ -78,6 +93,8 @@ class PedTest : public GameDataTest {
         gRoot_actor = gNon_track_actor = nullptr;
         gFrame_start_time = 0;
         gFrame_time = 0;
+        BrMapRemove(flame_map_);
+        BrPixelmapFree(flame_map_);
         BrEnd();
         GameDataTest::TearDown();
     }
@@ -92,6 +109,7 @@ class PedTest : public GameDataTest {
         gCamera_to_world.m[3][2] = z;
     }
     tStorage_space storage_{};
+    br_pixelmap* flame_map_ = nullptr;
 };
 
 #endif

@@ -2,6 +2,7 @@
 // them, and how they react.
 #include <cmath>
 
+#include "ai/ai.h"
 #include "ai/pedestrians.h"
 #include "cars/car.h"
 #include "cars/car_contacts.h"
@@ -83,7 +84,7 @@ void LookForPedThreats(tPedestrian* pedestrian, uint32_t now) {
                 float cx = rx - along * vx, cz = rz - along * vz;
                 d2 = cx * cx + cz * cz;
             }
-            if (killer && !gPed_ray_immune && car->ped_radius_squared > d2) {
+            if (killer && !gPed_switches.ray_immunity && car->ped_radius_squared > d2) {
                 gPed_kill_radius_strikes++;
                 ZapPedWithRay(pedestrian, car, now);
                 return;

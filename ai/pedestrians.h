@@ -13,6 +13,8 @@
 struct br_actor;
 struct br_material;
 struct br_model;
+struct tCar_spec;
+struct tContact;
 
 enum {
     kMax_pedestrians = 2000,
@@ -22,6 +24,8 @@ enum {
     kPed_giblet_models = 3,
     kPed_sound_lists = 11,
     kPed_sounds_per_list = 5,
+    // Bleeding counters and the wounds' root directions cover bones 0 to 9,
+    // enough: a form of more than ten bones is refused.
     kPed_bleeding_bones = 10,
     kPed_scratch_faces = 76,
     kPed_cache_face_limit = 75,
@@ -171,6 +175,20 @@ struct tPed_process {
     float run_up_acceleration;
     float obstacle_distance2;
     void* hitter;
+    // The smear of a dead body sliding on the track (ped_blood.cpp).
+    uint32_t smear_flags;
+    uint16_t smear_mark;
+    uint8_t smear_contacts;
+    br_vector3 smear_start;
+    br_vector3 smear_last_point;
+    br_vector3 smear_sum;
+    br_vector3 smear_normal;
+    br_vector3 smear_centre;
+    br_vector3 smear_laid_normal;
+    br_vector3 smear_tangent;
+    float smear_high;
+    float smear_low;
+    int8_t bounce_sign;
 };
 
 // Per personality: the sound lists and the jump height.
@@ -249,6 +267,17 @@ class tPed_draws {
     uint32_t game_state_;
 };
 
+// Hit kinds of a processing record.
+enum {
+    kPed_hit_blame_passed = 0x01,
+    kPed_hit_many_limbs = 0x02,
+    kPed_hit_bonus_paid = 0x04,
+    kPed_hit_tail = 0x08,
+    kPed_hit_tail_released = 0x10,
+    kPed_hit_fire = 0x20,
+    kPed_hit_powerup_object = 0x40,
+};
+
 // ---- settings (ped_settings.cpp)
 // Reads SETTINGS.TXT of the content set's folder into gPed_settings.
 void ReadPedSettings();
@@ -300,6 +329,10 @@ extern const uint8_t kPed_calm[];
 void StartPedHeadSequence(tPedestrian* pedestrian, const uint8_t* sequence);
 // A move's row of the move table: fallback, leg 3, leg 5, 111, 31, 112.
 const int* PedMoveRow(int move);
+// The column of the power-up switch that remaps moves (31, then 111, then
+// 112), or -1 with none on.
+int PedRemapColumn();
+void KnockPedDown(tPedestrian* pedestrian, uint32_t time, float speed, float spin);
 // Counts of face queries made by the ground finding (tests).
 extern int gPed_face_queries;
 // Counts of pedestrians struck by a car's pedestrian-kill radius (tests).
@@ -309,6 +342,125 @@ extern int gPed_kill_radius_strikes;
 void WakeAllNearPeds();
 void AddPedGroundChangePoint(const br_vector3* point);
 tPed_process* TakePedProcess(tPedestrian* pedestrian, uint32_t now);
+void SetPedFreezeCountdown(uint32_t ms);
+uint32_t GetPedFreezeCountdown();
+
+// ---- hits, damage, deaths and kill awards (ped_hits.cpp)
+// The body a boned actor has in the physics (simple or the boned set's
+// first), or null.
+tCollision_object* PedBody(tBoner_actor* actor);
+// Partly in a water volume.
+bool PedBodyInWater(const tCollision_object* body);
+void ResetPedHits();
+void AttributePedHit(tPedestrian* pedestrian, tCollision_object* other);
+void PedBodyHit(tBoner_actor* actor, tCollision_object* body, tCollision_object* other);
+int PedBodyAtRest(tBoner_actor* actor, tCollision_object* body);
+void PedBodyMoved(tBoner_actor* actor, tCollision_object* body, void* argument);
+int DetachPedLimb(tPedestrian* pedestrian, int bone);
+void KillPed(tPedestrian* pedestrian, tCollision_object* other);
+void CountPedKill(tPedestrian* pedestrian);
+void AwardPedKill(tPedestrian* pedestrian, float fall_height);
+void PlayPedSound(tPedestrian* pedestrian, int kind, int stop_at_move_end, tCollision_object* other);
+// Whether a sound of a kind cuts a playing one of another (-1: none plays).
+bool PedSoundReplaces(int kind, int playing_kind);
+// What decides a kill's award: the first case of the table that applies.
+struct tPed_award_facts {
+    uint16_t hit_kind;
+    float fall_height;
+    bool car_wild;  // spinning fast, on its side or roof, or above the figure
+    bool burning;
+    bool body_fast;
+    bool sideways_or_backwards;
+    int combo;
+};
+struct tPed_award_case {
+    int multiplier;
+    int message;  // -1 none; -2 the combo's (combo + 6)
+};
+enum { kPed_award_cases = 12 };
+extern const tPed_award_case kPed_award_table[kPed_award_cases];
+int PedAwardCase(const tPed_award_facts& facts);
+// Kill bookkeeping of the race.
+extern int gPed_combo;
+extern uint32_t gPed_last_kill_time;
+extern int gPed_last_award;
+extern tPedestrian* gPed_last_award_ped;
+
+// ---- blood, giblets, smears (ped_blood.cpp)
+void SprayPedBlood(tPedestrian* pedestrian, tCollision_object* body, tCollision_object* other, float energy,
+                   const br_vector3* contact, int first_entry);
+// The spray list of a hit energy (0 to 2), or -1.
+int PedSprayList(float energy);
+// Throws giblets: returns the pieces thrown.
+int SpawnPedDebris(uint32_t id, uint32_t time, uint32_t seed, float energy, int first_entry, const br_vector3* position,
+                   const br_vector3* contact, const br_vector3* velocity);
+int SpawnPedDebrisAdvanced(uint32_t id, uint32_t time, uint32_t seed, float energy, int first_entry,
+                           const br_vector3* position, const br_vector3* contact, const br_vector3* velocity,
+                           uint32_t advance);
+int SprayPedDrops(uint32_t id, uint32_t time, uint32_t seed, const br_vector3* position, const br_vector3* direction,
+                  const br_vector3* velocity);
+int SprayPedDropsAdvanced(uint32_t id, uint32_t time, uint32_t seed, const br_vector3* position,
+                          const br_vector3* direction, const br_vector3* velocity, uint32_t advance);
+void BleedFromBone(const br_matrix34* matrix, const br_vector3* point, const br_vector3* direction,
+                   const br_vector3* velocity);
+// The frame's blood of an active pedestrian: twitching sprays and bleeding.
+void BleedPed(tPedestrian* pedestrian, uint32_t now);
+void LayPedPool(tPedestrian* pedestrian);
+void GatherPedSmear(tPedestrian* pedestrian, const tContact* contact, const br_vector3* point);
+extern uint32_t gPed_giblet_id;
+extern uint32_t gPed_bleed_id;
+
+// ---- flames, beams and limbs (ped_flames.cpp)
+enum { kPed_flame_sets = 5, kPed_flames = 7, kPed_beams = 20, kPed_limb_list = 30, kPed_beam_ms = 500 };
+struct tPed_flame_set {
+    tPedestrian* owner;
+    br_actor* flames[kPed_flames];
+    int started;
+    uint32_t direction_time;
+    uint32_t start_time;
+    br_vector3 directions[5];  // newest first; only the newest is read
+    tCar_spec* hitter;
+};
+struct tPed_beam {
+    tCar_spec* car;
+    tPedestrian* pedestrian;
+    uint32_t start_time;  // 0 free
+};
+extern tPed_flame_set gPed_flame_sets[kPed_flame_sets];
+extern tPed_beam gPed_beams[kPed_beams];
+void MakePedFlames();
+void FreePedFlames();
+void ResetPedFlamesAndBeams();
+// The flames out of the scene (race end).
+void DetachPedFlames();
+void ReleasePedFlameSet(tPedestrian* pedestrian);
+// A free flame set's index, or -1.
+int FreePedFlameSet();
+// Takes the first free beam: its index, or -1 when all are in use.
+int StartPedBeam(tCar_spec* car, tPedestrian* pedestrian, uint32_t now);
+void ProcessPedFlames();
+void HideAllPedFlames();
+void SetPedFlameSetFromReplay(int set, int owner_index, int count, const br_vector3* positions);
+void SetPedBeamFromReplay(int entry, uint16_t car_replay_id, int pedestrian_index, uint32_t start_time);
+void ClearPedBeams();
+// The render hook's list of limbs shown this frame: the hook goes on each
+// of a figure's models (up to 8 a bone).
+void NotePedLimbRendered(br_actor* actor);
+void HookPedLimbModels(tBoner_actor* actor);
+extern int gPed_limb_count;
+extern br_actor* gPed_limbs[kPed_limb_list];
+
+// ---- replay playback (ped_replay.cpp): zap beams, lost limbs, blood
+// sprays, bleeding and flame sets.
+void ReplayPedBeam(uint8_t** event);
+void ReplayPedLimbDetached(uint8_t** event);
+void UnreplayPedLimbDetached(uint8_t** event, uint8_t* earlier);
+void ReplayPedBloodSpray(uint8_t** event);
+void UnreplayPedBloodSpray(uint8_t** event, uint8_t* earlier);
+void ReplayPedBleed(uint8_t** event);
+void UnreplayPedBleed(uint8_t** event, uint8_t* earlier);
+void ReplayPedFlameSet(uint8_t** event);
+void UnreplayPedFlameSet(uint8_t** event, uint8_t* earlier);
 
 // ---- the watched pedestrian (ped_watch.cpp); the edit keys' handlers
 // and the editors' flush are in ai.h
@@ -320,10 +472,8 @@ void ResetWatchedPed();
 void MakePedPhysical(tPedestrian* pedestrian, uint32_t time);
 
 // ---- power-up effects
-// The ray-immunity switch: no ray, blast or flame finds a pedestrian, and
-// no car strikes one by its pedestrian-kill radius.
-extern int gPed_ray_immune;
-// A pedestrian zapped by a car's ray.
+// A pedestrian zapped by a car's ray (the threat check's kill radius and
+// the ray power-up); the ray-immunity switch keeps both off.
 struct tCar_spec;
 void ZapPedWithRay(tPedestrian* pedestrian, tCar_spec* car, uint32_t time);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
+#include "ai/pedestrians.h"
 #include "cars/car.h"
 #include "game/game_flow.h"
 #include "game/game_test_support.h"
@@ -450,6 +452,49 @@ TEST_F(DemoHeadupTest, EveryCountOfTheCountdownShowsForItsSecondAtAnyFrameRate) 
         }
     }
     gCountdown = 0;
+}
+
+// The pedestrians' line: killed of the track's count in a race of kind 0,
+// of the targets in kind 2, nothing written in other kinds.
+TEST_F(HeadupTest, ThePedestriansLineCountsTheKilledOfTheRacesGoal) {
+    tRace_record record{};
+    gRace_info = tRace_info{};
+    gRace_info.race = &record;
+    gNet_mode = 0;
+    gPedestrian_count = 10;
+    gPed_target_count = 4;
+    gPed_killed_count = 3;
+    struct Case {
+        int kind;
+        const char* count;  // null: the line stays as it was
+    };
+    const Case cases[] = {{0,
+                           "\xF8"
+                           "3\xFA/\xF8"
+                           "10\xFA "},
+                          {2,
+                           "\xF8"
+                           "3\xFA/\xF8"
+                           "4\xFA "},
+                          {1, nullptr}};
+    const tRace_headup_slots kept = gRace_headup_slots;
+    for (const Case& c : cases) {
+        ResetHeadups();
+        gRace_headup_slots = tRace_headup_slots{-1, -1, -1, -1, -1, -1, -1, -1};
+        gRace_headup_slots.pedestrians = ShowHeadupMessage(2, 0, 0, -6, "");
+        ASSERT_GE(gRace_headup_slots.pedestrians, 0);
+        record.kind = c.kind;
+        UpdateRaceHeadups();
+        std::string text = gHeadup_slots[gRace_headup_slots.pedestrians].text;
+        if (c.count == nullptr) {
+            EXPECT_EQ(text, "") << c.kind;
+        } else {
+            EXPECT_EQ(text.rfind(c.count, 0), 0u) << c.kind << ": " << text;
+        }
+    }
+    gRace_headup_slots = kept;
+    gRace_info = tRace_info{};
+    gPedestrian_count = gPed_target_count = gPed_killed_count = 0;
 }
 
 // The race's notices (a purchase, a wrong checkpoint) stand in the medium

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/ai.h"
+#include "ai/pedestrians.h"
 #include "cars/car_damage.h"
 #include "game/headup.h"
 #include "game/race_loop_internal.h"
@@ -108,6 +110,11 @@ void UpdateRaceHeadups() {
     }
     ShowText(gRace_headup_slots.credits, text);
     int kind = RaceKind();
+    if (kind == 0 || kind == 2) {
+        std::snprintf(text, sizeof(text), "\xF8%d\xFA/\xF8%d\xFA %s", gPed_killed_count,
+                      kind == 0 ? gPedestrian_count : gPed_target_count, Text(18));
+        ShowText(gRace_headup_slots.pedestrians, text);
+    }
     if (kind == 0 || kind == 1) {
         uint32_t now = GameClockMs();
         if (gKnock_out_count > 0 && Since(now, gKnock_out_shown_time) > kKnock_out_drop_ms) {

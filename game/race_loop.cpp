@@ -502,7 +502,7 @@ int RunRaceFrame(int first) {
     UpdateSoundSources();
     Step("UpdateCameraAndViewMatrices");
     UpdateCameraAndViewMatrices(gReal_frame_time);
-    ProcessPedGiblets();
+    ProcessPedFlames();
     if (!replay) {
         Step("ProcessPowerups");
         ProcessPowerups(gFrame_time);

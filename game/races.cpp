@@ -17,6 +17,7 @@
 #include "platform/whole_numbers.h"
 #include "platform/win32_main.h"
 #include "race/game_progress.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ const char* const kValue_delimiters = "\t ,/";
     std::snprintf(message, sizeof(message), "%s: race %d has %s %d, which a race record cannot hold", file_name, race,
                   what, value);
     PDShowFatalErrorAndExit(message);
+}
+
+// A race variable a race names must be one of the table's.
+void RefuseRaceVariable(const char* file_name, int race, int variable) {
+    if (variable < 0 || variable >= kRace_variable_count) {
+        char message[200];
+        std::snprintf(message, sizeof(message), "%s: race %d names race variable %d, outside 0 to %d", file_name, race,
+                      variable, kRace_variable_count - 1);
+        PDShowFatalErrorAndExit(message);
+    }
 }
 
 // The integer tokens of the next data line.
@@ -118,9 +129,13 @@ int ReadRaceRecord(tFile_handle file, tRace_record* race, int number, const char
         }
         break;
     }
-    case kRace_variable_4: ReadLineTwoInts(file, &race->kind_values[0], &race->kind_values[1]); break;
+    case kRace_variable_4:
+        ReadLineTwoInts(file, &race->kind_values[0], &race->kind_values[1]);
+        RefuseRaceVariable(file_name, number, race->kind_values[0]);
+        break;
     case kRace_variable_5:
         ReadLineThreeInts(file, &race->kind_values[0], &race->kind_values[1], &race->kind_values[2]);
+        RefuseRaceVariable(file_name, number, race->kind_values[0]);
         // The kills count in a race variable, a signed byte.
         if (race->kind_values[1] > 127) {
             char message[200];

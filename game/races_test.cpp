@@ -156,6 +156,34 @@ TEST_F(RacesTest, AKillGoalARaceVariableCannotReachIsRefused) {
               std::string::npos);
 }
 
+TEST_F(RacesTest, ARaceVariableOutsideTheTableIsRefused) {
+    struct Case {
+        const char* kind_values;
+        const char* error;  // null: loads
+    };
+    const Case cases[] = {
+        {"5\n1, 1, 1\n999, 3, 1\n", nullptr},
+        {"5\n1, 1, 1\n1000, 3, 1\n", "RACES.TXT: race 0 names race variable 1000"},
+        {"5\n1, 1, 1\n-1, 3, 1\n", "RACES.TXT: race 0 names race variable -1"},
+        {"4\n1, 1, 1\n0, 3\n", nullptr},
+        {"4\n1, 1, 1\n1000, 3\n", "RACES.TXT: race 0 names race variable 1000"},
+    };
+    for (const Case& c : cases) {
+        std::string race = std::string("K\nT T\n1\n0\n0.5\n-1\n1, 0\n") + c.kind_values + "1, 1, 1\nnone\n0\n";
+        if (c.error == nullptr) {
+            Load(race);
+            EXPECT_EQ(gRace_count, 1) << c.kind_values;
+            DisposeRaces(gRaces, gRace_count);
+            gRaces = nullptr;
+            gRace_count = 0;
+            continue;
+        }
+        WriteData("RACES.TXT", std::string(kHeader) + race + "END\n");
+        EXPECT_NE(FatalText([] { LoadRaces(&gRaces, &gRace_count, -1); }).find(c.error), std::string::npos)
+            << c.kind_values;
+    }
+}
+
 TEST_F(RacesTest, ALongNameIsCutToItsField) {
     Load(Race("A race name that goes on for far longer than its field", 1, "0\n"));
     EXPECT_STREQ(gRaces[0].name, "A race name that goes on for fa");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ped_replay.h"
+#include "ai/pedestrians.h"
 #include "platform/memory.h"
 #include "platform/shared_records.h"
 #include "replay/playback_handlers.h"
@@ -77,7 +78,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(20, 1), ReplayFlamePiece, nullptr, nullptr),
     Play(Row(0, 4, VertexShadeSize), ReplayCarVertexShade, UnreplayCarVertexShade, nullptr),
     Play(Row(16, 4), ReplayBodyWaterPlane, UnreplayBodyWaterPlane, nullptr),
-    Row(8, 1),
+    Play(Row(8, 1), ReplayPedBeam, nullptr, ClearPedBeams),
     Play(Row(52, 4), ReplaySkidMark, UnreplaySkidMark, nullptr),
     Play(Row(8, 5), ReplayCarCrushValue, UnreplayCarCrushValue, nullptr),
     Play(Row(0, 5, SplitModelSize), ReplaySplitModel, UnreplaySplitModel, nullptr),
@@ -100,13 +101,13 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(12, 2), ReplayPedDirection, nullptr, nullptr),
     Play(Row(100, 5), ReplayPedMove, UnreplayPedMove, nullptr),
     Play(Row(48, 2), ReplayPedMatrix, nullptr, nullptr),
-    Row(4, 5),
+    Play(Row(4, 5), ReplayPedLimbDetached, UnreplayPedLimbDetached, nullptr),
     Play(Row(8, 5), ReplayPedMoveRate, UnreplayPedMoveRate, nullptr),
     Play(Row(24, 5), ReplayPedPosition, UnreplayPedPosition, nullptr),
     Play(Row(24, 5), ReplayPedBoneModels, UnreplayPedBoneModels, nullptr),
     Play(Row(48, 2), ReplayPhysicsBodyTransform, nullptr, nullptr),
-    Row(52, 4),
-    Row(44, 4),
+    Play(Row(52, 4), ReplayPedBloodSpray, UnreplayPedBloodSpray, nullptr),
+    Play(Row(44, 4), ReplayPedBleed, UnreplayPedBleed, nullptr),
     Play(Row(8, 5), ReplayGrooveFlags, UnreplayGrooveFlags, nullptr),
     Play(Row(4, 5), ReplayPowerupGain, UnreplayPowerupGain, nullptr),
     Play(Row(4, 5), ReplayPowerupLoss, UnreplayPowerupLoss, nullptr),
@@ -120,7 +121,7 @@ const tPipe_event_type gPipe_event_types[kPipe_event_type_count] = {
     Play(Row(30, 1), ReplayDronePhysicsMoveEvent, nullptr, nullptr),
     Play(Row(8, 1), ReplayDroneControlledMoveEvent, nullptr, nullptr),
     Row(4, 1),
-    Row(88, 4),
+    Play(Row(88, 4), ReplayPedFlameSet, UnreplayPedFlameSet, HideAllPedFlames),
     Play(Row(4, 5), ReplayPowerupObjectShown, UnreplayPowerupObjectShown, nullptr),
     Play(Row(48, 5), ReplayMinePosition, UnreplayMinePosition, nullptr),
     Play(Row(48, 5), ReplayMineRemoved, UnreplayMineRemoved, nullptr),

@@ -147,6 +147,10 @@ void MarkBodyFacesStale(tCollision_object* body);
 void CalcLaunchMotion(const tLaunch_spec* launch, const br_vector3* velocity, br_vector3* out_velocity,
                       br_vector3* out_spin, float factor, const br_vector3* normal, const br_vector3* reference,
                       const br_vector3* position);
+// Places a piece by a clump spec round the point; its motion factor.
+float SetDebrisPieceMotion(br_actor* piece_actor, const tClump_spec* clump, br_actor* template_actor,
+                           const br_vector3* point, const br_vector3* model_point, br_actor* target_actor,
+                           const br_bounds3* bounds, const br_matrix34* matrix);
 void CreateSmashPieces(tTexture_change* texture_change, tShrapnel_spec* shrapnel, uint32_t seed,
                        const br_vector3* velocity, const br_vector3* point, const br_vector3* sound_point,
                        br_actor* actor, uint32_t now, const br_matrix34* matrix, const br_bounds3* bounds, float force,

@@ -186,6 +186,8 @@ void CreateShardPieces(tTexture_change* change, tSmashable_spec* clone, const tS
     }
 }
 
+}  // namespace
+
 // ---- ghost parts
 float SetDebrisPieceMotion(br_actor* piece_actor, const tClump_spec* clump, br_actor* template_actor,
                            const br_vector3* point, const br_vector3* model_point, br_actor* target_actor,
@@ -230,6 +232,8 @@ float SetDebrisPieceMotion(br_actor* piece_actor, const tClump_spec* clump, br_a
     }
     }
 }
+
+namespace {
 
 int PieceCount(const tShrapnel_spec* shrapnel) {
     if (shrapnel->count_range[0] < 0) {

@@ -117,6 +117,16 @@ template <int* kSwitch>
 void LoseSwitch(tPowerup*, tCar_spec*) {
     *kSwitch = 0;
 }
+// The pedestrians' effect switches.
+template <int tPed_effect_switches::*kSwitch>
+int GotPedSwitch(tPowerup* p, tCar_spec*) {
+    gPed_switches.*kSwitch = 1;
+    return Number(p);
+}
+template <int tPed_effect_switches::*kSwitch>
+void LosePedSwitch(tPowerup*, tCar_spec*) {
+    gPed_switches.*kSwitch = 0;
+}
 
 int GotRandom(tPowerup* p, tCar_spec* car) {
     if (p->int_param_count > 0) {
@@ -681,7 +691,7 @@ const tPowerup_action_row gPowerup_actions[kPowerup_action_rows] = {
     /*  0 */ {GotCredits, nullptr, nullptr},
     /*  1 */ {GotPedSpeed, LosePedSpeed, nullptr},
     /*  2 */ {GotPedScale, LosePedScale, nullptr},
-    /*  3 */ {GotSwitch<&gPed_exploding>, LoseSwitch<&gPed_exploding>, nullptr},
+    /*  3 */ {GotPedSwitch<&tPed_effect_switches::exploding>, LosePedSwitch<&tPed_effect_switches::exploding>, nullptr},
     /*  4 */ {GotRandom, nullptr, nullptr},
     /*  5 */ {GotInvulnerable, LoseInvulnerable, nullptr},
     /*  6 */ {GotPlayerFlag<&gInstant_handbrake>, LosePlayerFlag<&gInstant_handbrake>, nullptr},
@@ -701,9 +711,9 @@ const tPowerup_action_row gPowerup_actions[kPowerup_action_rows] = {
     /* 20 */ {GotSuspension, LoseSuspension, nullptr},
     /* 21 */ {GotFactor<2>, LoseFactor<2>, nullptr},
     /* 22 */ {GotFactor<1>, LoseFactor<1>, nullptr},
-    /* 23 */ {GotSwitch<&gPed_no_kill>, LoseSwitch<&gPed_no_kill>, nullptr},
-    /* 24 */ {GotSwitch<&gPed_freeze>, LoseSwitch<&gPed_freeze>, nullptr},
-    /* 25 */ {GotSwitch<&gPed_attraction>, LoseSwitch<&gPed_attraction>, nullptr},
+    /* 23 */ {GotPedSwitch<&tPed_effect_switches::no_kill>, LosePedSwitch<&tPed_effect_switches::no_kill>, nullptr},
+    /* 24 */ {GotPedSwitch<&tPed_effect_switches::freeze>, LosePedSwitch<&tPed_effect_switches::freeze>, nullptr},
+    /* 25 */ {GotPedSwitch<&tPed_effect_switches::attraction>, LosePedSwitch<&tPed_effect_switches::attraction>, nullptr},
     /* 26 */ {GotRecoveries, nullptr, CountRecoveries},
     /* 27 */ {GotSolidGreen, LoseSolidGreen, nullptr},
     /* 28 */ {GotPlayerFlag<&gSwapped_controls>, LosePlayerFlag<&gSwapped_controls>, nullptr},
@@ -711,18 +721,18 @@ const tPowerup_action_row gPowerup_actions[kPowerup_action_rows] = {
     /* 30 */ {GotRandomKick, nullptr, nullptr},
     /* 31 */ {GotPedRadius, LosePedRadius, nullptr},
     /* 32 */ {GotPedUniformScale, LosePedUniformScale, nullptr},
-    /* 33 */ {GotPedValue<&gPed_twitch_factor, 0>, LosePedValue<&gPed_twitch_factor, 0>, nullptr},
+    /* 33 */ {GotPedValue<&gPed_switches.twitch, 0>, LosePedValue<&gPed_switches.twitch, 0>, nullptr},
     /* 34 */ {GotMine, nullptr, nullptr},
     /* 35 */ {GotSlick, nullptr, nullptr},
     /* 36 */ {GotJump, nullptr, nullptr},
     /* 37 */ {GotPedRay, nullptr, nullptr},
     /* 38 */ {GotRepulse, nullptr, nullptr},
-    /* 39 */ {GotSwitch<&gPed_giblets>, LoseSwitch<&gPed_giblets>, nullptr},
+    /* 39 */ {GotPedSwitch<&tPed_effect_switches::giblets>, LosePedSwitch<&tPed_effect_switches::giblets>, nullptr},
     /* 40 */ {GotGhosts, LoseGhosts, nullptr},
-    /* 41 */ {GotSwitch<&gPed_move_111>, LoseSwitch<&gPed_move_111>, nullptr},
-    /* 42 */ {GotSwitch<&gPed_move_112>, LoseSwitch<&gPed_move_112>, nullptr},
+    /* 41 */ {GotPedSwitch<&tPed_effect_switches::move_111>, LosePedSwitch<&tPed_effect_switches::move_111>, nullptr},
+    /* 42 */ {GotPedSwitch<&tPed_effect_switches::move_112>, LosePedSwitch<&tPed_effect_switches::move_112>, nullptr},
     /* 43 */ {GotPedValue<&gPed_gravity_factor, 1>, LosePedValue<&gPed_gravity_factor, 1>, nullptr},
-    /* 44 */ {GotSwitch<&gPed_move_31>, LoseSwitch<&gPed_move_31>, nullptr},
+    /* 44 */ {GotPedSwitch<&tPed_effect_switches::move_31>, LosePedSwitch<&tPed_effect_switches::move_31>, nullptr},
     /* 45 */ {GotPedRepulse, nullptr, nullptr},
     /* 46 */ {GotUpgradeLevels, nullptr, nullptr},
     /* 47 */ {GotUpgradeMaxima, nullptr, nullptr},

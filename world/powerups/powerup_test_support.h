@@ -104,9 +104,10 @@ class PowerupCar : public TestCar {
 inline int gTest_timer_frozen = 0;
 inline void ResetPowerupActionGlobals() {
     gPed_speed_factor = gPed_gravity_factor = 1.0f;
-    gPed_no_kill = gPed_attraction = gPed_freeze = gPed_ray_immunity = 0;
-    gPed_move_111 = gPed_move_31 = gPed_move_112 = gPed_exploding = gPed_giblets = 0;
-    gPed_twitch_factor = 0.0f;
+    gPed_switches = tPed_effect_switches{};
+    gPed_switches.scale = {{1.0f, 1.0f, 1.0f}};
+    gPed_switches.uniform_scale = 1.0f;
+    gPed_switches.pitch = 1.0f;
     gOpponent_activity_factor = gCop_speed_factor = 1.0f;
     gGravity_multiplier = gDefault_gravity_multiplier;
     gCar_contact_factor = 0.0f;
@@ -164,28 +165,17 @@ inline tPowerup_state PowerupStateOf(const tCar_spec* car) {
     s.car.assign(bytes, bytes + sizeof(tCar_spec));
     int frozen = gRace_events.timer_frozen != nullptr ? gRace_events.timer_frozen() : 0;
     s.globals = {
-        {"gPed_speed_factor", gPed_speed_factor},
-        {"gPed_gravity_factor", gPed_gravity_factor},
-        {"gPed_no_kill", (float)gPed_no_kill},
-        {"gPed_attraction", (float)gPed_attraction},
-        {"gPed_freeze", (float)gPed_freeze},
-        {"gPed_move_111", (float)gPed_move_111},
-        {"gPed_move_31", (float)gPed_move_31},
-        {"gPed_move_112", (float)gPed_move_112},
-        {"gPed_exploding", (float)gPed_exploding},
-        {"gPed_giblets", (float)gPed_giblets},
-        {"gPed_twitch_factor", gPed_twitch_factor},
-        {"gOpponent_activity_factor", gOpponent_activity_factor},
-        {"gCop_speed_factor", gCop_speed_factor},
-        {"gGravity_multiplier", gGravity_multiplier},
-        {"gCar_contact_factor", gCar_contact_factor},
-        {"gRace_timing_flag", (float)gRace_timing_flag},
-        {"gInstant_handbrake", (float)gInstant_handbrake},
-        {"gSwapped_controls", (float)gSwapped_controls},
-        {"gPalette_cycling", (float)gPalette_cycling},
-        {"gView_wobble_on", (float)gView_wobble_on},
-        {"gView_wobble_amplitude", gView_wobble_amplitude},
-        {"timer frozen", (float)frozen},
+        {"gPed_speed_factor", gPed_speed_factor},           {"gPed_gravity_factor", gPed_gravity_factor},
+        {"gPed_no_kill", (float)gPed_switches.no_kill},     {"gPed_attraction", (float)gPed_switches.attraction},
+        {"gPed_freeze", (float)gPed_switches.freeze},       {"gPed_move_111", (float)gPed_switches.move_111},
+        {"gPed_move_31", (float)gPed_switches.move_31},     {"gPed_move_112", (float)gPed_switches.move_112},
+        {"gPed_exploding", (float)gPed_switches.exploding}, {"gPed_giblets", (float)gPed_switches.giblets},
+        {"gPed_twitch_factor", gPed_switches.twitch},       {"gOpponent_activity_factor", gOpponent_activity_factor},
+        {"gCop_speed_factor", gCop_speed_factor},           {"gGravity_multiplier", gGravity_multiplier},
+        {"gCar_contact_factor", gCar_contact_factor},       {"gRace_timing_flag", (float)gRace_timing_flag},
+        {"gInstant_handbrake", (float)gInstant_handbrake},  {"gSwapped_controls", (float)gSwapped_controls},
+        {"gPalette_cycling", (float)gPalette_cycling},      {"gView_wobble_on", (float)gView_wobble_on},
+        {"gView_wobble_amplitude", gView_wobble_amplitude}, {"timer frozen", (float)frozen},
     };
     return s;
 }

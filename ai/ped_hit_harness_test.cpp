@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "ai/drones.h"
+#include "ai/ped_test_support.h"
+#include "cars/car_dynamics.h"
+#include "cars/test_car_test_support.h"
+#include "game/frame_render.h"
+#include "game/picking.h"
+#include "platform/memory.h"
+#include "race/race_events_test_support.h"
+#include "race/race_info.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Dustbowl with its walkers, and a car body of the player's thrown along
+// the start straight's road into one of them set down there.
+class PedHitHarnessTest : public PedTest {
+  protected:
+    void SetUp() override {
+        PedTest::SetUp();
+        fs::copy(DemoDataPath(), DataPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
+        gTrack_spec = tTrack_spec{};
+        info_ = new tRace_info{};
+        CreatePickCamera();
+        CreateStorageSpace(0, &gDrone_storage_space, 200, 50, 200, 128, 10);
+        LoadPanGameDroneInfo();
+        InitPedestrians();
+        InitPedProcessCache();
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        race_ = tRace_record{};
+        gRace_info.race = &race_;
+        gSkill_level = 1;
+    }
+    void TearDown() override {
+        if (body_.list_state != 0) {
+            PRAXRemoveActiveObject(&body_);
+        }
+        if (body_.shapes != nullptr) {
+            PRAXFreeShape(body_.shapes);
+        }
+        gSelf_car_spec = nullptr;
+        gRace_info.race = nullptr;
+        DisposePedestrians();
+        DisposeTrack(&gTrack_spec);
+        DisposeOpponentPaths();
+        DisposeDrones();
+        for (int t = 0; t < gNum_drone_types; t++) {
+            gDrone_types[t] = tDrone_type_info{};
+        }
+        gNum_drone_types = 0;
+        FreeStorageSpaceArrays(&gDrone_storage_space);
+        gDrone_storage_space = tStorage_space{};
+        BrActorFree(gPick_camera);
+        gPick_camera = nullptr;
+        delete info_;
+        EmptyStorageSpace(&gTrack_storage_space);
+        FreeStorageSpaceArrays(&gTrack_storage_space);
+        PedTest::TearDown();
+    }
+    void Step() {
+        PRAXStep(&gCar_step_callbacks, now_, 40);
+        now_ += 40;
+        Frame();
+        DropPedBloodTrails();
+    }
+    // The first awake walker on the flat, its index.
+    int Walker() {
+        for (tPedestrian* p = gPed_active_list; p != nullptr; p = p->next_active) {
+            if (std::string(p->boned_actor->personality->name) != "FIDO" && p->health > 0 &&
+                PedBody(p->boned_actor) != nullptr) {
+                return (int)(p - gPedestrian_array);
+            }
+        }
+        return -1;
+    }
+    // The car's body 1.5 units from the walker at the angle (degrees about
+    // the up axis), moving at it at speed.
+    void Throw(const tPedestrian& p, float speed, float degrees) {
+        car_.At(0, 0, 0);
+        float a = degrees * 3.14159265f / 180.0f;
+        br_vector3 d = {{std::sin(a), 0.0f, std::cos(a)}};
+        br_actor* actor = car_.Actor();
+        BrMatrix34Translate(&actor->t.t.mat, p.position.v[0] - 1.5f * d.v[0], p.position.v[1] - 0.1f,
+                            p.position.v[2] - 1.5f * d.v[2]);
+        body_ = tCollision_object{};
+        body_.actor = actor;
+        body_.owner = &car_;
+        body_.owner_kind = kOwner_car_record;
+        body_.mass = 1.2f;
+        BrVector3Set(&body_.inertia, 0.1f, 0.1f, 0.1f);
+        body_.shapes = PRAXNewBoxShape(kMem_collision_shape);
+        BrVector3Set(&body_.shapes->box.min, -0.2f, -0.05f, -0.3f);
+        BrVector3Set(&body_.shapes->box.max, 0.2f, 0.25f, 0.3f);
+        PRAXPrepareShape(body_.shapes);
+        PRAXCalcObjectBounds(&body_);
+        body_.surface_level = kNo_surface_level;
+        body_.matrix = actor->t.t.mat;
+        car_.body = &body_;
+        gSelf_car_spec = &car_;
+        br_vector3 v = {{d.v[0] * speed, 0.0f, d.v[2] * speed}};
+        ASSERT_EQ(PRAXAddMovingObject(&body_, &actor->t.t.mat, &v, nullptr), kPRAX_ok);
+    }
+    tRace_info* info_ = nullptr;
+    tRace_record race_{};
+    TestCar car_{eDriver_local_human};
+    tCollision_object body_{};
+    uint32_t now_ = 0;
+};
+
+TEST_F(PedHitHarnessTest, ACarStrikingAWalkerAtSpeedSendsItFlyingDeadAndPaysTheKill) {
+    struct Case {
+        float speed;
+        float degrees;
+        bool dies;
+    };
+    const Case cases[] = {{3.0f, 90.0f, true}, {3.0f, -90.0f, true}, {0.3f, 90.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.speed) + " at " + std::to_string(c.degrees));
+        DisposePedestrians();
+        DisposeTrack(&gTrack_spec);
+        DisposeOpponentPaths();
+        DisposeDrones();
+        EmptyStorageSpace(&gTrack_storage_space);
+        gTrack_spec = tTrack_spec{};
+        PRAXReset();
+        InitPedProcessCache();
+        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        CameraAt(0, 1, -4);
+        WakeAllNearPeds();
+        for (int f = 0; f < 3; f++) {
+            Step();
+        }
+        int i = Walker();
+        ASSERT_GE(i, 0);
+        tPedestrian& p = gPedestrian_array[i];
+        // Onto the middle of the road, clear of the kerbs' sides.
+        br_vector3 road = {{0.0f, 1.0f, -4.0f}};
+        road.v[1] = FindGroundHeight(&road);
+        SetBonedActorPosition(p.boned_actor, &road, 0);
+        p.position = BonedActorPosition(p.boned_actor);
+        Step();
+        const br_vector3 start = p.position;
+        RecordedRaceEvents events;
+        Throw(p, c.speed, c.degrees);
+        bool flew = false;
+        float slowest = c.speed;
+        for (int f = 0; f < 25; f++) {
+            Step();
+            flew = flew || (p.boned_actor->physics_state & kBoner_physics_drives) != 0;
+            float speed =
+                std::sqrt(body_.velocity.v[0] * body_.velocity.v[0] + body_.velocity.v[2] * body_.velocity.v[2]);
+            slowest = speed < slowest ? speed : slowest;
+        }
+        float dx = p.position.v[0] - start.v[0], dz = p.position.v[2] - start.v[2];
+        EXPECT_EQ(p.health <= 0, c.dies) << (int)p.health;
+        if (c.dies) {
+            EXPECT_TRUE(flew);
+            // Thrown ahead of the car, which goes on: a walker is no post.
+            EXPECT_GT(dx * dx + dz * dz, 1.0f);
+            EXPECT_GT(slowest, 0.8f * c.speed);
+            EXPECT_EQ(p.action, ePed_dead);
+            EXPECT_TRUE(p.flags & kPed_killed);
+            EXPECT_EQ(gPed_killed_count, 1);
+            ASSERT_FALSE(events.Values("credits").empty());
+            EXPECT_GE(events.Values("credits")[0], 300);
+        } else {
+            EXPECT_TRUE(events.Values("credits").empty());
+        }
+        if (body_.list_state != 0) {
+            PRAXRemoveActiveObject(&body_);
+        }
+        PRAXFreeShape(body_.shapes);
+        body_.shapes = nullptr;
+    }
+}
+
+}  // namespace
