@@ -101,7 +101,7 @@ TEST_F(KeyboardTest, TapWithoutFramesShownEndsAtTheNextStaleRead) {
     ASSERT_NE(GetKeyStamp(kCode_c), 0);
     uint32_t start = PDGetMilliseconds();
     WaitForInputRelease();
-    EXPECT_LE(PDGetMilliseconds() - start, 1100u);
+    EXPECT_LE(PDGetMilliseconds() - start, 800u);  // one stale refresh, as for a held key
     EXPECT_EQ(GetKeyStamp(kCode_c), 0);
 }
 

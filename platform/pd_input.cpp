@@ -25,11 +25,12 @@ int gKeyboard_acquired = 0;
 
 // A key tapped (pressed and let go before a read saw it held) stays down for
 // the rest of the frame that saw it and the next one, so that every read of
-// those frames finds it; a read long after the tap (no frames shown) ends it.
+// those frames finds it; a read more than the stale period after the tap
+// (no frames shown meanwhile) ends it.
 struct tKey_tap {
     int held;
     int frame;
-    uint32_t poll_time;
+    uint32_t time;
 };
 tKey_tap gKey_taps[256];
 
@@ -39,18 +40,27 @@ void HoldKeyTaps(unsigned char state[256]) {
     unsigned char taps[256];
     HostLastKeyboardTaps(taps);
     int frame = HostFramesPresented();
+    // The clock is read only while there are taps.
+    uint32_t now = 0;
+    bool now_read = false;
     for (int scan = 0; scan < 256; scan++) {
         tKey_tap& tap = gKey_taps[scan];
+        if (!taps[scan] && !tap.held) {
+            continue;
+        }
+        if (!now_read) {
+            now = PDGetMilliseconds();
+            now_read = true;
+        }
         if (taps[scan]) {
-            tap = tKey_tap{1, frame, gLast_key_poll_time};
-        } else if (tap.held) {
-            int fresh = frame - tap.frame <= 1 &&
-                        gLast_key_poll_time - tap.poll_time <= static_cast<uint32_t>(kKey_stale_period);
-            if ((state[scan] & 0x80) || !fresh) {
-                tap.held = 0;
-            } else {
-                state[scan] = 0x80;
-            }
+            tap = tKey_tap{1, frame, now};
+            continue;
+        }
+        bool fresh = frame - tap.frame <= 1 && now - tap.time <= static_cast<uint32_t>(kKey_stale_period);
+        if ((state[scan] & 0x80) || !fresh) {
+            tap.held = 0;
+        } else {
+            state[scan] = 0x80;
         }
     }
 }
