@@ -107,7 +107,10 @@ void Show(tDrone_spec* drone) {
         return;
     }
     if (!drone->processing || gDrones_shown >= kMax_drones_shown) {
-        NewDroneState(drone, eDrone_state_reset);
+        // Set up once: a parked drone stays where the reset put it.
+        if (drone->processing || !drone->parked) {
+            NewDroneState(drone, eDrone_state_reset);
+        }
         return;
     }
     DebugPrintf("START RENDERING: %d", drone->index);
@@ -200,6 +203,7 @@ bool TryPhysics(tDrone_spec* drone) {
     PRAXSetObjectParameter(&drone->body, 6, 1.0);
     drone->body.matrix = drone->root_actor->t.t.mat;
     drone->processing = 1;
+    drone->parked = 0;
     if (!Always(drone)) {
         gDrones_processing++;
     }
@@ -298,6 +302,7 @@ void StateReset(tDrone_spec* drone, int phase) {
     for (int a = 0; a < 3; a++) {
         m->m[3][a] = p.v[a];
     }
+    drone->parked = 1;
 }
 
 void StateControlled(tDrone_spec* drone, int phase) {
@@ -573,6 +578,8 @@ void ReplayDroneControlledMove(int index, int section_number, uint16_t speed, ui
     }
     const tDrone_node* from = &gDrone_nodes[node];
     const tDrone_section* section = &from->sections[slot];
+    // Moved away from where a reset left it.
+    drone->parked = 0;
     drone->replay_speed = UnpackFloatInRange(speed, -500.0f, 500.0f);
     drone->replay_progress = 0.0f;
     float s = UnpackFloatInRange(distance, 0.0f, 255.0f);
@@ -604,6 +611,7 @@ void ReplayDronePhysicsMove(int index, uint16_t speed, uint16_t progress, uint16
     drone->replay_speed = UnpackFloatInRange(speed, -500.0f, 500.0f);
     drone->replay_progress = UnpackFloatInRange(progress, 0.0f, 1.0f);
     drone->replay_radius = UnpackFloatInRange(radius, 0.0f, 100.0f);
+    drone->parked = 0;
     br_matrix34* m = &drone->root_actor->t.t.mat;
     for (int row = 0; row < 3; row++) {
         for (int a = 0; a < 3; a++) {

@@ -140,7 +140,7 @@ TEST_F(DroneStatesTest, AfterTheFirstFrameOnlyDronesInRangeButNotNearEnterPhysic
     Load({}, buggy_);
     tDrone_spec* d = &gDrone_specs[0];
     Frames(3);
-    // Near, but not in the first frame: hidden, not in physics, reset each frame.
+    // Near, but not in the first frame: hidden, not in physics, at its start.
     EXPECT_EQ(d->processing, 0);
     EXPECT_EQ(d->shown, 0);
     EXPECT_FLOAT_EQ(DronePosition(0).v[0], 0.0f);
@@ -153,6 +153,55 @@ TEST_F(DroneStatesTest, AfterTheFirstFrameOnlyDronesInRangeButNotNearEnterPhysic
     PutCameraAt(0, 2, 10);
     Frames(1);
     EXPECT_EQ(d->shown, 1);
+}
+
+// A drone near the camera that may not be shown (not processing, or ten
+// shown already) is set up at its start node once, not again every frame.
+TEST_F(DroneStatesTest, ADroneNearButNotShownIsSetUpOnce) {
+    const struct {
+        int drones;
+        int first_frame;
+    } cases[] = {{1, 0}, {11, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drones);
+        std::vector<tTest_drone_node> nodes;
+        for (int i = 0; i < c.drones; i++) {
+            nodes.push_back({P((float)(i - c.drones / 2) * 1.5f, 0, 0), buggy_, {}});
+        }
+        PutCameraAt(0, 2, 5);
+        MakeNetwork(nodes);
+        LoadPerRaceDroneStuff();
+        InitDrones();
+        gAI_first_frame = c.first_frame;
+        Frames(2);
+        tDrone_spec* d = &gDrone_specs[0];
+        for (int i = 0; i < c.drones; i++) {
+            if (!gDrone_specs[i].shown) {
+                d = &gDrone_specs[i];
+            }
+        }
+        ASSERT_EQ(d->near, 1);
+        ASSERT_EQ(d->shown, 0);
+        ASSERT_EQ(d->processing, 0);
+        uint32_t set_up = d->state_change_time;
+        Frames(10);
+        EXPECT_EQ(d->state_change_time, set_up);
+        EXPECT_EQ(d->state, eDrone_state_controlled);
+        EXPECT_EQ(d->shown, 0);
+        // Moved by a replay, it is set up again.
+        ReplayDroneControlledMove(d->index, 0, 0, 0);
+        Frames(1);
+        EXPECT_NE(d->state_change_time, set_up);
+        EXPECT_FLOAT_EQ(DronePosition(d->index).v[0], gDrone_nodes[d->start_node].position.v[0]);
+        // Out of sight it enters physics, and is shown once near again.
+        PutCameraAt(17, 2, 5);
+        Frames(1);
+        PutCameraAt(0, 2, 5);
+        Frames(1);
+        if (c.drones == 1) {
+            EXPECT_EQ(d->shown, 1);
+        }
+    }
 }
 
 TEST_F(DroneStatesTest, AnOverlappedDroneEntersPhysicsNoSoonerThanASecondLater) {

@@ -150,6 +150,7 @@ struct tDrone_spec {
     uint8_t near;
     uint8_t own_shapes;
     uint8_t shown;
+    uint8_t parked;  // reset to its start node and not processed since
     // Driving.
     int movement;
     float speed;

@@ -47,7 +47,7 @@ int gTime_award_total = 0;
 uint32_t gTime_award_time = 0;
 
 enum { kRace_time_kind = 7, kBig_message_kind = 6, kNotice_kind = 4, kTime_award_kind = 11 };
-enum { kBig_slide_speed = 325, kBig_hold_ms = 1000 };
+enum { kBig_slide_speed = 325, kBig_hold_ms = 1000, kStack_gap = 2 };
 
 bool SlotValid(int slot) { return slot >= 0 && slot < kHeadup_slot_count; }
 
@@ -161,9 +161,37 @@ int MeasurePolyText(int slot, const char* text) {
     return GetPolyFontTextWidth(slot, text);
 }
 
+int FontSlotOf(const tHeadup_slot* slot) {
+    return slot->state == eHeadup_text_entry || slot->state == eHeadup_big ? slot->poly_font
+                                                                           : SlotOfPixelmapFont(slot->font);
+}
+
+int LineHeight(const tHeadup_slot* slot) {
+    int font_slot = FontSlotOf(slot);
+    return FontSlotLoaded(font_slot) ? GetPolyFontHeight(font_slot) : 0;
+}
+
+bool Showing(const tHeadup_slot& slot) { return slot.state != eHeadup_free && slot.text[0] != 0; }
+
+// A notice on the line of a big message moves just below it for the rest of
+// its time, so that the two stack instead of drawing over each other.
+void StackNoticesBelowBigMessages() {
+    for (const tHeadup_slot& big : gHeadup_slots) {
+        if (!Showing(big) || big.kind != kBig_message_kind) {
+            continue;
+        }
+        int bottom = big.y + LineHeight(&big);
+        for (tHeadup_slot& notice : gHeadup_slots) {
+            if (Showing(notice) && notice.kind == kNotice_kind && notice.y < bottom &&
+                notice.y + LineHeight(&notice) > big.y) {
+                notice.y = bottom + kStack_gap;
+            }
+        }
+    }
+}
+
 void DrawSlot(const tHeadup_slot* slot) {
-    int font_slot = slot->state == eHeadup_text_entry || slot->state == eHeadup_big ? slot->poly_font
-                                                                                    : SlotOfPixelmapFont(slot->font);
+    int font_slot = FontSlotOf(slot);
     if (!FontSlotLoaded(font_slot)) {
         return;
     }
@@ -490,6 +518,7 @@ void DrawHeadups(uint32_t now) {
         PlaceHeadupMessage(kNotice_kind, first.flash_rate, first.duration, first.font, first.text, 0);
     }
     AnchorRaceTimeLine();
+    StackNoticesBelowBigMessages();
     for (tHeadup_slot& slot : gHeadup_slots) {
         if (slot.state == eHeadup_free) {
             continue;

@@ -497,6 +497,54 @@ TEST_F(HeadupTest, ThePedestriansLineCountsTheKilledOfTheRacesGoal) {
     gPedestrian_count = gPed_target_count = gPed_killed_count = 0;
 }
 
+// The checkpoint's big message and a credits notice on nearly the same line
+// stack, in either order: the frame shows two bands of text, one above the
+// other, the big message on top.
+TEST_F(DemoHeadupTest, ACreditsNoticeStacksBelowTheCheckpointMessage) {
+    for (int kind = 3; kind <= 4; kind++) {
+        LoadFont(kind);
+    }
+    tHeadup_item* big = &gSelf_car.headup_layouts[0].items[6];
+    big->numbers[0] = 320;
+    big->numbers[1] = 110;
+    big->justification = 2;
+    gFrame_time = 400;
+    for (int big_first : {1, 0}) {
+        SCOPED_TRACE(big_first);
+        ResetHeadups();
+        Advance(3000);
+        if (big_first) {
+            ShowBigHeadupMessage(21);
+        }
+        AwardCredits(300);
+        DrawHeadups(GameClockMs());
+        if (!big_first) {
+            ShowBigHeadupMessage(21);
+        }
+        // Slid in and held.
+        for (int i = 0; i < 3; i++) {
+            DrawHeadups(GameClockMs());
+        }
+        BrPixelmapFill(gBack_screen, 0);
+        DrawHeadups(GameClockMs());
+        std::vector<std::pair<int, int>> bands;
+        for (int y = 0; y < 480; y++) {
+            bool lit = false;
+            for (int x = 0; x < 640 && !lit; x++) {
+                lit = screen_->Pixel(x, y) != 0;
+            }
+            if (lit && (bands.empty() || bands.back().second != y)) {
+                bands.push_back({y, y + 1});
+            } else if (lit) {
+                bands.back().second = y + 1;
+            }
+        }
+        ASSERT_EQ(bands.size(), 2u);
+        EXPECT_GE(bands[0].first, 110);
+        EXPECT_LT(bands[1].first, 200);
+    }
+}
+
 // The race's notices (a purchase, a wrong checkpoint) stand in the medium
 // head-up font, not the tiny one.
 TEST_F(DemoHeadupTest, RaceNoticesAreLargeEnoughToRead) {

@@ -77,6 +77,7 @@ void HostNullResetForTests() {
     HostFramesReset();
     memset(gHost_key_state, 0, sizeof gHost_key_state);
     memset(gHost_key_pressed_unread, 0, sizeof gHost_key_pressed_unread);
+    memset(gHost_key_taps, 0, sizeof gHost_key_taps);
     HostWindowReset();
     HostMachineReset();
     HostProcessReset();

@@ -137,6 +137,9 @@ const char* HostLastMessageBoxText();
 // (null) A scripted press shows down in the next read even when the key
 // was let go before it.
 int HostReadKeyboardState(unsigned char state[256]);
+// The keys the last HostReadKeyboardState showed down only because they
+// were pressed and let go before it (0x80 each, else 0).
+void HostLastKeyboardTaps(unsigned char taps[256]);
 // Scan code of a key name ("RETURN", "A", "LSHIFT", "F1"...), -1 if unknown.
 int HostScanCodeFromName(const char* name);
 // The cursor in screen coordinates and relative to the window's client area.

@@ -37,6 +37,9 @@ extern unsigned char gHost_key_state[256];
 // Keys pressed (null backend) since the state was last read: the next read
 // shows them down even when they were let go in the meantime.
 extern unsigned char gHost_key_pressed_unread[256];
+// Filled by each backend's keyboard read: the keys shown down by a press
+// alone, the key being up again.
+extern unsigned char gHost_key_taps[256];
 
 struct tHost_window_state {
     int exists;

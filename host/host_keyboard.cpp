@@ -4,9 +4,11 @@
 #include "host/host_internal.h"
 
 #include <cctype>
+#include <cstring>
 
 unsigned char gHost_key_state[256];
 unsigned char gHost_key_pressed_unread[256];
+unsigned char gHost_key_taps[256];
 
 // ---------------------------------------------------------------- keyboard and mouse
 
@@ -15,6 +17,10 @@ int HostReadKeyboardState(unsigned char state[256]) {
     if (!state) return 0;
     HostBackend().read_keyboard(state);
     return 1;
+}
+
+void HostLastKeyboardTaps(unsigned char taps[256]) {
+    if (taps) memcpy(taps, gHost_key_taps, sizeof gHost_key_taps);
 }
 
 namespace {

@@ -41,6 +41,7 @@ void NullReadKeyboard(unsigned char state[256]) {
     HostScriptPump();
     for (int i = 0; i < 256; i++) {
         state[i] = gHost_key_state[i] | gHost_key_pressed_unread[i];
+        gHost_key_taps[i] = gHost_key_state[i] ? 0 : gHost_key_pressed_unread[i];
         gHost_key_pressed_unread[i] = 0;
     }
 }

@@ -80,6 +80,25 @@ TEST_F(HostScript, ShortPressesAreSeenByOneRead) {
     EXPECT_FALSE(KeyDown("RETURN"));
 }
 
+// The read tells a key shown down by a press alone from a key held.
+TEST_F(HostScript, ReadTellsTapsFromHeldKeys) {
+    ASSERT_EQ(HostLoadInputScript("key down RETURN\n"
+                                  "key up RETURN\n"
+                                  "key down SPACE\n"),
+              1);
+    unsigned char state[256], taps[256];
+    ASSERT_EQ(HostReadKeyboardState(state), 1);
+    HostLastKeyboardTaps(taps);
+    int return_code = HostScanCodeFromName("RETURN"), space_code = HostScanCodeFromName("SPACE");
+    EXPECT_EQ(state[return_code], 0x80);
+    EXPECT_EQ(taps[return_code], 0x80);
+    EXPECT_EQ(state[space_code], 0x80);
+    EXPECT_EQ(taps[space_code], 0);
+    ASSERT_EQ(HostReadKeyboardState(state), 1);
+    HostLastKeyboardTaps(taps);
+    EXPECT_EQ(taps[return_code], 0);
+}
+
 TEST_F(HostScript, TimesCountFromTheLoad) {
     HostSleep(5000);
     ASSERT_EQ(HostLoadInputScript("at 10 key down A"), 1);

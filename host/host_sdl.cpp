@@ -439,13 +439,18 @@ int SdlWaitEvent() {
 }
 
 void SdlReadKeyboard(unsigned char state[256]) {
-    SDL_PumpEvents();
+    // The events first, so that a press the state shows is already noted.
+    SdlPumpEvents();
     memset(state, 0, 256);
+    memset(gHost_key_taps, 0, sizeof(gHost_key_taps));
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     if (!keys) return;
-    for (const tScan_pair& pair : kScan_pairs)
-        if ((pair.sdl < count && keys[pair.sdl]) || gPressed_since_read[pair.code]) state[pair.code] = 0x80;
+    for (const tScan_pair& pair : kScan_pairs) {
+        int held = pair.sdl < count && keys[pair.sdl];
+        if (held || gPressed_since_read[pair.code]) state[pair.code] = 0x80;
+        if (!held && gPressed_since_read[pair.code]) gHost_key_taps[pair.code] = 0x80;
+    }
     memset(gPressed_since_read, 0, sizeof(gPressed_since_read));
 }
 

@@ -51,6 +51,60 @@ TEST_F(KeyboardTest, PressShorterThanAFrameIsSeenByTheNextPoll) {
     EXPECT_TRUE(ActionKeyDown(1));
 }
 
+// A menu frame: the poll whose keys it acts on, then the poll of the game's
+// service, then the frame shown.
+void ShowFrame() {
+    std::vector<uint16_t> pixels(4 * 4, 0);
+    HostPresentFrame(pixels.data(), 4, 4, 4 * 2, 1);
+}
+
+TEST_F(KeyboardTest, TapSeenAfterTheMenuPollIsDownThroughTheNextFrame) {
+    struct {
+        const char* script;  // before the service poll
+        int next_frame_down;
+    } cases[] = {
+        {"key down A\nkey up A\n", 1},  // tapped between the two polls
+        {"", 0},                        // no tap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Hold({});
+        Frame(1);
+        ShowFrame();
+        Frame(1);
+        ASSERT_EQ(HostLoadInputScript(c.script), 1);
+        Frame(1);
+        ShowFrame();
+        Frame(1);
+        EXPECT_EQ(GetKeyStamp(kCode_a) != 0, c.next_frame_down != 0);
+        Frame(1);
+        EXPECT_EQ(GetKeyStamp(kCode_a) != 0, c.next_frame_down != 0);
+        ShowFrame();
+        Frame(1);
+        EXPECT_EQ(GetKeyStamp(kCode_a), 0);
+    }
+}
+
+TEST_F(KeyboardTest, HeldKeyLetGoIsUpInTheNextFrame) {
+    Hold({"A"});
+    Frame(1);
+    ASSERT_NE(GetKeyStamp(kCode_a), 0);
+    Hold({});
+    ShowFrame();
+    Frame(1);
+    EXPECT_EQ(GetKeyStamp(kCode_a), 0);
+}
+
+TEST_F(KeyboardTest, TapWithoutFramesShownEndsAtTheNextStaleRead) {
+    ASSERT_EQ(HostLoadInputScript("key down C\nkey up C\n"), 1);
+    Frame(1);
+    ASSERT_NE(GetKeyStamp(kCode_c), 0);
+    uint32_t start = PDGetMilliseconds();
+    WaitForInputRelease();
+    EXPECT_LE(PDGetMilliseconds() - start, 800u);  // one stale refresh, as for a held key
+    EXPECT_EQ(GetKeyStamp(kCode_c), 0);
+}
+
 TEST_F(KeyboardTest, KeyLetGoWithinAFrameStaysDownForThatFrameOnly) {
     ResetKeyStamps();
     PollKeys();

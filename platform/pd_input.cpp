@@ -23,6 +23,48 @@ namespace {
 
 int gKeyboard_acquired = 0;
 
+// A key tapped (pressed and let go before a read saw it held) stays down for
+// the rest of the frame that saw it and the next one, so that every read of
+// those frames finds it; a read more than the stale period after the tap
+// (no frames shown meanwhile) ends it.
+struct tKey_tap {
+    int held;
+    int frame;
+    uint32_t time;
+};
+tKey_tap gKey_taps[256];
+
+void ForgetKeyTaps() { std::memset(gKey_taps, 0, sizeof(gKey_taps)); }
+
+void HoldKeyTaps(unsigned char state[256]) {
+    unsigned char taps[256];
+    HostLastKeyboardTaps(taps);
+    int frame = HostFramesPresented();
+    // The clock is read only while there are taps.
+    uint32_t now = 0;
+    bool now_read = false;
+    for (int scan = 0; scan < 256; scan++) {
+        tKey_tap& tap = gKey_taps[scan];
+        if (!taps[scan] && !tap.held) {
+            continue;
+        }
+        if (!now_read) {
+            now = PDGetMilliseconds();
+            now_read = true;
+        }
+        if (taps[scan]) {
+            tap = tKey_tap{1, frame, now};
+            continue;
+        }
+        bool fresh = frame - tap.frame <= 1 && now - tap.time <= static_cast<uint32_t>(kKey_stale_period);
+        if ((state[scan] & 0x80) || !fresh) {
+            tap.held = 0;
+        } else {
+            state[scan] = 0x80;
+        }
+    }
+}
+
 enum {
     kKey_shift = 0,
     kKey_alt = 1,
@@ -155,6 +197,7 @@ void PDUnacquireKeyboard() { gKeyboard_acquired = 0; }
 
 void PDReleaseKeyboard() {
     PDUnacquireKeyboard();
+    ForgetKeyTaps();
     gKeyboard_device = 0;
     gDirect_input = 0;
 }
@@ -185,6 +228,7 @@ void PDReadKeyboard(int32_t* key_stamps, int32_t stamp) {
     PDServiceMessages();
     if (gApp_state != 2) {
         ClearStamps(key_stamps);
+        ForgetKeyTaps();
         return;
     }
     if (gActivation_time != 0) {
@@ -205,6 +249,7 @@ void PDReadKeyboard(int32_t* key_stamps, int32_t stamp) {
             return;
         }
     }
+    HoldKeyTaps(state);
     for (int key = 0; key < kKey_count; key++) {
         uint32_t scan_code = gScan_codes[key];
         if (scan_code == kScan_code_none) {
