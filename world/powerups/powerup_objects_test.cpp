@@ -343,4 +343,35 @@ TEST_F(PowerupObjectActionsTest, TheTailDroppedEmptiesTheHeldDropAndEndsTheTail)
     BrModelFree(ball);
 }
 
+TEST_F(PowerupObjectActionsTest, RaceStartClearsBeamsAndCloaksAndRaceEndTheMinesAndTheTail) {
+    br_model* link = BrModelAllocate("LINK", 0, 0);
+    br_model* ball = BrModelAllocate("BALL", 0, 0);
+    link->bounds = br_bounds3{{{-0.02f, -0.02f, 0.0f}}, {{0.02f, 0.02f, 0.12f}}};
+    ball->bounds = Box(0.06f);
+    BuildTail(link, ball, 5);
+    MakeBeamActors(nullptr);
+    br_vector3 a = {{0.0f, 0.0f, 0.0f}}, b = {{1.0f, 0.0f, 0.0f}};
+    int beam = AddBeamEffect(GameClockMs(), &layer_, &victim_, &a, &b, 0.06f, 0.12f);
+    UpdateBeams(GameClockMs());
+    ASSERT_NE(gBeams[beam].actor->render_style, BR_RSTYLE_NONE);
+    CloakCar(&victim_);
+    MineEntry(0);
+    ASSERT_EQ(UsePowerup(&layer_, 52, 0, 0, 0), 52);
+    ASSERT_EQ(AttachTail(&layer_), 0);
+
+    ResetPowerupsForRace();
+    EXPECT_EQ(gBeams[beam].start_time, 0u);
+    EXPECT_EQ(gBeams[beam].actor->render_style, BR_RSTYLE_NONE);
+    EXPECT_EQ(CloakedCarCount(), 0);
+
+    DisposePowerupObjects();
+    for (const tMine& mine : gMines) EXPECT_FALSE(mine.flags & kMine_in_use);
+    EXPECT_EQ(gMines[0].body->actor->render_style, BR_RSTYLE_NONE);
+    EXPECT_EQ(PRAXGetObjectState(gMines[0].body), 0);
+    EXPECT_EQ(gTail_state, kTail_never_placed);
+    EXPECT_EQ(TailBody(0)->parent, nullptr);
+    BrModelFree(link);
+    BrModelFree(ball);
+}
+
 }  // namespace
