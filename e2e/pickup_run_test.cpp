@@ -65,8 +65,9 @@ br_actor* Pickup(br_actor* actor, int n) {
 // at which it was first seen hidden and first seen shown again.
 struct tSeen {
     int n;
-    int found = 0, shown = 0;
+    int found = 0, shown = 0, turned = 0;
     uint32_t hidden_at = 0, back_at = 0;
+    float first_turn = 2.0f;  // the matrix's first entry when first seen
 };
 tSeen gSeen[2] = {{66}, {76}};
 
@@ -84,6 +85,9 @@ void WriteWhenDue(const char* step) {
         const bool shown = pickup->render_style != BR_RSTYLE_NONE;
         seen.shown = seen.shown || (shown && seen.hidden_at == 0);
         if (!shown && seen.hidden_at == 0) seen.hidden_at = now;
+        const float turn = pickup->t.t.mat.m[0][0];
+        if (seen.first_turn > 1.5f) seen.first_turn = turn;
+        seen.turned = seen.turned || turn != seen.first_turn;
         if (shown && seen.hidden_at != 0 && seen.back_at == 0) seen.back_at = now;
     }
     if (now < static_cast<uint32_t>(std::atoi(std::getenv(kResult_time_variable)))) {
@@ -91,7 +95,8 @@ void WriteWhenDue(const char* step) {
     }
     std::ofstream out(std::getenv(kResult_variable));
     for (const tSeen& seen : gSeen) {
-        out << seen.found << ' ' << seen.shown << ' ' << seen.hidden_at << ' ' << seen.back_at << ' ';
+        out << seen.found << ' ' << seen.shown << ' ' << seen.turned << ' ' << seen.hidden_at << ' ' << seen.back_at
+            << ' ';
     }
     const tPowerup* burner = PowerupOf(76);
     int held = 0;
@@ -167,11 +172,12 @@ TEST(PickupRun, TheDemoCarTakesThePickupsAheadOfItsGridSlotAndBurnsTheHeldAfterb
     std::istringstream in(results[0]);
     for (int n : {66, 76}) {
         SCOPED_TRACE(n);
-        int found = 0, shown = 0;
+        int found = 0, shown = 0, turned = 0;
         uint32_t hidden_at = 0, back_at = 0;
-        ASSERT_TRUE(in >> found >> shown >> hidden_at >> back_at);
+        ASSERT_TRUE(in >> found >> shown >> turned >> hidden_at >> back_at);
         EXPECT_EQ(found, 1);
-        EXPECT_EQ(shown, 1);  // standing on the road at first
+        EXPECT_EQ(shown, 1);   // standing on the road at first
+        EXPECT_EQ(turned, 1);  // spinning as it is drawn
         EXPECT_GT(hidden_at, 12000u);
         EXPECT_LT(hidden_at, 18500u);  // taken
         // back after the respawn time and half the spread (10 s and 2.5 s)
