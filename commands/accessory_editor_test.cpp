@@ -126,7 +126,7 @@ TEST_F(AccessoryEditorTest, ADroppedPickupSavedAndReloadedIsThatPowerupsPickup) 
         }
     }
     // the dropped one beside the demo track's own two
-    EXPECT_EQ(pickups, (std::multiset<std::string>{"12", "66", "86"}));
+    EXPECT_EQ(pickups, (std::multiset<std::string>{"12", "66", "76", "86"}));
     EXPECT_NE(Child("&STAND"), nullptr);
 }
 

@@ -23,7 +23,9 @@
 #include "race/game_progress.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
+#include "world/car_appearance.h"
 #include "world/effects.h"
+#include "world/powerups/powerup_objects.h"
 
 namespace {
 
@@ -250,6 +252,12 @@ void NetPlayersChanged(int count, const tNet_player* players) {
         if (gNet_players[i].batch != nullptr) NetReleaseMessage(gNet_players[i].batch);
         bool stays = false;
         for (int k = 0; k < count; k++) stays = stays || next[k].id == gNet_players[i].id;
+        if (!stays && gNet_players[i].car != nullptr) {
+            // what the world still holds of the car goes with it
+            ForgetCloakedCar(gNet_players[i].car);
+            ForgetCarInMines(gNet_players[i].car);
+            RemoveCarBeams(gNet_players[i].car);
+        }
         if (!stays) NetRemovePlayerCar(i);
     }
     uint32_t now = PDGetMilliseconds();

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "cars/car.h"
+#include "kit/model.h"
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
+#include "physics/prax.h"
 #include "platform/game_clock.h"
 #include "platform/memory.h"
 #include "race/game_progress.h"
 #include "race/opponent_list.h"
+#include "world/car_appearance.h"
+#include "world/powerups/beam_internal.h"
+#include "world/powerups/mine_internal.h"
+#include "world/powerups/powerup_objects.h"
 
 namespace {
 
@@ -181,6 +188,36 @@ TEST_F(NetPlayersTest, ListWithoutUsLeavesTheGameNotTheProgram) {
     EXPECT_EQ(FatalText([] { NetService(0); }), "");
     EXPECT_EQ(gNet_mode, eNet_mode_none);
     EXPECT_EQ(gGame_state, eGame_main_menus);
+}
+
+TEST_F(NetPlayersTest, APlayerWhoLeavesTakesHisMinesBeamsAndCloakWithHim) {
+    PRAXReset();
+    br_model* model = BrModelAllocate("MINE", 0, 0);
+    MakeMineBodies(model, 0.05f);
+    MakeBeamActors(nullptr);
+    tNet_test_peer peer;
+    peer.Open(2);
+    HostWith({&peer});
+    // his car as the race gave it him: freed when he leaves
+    tCar_spec* car = static_cast<tCar_spec*>(MemAllocate(sizeof(tCar_spec), kMem_oppo_car_spec));
+    *car = tCar_spec{};
+    gNet_players[1].car = car;
+    gMines[0].flags = kMine_in_use | kMine_armed;
+    gMines[0].layer = car;
+    br_vector3 a = {{0.0f, 0.0f, 0.0f}}, b = {{1.0f, 0.0f, 0.0f}};
+    int beam = AddBeamEffect(100, nullptr, car, &a, &b, 0.06f, 0.12f);
+    ASSERT_EQ(CloakCar(car), 1);
+
+    NetPlayersChanged(1, gNet_players);
+    EXPECT_EQ(gNet_player_count, 1);
+    EXPECT_TRUE(gMines[0].flags & kMine_blown_up);
+    EXPECT_EQ(gBeams[beam].start_time, 0u);
+    EXPECT_EQ(CloakedCarCount(), 0);
+    ResetMines();
+    ClearBeams();
+    ClearCloakedCars();
+    PRAXReset();
+    BrModelFree(model);
 }
 
 }  // namespace

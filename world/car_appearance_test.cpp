@@ -17,6 +17,7 @@
 #include "platform/shared_records.h"
 #include "platform/win32_main.h"
 #include "world/funks.h"
+#include "world/powerups/powerup_test_support.h"
 
 namespace {
 
@@ -160,6 +161,29 @@ TEST_F(CarAppearanceTest, ACloakedCarOnTheSameGroundDoesNotRebuildItsMaterials) 
     EXPECT_EQ(body_material_->colour_map, own_);
     EXPECT_EQ(GetMaterialBlendPercent(body_material_), 100);
     EXPECT_FALSE(Frozen());
+}
+
+TEST_F(CarAppearanceTest, TheCloakRowListsTheCarOnlyInANetworkGameAndItsLoseRestoresIt) {
+    const tPowerup_action_row& cloak = gPowerup_actions[54];
+    PowerupTableForTest table;
+    tPowerup& powerup = table.Entry(54, 20, 0, 54);
+    for (int net : {0, 2}) {
+        SCOPED_TRACE(net);
+        gNet_mode = net;
+        cloak.got(&powerup, &car_);
+        EXPECT_EQ(IsCarCloaked(&car_), net != 0);
+        EXPECT_EQ(CloakedCarCount(), net != 0 ? 1 : 0);
+        EXPECT_EQ(GetMaterialBlendPercent(body_material_), net != 0 ? 25 : 100);
+        EXPECT_EQ(Frozen(), net != 0);
+        // once per car
+        cloak.got(&powerup, &car_);
+        EXPECT_EQ(CloakedCarCount(), net != 0 ? 1 : 0);
+        cloak.lose(&powerup, &car_);
+        EXPECT_FALSE(IsCarCloaked(&car_));
+        EXPECT_EQ(GetMaterialBlendPercent(body_material_), 100);
+        EXPECT_EQ(body_material_->colour_map, own_);
+        EXPECT_FALSE(Frozen());
+    }
 }
 
 TEST_F(CarAppearanceTest, ClearingTheBodyTintsDuringPlaybackDoesNothing) {

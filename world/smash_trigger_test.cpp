@@ -10,6 +10,7 @@
 #include "platform/game_clock.h"
 #include "race/race_events.h"
 #include "race/race_events_test_support.h"
+#include "world/powerups/powerup_test_support.h"
 #include "world/smash_test_support.h"
 #include "world/track.h"
 
@@ -408,6 +409,55 @@ TEST_F(SmashTriggerTest, EveryMapChangeRefreshesTheInCarView) {
     ReplaySmashMaterial(change.material, &player_, Map("CRACK0.PIX"), Map("CRACK1.PIX"), -1);
     EXPECT_EQ(gIn_car_refreshes, 3);
     EXPECT_EQ(change.material->colour_map, Map("CRACK0.PIX"));
+}
+
+TEST_F(SmashTriggerTest, APickupTakenIsHeldHiddenAndShownAgainAfterItsRespawnTime) {
+    PowerupTableForTest table;
+    table.Entry(76, 0, 5, -1);
+    uint8_t set[kMax_powerups] = {};
+    set[76] = 1;
+    gCurrent_pickup_set = set;
+    tCar_spec* saved_self = gSelf_car_spec;
+    gSelf_car_spec = &player_;
+    const uint32_t saved_frame[3] = {gFrame_start_time, gFrame_time, gLost_time};
+    gFrame_time = gLost_time = 0;
+    const int saved_respawn = gPickup_respawn_ms, saved_tint = gTinted_poly_time_ms;
+    gFrame_start_time = 100000;
+    gPickup_respawn_ms = 5000;
+    gTinted_poly_time_ms = 2000;
+    std::memset(&gBuilt_in_smash_specs[kSmash_spec_pickup], 0, sizeof(tSmashable_spec));
+    gBuilt_in_smash_specs[kSmash_spec_pickup].kind = 3;
+    gBuilt_in_smash_specs[kSmash_spec_pickup].mode = 3;
+
+    tCollision_face face = Face(Faces("PICK", 1, wall_, false));
+    br_actor* pickup = face.actor;
+    pickup->identifier = BrResStrDup(pickup,
+                                     "&\xa3"
+                                     "76PICK");
+    pickup->render_style = BR_RSTYLE_FACES;
+    Hit(player_, &face, 1.0f);
+    ProcessPendingSmashes(0);
+    EXPECT_EQ(gHeld_slots[0], 76);
+    EXPECT_EQ(pickup->render_style, BR_RSTYLE_NONE);
+    // a hidden pick-up gives nothing more
+    Hit(player_, &face, 1.0f);
+    ProcessPendingSmashes(0);
+    EXPECT_EQ(gPowerups[76].held_amount, 5000);
+    struct tStep {
+        uint32_t at;
+        bool shown;
+    };
+    for (const tStep& step : {tStep{100000 + 5999, false}, tStep{100000 + 6000, true}}) {
+        gFrame_start_time = step.at;
+        ProcessPowerupObjects(40);
+        EXPECT_EQ(pickup->render_style != BR_RSTYLE_NONE, step.shown) << step.at;
+    }
+    gFrame_start_time = saved_frame[0];
+    gFrame_time = saved_frame[1];
+    gLost_time = saved_frame[2];
+    gPickup_respawn_ms = saved_respawn;
+    gTinted_poly_time_ms = saved_tint;
+    gSelf_car_spec = saved_self;
 }
 
 }  // namespace

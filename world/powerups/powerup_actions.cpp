@@ -617,7 +617,7 @@ int GotCancel(tPowerup* p, tCar_spec*) {
     return Number(p);
 }
 
-int GotAttachTail(tPowerup* p, tCar_spec* car) { return AttachTail(car) ? Number(p) : -1; }
+int GotAttachTail(tPowerup* p, tCar_spec* car) { return AttachTail(car) == 0 ? Number(p) : -1; }
 int GotDropTail(tPowerup* p, tCar_spec*) {
     DropTail();
     return Number(p);

@@ -210,11 +210,13 @@ void ProcessUseKey() {
             EndPowerup(p);
         } else {
             gUse_key_down = 1;
+            const int slot = gCurrent_slot;
             if (UsePowerup(gSelf_car_spec, PowerupNumber(p), Tell(gSelf_car_spec), 1, 0) >= 0 && p->hold_value < 0) {
                 p->held_amount++;
                 if (p->held_amount >= 0) {
                     EndPowerup(p);
-                    gHeld_slots[gCurrent_slot] = -1;
+                    // the action may have emptied the slot itself (the tail's drop)
+                    if (gHeld_slots[slot] == PowerupNumber(p)) gHeld_slots[slot] = -1;
                     gWait_for_key_release = 1;
                     gCurrent_slot = FirstFilledSlot();
                     return;

@@ -124,6 +124,28 @@ TEST_F(PowerupLifeTest, AHoldOfMinusTwoGivesTwoUsesThenTheFirstFilledSlotIsCurre
     EXPECT_EQ(gCurrent_slot, 0);
 }
 
+// A last use whose action empties its own slot (the tail's drop) leaves
+// the slot made current meanwhile alone.
+int EmptyingOwnSlotGot(tPowerup* p, tCar_spec*) {
+    EmptyHeldSlotsOf(PowerupNumber(p));
+    return PowerupNumber(p);
+}
+
+TEST_F(PowerupLifeTest, ALastUseWhoseActionEmptiedItsSlotKeepsTheOthersHeld) {
+    Logged(30, -1, -5);
+    table_.Entry(31, -1, -1, -1).got_action = EmptyingOwnSlotGot;
+    PickUpPowerup(&car_, 30, 0, 0);
+    PickUpPowerup(&car_, 31, 0, 1);
+    ASSERT_EQ(gCurrent_slot, 1);
+    Frame(false);
+    Frame(true);
+    Frame(false);
+    EXPECT_EQ(gHeld_slots[0], 30);
+    EXPECT_EQ(gHeld_slots[1], -1);
+    EXPECT_EQ(gCurrent_slot, 0);
+    EXPECT_EQ(gPowerups[30].held_amount, -5);
+}
+
 TEST_F(PowerupLifeTest, AHoldOfThreeUsesPickedUpTwiceGivesSixAndFiveSecondsGiveFiveThousandMs) {
     Logged(30, -1, -3);
     Logged(32, -1, 5);

@@ -14,6 +14,7 @@
 #include "world/powerups/beam_internal.h"
 #include "world/powerups/mine_internal.h"
 #include "world/powerups/powerup_objects.h"
+#include "world/powerups/powerup_test_support.h"
 
 namespace {
 
@@ -110,6 +111,42 @@ TEST_F(PowerupObjectReplayTest, AShortOrUnknownEventAppliesNothing) {
     uint8_t beam[16] = {6};
     ApplyPipedEvent(kPipe_beam, beam, sizeof beam);
     for (const tBeam& b : gBeams) EXPECT_EQ(b.start_time, 0u);
+}
+
+TEST_F(PowerupObjectReplayTest, APickupShownAgainIsRecordedAndHiddenPlayingBackwards) {
+    PowerupTableForTest table;
+    table.Entry(76, 0, 5, -1);
+    uint8_t set[kMax_powerups] = {};
+    set[76] = 1;
+    gCurrent_pickup_set = set;
+    const uint32_t saved_frame[3] = {gFrame_start_time, gFrame_time, gLost_time};
+    const int saved_respawn = gPickup_respawn_ms, saved_tint = gTinted_poly_time_ms;
+    gFrame_start_time = 100;
+    gFrame_time = gLost_time = 0;
+    gPickup_respawn_ms = 100;
+    gTinted_poly_time_ms = 0;
+    pickup_->render_style = BR_RSTYLE_NONE;
+    ScheduleRespawn(76, pickup_);
+    EndFrame(100);
+    gFrame_start_time = 200;
+    ProcessPowerupObjects(100);
+    EXPECT_EQ(pickup_->render_style, BR_RSTYLE_FACES);
+    EndFrame(200);
+    pickup_->render_style = BR_RSTYLE_NONE;
+
+    ASSERT_EQ(ToggleActionReplay(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    JumpReplayToStart(nullptr);
+    for (int step : {1, 1, -1}) {
+        MoveReplay(step, nullptr);
+    }
+    EXPECT_EQ(pickup_->render_style, BR_RSTYLE_NONE);
+    MoveReplay(1, nullptr);
+    EXPECT_NE(pickup_->render_style, BR_RSTYLE_NONE);
+    gFrame_start_time = saved_frame[0];
+    gFrame_time = saved_frame[1];
+    gLost_time = saved_frame[2];
+    gPickup_respawn_ms = saved_respawn;
+    gTinted_poly_time_ms = saved_tint;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/shared_records.h"
 #include "world/powerups/beam_internal.h"
 #include "world/powerups/mine_internal.h"
+#include "world/powerups/powerup_test_support.h"
 #include "world/powerups/powerups.h"
 #include "world/powerups/tail_internal.h"
 #include "world/world.h"
@@ -229,6 +230,148 @@ TEST_F(PowerupObjectsTest, ABeamFadesOverItsLastTenths) {
     UpdateBeams(1000 + 700);
     EXPECT_EQ(gBeams[slot].start_time, 0u);
     EXPECT_EQ(gBeams[slot].actor->render_style, BR_RSTYLE_NONE);
+}
+
+// The objects reached through the table's entries and their action rows.
+class PowerupObjectActionsTest : public PowerupObjectsTest {
+  protected:
+    void SetUp() override {
+        PowerupObjectsTest::SetUp();
+        saved_self_ = gSelf_car_spec;
+        gSelf_car_spec = &layer_;
+        saved_start_ = gFrame_start_time;
+        gFrame_start_time = 100000;
+        saved_mines_on_ = gMines_on;
+        gMines_on = 1;
+    }
+    void TearDown() override {
+        DisposeTail();
+        gFrame_start_time = saved_start_;
+        gMines_on = saved_mines_on_;
+        gSelf_car_spec = saved_self_;
+        PowerupObjectsTest::TearDown();
+    }
+    // Entry 52: the mine of row 34, laid in front when in_front.
+    tPowerup& MineEntry(int in_front) {
+        return table_.Entry(52, -1, -3, 34, {20.0f, 0.5f, 1.0f, 1.5f, 2.5f, 0.05f, 0.3f, 0.5f}, {in_front});
+    }
+    void Advance(uint32_t ms) { gFrame_start_time += ms; }
+    PowerupTableForTest table_;
+    tCar_spec* saved_self_ = nullptr;
+    uint32_t saved_start_ = 0;
+    int saved_mines_on_ = 0;
+};
+
+TEST_F(PowerupObjectActionsTest, RowThirtyFourLaysAMineFromItsEntrysParameters) {
+    struct tCase {
+        int in_front;
+        uint8_t flags;
+        float z;
+    };
+    for (const tCase& c : {tCase{0, 0x05, 0.45f}, tCase{1, 0x45, -0.45f}}) {
+        SCOPED_TRACE(c.in_front);
+        ResetMines();
+        tPowerup& p = MineEntry(c.in_front);
+        uint32_t now = GameClockMs();
+        EXPECT_EQ(UsePowerup(&layer_, 52, 0, 0, 0), 52);
+        const tMine& mine = gMines[0];
+        EXPECT_EQ(mine.flags, c.flags);
+        EXPECT_EQ(mine.time, now + 20000u);
+        EXPECT_EQ(mine.kick_up[0], 0.5f);
+        EXPECT_EQ(mine.kick_up[1], 1.0f);
+        EXPECT_EQ(mine.spin[0], 1.5f);
+        EXPECT_EQ(mine.spin[1], 2.5f);
+        EXPECT_EQ(mine.threshold, 0.05f);
+        EXPECT_EQ(mine.launch_up, 0.3f);
+        EXPECT_EQ(mine.launch_back, 0.5f);
+        EXPECT_EQ(mine.powerup, 52);
+        EXPECT_EQ(mine.layer, &layer_);
+        EXPECT_NEAR(mine.body->actor->t.t.mat.m[3][2], c.z, 1e-5f);
+        EXPECT_EQ(p.start_time, 0u);  // used at once, nothing stays active
+    }
+}
+
+TEST_F(PowerupObjectActionsTest, ThroughTheActionTheTwentyFirstMineReplacesTheSoonestAndNoneWhenAllBlewUp) {
+    tPowerup& p = MineEntry(0);
+    uint32_t now = GameClockMs();
+    for (int i = 0; i < kMine_count; i++) {
+        p.float_params[0] = 30.0f - (float)i;
+        ASSERT_EQ(UsePowerup(&layer_, 52, 0, 0, 0), 52);
+    }
+    p.float_params[0] = 40.0f;
+    EXPECT_EQ(UsePowerup(&layer_, 52, 0, 0, 0), 52);
+    EXPECT_EQ(gMines[kMine_count - 1].time, now + 40000u);
+    EXPECT_EQ(gMines[kMine_count - 2].time, now + 12000u);
+    for (int i = 0; i < kMine_count; i++) BlowUpMine(i, now);
+    EXPECT_EQ(UsePowerup(&layer_, 52, 0, 0, 0), -1);
+    for (const tMine& mine : gMines)
+        EXPECT_EQ(mine.flags & (kMine_in_use | kMine_blown_up), kMine_in_use | kMine_blown_up);
+}
+
+TEST_F(PowerupObjectActionsTest, TheTailDroppedEmptiesTheHeldDropAndEndsTheTail) {
+    br_model* link = BrModelAllocate("LINK", 0, 0);
+    br_model* ball = BrModelAllocate("BALL", 0, 0);
+    link->bounds = br_bounds3{{{-0.02f, -0.02f, 0.0f}}, {{0.02f, 0.02f, 0.12f}}};
+    ball->bounds = Box(0.06f);
+    BuildTail(link, ball, 5);
+    table_.Entry(9, 0, 5, -1);
+    table_.Entry(94, 0, 0, 52);
+    table_.Entry(95, -1, -1, 53);
+    PickUpPowerup(&layer_, 9, 0, 1);
+    EXPECT_EQ(UsePowerup(&layer_, 94, 0, 0, 0), 94);
+    EXPECT_NE(gPowerups[94].start_time, 0u);
+    EXPECT_EQ(layer_.power_up_slots[94], -1);
+    EXPECT_EQ(gTail_state, kTail_attached);
+    ASSERT_EQ(gHeld_slots[1], 95);
+    EXPECT_EQ(gCurrent_slot, 1);
+    // a second tail is refused without trace
+    uint32_t started = gPowerups[94].start_time;
+    Advance(40);
+    EXPECT_EQ(UsePowerup(&layer_, 94, 0, 0, 0), -1);
+    EXPECT_EQ(gPowerups[94].start_time, started);
+
+    EXPECT_EQ(UsePowerup(&layer_, 95, 0, 0, 0), 95);
+    EXPECT_EQ(gTail_state, kTail_lying_free);
+    EXPECT_EQ(gTail_drop_time, GameClockMs());
+    for (int slot : gHeld_slots) EXPECT_NE(slot, 95);
+    EXPECT_EQ(gHeld_slots[0], 9);
+    EXPECT_EQ(gCurrent_slot, 0);
+    EXPECT_EQ(gPowerups[94].start_time, 0u);
+    EXPECT_EQ(layer_.power_up_slots[94], 0);
+    DisposeTail();
+    BrModelFree(link);
+    BrModelFree(ball);
+}
+
+TEST_F(PowerupObjectActionsTest, RaceStartClearsBeamsAndCloaksAndRaceEndTheMinesAndTheTail) {
+    br_model* link = BrModelAllocate("LINK", 0, 0);
+    br_model* ball = BrModelAllocate("BALL", 0, 0);
+    link->bounds = br_bounds3{{{-0.02f, -0.02f, 0.0f}}, {{0.02f, 0.02f, 0.12f}}};
+    ball->bounds = Box(0.06f);
+    BuildTail(link, ball, 5);
+    MakeBeamActors(nullptr);
+    br_vector3 a = {{0.0f, 0.0f, 0.0f}}, b = {{1.0f, 0.0f, 0.0f}};
+    int beam = AddBeamEffect(GameClockMs(), &layer_, &victim_, &a, &b, 0.06f, 0.12f);
+    UpdateBeams(GameClockMs());
+    ASSERT_NE(gBeams[beam].actor->render_style, BR_RSTYLE_NONE);
+    CloakCar(&victim_);
+    MineEntry(0);
+    ASSERT_EQ(UsePowerup(&layer_, 52, 0, 0, 0), 52);
+    ASSERT_EQ(AttachTail(&layer_), 0);
+
+    ResetPowerupsForRace();
+    EXPECT_EQ(gBeams[beam].start_time, 0u);
+    EXPECT_EQ(gBeams[beam].actor->render_style, BR_RSTYLE_NONE);
+    EXPECT_EQ(CloakedCarCount(), 0);
+
+    DisposePowerupObjects();
+    for (const tMine& mine : gMines) EXPECT_FALSE(mine.flags & kMine_in_use);
+    EXPECT_EQ(gMines[0].body->actor->render_style, BR_RSTYLE_NONE);
+    EXPECT_EQ(PRAXGetObjectState(gMines[0].body), 0);
+    EXPECT_EQ(gTail_state, kTail_never_placed);
+    EXPECT_EQ(TailBody(0)->parent, nullptr);
+    BrModelFree(link);
+    BrModelFree(ball);
 }
 
 }  // namespace
