@@ -107,9 +107,12 @@ void Articulate(tPedestrian* pedestrian, int how, int set) {
     }
 }
 
-void SetPhysics(tBoner_actor* actor, int8_t state, int8_t body) {
-    actor->physics_state = (uint8_t)state;
-    actor->body = body;
+// A replay neither steps nor rebuilds the physics world: which of the
+// figure's bodies are in it (and so its body index) stays as it is, and only
+// whether the physics drives the figure is played.
+void SetPhysics(tBoner_actor* actor, int8_t state, int8_t) {
+    const uint8_t in_world = kBoner_simple_in_physics | kBoner_boned_in_physics;
+    actor->physics_state = (uint8_t)((actor->physics_state & in_world) | ((uint8_t)state & ~in_world));
 }
 
 // ---- 42 and 45: moves and rates

@@ -146,10 +146,10 @@ TEST_F(PedReplayTest, EachEventForwardsThenBackwardsRestoresThePedestrian) {
          [&] {
              return std::vector<float>{(float)(Actor()->actor_set >= 0), (float)(Ped()->flags & kPed_active)};
          }},
+        // Whether the physics drives the figure is played; which bodies are
+        // in the physics world is not (the replay does not rebuild it).
         {"handed to the physics (40)", [] {}, [&] { SetPedPhysicsMode(Ped(), 5, Now()); },
-         [&] {
-             return std::vector<float>{(float)Actor()->physics_state, (float)Actor()->body};
-         }},
+         [&] { return std::vector<float>{(float)(Actor()->physics_state & kBoner_physics_drives)}; }},
         {"removal (46)", [] {}, [&] { RemovePedestrian(Ped()); },
          [&] { return std::vector<float>{(float)(Ped()->flags & kPed_removed)}; }},
     };

@@ -82,4 +82,18 @@ TEST(DemoReplay, TheRaceReplaysBothWaysUnderItsHeadupAndIsSavedAsAMovie) {
     EXPECT_FALSE(fs::exists(folder.Path("DATA/QTTMP")) && !fs::is_empty(folder.Path("DATA/QTTMP")));
 }
 
+// Leaving a replay played backwards over walkers handed to the physics,
+// the race goes on and ends without a fault (it stepped a walker the
+// replay had taken out of its body: a crash).
+TEST(DemoReplay, TheRaceGoesOnAfterAReplayPlayedBackOverTheWalkers) {
+    TempFolder folder("ruckstorm_replay_resume");
+    CopyDemoGame(folder);
+    pid_t run = Start(folder.path(), {"-nocutscenes"},
+                      {{"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/replay_resume.script"},
+                       {"RUCKSTORM_FRAME_MS", "25"},
+                       {"RUCKSTORM_LOG", folder.Path("run.log")}},
+                      folder.Path("run.out"));
+    EXPECT_EQ(Wait(run, kReplay_run_seconds), 0) << ReadWholeFile(folder.Path("run.out"));
+}
+
 }  // namespace
