@@ -1,6 +1,7 @@
 // A network game of three ruckstorm processes on loopback, each in its own
 // copy of the demo game: the host and two clients go through the real menus
-// (Main, Network, NetSync) driven by input scripts. Real sockets between
+// (Main, Network, NetSync) driven by input scripts, race a tag game to its
+// end and meet in NetworkSummary. Real sockets between
 // processes are not in step, so only outcomes are checked, never timing.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,16 @@ namespace {
 // programs bind the first few addresses.
 enum { kPlayers = 3, kRun_seconds = 300, kFirst_instance = 21 };
 
-// Main's network item, then in Network the host item.
+// The host's game: a tag game won by the first to hold the role for 30 s
+// (the type-7 block of the settings, its target in milliseconds).
+const char kHost_options[] =
+    "NETGAMETYPE 7\n"
+    "NETSETTINGS 8\n"
+    "1\n1\n1\n1\n0\n1\n0\n0\n0\n0\n3000\n30000\n";
+
+// Main's network item, then in Network the host item. The race ends about
+// 40 s after the start; the summary stays until the program closes, the
+// host last so that no client is told the game ended before its capture.
 const char kHost_script[] =
     "at 1500 mouse 445 105\n"
     "at 1700 click left\n"
@@ -28,8 +38,9 @@ const char kHost_script[] =
     "at 30000 capture netsync\n"
     "at 30500 mouse 205 445\n"
     "at 30700 click left\n"
-    "at 36000 capture race\n"
-    "at 40000 close\n";
+    "at 38000 capture race\n"
+    "at 90000 capture summary\n"
+    "at 92000 close\n";
 
 // Main's network item, then the first game found and join, tried again
 // later in case the host was not found yet (in NetSync the clicks meet no
@@ -42,13 +53,28 @@ const char kClient_script[] =
     "at 6200 click left\n"
     "at 7000 mouse 495 435\n"
     "at 7200 click left\n"
-    "at 14000 mouse 365 95\n"
+    "at 13000 mouse 365 95\n"
+    "at 13200 click left\n"
+    "at 14000 mouse 495 435\n"
     "at 14200 click left\n"
-    "at 15000 mouse 495 435\n"
-    "at 15200 click left\n"
+    "at 20000 mouse 365 95\n"
+    "at 20200 click left\n"
+    "at 21000 mouse 495 435\n"
+    "at 21200 click left\n"
     "at 29000 capture netsync\n"
-    "at 38000 capture race\n"
-    "at 42000 close\n";
+    "at 40000 capture race\n"
+    "at 88000 capture summary\n"
+    "at 90000 close\n";
+
+// The lines of a log that start with a prefix.
+std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -75,14 +101,15 @@ int LitIn(const tFrame& frame, int left, int top, int right, int bottom) {
     return lit;
 }
 
-TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndRaceOnTheHostsStart) {
+TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncRaceATagGameToItsEndAndAgreeOnTheTotals) {
     const char* names[kPlayers] = {"HOSTA", "GUESTB", "GUESTC"};
     TempFolder folders[kPlayers] = {TempFolder("net_host"), TempFolder("net_guest"), TempFolder("net_guest")};
     std::vector<pid_t> pids;
     for (int k = 0; k < kPlayers; k++) {
         const TempFolder& folder = folders[k];
         CopyDemoGame(folder);
-        std::ofstream(folder.path() + "/DATA/OPTIONS.TXT") << "PlayerName 0\n" << names[k] << "\n";
+        std::ofstream options(folder.path() + "/DATA/OPTIONS.TXT");
+        options << "PlayerName 0\n" << names[k] << "\n" << (k == 0 ? kHost_options : "");
         std::string script = folder.path() + "/input.script";
         std::ofstream(script) << (k == 0 ? kHost_script : kClient_script);
         pids.push_back(Start(folder.path(), {},
@@ -130,6 +157,43 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncAndRaceOnTheHostsStart) {
         tFrame sync = ReadFrame(folders[k].path() + "/netsync.png");
         ASSERT_EQ(race.width, 640);
         EXPECT_NE(race.pixels, sync.pixels);
+    }
+    // The race ends for all: one winner, told by the host, the others lose.
+    int winners = 0;
+    std::string winner;
+    for (int k = 0; k < kPlayers; k++) {
+        std::string log = ReadAll(folders[k].path() + "/log.txt");
+        int won = Count(log, "race outcome 8");
+        EXPECT_EQ(won + Count(log, "race outcome 9"), 1) << names[k];
+        if (won) winner = names[k];
+        winners += won;
+    }
+    EXPECT_EQ(winners, 1);
+    // Every summary lists the same totals: each played one race, the winner
+    // first with its 20 points, the two others tied at no time held
+    // sharing the second place's 15.
+    std::vector<std::string> totals = LinesOf(host_log, "NetworkSummary:");
+    ASSERT_EQ(totals.size(), 3u);
+    EXPECT_EQ(totals[0], "NetworkSummary: 1 " + winner + " played 1 won 1 points 20");
+    for (int r = 1; r < kPlayers; r++) {
+        EXPECT_NE(totals[r].find(" played 1 won 0 points 15"), std::string::npos) << totals[r];
+    }
+    for (int k = 1; k < kPlayers; k++) {
+        EXPECT_EQ(LinesOf(ReadAll(folders[k].path() + "/log.txt"), "NetworkSummary:"), totals) << names[k];
+    }
+    // The summary's points column has a row per player, no fourth.
+    for (int k = 0; k < kPlayers; k++) {
+        SCOPED_TRACE(names[k]);
+        tFrame summary = ReadFrame(folders[k].path() + "/summary.png");
+        ASSERT_EQ(summary.width, 640);
+        for (int row = 0; row < 4; row++) {
+            int lit = LitIn(summary, 448, 114 + 24 * row, 520, 128 + 24 * row);
+            if (row < kPlayers) {
+                EXPECT_GT(lit, 10) << "row " << row;
+            } else {
+                EXPECT_EQ(lit, 0) << "row " << row;
+            }
+        }
     }
 }
 

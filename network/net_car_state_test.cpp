@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -198,10 +201,15 @@ TEST_F(NetCarStateTest, BadStatesAreIgnored) {
         int id;
         int sender;
         int tree_kind;
+        int float_at;  // a float of the body's record replaced, 0 none
+        float value;
     } cases[] = {
-        {"unknown player", 12345, 12345, 0},
-        {"another's car", peer.id, 999, 0},
-        {"bad joint kind", peer.id, peer.id, 7},
+        {"unknown player", 12345, 12345, 0, 0, 0.0f},
+        {"another's car", peer.id, 999, 0, 0, 0.0f},
+        {"bad joint kind", peer.id, peer.id, 7, 0, 0.0f},
+        {"position not a number", peer.id, peer.id, 0, 52 + 28, std::numeric_limits<float>::quiet_NaN()},
+        {"infinite position", peer.id, peer.id, 0, 52 + 36, -std::numeric_limits<float>::infinity()},
+        {"infinite velocity", peer.id, peer.id, 0, 52 + 12, std::numeric_limits<float>::infinity()},
     };
     for (const auto& c : cases) {
         uint8_t bad[256];
@@ -211,8 +219,10 @@ TEST_F(NetCarStateTest, BadStatesAreIgnored) {
         bad[6] = (uint8_t)(c.id >> 16);
         bad[7] = (uint8_t)(c.id >> 24);
         bad[52] = (uint8_t)c.tree_kind;
+        if (c.float_at != 0) std::memcpy(bad + c.float_at, &c.value, 4);
         NetReceiveCarState(bad, c.sender);
         EXPECT_EQ(car->body->matrix.m[3][0], 5.0f) << c.what;
+        EXPECT_TRUE(std::isfinite(car->body->velocity.v[1])) << c.what;
     }
     // From the car's own player, the host takes it.
     NetReceiveCarState(b, peer.id);

@@ -21,6 +21,7 @@
 #include "platform/vectors.h"
 #include "race/race_state.h"
 #include "replay/replay.h"
+#include "world/car_appearance.h"
 
 using namespace vector_ops;
 
@@ -423,6 +424,8 @@ void NetGiveSpecialRole(tNet_player* player) {
     int index = (int)(player - gNet_players);
     if (index < 0 || index >= gNet_player_count || index == gNet_special_player) return;
     gNet_special_player = index;
+    RestoreNetCarMaterials();
+    if (player->car != nullptr) SetCarSolidGreen(player->car);
     char text[256];
     std::snprintf(text, sizeof text, "%s %s", player->player_name, GetGameText(187));
     for (int i = 0; i < gNet_player_count; i++) HeadupTo(gNet_players[i].id, i == index ? GetGameText(188) : text);
@@ -450,6 +453,7 @@ void NetResetGameTypes() {
 void NetCatchPlayer(tNet_player* player) {
     if (player == nullptr || player->caught) return;
     player->caught = 1;
+    if (player->car != nullptr) SetCarSolidGreen(player->car);
     if (gNet_mode == eNet_mode_host) {
         char text[256];
         std::snprintf(text, sizeof text, "%s %s", player->player_name, GetGameText(185));
@@ -459,6 +463,12 @@ void NetCatchPlayer(tNet_player* player) {
     }
     player->score = (int)~GameClockMs();
     if (gNet_mode == eNet_mode_host && gRace_in_progress) NetCheckLastUncaught();
+}
+
+void RestoreNetCarMaterials() {
+    for (int i = 0; i < gNet_player_count; i++) {
+        if (gNet_players[i].car != nullptr) RestoreCarBodyMaterials(gNet_players[i].car);
+    }
 }
 
 void NetCheckLastUncaught() {
@@ -492,6 +502,7 @@ void NetReceiveGameStatus(const tNet_contents* c) {
         int index = holder != nullptr ? (int)(holder - gNet_players) : -1;
         if (index != gNet_special_player) {
             RestoreNetCarMaterials();
+            if (holder != nullptr && holder->car != nullptr) SetCarSolidGreen(holder->car);
             gNet_special_player = index;
         }
         break;

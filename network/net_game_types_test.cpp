@@ -9,9 +9,14 @@
 
 #include "cars/test_car_test_support.h"
 #include "game/race_map.h"
+#include "kit/material.h"
+#include "kit/model.h"
+#include "kit/pixelmap.h"
+#include "kit/registry.h"
 #include "network/net_internal.h"
 #include "network/net_test_support.h"
 #include "platform/game_clock.h"
+#include "platform/win32_main.h"
 #include "race/game_progress.h"
 #include "race/race_state.h"
 
@@ -237,6 +242,57 @@ TEST_F(NetGameTypesTest, Type7CountsTheHoldersTimeToTheTarget) {
     for (int i = 0; i < 3; i++) {
         if (i != holder) EXPECT_EQ(gNet_players[i].score, 0);
     }
+}
+
+// With "-AFE" the role's holder and the caught flash, every other car shows
+// its own materials.
+TEST_F(NetGameTypesTest, TheHolderAndTheCaughtFlashUnderTheAfeOption) {
+    Start(7);
+    br_pixelmap* paint = BrPixelmapAllocate(BR_PMT_RGB_565, 4, 4, nullptr, 0);
+    br_material* green = BrMaterialAllocate("solidgrn");
+    green->colour_map = paint;
+    BrMaterialAdd(green);
+    br_material* body = BrMaterialAllocate("BODY");
+    br_model* models[3];
+    for (int i = 0; i < 3; i++) {
+        models[i] = BrModelAllocate("CARBODY", 3, 1);
+        models[i]->faces[0].material = body;
+        cars[i]->Showing(models[i]);
+        cars[i]->car_main_model_actor = cars[i]->car_master_actor;
+    }
+    gAfe_mode = 1;
+    auto flashing = [&]() {
+        std::string which;
+        for (br_model* m : models) which += m->custom != nullptr ? '1' : '0';
+        return which;
+    };
+    NetGiveSpecialRole(&gNet_players[0]);
+    EXPECT_EQ(flashing(), "100");
+    NetGiveSpecialRole(&gNet_players[1]);
+    EXPECT_EQ(flashing(), "010");
+    // A client follows the holder named in the game status.
+    gNet_mode = eNet_mode_client;
+    int32_t id = gNet_players[2].id;
+    NetReceiveGameStatus(
+        NetTestContents(24, {0, 0, (uint8_t)id, (uint8_t)(id >> 8), (uint8_t)(id >> 16), (uint8_t)(id >> 24)}).data());
+    EXPECT_EQ(gNet_special_player, 2);
+    EXPECT_EQ(flashing(), "001");
+    gNet_mode = eNet_mode_host;
+    // Caught players of the hunt flash too; the race's end ends all of it.
+    gNet_current_game->type = 6;
+    NetCatchPlayer(&gNet_players[0]);
+    EXPECT_EQ(flashing(), "101");
+    RestoreNetCarMaterials();
+    EXPECT_EQ(flashing(), "000");
+    gAfe_mode = 0;
+    for (int i = 0; i < 3; i++) {
+        cars[i]->Showing(nullptr);
+        BrModelFree(models[i]);
+    }
+    BrMaterialFree(body);
+    BrMaterialRemove(green);
+    BrMaterialFree(green);
+    BrPixelmapFree(paint);
 }
 
 TEST_F(NetGameTypesTest, CheckpointEventsCountOnlyInTheCheckpointTypes) {

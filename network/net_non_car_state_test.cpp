@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "cars/non_car_objects.h"
@@ -87,6 +89,27 @@ TEST_F(NetNonCarStateTest, TheHostSendsMovingObjectsAndAFarClientPlacesThem) {
         NetReceiveNonCarState(bad.data());
         EXPECT_EQ(actor_->t.t.mat.m[3][1], -1.0f) << at;
     }
+    // Nor does a float of the tree that is no number, placed or moving.
+    const float kNot_finite[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (bool active : {false, true}) {
+        for (int at : {18 + 8, 18 + 32}) {
+            for (float value : kNot_finite) {
+                std::vector<uint8_t> bad = state;
+                std::memcpy(bad.data() + at, &value, 4);
+                gActive_non_car_list[0] = active ? &object_ : nullptr;
+                gNum_active_non_cars = active ? 1 : 0;
+                actor_->t.t.mat.m[3][1] = -1.0f;
+                holder_.body->matrix.m[3][1] = -1.0f;
+                BrVector3Set(&holder_.body->velocity, 0.0f, 0.0f, 0.0f);
+                NetReceiveNonCarState(bad.data());
+                EXPECT_EQ(actor_->t.t.mat.m[3][1], -1.0f) << at;
+                EXPECT_EQ(holder_.body->matrix.m[3][1], -1.0f) << at;
+                EXPECT_EQ(holder_.body->velocity.v[0], 0.0f) << at;
+            }
+        }
+    }
+    gActive_non_car_list[0] = nullptr;
+    gNum_active_non_cars = 0;
     gNet_mode = eNet_mode_host;
 }
 

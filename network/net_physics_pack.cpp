@@ -2,6 +2,7 @@
 #include "network/net_physics_pack.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "network/network.h"
@@ -95,10 +96,21 @@ int PackTree(tCollision_object* body, uint8_t* out, int room, bool sibling_follo
     return size;
 }
 
+// A free record's velocity and position are raw floats.
+bool FreeRecordFinite(const uint8_t* in) {
+    const int kFloats[] = {8, 12, 16, 28, 32, 36};
+    for (int at : kFloats) {
+        if (!std::isfinite(ReadF32At(in + at))) return false;
+    }
+    return true;
+}
+
 int TreeSize(const uint8_t* packed, size_t available, int depth) {
     if (depth > kMax_tree_depth || available < 2) return -1;
-    int size = RecordSize(packed[0] & kNet_record_kind_mask);
+    int kind = packed[0] & kNet_record_kind_mask;
+    int size = RecordSize(kind);
     if (size < 0 || (size_t)size > available) return -1;
+    if (kind == kJoint_none && !FreeRecordFinite(packed)) return -1;
     if ((packed[0] & kNet_record_children) == 0) return size;
     for (;;) {
         const uint8_t* child = packed + size;
@@ -260,7 +272,7 @@ int NetPackedRecordSize(const uint8_t* packed) { return NetTreeSizeIn(packed, IN
 int NetUnpackTreeIn(const uint8_t* packed, size_t available, tCollision_object* body, int target) {
     int size = NetTreeSizeIn(packed, available);
     if (size < 0) {
-        DebugPrintf("Net: dropped a physics tree (bad joint kind or size)");
+        DebugPrintf("Net: dropped a physics tree (bad joint kind, size or number)");
         return -1;
     }
     if (body != nullptr && packed[1] != ChildIndex(body)) {

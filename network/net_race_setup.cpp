@@ -30,6 +30,8 @@
 #include "race/race_info.h"
 #include "race/race_state.h"
 #include "world/effects.h"
+#include "world/powerups/powerup_net.h"
+#include "world/powerups/powerups.h"
 #include "world/smash.h"
 #include "world/track.h"
 
@@ -245,6 +247,7 @@ void NetStartRace() {
         out[1] = (uint8_t)(int8_t)player->second_car_index;
     }
     NetGuaranteeToEverybody(message, nullptr);
+    if (gRace_in_progress) BroadcastHeldPowerups();
 }
 
 void NetClearRaceStart() {
@@ -299,10 +302,12 @@ void NetReceiveStartRace(const tNet_contents* c) {
 
 void NetResetCarForRespawn(tCar_spec* car) {
     RemoveCarSmokeColumns(car);
+    LoseAllPowerups(car);
     InitialiseCarForNet(car);
     RepairCarCompletely(car);
     if (car == gNet_players[gThis_net_player_index].car) {
         gNet_own_respawn_hold = GameClockMs() + kNet_respawn_hold_ms;
+        ResetPowerupSlots();
     }
 }
 
@@ -338,6 +343,7 @@ void NetRespawnCar(tNet_player* player) {
         writer.U8((uint8_t)(player - gNet_players));
         NetGuaranteeToEverybody(message, nullptr);
     }
+    if (gRace_in_progress) BroadcastHeldPowerups();
     if (own) gCredits = gNet_current_game->starting_credits;
 }
 

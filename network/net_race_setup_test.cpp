@@ -20,6 +20,8 @@
 #include "platform/storage.h"
 #include "race/game_progress.h"
 #include "race/race_info.h"
+#include "world/powerups/powerup_net.h"
+#include "world/powerups/powerups.h"
 #include "world/track.h"
 
 namespace {
@@ -298,6 +300,40 @@ TEST_F(NetRaceSetUpTest, ARespawnPutsTheCarBackOnEveryMachine) {
         NetReceiveRespawn(bad.data());
         EXPECT_EQ(gNet_players[1].car->car_master_actor->t.t.mat.m[3][0], -20.0f) << at;
     }
+}
+
+TEST_F(NetRaceSetUpTest, ARespawnEmptiesTheOwnIconSlotsAndAnnouncesTheHeldPowerups) {
+    Host(0);
+    gNet_current_game->type = 1;
+    NetSetUpGrid();
+    gRace_in_progress = 1;
+    tPowerup table[4] = {};
+    tPowerup* saved = gPowerups;
+    int saved_count = gNumber_of_powerups;
+    gPowerups = table;
+    gNumber_of_powerups = 4;
+    gNet_players[2].car->power_up_slots[3] = (int32_t)GameClockMs() + 5000;
+    for (int own : {0, 1}) {
+        SCOPED_TRACE(own);
+        ContentsOf(b, eNet_respawn);
+        gHeld_slots[0] = 3;
+        NetRespawnCar(&gNet_players[own ? 0 : 1]);
+        // Only one's own respawn empties the icon slots.
+        EXPECT_EQ(gHeld_slots[0], own ? -1 : 3);
+        std::vector<std::vector<uint8_t>> held = ContentsOf(b, kNet_powerup_contents_type);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(Le32(held[0], 4), (uint32_t)gNet_players[2].id);
+        EXPECT_EQ(Le32(held[0], 8), 3u);
+    }
+    // The start of a race already running announces them too, not before.
+    NetStartRace();
+    EXPECT_EQ(ContentsOf(b, kNet_powerup_contents_type).size(), 1u);
+    gRace_in_progress = 0;
+    NetStartRace();
+    EXPECT_EQ(ContentsOf(b, kNet_powerup_contents_type).size(), 0u);
+    gHeld_slots[0] = -1;
+    gPowerups = saved;
+    gNumber_of_powerups = saved_count;
 }
 
 TEST_F(NetRaceSetUpTest, ALateJoinerGetsTheMovedObjectsOnceHeRaces) {

@@ -8,5 +8,3 @@ void NetSendWatching(int player_id) {
     gNet_watching_requests++;
     gNet_watching_request_id = player_id;
 }
-
-void RestoreNetCarMaterials() {}
