@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "e2e/program_test_support.h"
 
 namespace {
@@ -105,11 +107,15 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncRaceATagGameToItsEndAndAgre
     const char* names[kPlayers] = {"HOSTA", "GUESTB", "GUESTC"};
     TempFolder folders[kPlayers] = {TempFolder("net_host"), TempFolder("net_guest"), TempFolder("net_guest")};
     std::vector<pid_t> pids;
+    const unsigned port = 0x4000 + (unsigned)getpid() % 0x2000;
     for (int k = 0; k < kPlayers; k++) {
         const TempFolder& folder = folders[k];
         CopyDemoGame(folder);
         std::ofstream options(folder.path() + "/DATA/OPTIONS.TXT");
         options << "PlayerName 0\n" << names[k] << "\n" << (k == 0 ? kHost_options : "");
+        // A port of this run's own: the network tests of the other programs,
+        // run beside it, search and answer on the default one.
+        std::ofstream(folder.path() + "/NETWORK.INI") << "[Network]\r\nIPXSocket=" << std::hex << port << "\r\n";
         std::string script = folder.path() + "/input.script";
         std::ofstream(script) << (k == 0 ? kHost_script : kClient_script);
         pids.push_back(Start(folder.path(), {},
