@@ -12,6 +12,7 @@
 
 #include "e2e/program_test_support.h"
 #include "host/test_folder.h"
+#include "platform/demo_ped_density.h"
 
 namespace fs = std::filesystem;
 
@@ -238,14 +239,7 @@ namespace {
 
 // Takes Dustbowl's walkers off its kerbs in a copied demo folder.
 void DropDustbowlWalkers(const TempFolder& folder) {
-    std::string path = folder.Path("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT");
-    std::string text = ReadWholeFile(path);
-    size_t kerbs = text.find("\n1KERB.MAT ");
-    ASSERT_NE(kerbs, std::string::npos);
-    size_t density = text.find("\n18\n", kerbs);
-    ASSERT_NE(density, std::string::npos);
-    text.replace(density + 1, 2, "0");
-    folder.Write("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT", text);
+    ASSERT_TRUE(SetDemoPedDensity(folder.Path("DATA/RACES/DUSTBOWL/DUSTBOWL.TXT"), "1KERB.MAT", 0));
 }
 
 // The walkers wear a violet found nowhere else on the track: the start

@@ -537,8 +537,10 @@ TEST(SoundEndToEnd, TheDriveIsHeardAndEndsAlikeMuted) {
 TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     TempFolder folder("ruckstorm_lap");
     CopyDemoGame(folder);
-    // The opponents, slower through the bends, would meet the scripted car.
+    // The opponents, slower through the bends, would meet the scripted car;
+    // the walkers on the kerbs it runs along would stop it.
     DropDemoRaceOpponents(folder);
+    ASSERT_TRUE(DropDemoPedestrians(folder));
     // The demo's own options (where the head-up map stands), as shipped.
     fs::copy_file(RUCKSTORM_SOURCE_DIR "/demo/game/DATA/OPTIONS.TXT", folder.path() + "/DATA/OPTIONS.TXT");
     std::string log = folder.path() + "/run.log";
@@ -555,6 +557,7 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     float position[3];
     int checkpoint = 0, lap = 0;
     std::string end;
+    EXPECT_NE(text.find("0 pedestrians,"), std::string::npos) << text;
     ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
     ASSERT_EQ(std::sscanf(end.c_str(), "player car %*f %*f %*f checkpoint %*d lap %d", &lap), 1) << end;
     EXPECT_EQ(lap, 2) << end;

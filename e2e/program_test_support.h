@@ -22,6 +22,7 @@
 
 #include "host/test_child.h"
 #include "host/test_folder.h"
+#include "platform/demo_ped_density.h"
 #include "platform/demo_race_drivers.h"
 
 inline constexpr char kProgram[] = RUCKSTORM_BUILD_DIR "/ruckstorm";
@@ -109,6 +110,14 @@ inline void CopyDemoGame(const TempFolder& folder) { CopyDemoGame(folder.path())
 // driving must not meet the opponents' cars.
 inline void DropDemoRaceOpponents(const TempFolder& folder) {
     SetDemoRaceDrivers(folder.path() + "/DATA/RACES.TXT", {});
+}
+
+// The copied demo's first track without pedestrians (walkers or animals),
+// for a script whose fixed driving runs the kerbs they walk. False when
+// the track file does not read as the demo's.
+inline bool DropDemoPedestrians(const TempFolder& folder) {
+    const std::string track = folder.path() + "/DATA/RACES/DUSTBOWL/DUSTBOWL.TXT";
+    return SetDemoPedDensity(track, "1KERB.MAT", 0) && SetDemoPedDensity(track, "2VERGE.MAT", 0);
 }
 
 // The pixels of a captured frame (RGBA, a row after another), empty when
