@@ -11,20 +11,6 @@
 
 namespace {
 
-tPipe_reader Payload(const uint8_t* event, uint32_t* id) {
-    tPipe_reader r = ReplayEventReader(event);
-    *id = r.U32();
-    return r;
-}
-
-bool Whole(const tPipe_reader& r, const char* what) {
-    if (r.bad) {
-        DebugPrintf("replay: %s event does not read whole; skipped\n", what);
-        return false;
-    }
-    return true;
-}
-
 // A pedestrian record by its handle, only when it is one of the array's.
 tPedestrian* PedOfHandle(uint32_t handle) {
     auto* p = static_cast<tPedestrian*>(ReplayObjectOf(handle));
@@ -53,7 +39,7 @@ struct tSpray {
 };
 
 bool ReadSpray(const uint8_t* event, tSpray* s) {
-    tPipe_reader r = Payload(event, &s->id);
+    tPipe_reader r = ReplayPayload(event, &s->id);
     s->first_entry = (int)r.U32();
     s->seed = r.U32();
     s->time = r.U32();
@@ -61,7 +47,7 @@ bool ReadSpray(const uint8_t* event, tSpray* s) {
     s->position = r.Vector();
     s->contact = r.Vector();
     s->velocity = r.Vector();
-    return Whole(r, "blood spray");
+    return ReplayReadWhole(r, "blood spray");
 }
 
 struct tBleed {
@@ -72,13 +58,13 @@ struct tBleed {
 };
 
 bool ReadBleed(const uint8_t* event, tBleed* b) {
-    tPipe_reader r = Payload(event, &b->id);
+    tPipe_reader r = ReplayPayload(event, &b->id);
     b->seed = r.U32();
     b->time = r.U32();
     b->position = r.Vector();
     b->direction = r.Vector();
     b->velocity = r.Vector();
-    return Whole(r, "bleeding");
+    return ReplayReadWhole(r, "bleeding");
 }
 
 struct tFlame_record {
@@ -90,12 +76,12 @@ struct tFlame_record {
 
 bool ReadFlameSet(const uint8_t* event, tFlame_record* f) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t owner = r.U32();
     for (br_vector3& p : f->positions) {
         p = r.Vector();
     }
-    if (!Whole(r, "flame set")) {
+    if (!ReplayReadWhole(r, "flame set")) {
         return false;
     }
     f->set = FlameSetOfHandle(id);
@@ -126,11 +112,11 @@ void PlaceBoneActor(tBoner_actor* actor, int bone, bool in) {
 
 bool ReadLimb(const uint8_t* event, tPedestrian** pedestrian, int* bone, int* before, int* after) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     *bone = r.U16();
     *before = (int8_t)r.U8();
     *after = (int8_t)r.U8();
-    if (!Whole(r, "limb")) {
+    if (!ReplayReadWhole(r, "limb")) {
         return false;
     }
     *pedestrian = PedOfHandle(id);
@@ -145,11 +131,11 @@ bool ReadLimb(const uint8_t* event, tPedestrian** pedestrian, int* bone, int* be
 
 void ReplayPedBeam(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int pedestrian = r.U16();
     uint16_t car = r.U16();
     uint32_t start = r.U32();
-    if (Whole(r, "beam")) {
+    if (ReplayReadWhole(r, "beam")) {
         SetPedBeamFromReplay((int)id, car, pedestrian, start);
     }
 }

@@ -16,20 +16,6 @@
 
 namespace {
 
-tPipe_reader Payload(const uint8_t* event, uint32_t* id) {
-    tPipe_reader r = ReplayEventReader(event);
-    *id = r.U32();
-    return r;
-}
-
-bool Whole(const tPipe_reader& r, const char* what) {
-    if (r.bad) {
-        DebugPrintf("replay: %s event does not read whole; skipped\n", what);
-        return false;
-    }
-    return true;
-}
-
 // The record a handle names, when it is one of the track's pedestrians.
 tPedestrian* PedOfHandle(uint32_t handle, const char* what) {
     uintptr_t at = reinterpret_cast<uintptr_t>(ReplayObjectOf(handle));
@@ -77,7 +63,7 @@ struct tState_event {
 
 bool ReadState(const uint8_t* event, tState_event* s) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     for (int8_t* pair : {s->articulate, s->physics, s->set, s->body}) {
         pair[0] = (int8_t)r.U8();
         pair[1] = (int8_t)r.U8();
@@ -85,7 +71,7 @@ bool ReadState(const uint8_t* event, tState_event* s) {
     s->facing = r.Vector();
     s->up = r.Vector();
     s->placement = r.Matrix();
-    if (!Whole(r, "pedestrian state")) {
+    if (!ReplayReadWhole(r, "pedestrian state")) {
         return false;
     }
     s->pedestrian = PedOfHandle(id, "pedestrian state");
@@ -128,7 +114,7 @@ struct tMove_event {
 
 bool ReadMove(const uint8_t* event, tMove_event* m) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     m->new_move = (int16_t)r.U16();
     m->old_move = (int16_t)r.U16();
     m->report = (int16_t)r.U16();
@@ -141,7 +127,7 @@ bool ReadMove(const uint8_t* event, tMove_event* m) {
     m->action_before = (int32_t)r.U32();
     m->action_after = (int32_t)r.U32();
     m->placement = r.Matrix();
-    if (!Whole(r, "pedestrian move")) {
+    if (!ReplayReadWhole(r, "pedestrian move")) {
         return false;
     }
     m->pedestrian = PedOfHandle(id, "pedestrian move");
@@ -177,10 +163,10 @@ void ApplyMove(const tMove_event& m, bool backwards) {
 
 bool ReadPair(const uint8_t* event, const char* what, tPedestrian** pedestrian, uint32_t* before, uint32_t* after) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     *before = r.U32();
     *after = r.U32();
-    if (!Whole(r, what)) {
+    if (!ReplayReadWhole(r, what)) {
         return false;
     }
     *pedestrian = PedOfHandle(id, what);
@@ -189,10 +175,10 @@ bool ReadPair(const uint8_t* event, const char* what, tPedestrian** pedestrian, 
 
 void MoveRate(const uint8_t* event, bool backwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     float before = r.F32();
     float after = r.F32();
-    if (!Whole(r, "pedestrian move rate")) {
+    if (!ReplayReadWhole(r, "pedestrian move rate")) {
         return;
     }
     if (tPedestrian* pedestrian = PedOfHandle(id, "pedestrian move rate")) {
@@ -203,10 +189,10 @@ void MoveRate(const uint8_t* event, bool backwards) {
 // ---- 46: positions
 void Position(const uint8_t* event, bool backwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     br_vector3 before = r.Vector();
     br_vector3 after = r.Vector();
-    if (!Whole(r, "pedestrian position")) {
+    if (!ReplayReadWhole(r, "pedestrian position")) {
         return;
     }
     tPedestrian* pedestrian = PedOfHandle(id, "pedestrian position");
@@ -225,13 +211,13 @@ void Position(const uint8_t* event, bool backwards) {
 // ---- 47: bone models
 void BoneModels(const uint8_t* event, bool backwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     int bone = (int16_t)r.U16();
     int state = (int16_t)r.U16();
     int variant = (int16_t)r.U16();
     int old_variant = (int16_t)r.U16();
     uint32_t old_model_handle = r.U32();
-    if (!Whole(r, "pedestrian bone models")) {
+    if (!ReplayReadWhole(r, "pedestrian bone models")) {
         return;
     }
     tPedestrian* pedestrian = PedOfHandle(id, "pedestrian bone models");
@@ -309,9 +295,9 @@ void UnreplayPedState(uint8_t** event, uint8_t*) {
 
 void ReplayPedDirection(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_vector3 facing = r.Vector();
-    if (!Whole(r, "pedestrian direction")) {
+    if (!ReplayReadWhole(r, "pedestrian direction")) {
         return;
     }
     if (tPedestrian* pedestrian = PedOfReplayId(id, "pedestrian direction")) {
@@ -336,9 +322,9 @@ void UnreplayPedMove(uint8_t** event, uint8_t*) {
 
 void ReplayPedMatrix(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_matrix34 matrix = r.Matrix();
-    if (!Whole(r, "pedestrian matrix")) {
+    if (!ReplayReadWhole(r, "pedestrian matrix")) {
         return;
     }
     tPedestrian* pedestrian = PedOfReplayId(id, "pedestrian matrix");
@@ -363,9 +349,9 @@ void UnreplayPedAnimValue(uint8_t** event, uint8_t*) { AnimValue(*event, true); 
 
 void ReplayPhysicsBodyTransform(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_matrix34 matrix = r.Matrix();
-    if (!Whole(r, "body transform")) {
+    if (!ReplayReadWhole(r, "body transform")) {
         return;
     }
     auto* body = static_cast<tCollision_object*>(ReplayObjectOf(id));

@@ -185,6 +185,20 @@ tPipe_reader ReplayEventReader(const uint8_t* event) {
     return tPipe_reader{nullptr, 0, 0, 1};
 }
 
+tPipe_reader ReplayPayload(const uint8_t* event, uint32_t* id) {
+    tPipe_reader r = ReplayEventReader(event);
+    *id = r.U32();
+    return r;
+}
+
+bool ReplayReadWhole(const tPipe_reader& r, const char* what) {
+    if (r.bad) {
+        DebugPrintf("replay: %s event does not read whole; skipped\n", what);
+        return false;
+    }
+    return true;
+}
+
 void ApplyPipedEvent(int type, uint8_t* event, uint32_t size) {
     const tPipe_event_type* row = Row(type);
     if (row == nullptr || row->forward == nullptr) {

@@ -52,6 +52,10 @@ void ResyncReplaySounds(uint32_t start_chunk, uint32_t start_time, uint32_t end_
 // The bounded reader over an event being applied (its id first): a handler
 // reads only through it. Another address reads as bad.
 tPipe_reader ReplayEventReader(const uint8_t* event);
+// The reader over an event past its id, which goes to *id.
+tPipe_reader ReplayPayload(const uint8_t* event, uint32_t* id);
+// Whether the event read whole; a log line naming it otherwise.
+bool ReplayReadWhole(const tPipe_reader& r, const char* what);
 // Applies one event's forward handler (size: the event's bytes).
 void ApplyPipedEvent(int type, uint8_t* event, uint32_t size);
 

@@ -42,22 +42,6 @@ constexpr float kAngle_factor = 546.1166666666667f;
 constexpr uint32_t kMost_shade_entries = 600;
 constexpr float kHeight_factor = 846.6666666666667f;
 
-// The reader over an event, past its id.
-tPipe_reader Payload(const uint8_t* event, uint32_t* id) {
-    tPipe_reader r = ReplayEventReader(event);
-    *id = r.U32();
-    return r;
-}
-
-// A whole read: a log line otherwise.
-bool Whole(const tPipe_reader& r, const char* what) {
-    if (r.bad) {
-        DebugPrintf("replay: %s event does not read whole; skipped\n", what);
-        return false;
-    }
-    return true;
-}
-
 // An object by its handle: 0 is none; an unknown handle fails the event.
 template <typename T>
 bool Resolve(uint32_t handle, T** out, const char* what) {
@@ -87,23 +71,23 @@ int RunningBackwards() { return gReplay.walking_backwards; }
 
 void ScreenShakeOf(const uint8_t* event) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     int x = static_cast<int8_t>(r.U8());
     int y = static_cast<int8_t>(r.U8());
-    if (Whole(r, "screen shake")) {
+    if (ReplayReadWhole(r, "screen shake")) {
         SetViewOffset(x, y);
     }
 }
 
 void DamageBy(uint8_t* event, int sign) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     int8_t deltas[kZorevu_unit_count];
     for (int8_t& d : deltas) {
         d = static_cast<int8_t>(r.U8());
     }
     tCar_spec* car = nullptr;
-    if (!Whole(r, "car damage") || (car = CarOf(id, "car damage")) == nullptr) {
+    if (!ReplayReadWhole(r, "car damage") || (car = CarOf(id, "car damage")) == nullptr) {
         return;
     }
     for (int u = 0; u < kZorevu_unit_count; u++) {
@@ -113,11 +97,11 @@ void DamageBy(uint8_t* event, int sign) {
 
 void WaterPlaneOf(const uint8_t* event, tCollision_object* target) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     float level = r.F32();
     br_vector3 normal = r.Vector();
     tCollision_object* body = nullptr;
-    if (!Whole(r, "water plane") || !ResolveLive(id, &body, "water plane")) {
+    if (!ReplayReadWhole(r, "water plane") || !ResolveLive(id, &body, "water plane")) {
         return;
     }
     if (target != nullptr && body != target) {
@@ -129,35 +113,35 @@ void WaterPlaneOf(const uint8_t* event, tCollision_object* target) {
 
 void SkidMarkOf(const uint8_t* event) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     br_matrix34 m = r.Matrix();
     uint32_t material_handle = r.U32();
     br_material* material = nullptr;
-    if (Whole(r, "skid mark") && Resolve(material_handle, &material, "skid mark")) {
+    if (ReplayReadWhole(r, "skid mark") && Resolve(material_handle, &material, "skid mark")) {
         SetSkidmarkFromReplay(static_cast<int>(id), &m, material);
     }
 }
 
 void CrushValueBy(uint8_t* event, int sign) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t part = r.U32();
     int change = static_cast<int16_t>(r.U16());
     br_actor* actor = nullptr;
-    if (Whole(r, "crush value") && ResolveLive(part, &actor, "crush value")) {
+    if (ReplayReadWhole(r, "crush value") && ResolveLive(part, &actor, "crush value")) {
         ReplayFlapAngle(actor, sign * change);
     }
 }
 
 void RelinkTo(uint8_t* event, int forwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t actor_handle = r.U32();
     uint32_t old_handle = r.U32();
     uint32_t new_handle = r.U32();
     br_actor* actor = nullptr;
     br_actor* parent = nullptr;
-    if (!Whole(r, "relink") || !ResolveLive(actor_handle, &actor, "relink") ||
+    if (!ReplayReadWhole(r, "relink") || !ResolveLive(actor_handle, &actor, "relink") ||
         !Resolve(forwards ? new_handle : old_handle, &parent, "relink")) {
         return;
     }
@@ -174,14 +158,14 @@ void RelinkTo(uint8_t* event, int forwards) {
 
 void ModelSwap(uint8_t* event, int forwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     br_vector4 plane;
     for (float& v : plane.v) {
         v = r.F32();
     }
     uint32_t split = r.U32();
     tCar_spec* car = nullptr;
-    if (!Whole(r, "model swap") || (car = CarOf(id, "model swap")) == nullptr) {
+    if (!ReplayReadWhole(r, "model swap") || (car = CarOf(id, "model swap")) == nullptr) {
         return;
     }
     if ((split != 0) == (forwards != 0)) {
@@ -193,11 +177,11 @@ void ModelSwap(uint8_t* event, int forwards) {
 
 void GrooveFlags(uint8_t* event, int forwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t cleared = r.U32();
     uint32_t flags = r.U32();
     br_actor* actor = nullptr;
-    if (!Whole(r, "groove flags") || !ResolveLive(id, &actor, "groove flags")) {
+    if (!ReplayReadWhole(r, "groove flags") || !ResolveLive(id, &actor, "groove flags")) {
         return;
     }
     if ((cleared == 0) == (forwards != 0)) {
@@ -209,9 +193,9 @@ void GrooveFlags(uint8_t* event, int forwards) {
 
 void GrooveOnOff(uint8_t* event, int forwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t value = r.U16();
-    if (!Whole(r, "groove switch")) {
+    if (!ReplayReadWhole(r, "groove switch")) {
         return;
     }
     int on = forwards ? value != 0 : value == 0;
@@ -224,10 +208,10 @@ void GrooveOnOff(uint8_t* event, int forwards) {
 
 void PointOffsetBy(uint8_t* event, float sign) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     br_vector3 offset = r.Vector();
     float* point = nullptr;
-    if (Whole(r, "point offset") && ResolveLive(id, &point, "point offset")) {
+    if (ReplayReadWhole(r, "point offset") && ResolveLive(id, &point, "point offset")) {
         for (int i = 0; i < 3; i++) {
             point[i] += sign * offset.v[i];
         }
@@ -236,11 +220,11 @@ void PointOffsetBy(uint8_t* event, float sign) {
 
 void TransformType(uint8_t* event, int forwards) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t old_kind = r.U8();
     uint32_t new_kind = r.U8();
     br_actor* actor = nullptr;
-    if (Whole(r, "transform kind") && ResolveLive(id, &actor, "transform kind")) {
+    if (ReplayReadWhole(r, "transform kind") && ResolveLive(id, &actor, "transform kind")) {
         actor->t.type = static_cast<br_uint16>(forwards ? new_kind : old_kind);
     }
 }
@@ -257,7 +241,7 @@ struct tImmersed_event {
 
 bool ImmersedEventOf(const uint8_t* event, tImmersed_event* out) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     out->kind = r.U8();
     r.Skip(3);
     out->plane_offset = r.F32();
@@ -265,7 +249,7 @@ bool ImmersedEventOf(const uint8_t* event, tImmersed_event* out) {
     out->box.min = r.Vector();
     out->box.max = r.Vector();
     tCollision_object* body = nullptr;
-    if (!Whole(r, "immersed body") || !ResolveLive(id, &body, "immersed body")) {
+    if (!ReplayReadWhole(r, "immersed body") || !ResolveLive(id, &body, "immersed body")) {
         return false;
     }
     out->owner = ImmersedBodyOwner(body);
@@ -281,7 +265,7 @@ void RecordImmersed(const tImmersed_event& e) {
 // vertex when the model keeps its arrays. Every index is checked first.
 void VertexShadeBy(uint8_t* event, int sign) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t count = r.U16();
     r.Skip(6);
     if (count > kMost_shade_entries) {
@@ -295,7 +279,7 @@ void VertexShadeBy(uint8_t* event, int sign) {
         r.Skip(1);
     }
     tCar_spec* car = nullptr;
-    if (!Whole(r, "vertex shade") || (car = CarOf(id, "vertex shade")) == nullptr) {
+    if (!ReplayReadWhole(r, "vertex shade") || (car = CarOf(id, "vertex shade")) == nullptr) {
         return;
     }
     br_model* model = car->car_model_actor != nullptr ? car->car_model_actor->model : nullptr;
@@ -332,9 +316,9 @@ void PlayRawPayload(uint8_t* event, void (*play)(const uint8_t* payload, size_t 
 
 void ReplayFrameTime(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     uint32_t t = r.U32();
-    if (Whole(r, "frame time")) {
+    if (ReplayReadWhole(r, "frame time")) {
         gReplay_time = t;
     }
 }
@@ -344,13 +328,13 @@ void ReplaySound(uint8_t** event) {
         return;
     }
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int32_t pitch = static_cast<int32_t>(r.U32());
     br_vector3 position = r.Vector();
     int outlet_index = r.U16();
     uint32_t volume = r.U16();
     tSonk_outlet* outlet = OutletForIndex(outlet_index);
-    if (!Whole(r, "sound") || outlet == nullptr) {
+    if (!ReplayReadWhole(r, "sound") || outlet == nullptr) {
         return;
     }
     float rate = std::fabs(gReplay.rate);
@@ -372,14 +356,15 @@ void UnreplayModelGeometry(uint8_t** event, uint8_t*) { PlayRawPayload(*event, U
 
 void ReplayCarState(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_matrix34 m = r.Matrix();
     br_vector3 velocity = r.Vector();
     uint32_t speed = r.U16();
     uint32_t word = r.U16();
     uint32_t lights = r.U32();
     tCar_spec* car = nullptr;
-    if (!Whole(r, "car state") || (car = CarOf(id, "car state")) == nullptr || car->car_master_actor == nullptr) {
+    if (!ReplayReadWhole(r, "car state") || (car = CarOf(id, "car state")) == nullptr ||
+        car->car_master_actor == nullptr) {
         return;
     }
     car->car_master_actor->t.t.mat = m;
@@ -402,14 +387,14 @@ void ReplayCarState(uint8_t** event) {
 // The steering angle and the four wheel heights, by the writer's factors.
 void ReplayCarWheelValues(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int angle = static_cast<int16_t>(r.U16());
     int heights[4];
     for (int& h : heights) {
         h = static_cast<int8_t>(r.U8());
     }
     tCar_spec* car = nullptr;
-    if (!Whole(r, "wheel values") || (car = CarOf(id, "wheel values")) == nullptr) {
+    if (!ReplayReadWhole(r, "wheel values") || (car = CarOf(id, "wheel values")) == nullptr) {
         return;
     }
     car->anim_value_a = static_cast<float>(angle) / kAngle_factor;
@@ -422,9 +407,9 @@ void ReplayCarWheelValues(uint8_t** event) {
 // On: a part's models two-sided; off: the car's faces back to their sides.
 void ReplayCarModelFlags(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     uint32_t value = r.U16();
-    if (!Whole(r, "model flags")) {
+    if (!ReplayReadWhole(r, "model flags")) {
         return;
     }
     br_actor* actor = nullptr;
@@ -443,17 +428,17 @@ void UnreplayCarDamage(uint8_t** event, uint8_t*) { DamageBy(*event, -1); }
 
 void ReplaySpark(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_vector3 position = r.Vector();
     br_vector3 tail = r.Vector();
-    if (Whole(r, "spark")) {
+    if (ReplayReadWhole(r, "spark")) {
         SetSparkFromReplay(static_cast<int>(id), &position, &tail);
     }
 }
 
 void ReplayShrapnelSlot(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_vector3 position = r.Vector();
     int age = 0;
     br_material* material = nullptr;
@@ -463,7 +448,7 @@ void ReplayShrapnelSlot(uint8_t** event) {
         r.Skip(2);
         material_handle = r.U32();
     }
-    if (Whole(r, "shrapnel") && Resolve(material_handle, &material, "shrapnel")) {
+    if (ReplayReadWhole(r, "shrapnel") && Resolve(material_handle, &material, "shrapnel")) {
         SetShrapnelFromReplay(static_cast<int>(id), &position, age, material);
     }
 }
@@ -480,31 +465,31 @@ void ResetReplayScreenShake() { ResetScreenShake(); }
 
 void ReplayGrooveTransform(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int path_state = static_cast<int32_t>(r.U32());
     int object_state = static_cast<int32_t>(r.U32());
     float path_hold = r.F32();
     float object_hold = r.F32();
     br_matrix34 m = r.Matrix();
-    if (Whole(r, "groove transform")) {
+    if (ReplayReadWhole(r, "groove transform")) {
         ApplyGrooveReplayState(static_cast<int>(id), &m, path_state, object_state, path_hold, object_hold);
     }
 }
 
 void ReplayActorTransform(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     uint32_t actor_handle = r.U32();
     br_matrix34 m = r.Matrix();
     br_actor* actor = nullptr;
-    if (Whole(r, "actor transform") && ResolveLive(actor_handle, &actor, "actor transform")) {
+    if (ReplayReadWhole(r, "actor transform") && ResolveLive(actor_handle, &actor, "actor transform")) {
         MoveActorToTrackColumn(actor, &m);
     }
 }
 
 void ReplaySmokePuff(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_vector3 position;
     for (int i = 0; i < 3; i++) {
         position.v[i] =
@@ -513,14 +498,14 @@ void ReplaySmokePuff(uint8_t** event) {
     float size = static_cast<float>(r.U16()) / 1024.0f;
     float alpha = static_cast<float>(r.U8()) / 256.0f;
     int kind = r.U8();
-    if (Whole(r, "smoke puff")) {
+    if (ReplayReadWhole(r, "smoke puff")) {
         SetSmokePuffFromReplay(static_cast<int>(id), kind, &position, size, alpha);
     }
 }
 
 void ReplayOilSpill(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     br_matrix34 m = r.Matrix();
     float full_size = r.F32();
     float growth = r.F32();
@@ -529,21 +514,21 @@ void ReplayOilSpill(uint8_t** event) {
     uint32_t car_handle = r.U32();
     br_vector3 origin = r.Vector();
     tCar_spec* car = nullptr;
-    if (Whole(r, "oil spill") && Resolve(car_handle, &car, "oil spill")) {
+    if (ReplayReadWhole(r, "oil spill") && Resolve(car_handle, &car, "oil spill")) {
         SetOilSpillFromReplay(static_cast<int>(id), &m, full_size, growth, start_time, car, &origin);
     }
 }
 
 void ReplaySmokeColumn(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     tSmoke_column record = {};
     record.kind = static_cast<int32_t>(r.U32());
     uint32_t car = r.U32();
     uint32_t body = r.U32();
     uint32_t actor = r.U32();
     int life = r.U16();
-    if (Whole(r, "smoke column") && Resolve(car, &record.car, "smoke column") &&
+    if (ReplayReadWhole(r, "smoke column") && Resolve(car, &record.car, "smoke column") &&
         Resolve(body, &record.body, "smoke column") && Resolve(actor, &record.actor, "smoke column")) {
         SetSmokeColumnFromReplay(static_cast<int>(id & 0x3fff), &record, life, static_cast<int>(id >> 14));
     }
@@ -551,14 +536,14 @@ void ReplaySmokeColumn(uint8_t** event) {
 
 void ReplayFlamePiece(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int frame = static_cast<int16_t>(r.U16());
     r.Skip(2);
     float width = r.F32();
     float height = r.F32();
     float offset_x = r.F32();
     float offset_z = r.F32();
-    if (Whole(r, "flame")) {
+    if (ReplayReadWhole(r, "flame")) {
         SetFlameFromReplay(static_cast<int>(id), frame, width, height, offset_x, offset_z);
     }
 }
@@ -573,9 +558,9 @@ void UnreplayBodyWaterPlane(uint8_t** event, uint8_t* earlier) {
         return;
     }
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     tCollision_object* body = nullptr;
-    if (Whole(r, "water plane") && ResolveLive(id, &body, "water plane")) {
+    if (ReplayReadWhole(r, "water plane") && ResolveLive(id, &body, "water plane")) {
         body->surface_level = kNo_surface_level;
     }
 }
@@ -606,7 +591,7 @@ void UnreplaySkidMark(uint8_t** event, uint8_t* earlier) {
         return;
     }
     uint32_t id;
-    Payload(*event, &id);
+    ReplayPayload(*event, &id);
     HideSkidmark(static_cast<int>(id));
 }
 
@@ -621,10 +606,10 @@ void UnreplayActorRelink(uint8_t** event, uint8_t*) { RelinkTo(*event, 0); }
 
 void ReplayActorMatrixReset(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     uint32_t actor_handle = r.U32();
     br_actor* actor = nullptr;
-    if (Whole(r, "matrix reset") && ResolveLive(actor_handle, &actor, "matrix reset")) {
+    if (ReplayReadWhole(r, "matrix reset") && ResolveLive(actor_handle, &actor, "matrix reset")) {
         BrMatrix34Identity(&actor->t.t.mat);
     }
 }
@@ -634,7 +619,7 @@ void UnreplayCarModelSwap(uint8_t** event, uint8_t*) { ModelSwap(*event, 0); }
 
 void ReplayDebris(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     tExplosion e = {};
     e.start_time = static_cast<int32_t>(r.U32());
     e.frame_period = static_cast<int32_t>(r.U32());
@@ -652,7 +637,7 @@ void ReplayDebris(uint8_t** event) {
     for (uint32_t& f : frames) {
         f = r.U32();
     }
-    if (!Whole(r, "explosion") || !Resolve(attached, &e.attached_actor, "explosion") ||
+    if (!ReplayReadWhole(r, "explosion") || !Resolve(attached, &e.attached_actor, "explosion") ||
         !Resolve(sprite, &e.sprite, "explosion")) {
         return;
     }
@@ -673,16 +658,16 @@ void UnreplayPointOffset(uint8_t** event, uint8_t*) { PointOffsetBy(*event, -1.0
 
 void ReplayDroneRenderingEvent(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int shown = r.U16() != 0;
-    if (Whole(r, "drone rendering")) {
+    if (ReplayReadWhole(r, "drone rendering")) {
         ReplayDroneRendering(static_cast<int>(id), RunningBackwards() ? !shown : shown);
     }
 }
 
 void ReplayDronePhysicsMoveEvent(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     uint16_t speed = r.U16();
     uint16_t progress = r.U16();
     uint16_t radius = r.U16();
@@ -690,18 +675,18 @@ void ReplayDronePhysicsMoveEvent(uint8_t** event) {
     for (uint16_t& p : packed) {
         p = r.U16();
     }
-    if (Whole(r, "drone move")) {
+    if (ReplayReadWhole(r, "drone move")) {
         ReplayDronePhysicsMove(static_cast<int>(id), speed, progress, radius, packed);
     }
 }
 
 void ReplayDroneControlledMoveEvent(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int section = static_cast<int32_t>(r.U32());
     uint16_t speed = r.U16();
     uint16_t distance = r.U16();
-    if (Whole(r, "drone path move")) {
+    if (ReplayReadWhole(r, "drone path move")) {
         ReplayDroneControlledMove(static_cast<int>(id), section, speed, distance);
     }
 }
@@ -709,11 +694,11 @@ void ReplayDroneControlledMoveEvent(uint8_t** event) {
 // Backwards the opposite of what was recorded.
 void ReplayOpponentMaterialised(uint8_t** event) {
     uint32_t id;
-    tPipe_reader r = Payload(*event, &id);
+    tPipe_reader r = ReplayPayload(*event, &id);
     int materialised = r.U16() != 0;
     tCar_spec* car = nullptr;
     tOpponent_spec* spec = nullptr;
-    if (!Whole(r, "opponent shown") || !ResolveLive(id, &car, "opponent shown") ||
+    if (!ReplayReadWhole(r, "opponent shown") || !ResolveLive(id, &car, "opponent shown") ||
         (spec = GetOpponentSpecOfCar(car)) == nullptr) {
         return;
     }
@@ -724,21 +709,21 @@ void ReplayOpponentMaterialised(uint8_t** event) {
 // the actor hidden, faces taken out, a decal slot put in, a texture level.
 void SmashPieceShown(uint8_t* event, int direction) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t index = r.U32();
-    if (Whole(r, "smash piece") && index <= 9999) {
+    if (ReplayReadWhole(r, "smash piece") && index <= 9999) {
         ReplaySmashPieceShown((int)index, direction);
     }
 }
 
 void SmashActorState(uint8_t* event, int direction) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t old_handle = r.U32(), new_handle = r.U32();
     br_actor* actor = nullptr;
     br_model* old_model = nullptr;
     br_model* new_model = nullptr;
-    if (Whole(r, "smash actor") && ResolveLive(id, &actor, "smash actor") &&
+    if (ReplayReadWhole(r, "smash actor") && ResolveLive(id, &actor, "smash actor") &&
         Resolve(old_handle, &old_model, "smash actor") && Resolve(new_handle, &new_model, "smash actor")) {
         ReplaySmashActorState(actor, old_model, new_model, direction);
     }
@@ -746,7 +731,7 @@ void SmashActorState(uint8_t* event, int direction) {
 
 void SmashFaces(uint8_t* event, int direction) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t material_handle = r.U32(), count = r.U32();
     // The writer keeps a list within the 16384-byte scratch block.
     if (count > 2047) {
@@ -759,7 +744,7 @@ void SmashFaces(uint8_t* event, int direction) {
     }
     br_model* model = nullptr;
     br_material* material = nullptr;
-    if (Whole(r, "smash faces") && ResolveLive(id, &model, "smash faces") &&
+    if (ReplayReadWhole(r, "smash faces") && ResolveLive(id, &model, "smash faces") &&
         Resolve(material_handle, &material, "smash faces")) {
         ReplaySmashFaces(model, (int)count, faces.data(), material, direction);
     }
@@ -767,22 +752,22 @@ void SmashFaces(uint8_t* event, int direction) {
 
 void SmashActorReattach(uint8_t* event, int direction) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t slot = r.U32();
-    if (Whole(r, "smash decal") && slot < kDecal_actor_count) {
+    if (ReplayReadWhole(r, "smash decal") && slot < kDecal_actor_count) {
         ReplaySmashActorReattach((int)slot, direction);
     }
 }
 
 void SmashMaterial(uint8_t* event, int direction) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     uint32_t car_handle = r.U32(), old_handle = r.U32(), new_handle = r.U32();
     br_material* material = nullptr;
     tCar_spec* car = nullptr;
     br_pixelmap* old_map = nullptr;
     br_pixelmap* new_map = nullptr;
-    if (Whole(r, "smash material") && ResolveLive(id, &material, "smash material") &&
+    if (ReplayReadWhole(r, "smash material") && ResolveLive(id, &material, "smash material") &&
         Resolve(car_handle, &car, "smash material") && Resolve(old_handle, &old_map, "smash material") &&
         Resolve(new_handle, &new_map, "smash material")) {
         ReplaySmashMaterial(material, car, old_map, new_map, direction);
@@ -792,11 +777,11 @@ void SmashMaterial(uint8_t* event, int direction) {
 // A recorded throw of shrapnel: its entry by handle and its arguments whole.
 void SmashShrapnel(uint8_t* event, int direction) {
     uint32_t id;
-    tPipe_reader r = Payload(event, &id);
+    tPipe_reader r = ReplayPayload(event, &id);
     tPipe_reader bytes = r.Sub(sizeof(tPiped_smash_pieces));
     tPiped_smash_pieces record;
     tShrapnel_spec* shrapnel = nullptr;
-    if (Whole(r, "smash shrapnel") && ResolveLive(id, &shrapnel, "smash shrapnel")) {
+    if (ReplayReadWhole(r, "smash shrapnel") && ResolveLive(id, &shrapnel, "smash shrapnel")) {
         std::memcpy(&record, bytes.data + bytes.at, sizeof(record));
         ReplaySmashPieces(GameClockMs(), shrapnel, &record, direction);
     }
