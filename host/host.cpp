@@ -64,6 +64,8 @@ void HostShutdown() {
     HostFramesFlushCaptures();
     HostAudioClose();
     HostBackend().stop();
+    // A host started again hears none of the events the last one left.
+    HostClearEventQueue();
     gHost_window.exists = 0;
     gHost_window.foreground = 0;
     gInitialised = 0;
