@@ -176,14 +176,16 @@ TEST(NetworkGameTest, AHostAndTwoClientsMeetInNetSyncRaceATagGameToItsEndAndAgre
     }
     EXPECT_EQ(winners, 1);
     // Every summary lists the same totals: each played one race, the winner
-    // first with its 20 points, the two others tied at no time held
-    // sharing the second place's 15.
+    // first with its 20 points, the second place's 15 next; the third has
+    // 12, or 15 when the two never held the role and share the second place
+    // (who touches whom in the race is not in step between processes).
     std::vector<std::string> totals = LinesOf(host_log, "NetworkSummary:");
     ASSERT_EQ(totals.size(), 3u);
     EXPECT_EQ(totals[0], "NetworkSummary: 1 " + winner + " played 1 won 1 points 20");
-    for (int r = 1; r < kPlayers; r++) {
-        EXPECT_NE(totals[r].find(" played 1 won 0 points 15"), std::string::npos) << totals[r];
-    }
+    EXPECT_NE(totals[1].find(" played 1 won 0 points 15"), std::string::npos) << totals[1];
+    EXPECT_TRUE(totals[2].find(" played 1 won 0 points 15") != std::string::npos ||
+                totals[2].find(" played 1 won 0 points 12") != std::string::npos)
+        << totals[2];
     for (int k = 1; k < kPlayers; k++) {
         EXPECT_EQ(LinesOf(ReadAll(folders[k].path() + "/log.txt"), "NetworkSummary:"), totals) << names[k];
     }
