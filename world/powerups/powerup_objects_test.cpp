@@ -169,6 +169,28 @@ TEST_F(PowerupObjectsTest, AMineMessageIsDroppedWhenShortFromNoCarOrOutOfItsTabl
     gNumber_of_powerups = saved_count;
 }
 
+// A tail built again with fewer links puts its ball on a body that was a
+// link: each body takes the shape its place asks for (the ball's sphere was
+// written into the link's box before).
+TEST_F(PowerupObjectsTest, ATailBuiltAgainShorterGivesItsBallASphere) {
+    br_model* link = BrModelAllocate("LINK", 0, 0);
+    br_model* ball = BrModelAllocate("BALL", 0, 0);
+    link->bounds = br_bounds3{{{-0.02f, -0.02f, 0.0f}}, {{0.02f, 0.02f, 0.12f}}};
+    ball->bounds = Box(0.06f);
+    BuildTail(link, ball, 5);
+    DisposeTail();
+    BuildTail(link, ball, 3);
+    ASSERT_EQ(TailLinkCount(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(TailBody(i)->shapes->type, i == 2 ? kShape_sphere : kShape_box) << i;
+    }
+    auto* sphere = reinterpret_cast<tCollision_shape_sphere*>(TailBody(2)->shapes);
+    EXPECT_FLOAT_EQ(sphere->radius, 0.06f);
+    DisposeTail();
+    BrModelFree(link);
+    BrModelFree(ball);
+}
+
 TEST_F(PowerupObjectsTest, ASecondAttachTailFailsWithoutTrace) {
     br_model* link = BrModelAllocate("LINK", 0, 0);
     br_model* ball = BrModelAllocate("BALL", 0, 0);

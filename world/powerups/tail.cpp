@@ -52,7 +52,14 @@ float LinkLength(const br_model* model) {
 }
 
 void BoxBody(tCollision_object* body, br_actor* actor, br_model* model, float mass, int ball) {
+    // A body keeps its shape from an earlier build only when it is of the
+    // kind asked for (the ball's place moves with the link count).
     tCollision_shape* shape = body->shapes;
+    const int32_t kind = ball ? kShape_sphere : kShape_box;
+    if (shape != nullptr && (shape->type != kind || shape->next != nullptr)) {
+        PRAXFreeShapeList(shape);
+        shape = nullptr;
+    }
     if (shape == nullptr) {
         shape = ball ? PRAXNewSphereShape(kMem_collision_shape) : PRAXNewBoxShape(kMem_collision_shape);
     }
