@@ -123,6 +123,23 @@ class PedFigureTest : public BipedTest {
         AddToWorld(model);
         return model;
     }
+    // The spawn list's pedestrians created on one small triangle of the
+    // material at the origin.
+    void SpawnOnSpot(br_material* material) {
+        br_model* spot = BrModelAllocate("SPOT", 3, 1);
+        BrVector3Set(&spot->vertices[0].p, -0.1f, 0.0f, -0.1f);
+        BrVector3Set(&spot->vertices[1].p, 0.0f, 0.0f, 0.1f);
+        BrVector3Set(&spot->vertices[2].p, 0.1f, 0.0f, -0.1f);
+        for (int k = 0; k < 3; k++) {
+            spot->faces[0].vertices[k] = (br_uint16)k;
+        }
+        spot->faces[0].material = material;
+        BrModelUpdate(spot, BR_MODU_ALL);
+        BrModelAdd(spot);
+        models_.push_back(spot);
+        CreatePedestrian(&spot->faces[0], spot);
+        TrimPedestrianArray();
+    }
     void AddToWorld(br_model* model) {
         if (gTrack_accessories_actor == nullptr) {
             gTrack_accessories_actor = BrActorAllocate(BR_ACTOR_NONE, nullptr);

@@ -52,19 +52,7 @@ class PedHitTest : public PedFigureTest {
     }
     void Make(int count) {
         Spawns("1\n" + std::string(kerb_->identifier) + "\n0\n0\n-" + std::to_string(count) + "\n0\n0\n");
-        br_model* spot = BrModelAllocate("SPOT", 3, 1);
-        BrVector3Set(&spot->vertices[0].p, -0.1f, 0.0f, -0.1f);
-        BrVector3Set(&spot->vertices[1].p, 0.0f, 0.0f, 0.1f);
-        BrVector3Set(&spot->vertices[2].p, 0.1f, 0.0f, -0.1f);
-        for (int k = 0; k < 3; k++) {
-            spot->faces[0].vertices[k] = (br_uint16)k;
-        }
-        spot->faces[0].material = kerb_;
-        BrModelUpdate(spot, BR_MODU_ALL);
-        BrModelAdd(spot);
-        models_.push_back(spot);
-        CreatePedestrian(&spot->faces[0], spot);
-        TrimPedestrianArray();
+        SpawnOnSpot(kerb_);
         if (!grounded_) {
             Ground("FLOOR", 0, 0, 0, 60, floor_);
             grounded_ = true;
