@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "ai/ai.h"
 #include "ai/opponent_records.h"
@@ -15,6 +16,7 @@
 #include "game/headup.h"
 #include "host/host.h"
 #include "kit/kit.h"
+#include "network/net_internal.h"
 #include "network/network.h"
 #include "physics/non_car_spec.h"
 #include "physics/prax.h"
@@ -408,8 +410,6 @@ class WatchTest : public CameraTest {
         game_ = {};
         gNet_current_game = &game_;
         gNet_special_player = -1;
-        gNet_watching_requests = 0;
-        gNet_watching_request_id = -1;
         gWatch_others = 0;
         gWatch_index = -1;
         gWatch_cycle_index = -1;
@@ -439,6 +439,10 @@ class WatchTest : public CameraTest {
         gNet_player_count = 0;
         gNet_current_game = nullptr;
         gNet_mode = 0;
+        NetClearGuarantees();
+        NetFreeMessages();
+        gThis_net_player_index = 0;
+        gThis_net_player_id = 0;
         CameraTest::TearDown();
     }
     // The text shown in a slot of the kind, or "" when none.
@@ -449,6 +453,35 @@ class WatchTest : public CameraTest {
             }
         }
         return "";
+    }
+
+    // This machine as a client, listed last without a car, asking the host
+    // (player 0).
+    void JoinAsClient() {
+        gNet_mode = eNet_mode_client;
+        tNet_player& me = gNet_players[gNet_player_count];
+        me.id = 100 + gNet_player_count;
+        me.ranking = 99;
+        gThis_net_player_index = gNet_player_count;
+        gThis_net_player_id = me.id;
+        gNet_player_count++;
+    }
+    // The ids of the watching contents queued for the host, each one
+    // guaranteed (its number follows it).
+    static std::vector<int> WatchRequests() {
+        std::vector<int> ids;
+        const tNet_message* batch = gNet_players[0].batch;
+        int end = batch != nullptr ? NetMessageLength(batch) : 0;
+        for (int at = 24; at + 2 <= end && batch->bytes[at] >= 2; at += batch->bytes[at]) {
+            const uint8_t* c = batch->bytes + at;
+            if (c[1] != eNet_watching) {
+                continue;
+            }
+            EXPECT_EQ(c[0], 8);
+            EXPECT_TRUE(at + 8 + 2 <= end && c[8 + 1] == eNet_guarantee_number);
+            ids.push_back(static_cast<int>(c[4] | c[5] << 8 | c[6] << 16 | static_cast<uint32_t>(c[7]) << 24));
+        }
+        return ids;
     }
 
     TestCar others_[kOthers];
@@ -481,23 +514,22 @@ TEST_F(WatchTest, AHostWatchesTheNextPlayersCarAndShowsTheName) {
     EXPECT_EQ(HeadupText(4), "Player3");
     WatchNextCar();
     EXPECT_EQ(gViewed_car, &gSelf_car);
-    EXPECT_EQ(gNet_watching_requests, 0);
+    EXPECT_EQ(NetGuaranteeCount(), 0);  // nothing asked of anybody
 }
 
 TEST_F(WatchTest, AClientAsksTheHostOnceUntilTheAnswerComes) {
-    gNet_mode = eNet_mode_client;
+    JoinAsClient();
     WatchNextCar();
     WatchNextCar();  // the answer is awaited: nothing
-    EXPECT_EQ(gNet_watching_requests, 1);
-    EXPECT_EQ(gNet_watching_request_id, 101);
+    EXPECT_EQ(WatchRequests(), std::vector<int>{101});
+    EXPECT_EQ(gNet_players[gThis_net_player_index].watched_id, 101);
     EXPECT_EQ(gViewed_car, &gSelf_car);
     FindCarInNetGameToWatch(101);
     EXPECT_EQ(gViewed_car, &others_[0]);
     FindCarInNetGameToWatch(101);  // reported again with each car state: stays
     EXPECT_EQ(gViewed_car, &others_[0]);
     WatchNextCar();
-    EXPECT_EQ(gNet_watching_requests, 2);
-    EXPECT_EQ(gNet_watching_request_id, 102);
+    EXPECT_EQ(WatchRequests(), (std::vector<int>{101, 102}));
     FindCarInNetGameToWatch(999);  // no such player
     EXPECT_EQ(gViewed_car, &others_[0]);
 }
@@ -597,7 +629,7 @@ TEST_F(CameraTest, TheThreeDistanceLimitsTakeTheOneValue) {
 }
 
 TEST_F(WatchTest, AfterTheRaceAClientAsksForTheLeaderOnce) {
-    gNet_mode = eNet_mode_client;
+    JoinAsClient();
     game_.type = 0;
     gRace_over_time = 5000;
     gRace_start_time = PDGetMilliseconds();
@@ -606,12 +638,11 @@ TEST_F(WatchTest, AfterTheRaceAClientAsksForTheLeaderOnce) {
     for (int i = 0; i < 5; i++) {
         UpdateCamera(&gSelf_car, 100);
     }
-    EXPECT_EQ(gNet_watching_requests, 1);
-    EXPECT_EQ(gNet_watching_request_id, 103);
+    EXPECT_EQ(WatchRequests(), std::vector<int>{103});
     FindCarInNetGameToWatch(103);
     EXPECT_EQ(gViewed_car, &others_[2]);
     UpdateCamera(gViewed_car, 100);
-    EXPECT_EQ(gNet_watching_requests, 1);
+    EXPECT_EQ(WatchRequests(), std::vector<int>{103});
 }
 
 // The free camera at the origin looking along -z, 100 to its far plane.

@@ -7,6 +7,7 @@
 
 #include "cars/car.h"
 #include "cars/crush.h"
+#include "game/camera.h"
 #include "network/net_internal.h"
 #include "network/net_non_car_state.h"
 #include "network/net_physics_pack.h"
@@ -300,7 +301,9 @@ void NetSendCarState(uint32_t physics_time) {
                 }
                 continue;
             }
-            if (recipient->car != nullptr && DistanceBetween(car, recipient->car) >= (float)kNet_distant_range) {
+            // The car a player watches goes to him whole wherever it is.
+            if (recipient->watched_id != owner->id && recipient->car != nullptr &&
+                DistanceBetween(car, recipient->car) >= (float)kNet_distant_range) {
                 SendDistantCar(car, owner->id, recipient->id);
                 continue;
             }
@@ -396,6 +399,8 @@ void NetReceiveCarState(const uint8_t* c, int sender_id) {
         return;
     }
     exchange->state_time = time;
+    tNet_player* me = NetPlayerFromID(gThis_net_player_id);
+    if (me != nullptr && me->watched_id == id) FindCarInNetGameToWatch(id);
     if (own) {
         if (car->crush_data != nullptr) car->crush_data->net_counters[1] = Get16(c + 48);
         if (body_time > exchange->body_time) {
@@ -449,6 +454,32 @@ void NetReceiveDistantCar(const uint8_t* c) {
     TakeDamageClock(car, Get32(c + 16));
 }
 
+void NetSendWatching(int player_id) {
+    if (gNet_mode == eNet_mode_none) return;
+    tNet_player* me = NetPlayerFromID(gThis_net_player_id);
+    if (me != nullptr) me->watched_id = player_id;
+    tNet_message* message = NetBuildGuaranteedMessage(eNet_watching, 0);
+    if (message == nullptr) return;
+    tNet_writer writer = NetContentsWriter(NetMessageContents(message));
+    writer.Zeros(2);
+    writer.S32(player_id);
+    NetGuaranteeToHost(message, nullptr);
+}
+
+void NetReceiveWatching(const uint8_t* c, int sender_id) {
+    tByte_reader reader = NetContentsReader(c);
+    reader.Skip(2);
+    int id = reader.S32();
+    tNet_player* sender = NetPlayerFromID(sender_id);
+    if (reader.fault || sender == nullptr || NetPlayerFromID(id) == nullptr) {
+        DebugPrintf("Net: dropped a watching contents from %d", sender_id);
+        return;
+    }
+    sender->watched_id = id;
+    // His own car: a body time the host has moved sends it back to him.
+    if (id == sender_id) NetSetCarBodyTime(id, NetCarBodyTime(id) + kNet_watch_own_step);
+}
+
 void NetResetCarStates() {
     gExchange_count = 0;
     gSend_clock = 0;
@@ -483,6 +514,9 @@ void NetReceivedOtherContents(int type, const tNet_contents* contents, int sende
         break;
     case eNet_distant_car:
         if (gNet_mode == eNet_mode_client) NetReceiveDistantCar(contents);
+        break;
+    case eNet_watching:
+        if (gNet_mode == eNet_mode_host) NetReceiveWatching(contents, sender_id);
         break;
     default: break;
     }

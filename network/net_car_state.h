@@ -35,6 +35,7 @@ enum {
     kNet_send_period = 80,
     kNet_distant_range = 40,
     kNet_extension_travel = 30,
+    kNet_watch_own_step = 40,
 };
 
 // The client's send cycle (NetSendCarState calls it on a client).
@@ -48,6 +49,9 @@ void NetReceiveDistantCar(const uint8_t* contents);
 // The host takes a client's crush acknowledgement (type 42): each car whose
 // sequence number it confirms stops sending him its crush data.
 void NetReceiveCrushAck(const uint8_t* contents, int sender_id);
+// The host takes a client's watching contents (type 47): the id of the
+// player whose car he watches; his own car moves its body time on by 40 ms.
+void NetReceiveWatching(const uint8_t* contents, int sender_id);
 // Forgets the send clock and the states kept per player; the per-race
 // reset forgets the states alone (each race's physics clock starts again).
 void NetResetCarStates();

@@ -324,24 +324,30 @@ TEST_F(NetCarStateTest, CrushDataRepeatsUntilThePlayerConfirmsIt) {
     for (int i = 0; i < 3; i++) gNet_players[i].car = nullptr;
 }
 
-TEST_F(NetCarStateTest, AClientsAcknowledgementHoldsAnEntryForEveryOtherPlayer) {
-    tNet_test_peer host, other;
-    host.Open(2);
-    other.Open(3);
+// This machine as a client of the host peer, listed second, the other
+// peer third.
+void JoinAsClient(tNet_test_peer* host, tNet_test_peer* other) {
     static tNet_game_details game;
     game = {};
-    game.address = host.address;
+    game.address = host->address;
     gNet_current_game = &game;
     gNet_mode = eNet_mode_client;
     gThis_net_player_id = PDNetExtractPlayerID();
     tNet_player players[3] = {};
-    players[0].address = host.address;
-    players[0].id = host.id;
+    players[0].address = host->address;
+    players[0].id = host->id;
     players[1].address = *PDNetLocalAddress();
     players[1].id = gThis_net_player_id;
-    players[2].address = other.address;
-    players[2].id = other.id;
+    players[2].address = other->address;
+    players[2].id = other->id;
     NetPlayersChanged(3, players);
+}
+
+TEST_F(NetCarStateTest, AClientsAcknowledgementHoldsAnEntryForEveryOtherPlayer) {
+    tNet_test_peer host, other;
+    host.Open(2);
+    other.Open(3);
+    JoinAsClient(&host, &other);
     auto car = CarAt(0);
     gNet_players[1].car = car.get();
     NetSendOwnCarState(80);
@@ -359,6 +365,200 @@ TEST_F(NetCarStateTest, AClientsAcknowledgementHoldsAnEntryForEveryOtherPlayer) 
     EXPECT_EQ((int)Le32(ack, 20), other.id);
     gNet_players[1].car = nullptr;
     gNet_current_game = nullptr;
+}
+
+// A watching contents from a sender naming a player, its payload as sent.
+std::vector<uint8_t> Watching(int id) {
+    std::vector<uint8_t> contents = NetTestContents(eNet_watching, {});
+    tNet_writer writer(contents.data(), 4, contents.size());
+    writer.S32(id);
+    return contents;
+}
+
+// Every contents of type peer was sent, whole.
+std::vector<std::vector<uint8_t>> ContentsOf(tNet_test_peer* peer, int type) {
+    NetFlushBatches();
+    std::vector<std::vector<uint8_t>> got;
+    for (const auto& d : peer->Take()) {
+        for (size_t at = 24; at + 2 <= d.size() && d[at] >= 2; at += d[at]) {
+            if (d[at + 1] == type) got.emplace_back(d.begin() + (long)at, d.begin() + (long)(at + d[at]));
+        }
+    }
+    return got;
+}
+
+TEST_F(NetCarStateTest, AClientAsksTheHostGuaranteedForTheCarItWatches) {
+    tNet_test_peer host, other;
+    host.Open(2);
+    other.Open(3);
+    JoinAsClient(&host, &other);
+    NetSendWatching(other.id);
+    EXPECT_EQ(gNet_players[1].watched_id, other.id);
+    EXPECT_EQ(NetGuaranteeCount(), 1);
+    NetFlushBatches();
+    auto got = host.Take();
+    ASSERT_EQ(got.size(), 1u);
+    const std::vector<uint8_t>& d = got[0];
+    ASSERT_EQ(d.size(), 24u + 8 + 4);
+    EXPECT_EQ(Le16(d, 20), 2);
+    EXPECT_EQ(d[24], 8);
+    EXPECT_EQ(d[25], eNet_watching);
+    EXPECT_EQ((int)Le32(d, 28), other.id);
+    EXPECT_EQ(d[33], eNet_guarantee_number);
+    EXPECT_TRUE(ContentsOf(&other, eNet_watching).empty());
+    gNet_current_game = nullptr;
+}
+
+TEST_F(NetCarStateTest, TheHostRecordsWhoseCarAClientWatchesWhileARaceRuns) {
+    tNet_test_peer a, b;
+    a.Open(2);
+    b.Open(3);
+    HostWith({&a, &b});
+    // As a client sends it: guaranteed, its number behind it.
+    auto request = [&](uint8_t number) {
+        std::vector<uint8_t> guarantee = NetTestContents(eNet_guarantee_number, {});
+        guarantee[2] = number;
+        return NetTestDatagram(a.id, {Watching(b.id), guarantee}, 255);
+    };
+    gRace_in_progress = 0;
+    a.Send(request(1));
+    NetReceiveMessages();
+    EXPECT_EQ(gNet_players[1].watched_id, 0) << "no race runs";
+    ContentsOf(&a, eNet_acknowledge);
+    gRace_in_progress = 1;
+    a.Send(request(2));
+    NetReceiveMessages();
+    EXPECT_EQ(gNet_players[1].watched_id, b.id);
+    EXPECT_EQ(gNet_players[2].watched_id, 0);
+    EXPECT_EQ(NetCarBodyTime(b.id), 0u) << "another's car keeps its time";
+    EXPECT_EQ(NetCarBodyTime(a.id), 0u);
+    // Acknowledged like any guaranteed contents.
+    auto acks = ContentsOf(&a, eNet_acknowledge);
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(Le16(acks[0], 2), 2);
+}
+
+// Watching one's own car moves its body time on, so that the host sends it
+// back to him with the next cycle.
+TEST_F(NetCarStateTest, WatchingOnesOwnCarBringsItsStateBack) {
+    tNet_test_peer a;
+    a.Open(2);
+    HostWith({&a});
+    auto host_car = CarAt(0.0f), a_car = CarAt(5.0f);
+    gNet_players[0].car = host_car.get();
+    gNet_players[1].car = a_car.get();
+    auto sent = CarAt(6.0f);
+    uint8_t b[256];
+    NetBuildCarState(sent.get(), a.id, 400, b);
+    NetReceiveCarState(b, a.id);
+    ASSERT_EQ(NetCarBodyTime(a.id), 400u);
+    NetSendCarState(480);
+    EXPECT_EQ(ContentsOf(&a, eNet_car_state).size(), 1u) << "the host's car only";
+    NetReceiveWatching(Watching(a.id).data(), a.id);
+    EXPECT_EQ(gNet_players[1].watched_id, a.id);
+    EXPECT_EQ(NetCarBodyTime(a.id), 440u);
+    NetSendCarState(560);
+    auto states = ContentsOf(&a, eNet_car_state);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ((int)Le32(states[1], 4), a.id);
+    EXPECT_EQ(Le32(states[1], 20), 440u);
+    gNet_players[0].car = gNet_players[1].car = nullptr;
+}
+
+// Far cars go short, but the one a player watches goes whole.
+TEST_F(NetCarStateTest, TheCarAPlayerWatchesGoesToHimWhole) {
+    tNet_test_peer a, b;
+    a.Open(2);
+    b.Open(3);
+    HostWith({&a, &b});
+    auto host_car = CarAt(0.0f), a_car = CarAt(1.0f), b_car = CarAt(100.0f);
+    gNet_players[0].car = host_car.get();
+    gNet_players[1].car = a_car.get();
+    gNet_players[2].car = b_car.get();
+    int host = gNet_players[0].id;
+    using R = std::vector<std::pair<int, int>>;
+    NetSendCarState(80);
+    NetFlushBatches();
+    EXPECT_EQ(Received(&a), (R{{16, host}, {45, b.id}}));
+    Received(&b);
+    NetReceiveWatching(Watching(b.id).data(), a.id);
+    NetSendCarState(160);
+    NetFlushBatches();
+    EXPECT_EQ(Received(&a), (R{{16, host}, {16, b.id}}));
+    EXPECT_EQ(Received(&b), (R{{45, host}, {45, a.id}}));
+    gNet_players[0].car = gNet_players[1].car = gNet_players[2].car = nullptr;
+}
+
+// On a client each state of the car it watches goes to the camera.
+TEST_F(NetCarStateTest, AClientViewsTheWatchedCarWhenItsStateArrives) {
+    tNet_test_peer host, other;
+    host.Open(2);
+    other.Open(3);
+    JoinAsClient(&host, &other);
+    gRace_in_progress = 1;
+    auto host_car = CarAt(0.0f), own_car = CarAt(3.0f), other_car = CarAt(6.0f);
+    gNet_players[0].car = host_car.get();
+    gNet_players[1].car = own_car.get();
+    gNet_players[2].car = other_car.get();
+    tCar_spec* viewed = gViewed_car;
+    gViewed_car = own_car.get();
+    NetSendWatching(other.id);
+    auto sent = CarAt(7.0f);
+    uint8_t b[256];
+    NetBuildCarState(sent.get(), host.id, 80, b);
+    NetReceiveCarState(b, host.id);
+    EXPECT_EQ(gViewed_car, own_car.get()) << "not the watched car";
+    NetBuildCarState(sent.get(), other.id, 80, b);
+    NetReceiveCarState(b, host.id);
+    EXPECT_EQ(gViewed_car, other_car.get());
+    gViewed_car = viewed;
+    for (int i = 0; i < 3; i++) gNet_players[i].car = nullptr;
+    gNet_current_game = nullptr;
+}
+
+TEST_F(NetCarStateTest, BadWatchingContentsChangeNothing) {
+    tNet_test_peer a, b, stranger;
+    a.Open(2);
+    b.Open(3);
+    stranger.Open(4);
+    HostWith({&a, &b});
+    gRace_in_progress = 1;
+    std::vector<uint8_t> short_one = {4, eNet_watching, 0, 0};
+    std::vector<uint8_t> cut_id = Watching(a.id);
+    cut_id[0] = 6;
+    struct {
+        const char* what;
+        std::vector<uint8_t> contents;
+        int sender;
+        tNet_test_peer* from;  // the socket it comes through; null: to the receiver
+    } cases[] = {
+        {"names no player", Watching(12345), a.id, &a},
+        {"names no player, directly", Watching(-1), a.id, nullptr},
+        {"short", short_one, a.id, nullptr},
+        {"id cut short", cut_id, a.id, nullptr},
+        {"short datagram", short_one, a.id, &a},
+        {"sender not in the game", Watching(a.id), stranger.id, &stranger},
+        {"sender not in the game, directly", Watching(a.id), stranger.id, nullptr},
+        {"another's id from the sender's address", Watching(a.id), b.id, &a},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < gNet_player_count; i++) gNet_players[i].watched_id = 0;
+        NetSetCarBodyTime(a.id, 400);
+        if (c.from != nullptr) {
+            c.from->Send(NetTestDatagram(c.sender, {c.contents}));
+            NetReceiveMessages();
+        } else {
+            NetReceiveWatching(c.contents.data(), c.sender);
+        }
+        for (int i = 0; i < gNet_player_count; i++) EXPECT_EQ(gNet_players[i].watched_id, 0) << c.what << " " << i;
+        EXPECT_EQ(NetCarBodyTime(a.id), 400u) << c.what;
+    }
+    // A client takes no watching contents: only the host sends states.
+    gNet_mode = eNet_mode_client;
+    a.Send(NetTestDatagram(a.id, {Watching(a.id)}));
+    NetReceiveMessages();
+    EXPECT_EQ(gNet_players[1].watched_id, 0);
+    EXPECT_EQ(NetCarBodyTime(a.id), 400u);
 }
 
 }  // namespace

@@ -133,10 +133,6 @@ void NetSendGameEventToEverybody(int kind, int value_1, int value_2, int value_3
 // Asks the host, guaranteed, for the car of the player with that id to
 // watch; the answer comes back through FindCarInNetGameToWatch.
 void NetSendWatching(int player_id);
-// Kept by the send until the message layer exists: the requests made and
-// the id last asked for.
-extern int gNet_watching_requests;
-extern int gNet_watching_request_id;
 
 // A body tree's packed physics state (its size, -1 when room is too small),
 // the size it packs to, and unpacked into a body tree (target 2: its
