@@ -2,6 +2,8 @@
 #ifndef AI_AI_H
 #define AI_AI_H
 
+#include <cstdint>
+
 #include "kit/maths.h"
 #include "platform/packed_file.h"
 
@@ -129,5 +131,13 @@ int ZorevuPed(tPedestrian* pedestrian, float damage, int survive_move, int death
 // After the track's accessories or volumes changed: the pedestrians'
 // cached ground faces let go.
 void FlushPedFaceCaches();
+// Each physics step: the spin of every loose limb in the physics is
+// braked by its own square (never past zero).
+void SpinPedBodies();
+struct tBoner_actor;
+// The skeleton's pose hook while the twitch factor is not 0: a dead figure
+// lying dead jitters each joint angle by -30..30 in a frame whose game
+// clock moved on.
+void TwitchDeadPed(tBoner_actor* actor, uint8_t angles[3]);
 
 #endif

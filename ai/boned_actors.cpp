@@ -71,6 +71,11 @@ void PoseLimb(tBoner_actor* actor, int bone, const uint8_t angles[3]) {
     *GetBonedActorBoneMatrix(actor, bone) = m;
 }
 
+bool PoseHookOn() {
+    const tBoner_callbacks& c = gBoner_callbacks;
+    return c.pose_limb != nullptr && c.pose_factor != nullptr && *c.pose_factor != 0.0f;
+}
+
 bool LimbsPosable(const tBoner_actor* actor) { return actor->actor_set >= 0 || actor->override != nullptr; }
 
 void FillTransition(tBoner_actor* actor, tBoner_transition* t, const tBoner_move* old_move, int old_frame,
@@ -393,7 +398,14 @@ void PoseBonedActor(tBoner_actor* actor, int mode, int root_motion) {
         if (BoneDetached(actor, b) || BoneDetached(actor, form->bones[b].parent)) {
             continue;
         }
-        PoseLimb(actor, b, FrameAngles(move, frame, b));
+        const uint8_t* angles = FrameAngles(move, frame, b);
+        uint8_t changed[3];
+        if (PoseHookOn()) {
+            std::memcpy(changed, angles, sizeof(changed));
+            gBoner_callbacks.pose_limb(actor, changed);
+            angles = changed;
+        }
+        PoseLimb(actor, b, angles);
     }
 }
 

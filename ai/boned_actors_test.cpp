@@ -2,8 +2,11 @@
 // posing, facing and placing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "ai/skeleton_test_support.h"
 #include "kit/diag.h"
@@ -261,6 +264,72 @@ TEST_F(BonedActorsTest, FacingTurnsThePlacementAndTheStepsOnASlope) {
                            GetBonedActorMatrix(actor_)->m[r][2]}};
         EXPECT_NEAR(BrVector3Length(&row), 1.0f, 1e-5f);
     }
+}
+
+// What the pose hook saw; it hands back the angles it is given to hand.
+struct tPose_hook_calls {
+    std::vector<std::array<uint8_t, 3>> seen;
+    std::vector<std::array<uint8_t, 3>> given;
+};
+tPose_hook_calls gPose_hook_calls;
+
+TEST_F(BonedActorsTest, ThePoseHookChangesTheLimbAnglesOnlyWhileItsFactorIsNotZero) {
+    Walk();
+    const tBoner_move* move = actor_->personality->form->moves[actor_->move].move;
+    auto limbs = [this] {
+        return std::array<br_matrix34, 2>{*GetBonedActorBoneMatrix(actor_, 1), *GetBonedActorBoneMatrix(actor_, 2)};
+    };
+    auto same = [](const std::array<br_matrix34, 2>& a, const std::array<br_matrix34, 2>& b) {
+        return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
+    };
+    // The limbs posed from frames 0 and 1 with no hook.
+    actor_->frame = 1;
+    PoseBonedActor(actor_, 3, 0);
+    const auto frame_1 = limbs();
+    actor_->frame = 0;
+    PoseBonedActor(actor_, 3, 0);
+    const auto frame_0 = limbs();
+    ASSERT_FALSE(same(frame_0, frame_1));
+    // At frame 0 the hook hands back frame 1's angles.
+    gPose_hook_calls = {};
+    for (int b = 1; b <= 2; b++) {
+        const uint8_t* a = &move->frames[1].angles[3 * b];
+        gPose_hook_calls.given.push_back({a[0], a[1], a[2]});
+    }
+    float factor = 0.0f;
+    gBoner_callbacks.pose_limb = [](tBoner_actor*, uint8_t angles[3]) {
+        size_t n = gPose_hook_calls.seen.size();
+        gPose_hook_calls.seen.push_back({angles[0], angles[1], angles[2]});
+        if (n < gPose_hook_calls.given.size()) {
+            std::memcpy(angles, gPose_hook_calls.given[n].data(), 3);
+        }
+    };
+    const struct {
+        const char* what;
+        const float* factor;
+        float value;
+        size_t calls;
+        bool moved;
+    } cases[] = {
+        {"no factor", nullptr, 0.0f, 0, false},
+        {"factor 0", &factor, 0.0f, 0, false},
+        {"factor 1", &factor, 1.0f, 2, true},
+        {"factor -0.5", &factor, -0.5f, 2, true},
+    };
+    for (const auto& c : cases) {
+        gPose_hook_calls.seen.clear();
+        factor = c.value;
+        gBoner_callbacks.pose_factor = c.factor;
+        PoseBonedActor(actor_, 3, 0);
+        EXPECT_EQ(gPose_hook_calls.seen.size(), c.calls) << c.what;
+        EXPECT_TRUE(same(limbs(), c.moved ? frame_1 : frame_0)) << c.what;
+        for (size_t i = 0; i < gPose_hook_calls.seen.size(); i++) {
+            const uint8_t* a = &move->frames[0].angles[3 * (i + 1)];
+            EXPECT_EQ(gPose_hook_calls.seen[i], (std::array<uint8_t, 3>{a[0], a[1], a[2]})) << c.what;
+        }
+    }
+    gBoner_callbacks.pose_limb = nullptr;
+    gBoner_callbacks.pose_factor = nullptr;
 }
 
 TEST_F(BonedActorsTest, PlacingAddsTheClearanceAndAnchorsTheCycle) {

@@ -95,7 +95,34 @@ void Rescale(const br_vector3& relative) {
 constexpr int kSearch_room = kMax_pedestrians;
 tFound gFound[kSearch_room];
 
+// The frame that last twitched, its game clock, and whether that clock had
+// moved on from the one twitched before.
+uint32_t gTwitch_frame = 0;
+uint32_t gTwitch_clock = 0;
+bool gTwitch_clock_moved = false;
+
+bool ClockMovedThisFrame() {
+    uint32_t now = GameClockMs();
+    if (gFrame_start_time != gTwitch_frame) {
+        gTwitch_frame = gFrame_start_time;
+        gTwitch_clock_moved = now != gTwitch_clock;
+        gTwitch_clock = now;
+    }
+    return gTwitch_clock_moved;
+}
+
 }  // namespace
+
+void TwitchDeadPed(tBoner_actor* actor, uint8_t angles[3]) {
+    const tPedestrian* p = actor != nullptr ? static_cast<const tPedestrian*>(actor->owner) : nullptr;
+    if (p == nullptr || p->health > 0 || p->action != ePed_dead || !ClockMovedThisFrame()) {
+        return;
+    }
+    tPed_draws draws;
+    for (int i = 0; i < 3; i++) {
+        angles[i] = (uint8_t)(angles[i] + RandomIntInRange(-30, 30));
+    }
+}
 
 void ZapPedWithRay(tPedestrian* p, tCar_spec* car, uint32_t now) {
     if (p->process != nullptr) {

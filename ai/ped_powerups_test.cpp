@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "ai/ped_hit_test_support.h"
@@ -169,6 +171,99 @@ TEST_F(PedPowerupTest, ReplayCallsOutsideTheirTablesAreDropped) {
     const br_vector3 at = {};
     EXPECT_EQ(SpawnPedDebris(1, 20000, 1, 5.0f, 99, &at, &at, &at), 0);
     EXPECT_EQ(SpawnPedDebrisAdvanced(1, 20000, 1, 5.0f, -3, &at, &at, &at, 100), 0);
+}
+
+// The limbs of a figure as posed now.
+std::vector<br_matrix34> Limbs(tBoner_actor* actor) {
+    std::vector<br_matrix34> limbs;
+    for (int b = 1; b < actor->personality->form->bone_count; b++) {
+        limbs.push_back(*GetBonedActorBoneMatrix(actor, b));
+    }
+    return limbs;
+}
+
+bool Same(const std::vector<br_matrix34>& a, const std::vector<br_matrix34>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(br_matrix34)) == 0;
+}
+
+// A frame of frame_time ms beginning at start.
+void FrameAt(uint32_t start, uint32_t frame_time) {
+    gFrame_start_time = start;
+    gFrame_time = frame_time;
+}
+
+TEST_F(PedPowerupTest, DeadFiguresTwitchWhileTheFactorIsSetAndTheClockMoves) {
+    struct Case {
+        const char* what;
+        float factor;
+        int health;
+        int action;
+        uint32_t next_frame_time;  // 0: the game clock stands still
+        bool twitches;
+    };
+    const Case cases[] = {
+        {"factor 0", 0.0f, 0, ePed_dead, 40, false},
+        {"dead, lying dead, clock moving", 2.0f, 0, ePed_dead, 40, true},
+        {"a negative factor", -1.0f, -5, ePed_dead, 40, true},
+        {"the clock standing still", 2.0f, 0, ePed_dead, 0, false},
+        {"living", 2.0f, 40, ePed_dead, 40, false},
+        {"dead but falling still", 2.0f, 0, ePed_falling, 40, false},
+    };
+    uint32_t start = 100000;
+    for (const Case& c : cases) {
+        tPedestrian& p = Ped(0);
+        tBoner_actor* actor = p.boned_actor;
+        ASSERT_GE(actor->actor_set, 0) << c.what;
+        p.health = (int8_t)c.health;
+        p.action = c.action;
+        // The pose as loaded, then a first frame of the factor.
+        gPed_switches.twitch = 0.0f;
+        PoseBonedActor(actor, 3, 0);
+        const std::vector<br_matrix34> still = Limbs(actor);
+        gPed_switches.twitch = c.factor;
+        FrameAt(start, 40);
+        PoseBonedActor(actor, 3, 0);
+        FrameAt(start + 40, c.next_frame_time);
+        uint32_t game_state = GetRandomState();
+        uint32_t ped_state = gPed_random_state;
+        PoseBonedActor(actor, 3, 0);
+        EXPECT_EQ(!Same(Limbs(actor), still), c.twitches) << c.what;
+        EXPECT_EQ(gPed_random_state != ped_state, c.twitches) << c.what;
+        EXPECT_EQ(GetRandomState(), game_state) << c.what;
+        start += 1000;
+    }
+    gPed_switches.twitch = 0.0f;
+}
+
+TEST_F(PedPowerupTest, ATwitchMovesEachAngleByAtMost30AndASeedGivesTheSameTwitches) {
+    tPedestrian& p = Ped(0);
+    p.health = 0;
+    p.action = ePed_dead;
+    auto twitches = [&p](uint32_t seed) {
+        gPed_random_state = seed;
+        std::vector<int> changes;
+        for (int i = 0; i < 200; i++) {
+            FrameAt(200000 + 40 * (uint32_t)i, 40);
+            uint8_t angles[3] = {0, 100, 250};
+            TwitchDeadPed(p.boned_actor, angles);
+            changes.push_back((int8_t)(uint8_t)(angles[0] - 0));
+            changes.push_back((int8_t)(uint8_t)(angles[1] - 100));
+            changes.push_back((int8_t)(uint8_t)(angles[2] - 250));
+        }
+        return changes;
+    };
+    const std::vector<int> first = twitches(12345);
+    EXPECT_EQ(twitches(12345), first);
+    EXPECT_NE(twitches(54321), first);
+    int low = 0, high = 0;
+    for (int change : first) {
+        EXPECT_GE(change, -30);
+        EXPECT_LE(change, 30);
+        low = std::min(low, change);
+        high = std::max(high, change);
+    }
+    EXPECT_LE(low, -25);
+    EXPECT_GE(high, 25);
 }
 
 }  // namespace

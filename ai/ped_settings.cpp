@@ -236,8 +236,8 @@ void PedBodyParameters(tCollision_object* body, int kind) {
 }  // namespace
 
 const tBoner_callbacks gPed_callbacks = {
-    PedBodyHit,   PedBodyAtRest, PedBodyMoved,        PedMoveFinished,     PedBodyParameters,
-    PedFormExtra, nullptr,       PedPersonalityExtra, PedPersonalityFreed,
+    PedBodyHit, PedBodyAtRest,       PedBodyMoved,        PedMoveFinished, PedBodyParameters,     PedFormExtra,
+    nullptr,    PedPersonalityExtra, PedPersonalityFreed, TwitchDeadPed,   &gPed_switches.twitch,
 };
 
 tPed_personality_extra* PedPersonalityExtra(const tBoner_personality* personality) {

@@ -197,6 +197,10 @@ struct tBoner_callbacks {
     void (*form_freed)(tBoner_form* form);
     void (*personality_extra)(tBoner_personality* personality, tFile_handle file);
     void (*personality_freed)(tBoner_personality* personality);
+    // May change a limb's three joint angles before posing builds its
+    // rotation; called only while *pose_factor is not 0 (none: never).
+    void (*pose_limb)(tBoner_actor* actor, uint8_t angles[3]);
+    const float* pose_factor;
 };
 
 // ---------------------------------------------------------------- tables

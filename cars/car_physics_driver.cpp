@@ -3,6 +3,7 @@
 // direction, wheel visuals) is brought up to date after it.
 #include <cmath>
 
+#include "ai/ai.h"
 #include "ai/drones.h"
 #include "ai/skeleton.h"
 #include "cars/car_contacts.h"
@@ -16,6 +17,7 @@
 #include "platform/vectors.h"
 #include "replay/replay.h"
 #include "world/grooves.h"
+#include "world/powerups/powerup_objects.h"
 
 using namespace car_dynamics;
 
@@ -172,6 +174,9 @@ void OnPhysicsPreStep() {
         }
     }
     LiftFlyingCar(1000.0f, 1);
+    // The other modules' per-step work.
+    ApplyMineNetPhysics();
+    SpinPedBodies();
 }
 
 void OnPhysicsPostStep() {

@@ -406,10 +406,6 @@ void TouchPowerupObject(tCollision_object* a, tCollision_object* b, float impact
 }
 
 void ProcessMines(uint32_t now) {
-    // the states received since the last physics step
-    if (gNet_mode != eNet_mode_none) {
-        ApplyMineNetPhysics();
-    }
     for (int i = 0; i < kMine_count; i++) {
         tMine* mine = &gMines[i];
         if (!(mine->flags & kMine_in_use)) {

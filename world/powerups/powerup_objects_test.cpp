@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cars/car_dynamics.h"
+#include "cars/non_car_objects.h"
 #include "cars/test_car_test_support.h"
 #include "kit/actor.h"
 #include "kit/model.h"
@@ -132,6 +134,27 @@ TEST_F(PowerupObjectsTest, KnocksSetAMineOffOnlyAboveItsThreshold) {
     // gone 1600 ms later
     ProcessMines(GameClockMs() + 1600);
     EXPECT_FALSE(gMines[slot].flags & kMine_in_use);
+}
+
+TEST_F(PowerupObjectsTest, AReceivedMineStateWaitsForThePhysicsStep) {
+    tMine_laying laying = Laying(30.0f);
+    int slot = LayMineFor(&layer_, &laying, 0);
+    ASSERT_GE(slot, 0);
+    tMine& mine = gMines[slot];
+    br_matrix34 laid = mine.body->matrix;
+    mine.body->matrix.m[3][0] += 4.0f;
+    ASSERT_GT(NetPackPhysicsTree(mine.body, mine.net_state + 12, 60), 0);
+    mine.body->matrix = laid;
+    mine.net_state_waiting = 1;
+    gNet_mode = eNet_mode_client;
+    gNum_active_cars = 0;
+    gNum_active_non_cars = 0;
+    ProcessMines(GameClockMs());
+    EXPECT_EQ(mine.body->matrix.m[3][0], laid.m[3][0]);
+    EXPECT_EQ(mine.net_state_waiting, 1);
+    OnPhysicsPreStep();
+    EXPECT_FLOAT_EQ(mine.body->matrix.m[3][0], laid.m[3][0] + 4.0f);
+    EXPECT_EQ(mine.net_state_waiting, 0);
 }
 
 TEST_F(PowerupObjectsTest, AMineMessageIsDroppedWhenShortFromNoCarOrOutOfItsTables) {
