@@ -1,6 +1,6 @@
 // The menu records with the demo's description files and fonts: every item
-// that shows an interface string has one of its own and the lines of a text
-// stand apart.
+// that shows an interface string has one of its own, the lines of a text
+// stand apart and the Options rows step evenly.
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +78,32 @@ TEST_F(FrontendTest, TheLinesOfAMenuFontsTextStandApart) {
     }
     BrActorFree(gHUD_root);
     gHUD_root = gHUD_camera = nullptr;
+}
+
+// The Options menu's rows of the left column (the choices, the sound
+// labels, OK and Quit) step down by one step or whole steps of it, and the
+// slider and the music choices stand on their labels' rows.
+TEST_F(FrontendTest, TheOptionsRowsStepEvenly) {
+    FRONTEND_InitMenuRecords();
+    FRONTEND_LoadMenuFile(&gOptions_menu);
+    ASSERT_TRUE(gOptions_menu.loaded);
+    const tFrontend_item* items = gOptions_menu.items;
+    const int rows[] = {0, 1, 2, 3, 4, 5, 9, 13, 16, 17};
+    int step = items[1].y - items[0].y;
+    EXPECT_GE(step, GetPolyFontHeight(items[0].font) + 8);
+    for (size_t i = 1; i < std::size(rows); i++) {
+        SCOPED_TRACE(rows[i]);
+        int gap = items[rows[i]].y - items[rows[i - 1]].y;
+        EXPECT_GT(gap, 0);
+        EXPECT_EQ(gap % step, 0) << gap;
+        EXPECT_EQ(items[rows[i]].x, items[0].x);
+    }
+    for (int i : {6, 7, 8, 10, 11, 12}) {
+        EXPECT_EQ(items[i].y, items[9].y) << i;
+    }
+    for (int i : {14, 15}) {
+        EXPECT_EQ(items[i].y, items[13].y) << i;
+    }
 }
 
 }  // namespace
