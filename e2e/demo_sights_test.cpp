@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/program_test_support.h"
@@ -264,6 +265,51 @@ TEST(DemoSights, TheWalkersWearAColourOfTheirOwn) {
     }
     EXPECT_GE(violet[0], 4);
     EXPECT_EQ(violet[1], 0);
+}
+
+// The bands of rows of [left, right) x [top, bottom) holding a pixel of
+// text (every channel at 100 or more, over the menus' darker boxes and
+// backdrops): top, bottom (exclusive).
+std::vector<std::pair<int, int>> TextRows(const tFrame& frame, int left, int right, int top, int bottom) {
+    std::vector<std::pair<int, int>> rows;
+    for (int y = top; y < bottom; y++) {
+        bool lit = false;
+        for (int x = left; x < right && !lit; x++) {
+            const uint8_t* p = frame.At(x, y);
+            lit = std::min({p[0], p[1], p[2]}) >= 100;
+        }
+        if (lit && !rows.empty() && rows.back().second == y) {
+            rows.back().second = y + 1;
+        } else if (lit) {
+            rows.push_back({y, y + 1});
+        }
+    }
+    return rows;
+}
+
+// The demo run's menus as the player sees them: Main's race description
+// shows its two lines apart, and the in-race Options menu's ten rows (left
+// of the menu's model) step down by one step or whole steps of it.
+TEST(DemoSights, TheMenusLinesStandApartAndTheOptionsRowsStepEvenly) {
+    TempFolder folder("ruckstorm_menu_lines");
+    CopyDemoGame(folder);
+    pid_t run = StartScript(folder, "run.script");
+    ASSERT_EQ(Wait(run, kSights_run_seconds), 0) << ReadWholeFile(folder.Path("run.out"));
+    tFrame main = ReadFrame(folder.Path("captures/1-main.png"));
+    ASSERT_EQ(main.height, 480);
+    // The description's box: 40, 420, 360 by 40.
+    std::vector<std::pair<int, int>> lines = TextRows(main, 40, 400, 420, 460);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GE(lines[1].first - lines[0].second, 2);
+    tFrame options = ReadFrame(folder.Path("captures/5-options.png"));
+    ASSERT_EQ(options.height, 480);
+    std::vector<std::pair<int, int>> rows = TextRows(options, 40, 175, 40, 400);
+    ASSERT_EQ(rows.size(), 10u);
+    int step = rows[1].first - rows[0].first;
+    EXPECT_GT(step, rows[0].second - rows[0].first);
+    for (size_t i = 1; i < rows.size(); i++) {
+        EXPECT_EQ((rows[i].first - rows[i - 1].first) % step, 0) << rows[i - 1].first << " then " << rows[i].first;
+    }
 }
 
 }  // namespace

@@ -213,14 +213,19 @@ void DrawRow(br_pixelmap* pm, int left, int right, int y, br_uint32 colour) {
 
 void DrawPanelText(int x, int y, const char* text) { DrawTextInFont(x, y, &gPixelmap_fonts[kPanel_font_kind], text); }
 
-void DrawPanel(uint32_t now) {
-    const tStatus_layout& layout = Layout();
-    const tCar_spec* car = gStatus_opponent;
+// The background picture and the panel font, loaded on first use.
+void LoadPanelBackground() {
     if (!gPanel_background_tried) {
         gPanel_background_tried = 1;
         gPanel_background = LoadPixelmap("litopstat.tif");
         LoadFont(kPanel_font_kind);
     }
+}
+
+void DrawPanel(uint32_t now) {
+    const tStatus_layout& layout = Layout();
+    const tCar_spec* car = gStatus_opponent;
+    LoadPanelBackground();
     if (gPanel_background != nullptr && gBack_screen != nullptr) {
         CopyPixelmapTransparent16(
             gBack_screen, static_cast<int16_t>(layout.panel_x), static_cast<int16_t>(layout.panel_y), gPanel_background,
@@ -283,6 +288,22 @@ void PrepareOpponentStatus() {
         PDGetMilliseconds() - gStatus_remark_time > static_cast<uint32_t>(kStatus_remark_ms)) {
         DropOpponent();
     }
+}
+
+int StatusPanelRectangle(int rect[4]) {
+    if (gStatus_opponent == nullptr || !gStatus_panel_on) {
+        return 0;
+    }
+    LoadPanelBackground();
+    if (gPanel_background == nullptr) {
+        return 0;
+    }
+    const tStatus_layout& layout = Layout();
+    rect[0] = layout.panel_x;
+    rect[1] = layout.panel_y;
+    rect[2] = layout.panel_x + gPanel_background->width;
+    rect[3] = layout.panel_y + gPanel_background->height;
+    return 1;
 }
 
 void DrawOpponentStatus(uint32_t now) {

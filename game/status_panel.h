@@ -41,6 +41,10 @@ int AltitudeBarLength(float player_height, float opponent_height, int half);
 void DrawAltitudeMeter(br_pixelmap* screen, const br_pixelmap* strip, int x, int y, float player_height,
                        float opponent_height);
 
+// The panel's screen rectangle while it is shown (left, top, right and
+// bottom, the last two exclusive): 1, else 0.
+int StatusPanelRectangle(int rect[4]);
+
 // Before the map each frame: no opponent in network game type 7, and a
 // wasted opponent's panel goes once its remark has shown for 2500 ms.
 void PrepareOpponentStatus();

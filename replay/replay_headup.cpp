@@ -2,6 +2,7 @@
 #include "replay/replay_headup.h"
 
 #include "game/camera.h"
+#include "game/status_panel.h"
 #include "kit/pixelmap.h"
 #include "platform/draw_2d.h"
 #include "platform/keyboard.h"
@@ -10,6 +11,7 @@
 #include "platform/pd_services.h"
 #include "platform/pixelmap_fonts.h"
 #include "platform/pixelmap_loading.h"
+#include "platform/poly_fonts.h"
 #include "platform/screen_modes.h"
 #include "platform/shade_tables.h"
 #include "platform/shared_records.h"
@@ -50,10 +52,18 @@ const char* Text(int number) {
     return text != nullptr ? text : "";
 }
 
-// Text ending just left of the camera icon, over the view beside the panel.
+// Text ending just left of the camera icon, kept clear of the opponent
+// status panel while that is shown.
 void DrawBesideCamera(const tReplay_layout& l, const tPixelmap_font* font, const char* text) {
-    int x = l.camera_x - kText_gap - GetTextWidthInFont(font, text);
-    DrawTextInFont(x < 0 ? 0 : x, l.camera_y, font, text);
+    int width = GetTextWidthInFont(font, text);
+    int x = l.camera_x - kText_gap - width;
+    x = x < 0 ? 0 : x;
+    int y = l.camera_y;
+    int panel[4];
+    if (StatusPanelRectangle(panel)) {
+        ReplayTextClearOf(panel, width, GetPolyFontHeight(SlotOfPixelmapFont(font)), &x, &y);
+    }
+    DrawTextInFont(x, y, font, text);
 }
 
 // The camera's name beside its icon, or the export's message there.
@@ -158,6 +168,21 @@ int ReplayProgressX(int from, int to, uint32_t clock, uint32_t earliest, uint32_
     int64_t span = static_cast<int64_t>(span_end) - earliest;
     int64_t x = from + done * (to - from) / span;
     return static_cast<int>(x < from ? from : x > to ? to : x);
+}
+
+void ReplayTextClearOf(const int rect[4], int width, int height, int* x, int* y) {
+    bool apart = *x + width <= rect[0] || *x >= rect[2] || *y + height <= rect[1] || *y >= rect[3];
+    if (apart) {
+        return;
+    }
+    int left = rect[0] - width, up = rect[1] - height;
+    int left_move = left >= 0 ? *x - left : -1;
+    int up_move = up >= 0 ? *y - up : -1;
+    if (left_move >= 0 && (up_move < 0 || left_move <= up_move)) {
+        *x = left;
+    } else if (up_move >= 0) {
+        *y = up;
+    }
 }
 
 void RenderReplayHeadup() {

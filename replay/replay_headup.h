@@ -41,5 +41,9 @@ const char* ReplayCameraName(uint32_t now);
 int ReplayModeImage();
 // Where the progress bar's filled part ends for the replay clock.
 int ReplayProgressX(int from, int to, uint32_t clock, uint32_t earliest, uint32_t span_end);
+// Moves a text of width x height at (*x, *y) clear of the rectangle (left,
+// top, right, bottom; the last two exclusive): left or up, whichever is the
+// shorter move that keeps it on the screen; a text already clear stays.
+void ReplayTextClearOf(const int rect[4], int width, int height, int* x, int* y);
 
 #endif
