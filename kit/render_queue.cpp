@@ -878,8 +878,10 @@ void Flush() {
     if (!gKit_render_queued) return;
     Queue& q = gQueue;
     Batch& batch = q.Current();
-    if (q.launched == 0 && batch.faces < kThreaded_faces) {
-        // Too few to share.
+    if (batch.faces < kThreaded_faces) {
+        // Too few to share: drawn here once what was launched is (a custom
+        // hook's settle, model by model, wakes no thread).
+        if (q.launched > 0) ThePool().Finish();
         for (Entry& entry : batch.entries) Make(batch, entry);
         DrawBand(batch, q.whole, 0, batch.target.height, ~0ull);
         batch.Clear();
