@@ -137,7 +137,8 @@ struct Scene : View {
     // scratch
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
-    std::vector<uint8_t> used;  // the vertices of a group its drawn faces use
+    std::vector<uint8_t> used;   // the vertices of a group its drawn faces use
+    std::vector<uint8_t> front;  // the faces of a group facing the camera
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
     bool behind = false;           // drawing into the pixels of clear depth only
