@@ -46,6 +46,9 @@ const int kRing = 16;
 // kWaking_copy_bytes (a copy is bound by memory more than by threads). A
 // task of a copy makes kShared_copy_bytes or more.
 const uint32_t kThreaded_faces = 64;
+// A batch being queued with this many faces wakes the sleeping threads, so
+// that they are watching when it is handed over.
+const uint32_t kRousing_faces = 512;
 const int64_t kShared_copy_bytes = 32 * 1024, kWaking_copy_bytes = 512 * 1024;
 // How long an idle thread watches for work before it sleeps: while
 // something is queued (more batches of the frame may come) and once
@@ -389,6 +392,14 @@ class Pool {
         if (wanted > 0 && watching_.load(std::memory_order_seq_cst) == 0) Wake();
         return number;
     }
+    // Wakes a sleeping thread to watch for the tasks of a batch still
+    // being queued; each thread so woken wakes two more.
+    void Rouse() {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        rousing_.fetch_add(1, std::memory_order_seq_cst);
+        wake_.notify_one();
+    }
     // Whether batch number of ring slot slot is made and drawn.
     bool Done(int slot, uint64_t number) const { return done_[slot].load(std::memory_order_acquire) > number; }
     // Takes tasks until ring slot slot is made and drawn.
@@ -524,12 +535,19 @@ class Pool {
             const auto watched = std::chrono::steady_clock::now() - start;
             if (watched < kSpin || (watched < kSpin_queued && gQueued.load(std::memory_order_relaxed))) continue;
             watching_.fetch_sub(1, std::memory_order_seq_cst);
+            bool roused = false;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 Counted sleeping(sleepers_);
-                wake_.wait(lock, [&] { return Pending() || stop_.load(std::memory_order_seq_cst); });
+                const uint32_t rousing = rousing_.load(std::memory_order_seq_cst);
+                wake_.wait(lock, [&] {
+                    roused = rousing_.load(std::memory_order_seq_cst) != rousing;
+                    return Pending() || stop_.load(std::memory_order_seq_cst) || roused;
+                });
             }
             watching_.fetch_add(1, std::memory_order_seq_cst);
+            if (roused && !Pending())
+                for (int more = 0; more < 2; ++more) Wake();
             start = std::chrono::steady_clock::now();
         }
         return true;
@@ -551,7 +569,8 @@ class Pool {
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};
     std::atomic<int> sleepers_{0};
-    std::atomic<int> watching_{0};  // threads watching for work before they sleep
+    std::atomic<int> watching_{0};      // threads watching for work before they sleep
+    std::atomic<uint32_t> rousing_{0};  // moved by Rouse
     // The threads the last batch that wanted any wants awake, and the end of its tasks.
     std::atomic<int> wanted_{0};
     std::atomic<uint64_t> wanted_until_{0};
@@ -920,8 +939,12 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
     batch.entries.push_back(
         Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0, waits, (int)q.writers.size()});
     q.writers.clear();
+    const uint32_t before = batch.faces;
     batch.faces += faces;
-    if (batch.faces >= kBatch_faces) Launch();
+    if (batch.faces >= kBatch_faces)
+        Launch();
+    else if (before < kRousing_faces && batch.faces >= kRousing_faces)
+        ThePool().Rouse();
 }
 
 void* Room(size_t bytes) { return gQueue.Current().room.Take(bytes); }
