@@ -121,6 +121,16 @@ struct View {
     float user[kBr_raster_user_planes][4] = {};
 };
 
+// The corners of the last box BoxOnScreen took, in clip space, with their
+// outcodes (for ModelReach of the same box).
+struct BoxCorners {
+    br_uint32 serial = 0;  // the scene's (0: none)
+    br_bounds3 b{};
+    br_matrix34 m{};
+    br_raster_clip_vertex c[8];
+    uint32_t out[8];
+};
+
 struct Scene : View {
     bool active = false;
     bool valid = false;
@@ -140,6 +150,7 @@ struct Scene : View {
     std::vector<uint8_t> edge_drawn;
     std::vector<uint8_t> used;   // the vertices of a group its drawn faces use
     std::vector<uint8_t> front;  // the faces of a group facing the camera
+    BoxCorners box;
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
     bool behind = false;           // drawing into the pixels of clear depth only
@@ -221,7 +232,7 @@ inline void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
 }
 
 // 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
-int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m);
+int BoxOnScreen(Scene& sc, const br_bounds3& b, const br_matrix34& m);
 
 // Where a model's faces can reach on the target: a rectangle of pixels
 // holding every pixel they cover and a depth no pixel of theirs is nearer
