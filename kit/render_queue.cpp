@@ -351,11 +351,7 @@ void DrawBand(const Batch& batch, br_raster_depth_tiles& tiles, int row0, int ro
         }
         for (uint32_t t = 0; t < entry.count; ++t) {
             const Tri& tri = entry.tris[t];
-            if (!(tri.bands & bit)) continue;
-            if (tri.prepared)
-                BrRasterPreparedTriangle(tri.prepared);
-            else
-                BrRasterTriangleReady(tri.setup, tri.v[0], tri.v[1], tri.v[2]);
+            if (tri.bands & bit) BrRasterTriangleReady(tri.setup, tri.v[0], tri.v[1], tri.v[2]);
         }
     }
     BrRasterBandSet(0, 1 << 30, nullptr);
@@ -704,14 +700,7 @@ const br_raster_setup* Sink::SetUp(const br_raster_setup& setup) {
 void Sink::Triangle(const br_raster_setup* setup, const br_raster_ready_vertex* a, const br_raster_ready_vertex* b,
                     const br_raster_ready_vertex* c) {
     const uint64_t bands = BandsOf(a->v.y, b->v.y, c->v.y, height, band_rows);
-    if (!bands) return;
-    if (!(bands & (bands - 1))) {
-        tris->push_back(Tri{setup, {a, b, c}, bands, nullptr});
-        return;
-    }
-    // One that may touch several bands is set up here once, not in each.
-    br_raster_prepared* prepared = static_cast<br_raster_prepared*>(Room(sizeof(br_raster_prepared)));
-    if (BrRasterTrianglePrepare(setup, a, b, c, prepared)) tris->push_back(Tri{setup, {a, b, c}, bands, prepared});
+    if (bands) tris->push_back(Tri{setup, {a, b, c}, bands});
 }
 
 void Sink::Triangle(const br_raster_setup* setup, const br_raster_vertex& a, const br_raster_vertex& b,

@@ -24,8 +24,7 @@ namespace render_queue {
 struct Tri {
     const br_raster_setup* setup;
     const br_raster_ready_vertex* v[3];
-    uint64_t bands;                      // bit b: may touch a row of band b
-    const br_raster_prepared* prepared;  // set up once for the bands it may touch (null: drawn from v)
+    uint64_t bands;  // bit b: may touch a row of band b
 };
 
 class Arena;
