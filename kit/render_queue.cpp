@@ -33,9 +33,11 @@ namespace render_queue {
 namespace {
 
 // Tasks of a copy or fill, at most; bands a drawing is split into, at
-// most (fewer, larger bands wait less for each other).
+// most, and for each drawing thread (fewer, larger bands wait less for
+// each other and draw less twice).
 const int kMax_bands = 64;
 const int kDraw_bands = 32;
+const int kBands_a_thread = 4;
 const int kMax_threads = 15;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
@@ -214,7 +216,9 @@ struct Batch {
     void Take(const br_raster_target& t) {
         target = t;
         // Bands of whole depth tiles, at most kDraw_bands of them.
-        const int rows = (t.height + kDraw_bands - 1) / kDraw_bands;
+        const int most =
+            (Threads() + 1) * kBands_a_thread < kDraw_bands ? (Threads() + 1) * kBands_a_thread : kDraw_bands;
+        const int rows = (t.height + most - 1) / most;
         band_rows = (rows + 7) & ~7;
         bands = (t.height + band_rows - 1) / band_rows;
         writes[0] = RowsRange(t.colour, t.colour_stride, 2 * t.width, t.height);
