@@ -331,6 +331,8 @@ void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32
 const br_uint32 kFaces_a_part = 256;
 // Models of at most this many vertices and faces are copied as they are queued.
 const br_uint32 kCopied_vertices = 64;
+// Groups of fewer faces with nothing queued before them are drawn at once.
+const br_uint32 kDrawn_at_once = 64;
 
 // A queued group's work, on a drawing thread.
 void MakeFaces(void* work, render_queue::Sink& sink) {
@@ -421,6 +423,10 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
     NoteDepthWrites(sc, draw_faces ? reach : nullptr);
     queue = queue && draw_faces && render_queue::Open();
+    // A few faces with nothing queued before them (a custom hook's model
+    // after its settle) are drawn at once: queued, they would be drawn
+    // alone by the caller all the same.
+    if (queue && nfaces < kDrawn_at_once && render_queue::Idle()) queue = false;
     FaceWork w;
     w.job = job;
     w.mv = *job.mv;

@@ -889,6 +889,16 @@ bool Writes(const void* first, int stride, int row_bytes, int rows) {
 
 bool Open() { return gQueue.open; }
 
+bool Idle() {
+    if (!gQueue.Current().entries.empty()) return false;
+    bool drawing = false;
+    EachBeingDrawn([&](int, const Batch&) {
+        drawing = true;
+        return false;
+    });
+    return !drawing;
+}
+
 uint64_t BatchSerial() { return gQueue.serial; }
 
 void Stop() {
@@ -901,7 +911,10 @@ void Flush() {
     if (!gKit_render_queued) return;
     Queue& q = gQueue;
     Batch& batch = q.Current();
-    if (batch.faces < kThreaded_faces) {
+    if (batch.entries.empty()) {
+        // Nothing more to draw: the batch stays open as it is.
+        if (q.launched > 0) ThePool().Finish();
+    } else if (batch.faces < kThreaded_faces) {
         // Too few to share: drawn here once what was launched is (a custom
         // hook's settle, model by model, wakes no thread).
         if (q.launched > 0) ThePool().Finish();
@@ -911,7 +924,7 @@ void Flush() {
         batch.Take(q.target);
         ++q.serial;
     } else {
-        if (!batch.entries.empty()) Launch();
+        Launch();
         ThePool().Finish();
     }
     // A queue no scene is using ends here.
