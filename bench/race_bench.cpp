@@ -225,7 +225,7 @@ void Observe(const char* step) {
     if (std::strcmp(step, "Timers_StartFrame") == 0) {
         gFrame_number++;
         // Measured frames are drawn on all the threads and on one in turn.
-        gOne_thread = gFrame_number > kWarm_up_frames && gFrame_number % 2 == 0 && !getenv("RG_NO_ONE");
+        gOne_thread = gFrame_number > kWarm_up_frames && gFrame_number % 2 == 0;
         BrRenderThreadsSet(gOne_thread ? 0 : -1);
         now = Now();
         gFrame_start = now;
