@@ -3,6 +3,7 @@
 #define KIT_RENDER_INTERNAL_H
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -120,6 +121,16 @@ struct View {
     float user[kBr_raster_user_planes][4] = {};
 };
 
+// The corners of the last box BoxOnScreen took, in clip space, with their
+// outcodes (for ModelReach of the same box).
+struct BoxCorners {
+    br_uint32 serial = 0;  // the scene's (0: none)
+    br_bounds3 b{};
+    br_matrix34 m{};
+    br_raster_clip_vertex c[8];
+    uint32_t out[8];
+};
+
 struct Scene : View {
     bool active = false;
     bool valid = false;
@@ -137,7 +148,9 @@ struct Scene : View {
     // scratch
     std::vector<TransformedVertex> tv;
     std::vector<uint8_t> edge_drawn;
-    std::vector<uint8_t> used;  // the vertices of a group its drawn faces use
+    std::vector<uint8_t> used;   // the vertices of a group its drawn faces use
+    std::vector<uint8_t> front;  // the faces of a group facing the camera
+    BoxCorners box;
     TextureScratch scratch;
     br_raster_depth_tiles depth_tiles;
     bool behind = false;           // drawing into the pixels of clear depth only
@@ -162,20 +175,29 @@ inline float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); 
 // The outcode of a clip-space vertex; a view position into clip space
 // (inline, as the lighting below: they run for every vertex drawn).
 inline uint32_t Outcode(const View& sc, const br_raster_clip_vertex& c) {
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
-        return kOut_clip | kOut_view;
-    uint32_t o = 0;
+    // (x - x) is 0 for a finite x, NaN else.
+    if (!((c.x - c.x) + (c.y - c.y) + (c.z - c.z) + (c.w - c.w) == 0.0f)) return kOut_clip | kOut_view;
+    // The guard's and the view's edges at once: lanes x < xmin w, x > xmax w,
+    // y < ymin w, y > ymax w.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef int32_t I4 __attribute__((vector_size(16)));
+    static_assert(offsetof(br_raster_volume, ymax) == 3 * sizeof(float), "guard layout");
+    static_assert(offsetof(View, view_ymax) - offsetof(View, view_xmin) == 3 * sizeof(float), "view layout");
     const float w = c.w;
+    F4 guard, view;
+    std::memcpy(&guard, &sc.volume.xmin, sizeof guard);
+    std::memcpy(&view, &sc.view_xmin, sizeof view);
+    const F4 W = {w, w, w, w}, X = {c.x, c.x, c.y, c.y};
+    guard = guard * W;
+    view = view * W;
+    const I4 below = {-1, 0, -1, 0};
+    const I4 out_guard = ((X < guard) & below) | ((X > guard) & ~below);
+    const I4 out_view = ((X < view) & below) | ((X > view) & ~below);
+    const I4 bits = (out_guard & I4{kBr_clip_left, kBr_clip_right, kBr_clip_bottom, kBr_clip_top}) |
+                    (out_view & I4{kOut_view_left, kOut_view_right, kOut_view_bottom, kOut_view_top});
+    uint32_t o = (uint32_t)(bits[0] | bits[1] | bits[2] | bits[3]);
     if (c.z > w) o |= kBr_clip_hither;
     if (c.z < -w) o |= kBr_clip_yon;
-    if (c.x < sc.volume.xmin * w) o |= kBr_clip_left;
-    if (c.x > sc.volume.xmax * w) o |= kBr_clip_right;
-    if (c.y > sc.volume.ymax * w) o |= kBr_clip_top;
-    if (c.y < sc.volume.ymin * w) o |= kBr_clip_bottom;
-    if (c.x < sc.view_xmin * w) o |= kOut_view_left;
-    if (c.x > sc.view_xmax * w) o |= kOut_view_right;
-    if (c.y > sc.view_ymax * w) o |= kOut_view_top;
-    if (c.y < sc.view_ymin * w) o |= kOut_view_bottom;
     for (int i = 0; i < sc.user_count; ++i)
         if (!(c.user[i] >= 0.0f)) o |= kBr_clip_user << i;
     return o;
@@ -186,9 +208,10 @@ inline void ToClip(const View& sc, const float v[3], br_raster_clip_vertex* c) {
     c->y = v[1] * sc.sy;
     c->z = sc.za * zv + sc.zb;
     c->w = sc.perspective ? zv : 1.0f;
+    // (All cleared first: a loop from user_count would be a call to memset.)
+    for (int i = 0; i < kBr_raster_user_planes; ++i) c->user[i] = 0.0f;
     for (int i = 0; i < sc.user_count; ++i)
         c->user[i] = sc.user[i][0] * v[0] + sc.user[i][1] * v[1] + sc.user[i][2] * v[2] + sc.user[i][3];
-    for (int i = sc.user_count; i < kBr_raster_user_planes; ++i) c->user[i] = 0.0f;
 }
 
 inline void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
@@ -209,7 +232,7 @@ inline void ApplyP(const br_matrix34& m, const float p[3], float out[3]) {
 }
 
 // 0 wholly off, 1 partly, 2 wholly on screen, for a box in the frame of m.
-int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m);
+int BoxOnScreen(Scene& sc, const br_bounds3& b, const br_matrix34& m);
 
 // Where a model's faces can reach on the target: a rectangle of pixels
 // holding every pixel they cover and a depth no pixel of theirs is nearer

@@ -129,13 +129,23 @@ void DrawLine(Scene& sc, const br_raster_state& state, const TransformedVertex& 
 // Vertex i of tv, placed by at (null: at its number).
 inline TransformedVertex& At(TransformedVertex* tv, const uint32_t* at, br_uint32 i) { return at ? tv[at[i]] : tv[i]; }
 
+// Whether each face of the group faces the camera.
+void FacesFront(const FaceWork& w, uint8_t* front) {
+    for (br_uint32 f = 0; f < w.nfaces; ++f) front[f] = FrontFacing(w.job, w.faces[f].n, w.faces[f].d);
+}
+
+// Whether the group's faces facing away are not drawn.
+bool Culled(const MaterialInfo& mi) { return (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) == 0; }
+
 // The group's vertices into view and clip space, and, for those that can
 // show, their colour, fog and place on the target (made ready for the
 // set-up base of the group's faces when faces are drawn). used: a byte a
 // vertex (with at, marked with the vertices to take). at: where in tv each
-// vertex goes (null: at its number).
+// vertex goes (null: at its number). front: drawing faces, whether each
+// faces the camera (FacesFront); culled, only the vertices of the faces
+// facing it are taken.
 void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, TransformedVertex* tv, uint8_t* used,
-                       const uint32_t* at) {
+                       const uint32_t* at, const uint8_t* front) {
     const View& sc = *w.job.view;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
@@ -143,14 +153,21 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
     const br_uint32 nverts = w.nverts, nfaces = w.nfaces;
     const br_matrix34& mv = w.mv;
     const bool smooth_lit = mi.mode == kColour_lit && mi.smooth;
+    const bool culled = draw_faces && Culled(mi);
+    if (culled && !at) {
+        std::memset(used, 0, nverts);
+        for (br_uint32 f = 0; f < nfaces; ++f) {
+            const br_uint16* v = faces[f].vertices;
+            if (front[f] && v[0] < nverts && v[1] < nverts && v[2] < nverts) used[v[0]] = used[v[1]] = used[v[2]] = 1;
+        }
+    }
     for (br_uint32 i = 0; i < nverts; ++i) {
-        if (at && !used[i]) continue;
+        if ((at || culled) && !used[i]) continue;
         TransformedVertex& t = At(tv, at, i);
         ApplyP(mv, verts[i].p.v, t.view);
         ToClip(sc, t.view, &t.c);
         t.out = Outcode(sc, t.c);
     }
-    const bool no_cull = (mi.flags & (BR_MATF_TWO_SIDED | BR_MATF_ALWAYS_VISIBLE)) != 0;
     // Drawing lit or fogged faces, only the vertices of faces facing the
     // camera (or not culled) and not wholly outside the view are coloured
     // and projected (for the others the extra walk over the faces costs
@@ -161,11 +178,11 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
             const br_prep_face& face = faces[f];
             const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
             if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
-            if (!no_cull && !FrontFacing(w.job, face.n, face.d)) continue;
+            if (culled && !front[f]) continue;
             if (At(tv, at, i0).out & At(tv, at, i1).out & At(tv, at, i2).out & kOut_reject) continue;
             used[i0] = used[i1] = used[i2] = 1;
         }
-    } else if (!at) {
+    } else if (!at && !culled) {
         used = nullptr;
     }
     const NormalMatrix normals(w.job.inv);
@@ -207,8 +224,10 @@ void TransformVertices(FaceWork& w, const FaceSetUp& base, bool draw_faces, Tran
     }
 }
 
-// The triangles of the group's faces (its vertices transformed).
-void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32_t* at, FaceOut& out) {
+// The triangles of the group's faces (its vertices transformed; facing
+// as TransformVertices took it).
+void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32_t* at, const uint8_t* facing,
+               FaceOut& out) {
     const View& sc = *w.job.view;
     const MaterialInfo& mi = w.mi;
     const br_prep_vertex* verts = w.verts;
@@ -227,7 +246,7 @@ void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32
         const br_prep_face& face = faces[f];
         const br_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
         if (i0 >= nverts || i1 >= nverts || i2 >= nverts) continue;
-        const bool front = FrontFacing(w.job, face.n, face.d);
+        const bool front = facing[f] != 0;
         if (!front && !no_cull) continue;
         const TransformedVertex& a = At(tv, at, i0);
         const TransformedVertex& b = At(tv, at, i1);
@@ -312,23 +331,28 @@ void DrawFaces(FaceWork& w, FaceSetUp& base, TransformedVertex* tv, const uint32
 const br_uint32 kFaces_a_part = 256;
 // Models of at most this many vertices and faces are copied as they are queued.
 const br_uint32 kCopied_vertices = 64;
+// Groups of fewer faces with nothing queued before them are drawn at once.
+const br_uint32 kDrawn_at_once = 64;
 
 // A queued group's work, on a drawing thread.
 void MakeFaces(void* work, render_queue::Sink& sink) {
     FaceWork& w = *static_cast<FaceWork*>(work);
-    thread_local std::vector<uint8_t> used;
+    thread_local std::vector<uint8_t> used, front;
     thread_local std::vector<uint32_t> at;
     if (used.size() < w.nverts) used.resize(w.nverts);
-    // A part keeps only the vertices its faces use, marked and placed
-    // one after another.
+    if (front.size() < w.nfaces) front.resize(w.nfaces);
+    FacesFront(w, front.data());
+    // A part keeps only the vertices its faces use (culled: those facing
+    // the camera), marked and placed one after another.
     br_uint32 kept = w.nverts;
     if (w.part) {
         if (at.size() < w.nverts) at.resize(w.nverts);
         std::memset(used.data(), 0, w.nverts);
         kept = 0;
+        const bool culled = Culled(w.mi);
         for (br_uint32 f = 0; f < w.nfaces; ++f) {
             const br_uint16* v = w.faces[f].vertices;
-            if (v[0] >= w.nverts || v[1] >= w.nverts || v[2] >= w.nverts) continue;
+            if (v[0] >= w.nverts || v[1] >= w.nverts || v[2] >= w.nverts || (culled && !front[f])) continue;
             for (int k = 0; k < 3; ++k)
                 if (!used[v[k]]) {
                     used[v[k]] = 1;
@@ -341,10 +365,10 @@ void MakeFaces(void* work, render_queue::Sink& sink) {
     // vertices so that they are made ready for it.
     FaceSetUp base;
     base.Make(w.job.view->target, w.state, w.tiles);
-    TransformVertices(w, base, true, tv, used.data(), w.part ? at.data() : nullptr);
+    TransformVertices(w, base, true, tv, used.data(), w.part ? at.data() : nullptr, front.data());
     FaceOut out;
     out.sink = &sink;
-    DrawFaces(w, base, tv, w.part ? at.data() : nullptr, out);
+    DrawFaces(w, base, tv, w.part ? at.data() : nullptr, front.data(), out);
 }
 
 // The scene's view as the work queued into the current batch reads it: a
@@ -399,6 +423,10 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     }
     NoteDepthWrites(sc, draw_faces ? reach : nullptr);
     queue = queue && draw_faces && render_queue::Open();
+    // A few faces with nothing queued before them (a custom hook's model
+    // after its settle) are drawn at once: queued, they would be drawn
+    // alone by the caller all the same.
+    if (queue && nfaces < kDrawn_at_once && render_queue::Idle()) queue = false;
     FaceWork w;
     w.job = job;
     w.mv = *job.mv;
@@ -465,7 +493,11 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
     if (sc.tv.size() < nverts) sc.tv.resize(nverts);
     if (sc.used.size() < nverts) sc.used.resize(nverts);
     TransformedVertex* tv = sc.tv.data();
-    TransformVertices(w, base, draw_faces, tv, sc.used.data(), nullptr);
+    if (draw_faces) {
+        if (sc.front.size() < nfaces) sc.front.resize(nfaces);
+        FacesFront(w, sc.front.data());
+    }
+    TransformVertices(w, base, draw_faces, tv, sc.used.data(), nullptr, sc.front.data());
 
     if (style == BR_RSTYLE_POINTS || style == BR_RSTYLE_BOUNDING_POINTS) {
         for (br_uint32 i = 0; i < nverts; ++i)
@@ -497,7 +529,7 @@ void DrawGroup(DrawJob& job, br_render_context* ctx, br_material* material, cons
         return;
     }
     FaceOut out;
-    DrawFaces(w, base, tv, nullptr, out);
+    DrawFaces(w, base, tv, nullptr, sc.front.data(), out);
 }
 
 void DrawBox(DrawJob& job, br_render_context* ctx, br_material* material, const br_bounds3& box, br_uint8 style) {

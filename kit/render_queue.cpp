@@ -33,9 +33,11 @@ namespace render_queue {
 namespace {
 
 // Tasks of a copy or fill, at most; bands a drawing is split into, at
-// most (fewer, larger bands wait less for each other).
+// most, and for each drawing thread (fewer, larger bands wait less for
+// each other and draw less twice).
 const int kMax_bands = 64;
 const int kDraw_bands = 32;
+const int kBands_a_thread = 4;
 const int kMax_threads = 15;
 // A batch of groups with this many faces is handed to the threads while
 // the next ones are queued; up to kRing batches are queued or being drawn.
@@ -46,6 +48,9 @@ const int kRing = 16;
 // kWaking_copy_bytes (a copy is bound by memory more than by threads). A
 // task of a copy makes kShared_copy_bytes or more.
 const uint32_t kThreaded_faces = 64;
+// A batch being queued with this many faces wakes the sleeping threads, so
+// that they are watching when it is handed over.
+const uint32_t kRousing_faces = 512;
 const int64_t kShared_copy_bytes = 32 * 1024, kWaking_copy_bytes = 512 * 1024;
 // How long an idle thread watches for work before it sleeps: while
 // something is queued (more batches of the frame may come) and once
@@ -211,7 +216,9 @@ struct Batch {
     void Take(const br_raster_target& t) {
         target = t;
         // Bands of whole depth tiles, at most kDraw_bands of them.
-        const int rows = (t.height + kDraw_bands - 1) / kDraw_bands;
+        const int most =
+            (Threads() + 1) * kBands_a_thread < kDraw_bands ? (Threads() + 1) * kBands_a_thread : kDraw_bands;
+        const int rows = (t.height + most - 1) / most;
         band_rows = (rows + 7) & ~7;
         bands = (t.height + band_rows - 1) / band_rows;
         writes[0] = RowsRange(t.colour, t.colour_stride, 2 * t.width, t.height);
@@ -385,6 +392,14 @@ class Pool {
         if (wanted > 0 && watching_.load(std::memory_order_seq_cst) == 0) Wake();
         return number;
     }
+    // Wakes a sleeping thread to watch for the tasks of a batch still
+    // being queued; each thread so woken wakes two more.
+    void Rouse() {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        rousing_.fetch_add(1, std::memory_order_seq_cst);
+        wake_.notify_one();
+    }
     // Whether batch number of ring slot slot is made and drawn.
     bool Done(int slot, uint64_t number) const { return done_[slot].load(std::memory_order_acquire) > number; }
     // Takes tasks until ring slot slot is made and drawn.
@@ -520,12 +535,19 @@ class Pool {
             const auto watched = std::chrono::steady_clock::now() - start;
             if (watched < kSpin || (watched < kSpin_queued && gQueued.load(std::memory_order_relaxed))) continue;
             watching_.fetch_sub(1, std::memory_order_seq_cst);
+            bool roused = false;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 Counted sleeping(sleepers_);
-                wake_.wait(lock, [&] { return Pending() || stop_.load(std::memory_order_seq_cst); });
+                const uint32_t rousing = rousing_.load(std::memory_order_seq_cst);
+                wake_.wait(lock, [&] {
+                    roused = rousing_.load(std::memory_order_seq_cst) != rousing;
+                    return Pending() || stop_.load(std::memory_order_seq_cst) || roused;
+                });
             }
             watching_.fetch_add(1, std::memory_order_seq_cst);
+            if (roused && !Pending())
+                for (int more = 0; more < 2; ++more) Wake();
             start = std::chrono::steady_clock::now();
         }
         return true;
@@ -547,7 +569,8 @@ class Pool {
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};
     std::atomic<int> sleepers_{0};
-    std::atomic<int> watching_{0};  // threads watching for work before they sleep
+    std::atomic<int> watching_{0};      // threads watching for work before they sleep
+    std::atomic<uint32_t> rousing_{0};  // moved by Rouse
     // The threads the last batch that wanted any wants awake, and the end of its tasks.
     std::atomic<int> wanted_{0};
     std::atomic<uint64_t> wanted_until_{0};
@@ -866,6 +889,16 @@ bool Writes(const void* first, int stride, int row_bytes, int rows) {
 
 bool Open() { return gQueue.open; }
 
+bool Idle() {
+    if (!gQueue.Current().entries.empty()) return false;
+    bool drawing = false;
+    EachBeingDrawn([&](int, const Batch&) {
+        drawing = true;
+        return false;
+    });
+    return !drawing;
+}
+
 uint64_t BatchSerial() { return gQueue.serial; }
 
 void Stop() {
@@ -878,15 +911,20 @@ void Flush() {
     if (!gKit_render_queued) return;
     Queue& q = gQueue;
     Batch& batch = q.Current();
-    if (q.launched == 0 && batch.faces < kThreaded_faces) {
-        // Too few to share.
+    if (batch.entries.empty()) {
+        // Nothing more to draw: the batch stays open as it is.
+        if (q.launched > 0) ThePool().Finish();
+    } else if (batch.faces < kThreaded_faces) {
+        // Too few to share: drawn here once what was launched is (a custom
+        // hook's settle, model by model, wakes no thread).
+        if (q.launched > 0) ThePool().Finish();
         for (Entry& entry : batch.entries) Make(batch, entry);
         DrawBand(batch, q.whole, 0, batch.target.height, ~0ull);
         batch.Clear();
         batch.Take(q.target);
         ++q.serial;
     } else {
-        if (!batch.entries.empty()) Launch();
+        Launch();
         ThePool().Finish();
     }
     // A queue no scene is using ends here.
@@ -907,8 +945,12 @@ void Group(bool reach, int c0, int c1, int r0, int r1, uint32_t lower, MakeFn* m
     batch.entries.push_back(
         Entry{part, reach, c0, c1, r0, r1, lower, make, work, nullptr, 0, 0, waits, (int)q.writers.size()});
     q.writers.clear();
+    const uint32_t before = batch.faces;
     batch.faces += faces;
-    if (batch.faces >= kBatch_faces) Launch();
+    if (batch.faces >= kBatch_faces)
+        Launch();
+    else if (before < kRousing_faces && batch.faces >= kRousing_faces)
+        ThePool().Rouse();
 }
 
 void* Room(size_t bytes) { return gQueue.Current().room.Take(bytes); }

@@ -77,6 +77,9 @@ bool Writes(const void* first, int stride, int row_bytes, int rows);
 void End();
 // Whether a scene is queuing.
 bool Open();
+// Whether nothing is queued or being drawn (a draw made at once now gives
+// the pixels of one queued).
+bool Idle();
 // The batch being queued (its room lasts until it is drawn).
 uint64_t BatchSerial();
 // Draws what is queued and queues nothing more.

@@ -56,13 +56,16 @@ namespace render_scene {
 Scene gScene;
 
 // View position to clip space (and the user plane distances).
-int BoxOnScreen(const Scene& sc, const br_bounds3& b, const br_matrix34& m) {
+int BoxOnScreen(Scene& sc, const br_bounds3& b, const br_matrix34& m) {
     if (!BoundsKnown(b)) return 1;
+    BoxCorners& box = sc.box;
+    box.serial = sc.serial;
+    box.b = b;
+    box.m = m;
     uint32_t all = ~0u, any = 0;
     for (int i = 0; i < 8; ++i) {
-        br_raster_clip_vertex c;
-        BoxCorner(sc, b, m, i, &c);
-        uint32_t o = Outcode(sc, c);
+        BoxCorner(sc, b, m, i, &box.c[i]);
+        const uint32_t o = box.out[i] = Outcode(sc, box.c[i]);
         all &= o;
         any |= o;
     }
@@ -85,11 +88,16 @@ void NoteDepthWrites(const Scene& sc, const Reach* reach) {
 
 bool ModelReach(const Scene& sc, const br_bounds3& b, const br_matrix34& m, Reach* r) {
     if (!BoundsKnown(b)) return false;
+    // The corners BoxOnScreen took of the same box, or made again.
+    const BoxCorners& box = sc.box;
+    const bool seen =
+        box.serial == sc.serial && std::memcmp(&box.b, &b, sizeof b) == 0 && std::memcmp(&box.m, &m, sizeof m) == 0;
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0;
     for (int i = 0; i < 8; ++i) {
-        br_raster_clip_vertex c;
-        BoxCorner(sc, b, m, i, &c);
-        if (Outcode(sc, c) & kBr_clip_hither) return false;
+        br_raster_clip_vertex made;
+        if (!seen) BoxCorner(sc, b, m, i, &made);
+        const br_raster_clip_vertex& c = seen ? box.c[i] : made;
+        if ((seen ? box.out[i] : Outcode(sc, c)) & kBr_clip_hither) return false;
         br_raster_vertex s;
         BrRasterProject(&c, &s, &sc.vp);
         if (!((s.x - s.x) + (s.y - s.y) + (s.z - s.z) == 0.0f)) return false;

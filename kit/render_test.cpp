@@ -9,6 +9,7 @@
 
 #include "kit/kit.h"
 #include "kit/raster.h"
+#include "kit/render_internal.h"
 #include "kit/render_queue.h"
 
 namespace {
@@ -1326,6 +1327,86 @@ TEST(RenderThreads, CrowdsDrawTheSamePixelsOnAnyNumberOfThreads) {
         }
     }
     BrRenderThreadsSet(-1);
+}
+
+void DrawingHook(br_actor* actor, br_model* model, br_material* material, br_render_context* ctx, br_uint8 style,
+                 int on_screen) {
+    BrModelDrawDefault(actor, model, material, ctx, style, on_screen);
+}
+
+// Custom hooks among the crowd (each settles what is queued before it; the
+// few faces it draws and those after it are drawn by the caller) leave
+// the pixels and depths of drawing everything at once.
+TEST(RenderThreads, HookedModelsAmongTheCrowdDrawTheSamePixelsOnAnyNumberOfThreads) {
+    for (uint32_t seed = 5; seed <= 6; ++seed) {
+        Crowd crowd(seed);
+        for (size_t i = 0; i < crowd.models.size(); i += 9) {
+            crowd.models[i]->custom = DrawingHook;
+            crowd.models[i]->flags |= BR_MODF_CUSTOM;
+        }
+        BrRenderThreadsSet(0);
+        const std::vector<uint16_t> at_once = crowd.Draw();
+        for (int threads : {1, 3, 15}) {
+            BrRenderThreadsSet(threads);
+            EXPECT_TRUE(crowd.Draw() == at_once) << "seed " << seed << ", " << threads << " threads";
+        }
+    }
+    BrRenderThreadsSet(-1);
+}
+
+// A clip-space vertex's outcode: each plane of the guard and edge of the
+// view it lies beyond (on one is inside), every plane for a coordinate
+// that is not finite.
+TEST(RenderScene, OutcodesMarkThePlanesAVertexLiesBeyond) {
+    using namespace render_scene;
+    View view;
+    view.volume.xmin = -3.0f;
+    view.volume.xmax = 4.0f;
+    view.volume.ymin = -5.0f;
+    view.volume.ymax = 6.0f;
+    view.view_xmin = -1.0f;
+    view.view_xmax = 1.5f;
+    view.view_ymin = -2.0f;
+    view.view_ymax = 2.5f;
+    view.user_count = 2;
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        float x, y, z, w, user0, user1;
+        uint32_t out;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 2, 1, 1, 0},
+        {-2, -4, -2, 2, 0, 0, 0},  // on the view's left and bottom edges, the yon plane and the user planes
+        {3, 5, 2, 2, 0, 0, 0},     // on its right and top edges and the hither plane
+        {-2.5f, 0, 0, 2, 1, 1, kOut_view_left},
+        {3.5f, 0, 0, 2, 1, 1, kOut_view_right},
+        {0, 5.5f, 0, 2, 1, 1, kOut_view_top},
+        {0, -4.5f, 0, 2, 1, 1, kOut_view_bottom},
+        {-7, 13, 0, 2, 1, 1, kBr_clip_left | kBr_clip_top | kOut_view_left | kOut_view_top},
+        {9, -11, 0, 2, 1, 1, kBr_clip_right | kBr_clip_bottom | kOut_view_right | kOut_view_bottom},
+        {0, 0, 3, 2, 1, 1, kBr_clip_hither},
+        {0, 0, -3, 2, 1, 1, kBr_clip_yon},
+        {0, 0, 0, 2, -1, 1, kBr_clip_user},
+        {0, 0, 0, 2, 1, nan, kBr_clip_user << 1},
+        // Behind the eye (negative w) every edge turns over.
+        {0, 0, 0, -1, 1, 1,
+         kBr_clip_hither | kBr_clip_yon | kBr_clip_left | kBr_clip_right | kBr_clip_top | kBr_clip_bottom | kOut_view},
+        {inf, 0, 0, 2, 1, 1, kOut_clip | kOut_view},
+        {0, -inf, 0, 2, 1, 1, kOut_clip | kOut_view},
+        {0, 0, nan, 2, 1, 1, kOut_clip | kOut_view},
+        {0, 0, 0, inf, 1, 1, kOut_clip | kOut_view},
+    };
+    for (const Case& c : cases) {
+        br_raster_clip_vertex v{};
+        v.x = c.x;
+        v.y = c.y;
+        v.z = c.z;
+        v.w = c.w;
+        v.user[0] = c.user0;
+        v.user[1] = c.user1;
+        v.user[2] = -1.0f;  // beyond the planes in use
+        EXPECT_EQ(Outcode(view, v), c.out) << c.x << " " << c.y << " " << c.z << " " << c.w;
+    }
 }
 
 // A frame as the race draws one: a small view of its own (a screen camera)
