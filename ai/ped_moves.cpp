@@ -318,6 +318,7 @@ void SetPedPhysicsMode(tPedestrian* pedestrian, int mode, uint32_t time) {
     int body_before = actor->body;
     int before = state_before & kBoner_physics_drives ? 5 : 0;
     SetBonedActorPhysics(actor, mode, mode == 1 ? (int)time : 0);
+    SetPedBodyCollisionByMode(PedBody(actor));
     if (((before ^ mode) & 4) != 0) {
         if (!gAction_replay_playing) {
             tPiped_ped_state state = {};
