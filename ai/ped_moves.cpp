@@ -321,8 +321,8 @@ void SetPedPhysicsMode(tPedestrian* pedestrian, int mode, uint32_t time) {
     SetBonedActorPhysics(actor, mode, mode == 1 ? (int)time : 0);
     tCollision_object* body = PedBody(actor);
     SetPedBodyCollisionByMode(body);
-    // Handed over, the body is woken: left resting, the physics would
-    // neither move it nor fail to find it at rest at once.
+    // Handed over, the body is woken: left resting, the physics would not
+    // move it and would find it at rest in the same step.
     if (body != nullptr && !(state_before & kBoner_physics_drives) && (actor->physics_state & kBoner_physics_drives)) {
         PRAXSetTreeAtRest(body, 0);
     }
