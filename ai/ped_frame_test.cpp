@@ -124,6 +124,44 @@ TEST_F(PedFrameTest, OneSpawnedOverAHoleGoesAndOneWalkingOffALedgeFalls) {
     EXPECT_EQ(form->moves[Ped(1).boned_actor->move].number, 72);
 }
 
+// One that walks off a ledge is handed to the physics once and falls: its
+// body is woken, not left resting, where the physics would find it at rest
+// at once and it would walk, find no ground and be turned physical again
+// every frame.
+TEST_F(PedFrameTest, OneWalkingOffALedgeIsTurnedPhysicalOnceAndFalls) {
+    Make(1, false);
+    Ground("LEDGE", 0, 0, 0, 1, floor_);
+    Place(0, 0, 0.2f, 0.3f);
+    const br_vector3 ahead = {{0, 0, 1}}, up = {{0, 1, 0}};
+    SetBonedActorDirection(Ped(0).boned_actor, &ahead, &up);
+    WakeAllNearPeds();
+    uint32_t physics_ms = 0;
+    auto step = [&] {
+        PRAXStep(&gCar_step_callbacks, physics_ms, 40);
+        physics_ms += 40;
+        Frame();
+    };
+    for (int f = 0; f < 60 && Ped(0).action != ePed_falling; f++) {
+        step();
+    }
+    ASSERT_EQ(Ped(0).action, ePed_falling);
+    const uint16_t sequence = Ped(0).sequence;
+    tCollision_object* body = PedBody(Ped(0).boned_actor);
+    ASSERT_NE(body, nullptr);
+    float height = 0.0f;
+    for (int f = 0; f < 10; f++) {
+        step();
+        if (f == 0) {
+            height = body->actor->t.t.mat.m[3][1];
+        }
+        EXPECT_TRUE(Ped(0).boned_actor->physics_state & kBoner_physics_drives) << f;
+        EXPECT_EQ(Ped(0).action, ePed_falling) << f;
+    }
+    EXPECT_EQ(Ped(0).sequence, sequence);
+    EXPECT_LT(body->actor->t.t.mat.m[3][1], height - 0.1f);
+    EXPECT_LT(body->velocity.v[1], -0.4f);
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include "cars/test_car_test_support.h"
 #include "game/frame_render.h"
 #include "game/picking.h"
+#include "physics/collision_pass.h"
 #include "platform/memory.h"
 #include "race/race_events_test_support.h"
 #include "race/race_info.h"
@@ -70,15 +71,22 @@ class PedHitHarnessTest : public PedTest {
         Frame();
         DropPedBloodTrails();
     }
-    // The first awake walker on the flat, its index.
-    int Walker() {
+    // The first awake walker on the flat (after skipping some), its index.
+    int Walker(int skip = 0) {
         for (tPedestrian* p = gPed_active_list; p != nullptr; p = p->next_active) {
             if (std::string(p->boned_actor->personality->name) != "FIDO" && p->health > 0 &&
-                PedBody(p->boned_actor) != nullptr) {
+                PedBody(p->boned_actor) != nullptr && skip-- == 0) {
                 return (int)(p - gPedestrian_array);
             }
         }
         return -1;
+    }
+    // Sets a walker down on the road at x, z.
+    void SetDown(tPedestrian& p, float x, float z) {
+        br_vector3 road = {{x, 1.0f, z}};
+        road.v[1] = FindGroundHeight(&road);
+        SetBonedActorPosition(p.boned_actor, &road, 0);
+        p.position = BonedActorPosition(p.boned_actor);
     }
     // The car's body 1.5 units from the walker at the angle (degrees about
     // the up axis), moving at it at speed.
@@ -141,10 +149,7 @@ TEST_F(PedHitHarnessTest, ACarStrikingAWalkerAtSpeedSendsItFlyingDeadAndPaysTheK
         ASSERT_GE(i, 0);
         tPedestrian& p = gPedestrian_array[i];
         // Onto the middle of the road, clear of the kerbs' sides.
-        br_vector3 road = {{0.0f, 1.0f, -4.0f}};
-        road.v[1] = FindGroundHeight(&road);
-        SetBonedActorPosition(p.boned_actor, &road, 0);
-        p.position = BonedActorPosition(p.boned_actor);
+        SetDown(p, 0.0f, -4.0f);
         Step();
         const br_vector3 start = p.position;
         RecordedRaceEvents events;
@@ -179,6 +184,50 @@ TEST_F(PedHitHarnessTest, ACarStrikingAWalkerAtSpeedSendsItFlyingDeadAndPaysTheK
         PRAXFreeShape(body_.shapes);
         body_.shapes = nullptr;
     }
+}
+
+// Walkers' bodies pass through each other: two set down on one spot walk
+// on unhurt and out of the physics' hands (jostling, they knocked each
+// other down and died where they stood). A struck figure's body still
+// meets the walkers it is thrown into, and the car.
+TEST_F(PedHitHarnessTest, WalkersOnOneSpotPassThroughEachOtherAndAStruckOneMeetsThem) {
+    CameraAt(0, 1, -4);
+    WakeAllNearPeds();
+    for (int f = 0; f < 3; f++) {
+        Step();
+    }
+    int first = Walker(), second = Walker(1), third = Walker(2);
+    ASSERT_GE(third, 0);
+    tPedestrian* pair[2] = {&gPedestrian_array[first], &gPedestrian_array[second]};
+    SetDown(*pair[0], 0.0f, -4.0f);
+    SetDown(*pair[1], 0.03f, -4.02f);
+    const int health[2] = {pair[0]->health, pair[1]->health};
+    bool physical = false;
+    for (int f = 0; f < 25; f++) {
+        Step();
+        for (tPedestrian* p : pair) {
+            physical = physical || (p->boned_actor->physics_state & kBoner_physics_drives) != 0;
+        }
+    }
+    EXPECT_FALSE(physical);
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(pair[k]->health, health[k]) << k;
+        EXPECT_NE(pair[k]->action, ePed_dead) << k;
+    }
+    tCollision_object* a = PedBody(pair[0]->boned_actor);
+    tCollision_object* b = PedBody(pair[1]->boned_actor);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(PRAXObjectsMayCollide(a, b));
+    // The first struck by the car: thrown, it meets the other walkers.
+    Throw(*pair[0], 3.0f, 90.0f);
+    for (int f = 0; f < 25 && !(pair[0]->boned_actor->physics_state & kBoner_physics_drives); f++) {
+        Step();
+    }
+    ASSERT_TRUE(pair[0]->boned_actor->physics_state & kBoner_physics_drives);
+    a = PedBody(pair[0]->boned_actor);
+    EXPECT_TRUE(PRAXObjectsMayCollide(a, PedBody(gPedestrian_array[third].boned_actor)));
+    EXPECT_TRUE(PRAXObjectsMayCollide(a, &body_));
 }
 
 }  // namespace

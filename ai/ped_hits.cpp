@@ -175,6 +175,24 @@ bool PedBodyInWater(const tCollision_object* body) {
     return body != nullptr && body->surface_level != kNo_surface_level && body->immersion < 1.0f;
 }
 
+void SetPedBodyCollision(tCollision_object* body, uint32_t category, uint32_t ignore) {
+    if (body == nullptr) {
+        return;
+    }
+    body->collision_category = category;
+    body->collision_ignore = ignore;
+    for (tCollision_object* child = body->first_child; child != nullptr; child = child->next) {
+        SetPedBodyCollision(child, category, ignore);
+    }
+}
+
+void SetPedBodyCollisionByMode(tCollision_object* body) {
+    const tBoner_actor* actor = BonedActorOfBody(body);
+    bool active = actor != nullptr && (actor->physics_state & kBoner_physics_drives) != 0;
+    SetPedBodyCollision(body, active ? kPed_collide_active : kPed_collide_passive,
+                        kPed_collide_passive | kPed_collide_active);
+}
+
 void ResetPedHits() {
     gPed_combo = 0;
     gPed_last_kill_time = 0;
@@ -531,6 +549,10 @@ void PedBodyHit(tBoner_actor* actor, tCollision_object* body, tCollision_object*
         PlayPedSound(pedestrian, damage > 200.0f ? 2 : 1, 0, other);
         StartPedMove(pedestrian, 94, -1, 0, 0, now, ePed_dead);
     }
+    if (own != nullptr) {
+        bool bone = own->owner_kind == kBoner_body_detached + 2;
+        SetPedBodyCollision(own, bone ? kPed_collide_active : kPed_collide_struck, kPed_collide_active);
+    }
     PipePhysicsChange(pedestrian, 1, 5);
     if (alive && process != nullptr &&
         (IsPlayerCar(process->hitter) || (other != nullptr && other->owner_kind == kOwner_tail && TailCounts(now)))) {
@@ -702,6 +724,7 @@ int PedBodyAtRest(tBoner_actor* actor, tCollision_object* body) {
             LookForPedThreats(pedestrian, now);
         }
     }
+    SetPedBodyCollisionByMode(body);
     ClearBodyImmersion(body);
     return 1;
 }

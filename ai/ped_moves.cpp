@@ -7,6 +7,7 @@
 
 #include "ai/ai.h"
 #include "ai/pedestrians.h"
+#include "physics/collision_pass.h"
 #include "platform/errors.h"
 #include "platform/game_clock.h"
 #include "platform/shared_records.h"
@@ -318,6 +319,13 @@ void SetPedPhysicsMode(tPedestrian* pedestrian, int mode, uint32_t time) {
     int body_before = actor->body;
     int before = state_before & kBoner_physics_drives ? 5 : 0;
     SetBonedActorPhysics(actor, mode, mode == 1 ? (int)time : 0);
+    tCollision_object* body = PedBody(actor);
+    SetPedBodyCollisionByMode(body);
+    // Handed over, the body is woken: left resting, the physics would not
+    // move it and would find it at rest in the same step.
+    if (body != nullptr && !(state_before & kBoner_physics_drives) && (actor->physics_state & kBoner_physics_drives)) {
+        PRAXSetTreeAtRest(body, 0);
+    }
     if (((before ^ mode) & 4) != 0) {
         if (!gAction_replay_playing) {
             tPiped_ped_state state = {};

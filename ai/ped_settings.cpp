@@ -229,8 +229,8 @@ void PedPersonalityFreed(tBoner_personality* personality) {
 }
 
 void PedBodyParameters(tCollision_object* body, int kind) {
-    (void)body;
     (void)kind;
+    SetPedBodyCollisionByMode(body);
 }
 
 }  // namespace

@@ -352,6 +352,15 @@ tCollision_object* PedBody(tBoner_actor* actor);
 // Partly in a water volume.
 bool PedBodyInWater(const tCollision_object* body);
 void ResetPedHits();
+// Collision categories of the figures' bodies: walking (animated) and
+// physical figures pass through each other; a struck one meets walkers.
+enum { kPed_collide_passive = 0x10000, kPed_collide_struck = 0x20000, kPed_collide_active = 0x40000 };
+// Sets a body's category and ignore mask, and those of the bodies hanging
+// from it.
+void SetPedBodyCollision(tCollision_object* body, uint32_t category, uint32_t ignore);
+// The categories by the actor's physics mode: active (physics drives) or
+// passive.
+void SetPedBodyCollisionByMode(tCollision_object* body);
 void AttributePedHit(tPedestrian* pedestrian, tCollision_object* other);
 void PedBodyHit(tBoner_actor* actor, tCollision_object* body, tCollision_object* other);
 int PedBodyAtRest(tBoner_actor* actor, tCollision_object* body);

@@ -538,9 +538,8 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     TempFolder folder("ruckstorm_lap");
     CopyDemoGame(folder);
     // The opponents, slower through the bends, would meet the scripted car;
-    // the walkers on the kerbs it runs along would stop it.
+    // the walkers on the kerbs it runs along stay.
     DropDemoRaceOpponents(folder);
-    ASSERT_TRUE(DropDemoPedestrians(folder));
     // The demo's own options (where the head-up map stands), as shipped.
     fs::copy_file(RUCKSTORM_SOURCE_DIR "/demo/game/DATA/OPTIONS.TXT", folder.path() + "/DATA/OPTIONS.TXT");
     std::string log = folder.path() + "/run.log";
@@ -557,7 +556,11 @@ TEST(DrivingEndToEnd, TheLapScriptDrivesAWholeLapWithTheRoadInView) {
     float position[3];
     int checkpoint = 0, lap = 0;
     std::string end;
-    EXPECT_NE(text.find("0 pedestrians,"), std::string::npos) << text;
+    int walkers = 0;
+    size_t counted = text.find(" pedestrians,");
+    ASSERT_NE(counted, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.rfind('\n', counted) + 1, "%d pedestrians,", &walkers), 1);
+    EXPECT_GT(walkers, 0);
     ASSERT_TRUE(LoggedPlayerCar(text, position, &checkpoint, &end)) << text;
     ASSERT_EQ(std::sscanf(end.c_str(), "player car %*f %*f %*f checkpoint %*d lap %d", &lap), 1) << end;
     EXPECT_EQ(lap, 2) << end;

@@ -112,14 +112,6 @@ inline void DropDemoRaceOpponents(const TempFolder& folder) {
     SetDemoRaceDrivers(folder.path() + "/DATA/RACES.TXT", {});
 }
 
-// The copied demo's first track without pedestrians (walkers or animals),
-// for a script whose fixed driving runs the kerbs they walk. False when
-// the track file does not read as the demo's.
-inline bool DropDemoPedestrians(const TempFolder& folder) {
-    const std::string track = folder.path() + "/DATA/RACES/DUSTBOWL/DUSTBOWL.TXT";
-    return SetDemoPedDensity(track, "1KERB.MAT", 0) && SetDemoPedDensity(track, "2VERGE.MAT", 0);
-}
-
 // The pixels of a captured frame (RGBA, a row after another), empty when
 // it cannot be read.
 inline std::vector<uint8_t> ReadCapturedFrame(const std::string& path, int* width, int* height) {
