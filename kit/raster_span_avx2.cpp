@@ -37,17 +37,18 @@ inline int Lanes(__m256i m) { return __builtin_popcount((uint32_t)_mm256_movemas
 
 // The low 16 bits of each 32-bit lane of lo and hi, as 16 lanes in pixel
 // order (see Lanes16).
-inline __m256i Low16(__m256i lo, __m256i hi) {
-    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(lo, 16), 16),
-                              _mm256_srai_epi32(_mm256_slli_epi32(hi, 16), 16));
-}
+inline __m256i Low16(__m256i lo, __m256i hi) { return _mm256_blend_epi16(lo, _mm256_slli_epi32(hi, 16), 0xAA); }
+
+// The high 16 bits of each 32-bit lane of lo and hi, in pixel order.
+inline __m256i High16(__m256i lo, __m256i hi) { return _mm256_blend_epi16(_mm256_srli_epi32(lo, 16), hi, 0xAA); }
 
 inline __m256i Select(__m256i m, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, m); }
 
 inline __m128i Count(int v) { return _mm_cvtsi32_si128(v); }
 
-// 16 values of 32 bits: lo holds pixels 0-3 and 8-11 of a group, hi 4-7 and
-// 12-15, the order in which the 128-bit halves pack into 16-bit lanes.
+// 16 values of 32 bits: lo holds the even pixels of a group, hi the odd
+// ones, so that the halves of lane j of lo and hi are the 16-bit lanes 2j
+// and 2j + 1 (one blend, no packing).
 struct Lanes16 {
     __m256i lo, hi;
     void Next(__m256i d16) {
@@ -56,7 +57,7 @@ struct Lanes16 {
     }
     // The integer parts (value >> 16, arithmetic) as 16 lanes of 16 bits;
     // the values are known to lie in 0 .. 256.
-    __m256i High16() const { return _mm256_packs_epi32(_mm256_srai_epi32(lo, 16), _mm256_srai_epi32(hi, 16)); }
+    __m256i High16() const { return raster::High16(lo, hi); }
 };
 
 // The channels of 16 pixels, 16-bit lanes.
@@ -77,6 +78,7 @@ struct Consts {
     __m256i umask, vmask;      // width - 1, height - 1 (32-bit lanes)
     __m128i rshift;            // red's shift in the target's pixels
     __m128i gcount;            // bits dropped from interpolated green: 16 + 2 (565) or 16 + 3 (555)
+    __m128i gcount16;          // the same less 16
     __m256i gmask, five_bits;
     __m256i fog_r, fog_g, fog_b;
     __m256i last, last_texel;  // the byte offset of the map's last texel, and that texel
@@ -207,8 +209,8 @@ struct LaneSteps {
         if (step == d) return;
         d = step;
         const __m256i vd = _mm256_set1_epi32(step);
-        lo = _mm256_mullo_epi32(vd, _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11));
-        hi = _mm256_mullo_epi32(vd, _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15));
+        lo = _mm256_mullo_epi32(vd, _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
+        hi = _mm256_mullo_epi32(vd, _mm256_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15));
         sixteen = _mm256_set1_epi32(Times(step, 16));
     }
     // The values of pixels at .. at + 15 from a (at pixel 0).
@@ -242,6 +244,7 @@ inline __attribute__((always_inline)) Consts MakeConsts(const Common& k, bool te
     }
     q.rshift = Count(k.rshift);
     q.gcount = Count(16 + k.gdrop);
+    q.gcount16 = Count(k.gdrop);
     q.gmask = _mm256_set1_epi16((short)k.gmask);
     q.five_bits = _mm256_set1_epi16(31);
     if (fog) {
@@ -327,16 +330,17 @@ struct Group {
     inline __attribute__((always_inline)) int Draw(const Consts& q, int i, uint16_t* c, uint16_t* zp, __m256i live,
                                                    int n) {
         const __m256i zero = _mm256_setzero_si256();
-        __m256i pass = live, zi0 = zero, zi1 = zero, old_z = zero;
+        __m256i pass = live, zi = zero, old_z = zero;
         if constexpr (Z) {
             old_z = LoadGroup<Few>(zp, n);
             // Forced to the front: no test, depth 0 written.
             if (!q.front) {
-                zi0 = _mm256_srli_epi32(z.lo, 15);
-                zi1 = _mm256_srli_epi32(z.hi, 15);
-                pass = _mm256_and_si256(
-                    pass, _mm256_packs_epi32(_mm256_cmpgt_epi32(_mm256_unpacklo_epi16(old_z, zero), zi0),
-                                             _mm256_cmpgt_epi32(_mm256_unpackhi_epi16(old_z, zero), zi1)));
+                // The depths z >> 15 (below 65536: the values are kept to
+                // their range) in 16-bit lanes: the odd pixels' from bits
+                // 15 .. 30 of their lanes, shifted up by one.
+                zi = _mm256_blend_epi16(_mm256_srli_epi32(z.lo, 15), _mm256_slli_epi32(z.hi, 1), 0xAA);
+                // zi < old, unsigned.
+                pass = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_max_epu16(zi, old_z), zi), pass);
                 if (_mm256_testz_si256(pass, pass)) return 0;
             }
         }
@@ -346,9 +350,10 @@ struct Group {
         if constexpr (Source == kSource_flat) {
             px = q.flat;
         } else if constexpr (Source == kSource_colour) {
-            px.r = _mm256_packs_epi32(_mm256_srli_epi32(r.lo, 19), _mm256_srli_epi32(r.hi, 19));
-            px.g = _mm256_packs_epi32(_mm256_srl_epi32(g.lo, q.gcount), _mm256_srl_epi32(g.hi, q.gcount));
-            px.b = _mm256_packs_epi32(_mm256_srli_epi32(b.lo, 19), _mm256_srli_epi32(b.hi, 19));
+            // (value >> 19 of an odd pixel: the high half of value >> 3.)
+            px.r = _mm256_blend_epi16(_mm256_srli_epi32(r.lo, 19), _mm256_srli_epi32(r.hi, 3), 0xAA);
+            px.g = _mm256_blend_epi16(_mm256_srl_epi32(g.lo, q.gcount), _mm256_srl_epi32(g.hi, q.gcount16), 0xAA);
+            px.b = _mm256_blend_epi16(_mm256_srli_epi32(b.lo, 19), _mm256_srli_epi32(b.hi, 3), 0xAA);
         } else if constexpr (Source == kSource_texel) {
             const __m256i ol = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srl_epi32(v.lo, q.vcount), q.rowcount),
                                                 _mm256_slli_epi32(_mm256_srl_epi32(u.lo, q.ucount), 1));
@@ -361,7 +366,7 @@ struct Group {
         } else {
             const __m256i x0l = _mm256_srl_epi32(u.lo, q.ucount), x0h = _mm256_srl_epi32(u.hi, q.ucount);
             const __m256i y0l = _mm256_srl_epi32(v.lo, q.vcount), y0h = _mm256_srl_epi32(v.hi, q.vcount);
-            const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
+            const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi16(255);
             const __m256i y1l = _mm256_and_si256(_mm256_add_epi32(y0l, one), q.vmask),
                           y1h = _mm256_and_si256(_mm256_add_epi32(y0h, one), q.vmask);
             const __m256i o0l = Offset(q, x0l, y0l), o0h = Offset(q, x0h, y0h);
@@ -374,9 +379,9 @@ struct Group {
                 const __m256i a0 = GatherPair(q, o0l), b0 = GatherPair(q, o0h);
                 const __m256i a1 = GatherPair(q, o1l), b1 = GatherPair(q, o1h);
                 p00 = Low16(a0, b0);
-                p10 = _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(b0, 16));
+                p10 = High16(a0, b0);
                 p01 = Low16(a1, b1);
-                p11 = _mm256_packs_epi32(_mm256_srai_epi32(a1, 16), _mm256_srai_epi32(b1, 16));
+                p11 = High16(a1, b1);
             } else {
                 const __m256i x1l = _mm256_and_si256(_mm256_add_epi32(x0l, one), q.umask),
                               x1h = _mm256_and_si256(_mm256_add_epi32(x0h, one), q.umask);
@@ -385,10 +390,10 @@ struct Group {
                 p01 = Low16(Gather(q, o1l), Gather(q, o1h));
                 p11 = Low16(Gather(q, Offset(q, x1l, y1l)), Gather(q, Offset(q, x1h, y1h)));
             }
-            const __m256i fx = _mm256_packs_epi32(_mm256_and_si256(_mm256_srl_epi32(u.lo, q.fucount), byte),
-                                                  _mm256_and_si256(_mm256_srl_epi32(u.hi, q.fucount), byte));
-            const __m256i fy = _mm256_packs_epi32(_mm256_and_si256(_mm256_srl_epi32(v.lo, q.fvcount), byte),
-                                                  _mm256_and_si256(_mm256_srl_epi32(v.hi, q.fvcount), byte));
+            const __m256i fx =
+                _mm256_and_si256(Low16(_mm256_srl_epi32(u.lo, q.fucount), _mm256_srl_epi32(u.hi, q.fucount)), byte);
+            const __m256i fy =
+                _mm256_and_si256(Low16(_mm256_srl_epi32(v.lo, q.fvcount), _mm256_srl_epi32(v.hi, q.fvcount)), byte);
             const __m256i half = _mm256_set1_epi16(127);
             const __m256i right = _mm256_cmpgt_epi16(fx, half), down = _mm256_cmpgt_epi16(fy, half);
             const __m256i nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
@@ -439,11 +444,11 @@ struct Group {
         const __m256i out =
             _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi16(px.r, q.rshift), _mm256_slli_epi16(px.g, 5)), px.b);
         if (whole) {
-            if constexpr (Z && !Keep) StoreGroup<Few>(zp, Low16(zi0, zi1), n);
+            if constexpr (Z && !Keep) StoreGroup<Few>(zp, zi, n);
             StoreGroup<Few>(c, out, n);
             return 16;
         }
-        if constexpr (Z && !Keep) StoreGroup<Few>(zp, Select(m, Low16(zi0, zi1), old_z), n);
+        if constexpr (Z && !Keep) StoreGroup<Few>(zp, Select(m, zi, old_z), n);
         StoreGroup<Few>(c, Select(m, out, old_c), n);
         return Lanes(m);
     }
