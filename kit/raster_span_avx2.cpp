@@ -11,6 +11,8 @@
 // included) is ever built with AVX2 instructions: the shared ones, such as
 // the row walk, keep their baseline code wherever they are not inlined
 // into these.
+#include <utility>
+
 #include "kit/raster_internal.h"
 #include "kit/raster_rows.h"
 
@@ -87,6 +89,10 @@ struct Consts {
     bool front;             // no depth test, depth 0 written
     __m256i opacity, rest;  // opacity, 256 - opacity
     const int* tex;         // the map, as gathers address it
+    // The same for the row loads: log2 width and height, width, height, bytes.
+    int lw, lh;
+    uint32_t tw, th;
+    std::ptrdiff_t bytes;
 };
 
 inline Channels Split(const Consts& q, __m256i p) {
@@ -104,6 +110,18 @@ inline __m256i Gather(const Consts& q, __m256i offsets) {
 // The 32 bits at 8 byte offsets: a texel and the one after it in its row
 // (neither in the map's last column, so both inside the map).
 inline __m256i GatherPair(const Consts& q, __m256i offsets) { return _mm256_i32gather_epi32(q.tex, offsets, 1); }
+
+// The pairs of GatherPair at columns first + d (d: 0 .. 15, in 32-bit
+// lanes) of the texels from the byte at row, read as two loads of 16
+// texels from there and one texel on.
+inline __m256i RowPairs(const uint8_t* row, __m256i d) {
+    const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2));
+    const __m256i at = _mm256_srli_epi32(d, 1);
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(even, at)),
+                                                _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(odd, at)),
+                                                _mm256_castsi256_ps(_mm256_slli_epi32(d, 31))));
+}
 
 inline __m256i Offset(const Consts& q, __m256i x, __m256i y) {
     return _mm256_add_epi32(_mm256_sll_epi32(y, q.rowcount), _mm256_slli_epi32(x, 1));
@@ -241,6 +259,11 @@ inline __attribute__((always_inline)) Consts MakeConsts(const Common& k, bool te
         std::memcpy(&last, k.tex_pixels + 2 * (k.tw * k.th - 1), 2);
         q.last_texel = _mm256_set1_epi32(last);
         q.tex = reinterpret_cast<const int*>(k.tex_pixels);
+        q.lw = lw;
+        q.lh = lh;
+        q.tw = k.tw;
+        q.th = k.th;
+        q.bytes = 2 * (std::ptrdiff_t)k.tw * k.th;
     }
     q.rshift = Count(k.rshift);
     q.gcount = Count(16 + k.gdrop);
@@ -279,6 +302,33 @@ struct Group {
         z = st.z.From(s.z, 0);
     }
     void Next() { z.Next(st.z.sixteen); }
+
+    // Whether the 16 pixels from pixel i (values caught up) read the map's
+    // texel pairs along one row: every pixel's row the same, its columns
+    // from *first to at most 15 on, none in the last column, and the 17
+    // texels from the first of each of the two rows read inside the map.
+    // *row0, *row1: the byte offsets of those texels.
+    inline __attribute__((always_inline)) bool OneRow(const Consts& q, int i, uint32_t* first, std::ptrdiff_t* row0,
+                                                      std::ptrdiff_t* row1) const {
+        const int64_t du = (int32_t)s.du, dv = (int32_t)s.dv;
+        // Pixel i's values, and pixel i + 15's unless they wrap on the way
+        // (then the values do not move one way).
+        const int64_t u0 = (uint32_t)(s.u + (uint32_t)i * s.du), v0 = (uint32_t)(s.v + (uint32_t)i * s.dv);
+        const int64_t u15 = u0 + 15 * du, v15 = v0 + 15 * dv;
+        if (((u15 | v15) >> 32) != 0) return false;
+        const uint32_t y = (uint32_t)((uint64_t)v0 >> (32 - q.lh));
+        if (y != (uint32_t)((uint64_t)v15 >> (32 - q.lh))) return false;
+        uint32_t x0 = (uint32_t)((uint64_t)u0 >> (32 - q.lw)), x15 = (uint32_t)((uint64_t)u15 >> (32 - q.lw));
+        if (x0 > x15) std::swap(x0, x15);
+        if (x15 - x0 > 15 || x15 + 1 >= q.tw) return false;
+        const std::ptrdiff_t r0 = ((std::ptrdiff_t)y * q.tw + x0) * 2,
+                             r1 = ((std::ptrdiff_t)((y + 1) & (q.th - 1)) * q.tw + x0) * 2;
+        if (r0 + 34 > q.bytes || r1 + 34 > q.bytes) return false;
+        *first = x0;
+        *row0 = r0;
+        *row1 = r1;
+        return true;
+    }
 
     // The values other than the depths at pixel i.
     inline __attribute__((always_inline)) void CatchUp(int i) {
@@ -374,7 +424,20 @@ struct Group {
             __m256i p00, p10, p01, p11;
             const __m256i last_column =
                 _mm256_or_si256(_mm256_cmpeq_epi32(x0l, q.umask), _mm256_cmpeq_epi32(x0h, q.umask));
-            if (_mm256_testz_si256(last_column, last_column)) {
+            uint32_t first;
+            std::ptrdiff_t row0, row1;
+            if (OneRow(q, i, &first, &row0, &row1)) {
+                // The pairs from the two rows' texels by loads, not gathers.
+                const uint8_t* const tex = reinterpret_cast<const uint8_t*>(q.tex);
+                const __m256i base = _mm256_set1_epi32((int)first);
+                const __m256i dl = _mm256_sub_epi32(x0l, base), dh = _mm256_sub_epi32(x0h, base);
+                const __m256i a0 = RowPairs(tex + row0, dl), b0 = RowPairs(tex + row0, dh);
+                const __m256i a1 = RowPairs(tex + row1, dl), b1 = RowPairs(tex + row1, dh);
+                p00 = Low16(a0, b0);
+                p10 = High16(a0, b0);
+                p01 = Low16(a1, b1);
+                p11 = High16(a1, b1);
+            } else if (_mm256_testz_si256(last_column, last_column)) {
                 // Each texel and its right-hand neighbour as one pair from the row.
                 const __m256i a0 = GatherPair(q, o0l), b0 = GatherPair(q, o0h);
                 const __m256i a1 = GatherPair(q, o1l), b1 = GatherPair(q, o1h);
@@ -394,16 +457,21 @@ struct Group {
                 _mm256_and_si256(Low16(_mm256_srl_epi32(u.lo, q.fucount), _mm256_srl_epi32(u.hi, q.fucount)), byte);
             const __m256i fy =
                 _mm256_and_si256(Low16(_mm256_srl_epi32(v.lo, q.fvcount), _mm256_srl_epi32(v.hi, q.fvcount)), byte);
-            const __m256i half = _mm256_set1_epi16(127);
-            const __m256i right = _mm256_cmpgt_epi16(fx, half), down = _mm256_cmpgt_epi16(fy, half);
-            const __m256i nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
-            m = _mm256_andnot_si256(_mm256_cmpeq_epi16(nearest, zero), pass);  // texel 0: colour key
-            if (_mm256_testz_si256(m, m)) return 0;
-            // Keyed texels take the nearest one's colour.
-            p00 = Select(_mm256_cmpeq_epi16(p00, zero), nearest, p00);
-            p10 = Select(_mm256_cmpeq_epi16(p10, zero), nearest, p10);
-            p01 = Select(_mm256_cmpeq_epi16(p01, zero), nearest, p01);
-            p11 = Select(_mm256_cmpeq_epi16(p11, zero), nearest, p11);
+            // No keyed texel (0) among the four of any pixel drawn: every one
+            // drawn, none replaced.
+            const __m256i lowest = _mm256_min_epu16(_mm256_min_epu16(p00, p10), _mm256_min_epu16(p01, p11));
+            if (!_mm256_testz_si256(_mm256_cmpeq_epi16(lowest, zero), pass)) {
+                const __m256i half = _mm256_set1_epi16(127);
+                const __m256i right = _mm256_cmpgt_epi16(fx, half), down = _mm256_cmpgt_epi16(fy, half);
+                const __m256i nearest = Select(down, Select(right, p11, p01), Select(right, p10, p00));
+                m = _mm256_andnot_si256(_mm256_cmpeq_epi16(nearest, zero), pass);  // texel 0: colour key
+                if (_mm256_testz_si256(m, m)) return 0;
+                // Keyed texels take the nearest one's colour.
+                p00 = Select(_mm256_cmpeq_epi16(p00, zero), nearest, p00);
+                p10 = Select(_mm256_cmpeq_epi16(p10, zero), nearest, p10);
+                p01 = Select(_mm256_cmpeq_epi16(p01, zero), nearest, p01);
+                p11 = Select(_mm256_cmpeq_epi16(p11, zero), nearest, p11);
+            }
             const Channels c00 = Split(q, p00), c10 = Split(q, p10), c01 = Split(q, p01), c11 = Split(q, p11);
             const __m256i full = _mm256_set1_epi16(256);
             const __m256i wx0 = _mm256_sub_epi16(full, fx), wy0 = _mm256_sub_epi16(full, fy);
