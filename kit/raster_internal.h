@@ -276,10 +276,16 @@ SpanFn* EffectSpansAvx2(const Common& k);
 RowsFn* EffectRowsAvx2(const Common& k);
 // Whether the AVX2 spans are built in and the machine has AVX2.
 bool Avx2SpansAvailable();
+// The same spans compiled for AVX-512 (null likewise; where these take a
+// state, so do the AVX2 ones), and whether the machine has it.
+SpanFn* EffectSpansAvx512(const Common& k);
+RowsFn* EffectRowsAvx512(const Common& k);
+bool Avx512SpansAvailable();
 
 // The span loops set-ups may take: the plain ones only, the SSE2 ones too,
-// the AVX2 ones too (each where a loop of that family takes the state).
-enum { kSpans_plain = 0, kSpans_sse2, kSpans_avx2 };
+// the AVX2 ones too, the AVX-512 ones too (each where a loop of that
+// family takes the state).
+enum { kSpans_plain = 0, kSpans_sse2, kSpans_avx2, kSpans_avx512 };
 // Set-ups made after it take the loops up to level (the default: the best
 // the machine has). Returns whether the machine has that level's loops.
 bool UseSpanLevel(int level);

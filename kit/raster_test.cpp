@@ -629,12 +629,14 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                         tris.push_back(v);
                     }
                 }
-                // The plain loop, then each family of SIMD spans the machine has.
-                Buffers plain(83, 61, format), sse2(83, 61, format), avx2(83, 61, format);
-                Buffers* const buffers[3] = {&plain, &sse2, &avx2};
-                int totals[3] = {0, 0, 0};
-                bool ran[3] = {};
-                for (int level : {raster::kSpans_plain, raster::kSpans_sse2, raster::kSpans_avx2}) {
+                // The plain loop, then each family of SIMD spans the machine has
+                // (SSE2, AVX2, the AVX2 spans compiled for AVX-512).
+                Buffers plain(83, 61, format), sse2(83, 61, format), avx2(83, 61, format), avx512(83, 61, format);
+                Buffers* const buffers[4] = {&plain, &sse2, &avx2, &avx512};
+                int totals[4] = {0, 0, 0, 0};
+                bool ran[4] = {};
+                for (int level :
+                     {raster::kSpans_plain, raster::kSpans_sse2, raster::kSpans_avx2, raster::kSpans_avx512}) {
                     ran[level] = raster::UseSpanLevel(level);
                     if (!ran[level]) continue;
                     br_raster_setup setup;
@@ -648,7 +650,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                 const std::string what = std::to_string(map.w) + "x" + std::to_string(map.h) + " kind " +
                                          std::to_string(kind) + " format " + std::to_string(format);
                 EXPECT_GT(totals[0], 300) << what;
-                for (int level : {raster::kSpans_sse2, raster::kSpans_avx2}) {
+                for (int level : {raster::kSpans_sse2, raster::kSpans_avx2, raster::kSpans_avx512}) {
                     if (!ran[level]) continue;
                     Buffers& simd = *buffers[level];
                     EXPECT_EQ(totals[0], totals[level]) << what << " level " << level;
