@@ -184,7 +184,9 @@ inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, in
     a = a < lo ? lo : a > hi ? hi : a;
     e = e < lo ? lo : e > hi ? hi : e;
     *start = (int32_t)a;
-    *step = n > 1 ? (int32_t)((e - a) / (n - 1)) : 0;
+    // (No division for a span wholly past one end, as the unfogged near
+    // pixels are.)
+    *step = n > 1 && e != a ? (int32_t)((e - a) / (n - 1)) : 0;
 }
 
 // u and v of the fast textured path in one register: u (16.16 texels) in
