@@ -115,6 +115,14 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
         k.effect_spans = EffectSpansSse2(k);
         k.effect_rows = EffectRowsSse2(k);
     }
+    k.effect_rows_clear = k.effect_rows;
+    if (k.effect_rows && k.fog && gSpan_level >= kSpans_avx2) {
+        Common clear = k;
+        clear.fog = false;
+        RowsFn* rows = gSpan_level >= kSpans_avx512 ? EffectRowsAvx512(clear) : nullptr;
+        if (!rows) rows = EffectRowsAvx2(clear);
+        if (rows) k.effect_rows_clear = rows;
+    }
     k.ok = true;
     return true;
 }

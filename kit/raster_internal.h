@@ -87,6 +87,10 @@ struct Common {
     // The rows of such a kind for triangles with fixed planes, when a
     // faster loop than the plain one takes them; else null.
     RowsFn* effect_rows;
+    // The same for a triangle with no fog at any vertex (its fog nowhere
+    // changes a pixel): the rows of the same kind without fog when the
+    // state has fog and faster loops take that kind; else effect_rows.
+    RowsFn* effect_rows_clear;
     br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
     bool ok;                       // the state draws something
 };

@@ -565,7 +565,7 @@ int EffectRows(const Tri& t, Edge& left_edge, Edge& right_edge, int64_t ja, int6
     const Consts q = MakeConsts(k, Mapped(Source), Fog);
     Steps st;
     Edge left = left_edge, right = right_edge;
-    const int written = FixedRows<Z, Mapped(Source), Shade, true>(
+    const int written = FixedRows<Z, Mapped(Source), Shade, true, Fog>(
         t, left, right, ja, jb, [&](uint16_t* c, uint16_t* zp, int n, const SpanValues& s, int room) {
             return SpansWith<Z, Keep, Shade, Fog, Source, false>(k, q, st, c, zp, n, s, room);
         });

@@ -612,19 +612,22 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                 }
                 // Maps magnified along the rows, as the sky is drawn: u over a
                 // fraction of the map either way, v nearly the same along a
-                // row; some across the map's last column and row and its wrap.
+                // row; some across the map's last column and row and its wrap;
+                // some without fog.
                 for (int i = 0; i < 12; ++i) {
                     const float u0 = unit(), v0 = unit(), du = (i % 2 ? -0.3f : 0.3f) * unit(), dv = 0.06f * unit();
                     const float x0 = -6.0f + 10.0f * unit(), y0 = -4.0f + 10.0f * unit();
                     const float corners[3][4] = {{x0, y0, u0, v0},
                                                  {x0 + 90.0f, y0 + 3.0f * unit(), u0 + du, v0 + 0.002f * unit()},
                                                  {x0 + 40.0f * unit(), y0 + 66.0f, u0 + du * unit(), v0 + dv}};
-                    for (const auto& c : corners) {
+                    for (int k = 0; k < 3; ++k) {
+                        const float* c = corners[k];
                         br_raster_vertex v = VT(c[0], c[1], c[2], c[3], 65535.0f * unit());
                         v.r = 255.0f * unit();
                         v.g = 255.0f * unit();
                         v.b = 255.0f * unit();
-                        v.fog = unit();
+                        // No fog at any vertex, or at all but one.
+                        v.fog = i % 3 == 0 || (i % 3 == 1 && k < 2) ? 0.0f : unit();
                         v.q = 1.0f;
                         tris.push_back(v);
                     }
