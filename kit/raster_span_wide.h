@@ -277,8 +277,9 @@ inline __attribute__((always_inline)) Consts MakeConsts(const Common& k, bool te
 // The walked values of a span, 16 pixels at a time. Only the depths move
 // with every group: the other values start at the first group that passes
 // the depth test and catch up with the later ones (the same wrapping
-// sums).
-template <bool Shade, bool Fog>
+// sums). Grey: the span's green and blue are its red (the same start and
+// step), taken from red's lanes.
+template <bool Shade, bool Fog, bool Grey = false>
 struct Group {
     Lanes16 z, u, v, r, g, b, f;
     Steps& st;
@@ -330,11 +331,13 @@ struct Group {
             v = st.v.From((int32_t)s.v, i);
             if constexpr (Shade) {
                 st.r.Take(s.dr);
-                st.g.Take(s.dg);
-                st.b.Take(s.db);
                 r = st.r.From(s.r, i);
-                g = st.g.From(s.g, i);
-                b = st.b.From(s.b, i);
+                if constexpr (!Grey) {
+                    st.g.Take(s.dg);
+                    st.b.Take(s.db);
+                    g = st.g.From(s.g, i);
+                    b = st.b.From(s.b, i);
+                }
             }
             if constexpr (Fog) {
                 st.f.Take(s.df);
@@ -345,8 +348,10 @@ struct Group {
             v.Next(st.v.sixteen);
             if constexpr (Shade) {
                 r.Next(st.r.sixteen);
-                g.Next(st.g.sixteen);
-                b.Next(st.b.sixteen);
+                if constexpr (!Grey) {
+                    g.Next(st.g.sixteen);
+                    b.Next(st.b.sixteen);
+                }
             }
             if constexpr (Fog) f.Next(st.f.sixteen);
         } else {
@@ -355,8 +360,10 @@ struct Group {
             v.Next(_mm256_set1_epi32(Times((int32_t)s.dv, n)));
             if constexpr (Shade) {
                 r.Next(_mm256_set1_epi32(Times(s.dr, n)));
-                g.Next(_mm256_set1_epi32(Times(s.dg, n)));
-                b.Next(_mm256_set1_epi32(Times(s.db, n)));
+                if constexpr (!Grey) {
+                    g.Next(_mm256_set1_epi32(Times(s.dg, n)));
+                    b.Next(_mm256_set1_epi32(Times(s.db, n)));
+                }
             }
             if constexpr (Fog) f.Next(_mm256_set1_epi32(Times(s.df, n)));
         }
@@ -392,8 +399,9 @@ struct Group {
         } else if constexpr (Source == kSource_colour) {
             // (value >> 19 of an odd pixel: the high half of value >> 3.)
             px.r = _mm256_blend_epi16(_mm256_srli_epi32(r.lo, 19), _mm256_srli_epi32(r.hi, 3), 0xAA);
-            px.g = _mm256_blend_epi16(_mm256_srl_epi32(g.lo, q.gcount), _mm256_srl_epi32(g.hi, q.gcount16), 0xAA);
-            px.b = _mm256_blend_epi16(_mm256_srli_epi32(b.lo, 19), _mm256_srli_epi32(b.hi, 3), 0xAA);
+            const Lanes16& gl = Grey ? r : g;
+            px.g = _mm256_blend_epi16(_mm256_srl_epi32(gl.lo, q.gcount), _mm256_srl_epi32(gl.hi, q.gcount16), 0xAA);
+            px.b = Grey ? px.r : _mm256_blend_epi16(_mm256_srli_epi32(b.lo, 19), _mm256_srli_epi32(b.hi, 3), 0xAA);
         } else if constexpr (Source == kSource_texel) {
             const __m256i ol = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srl_epi32(v.lo, q.vcount), q.rowcount),
                                                 _mm256_slli_epi32(_mm256_srl_epi32(u.lo, q.ucount), 1));
@@ -471,9 +479,10 @@ struct Group {
             px.b = Filter(c00.b, c10.b, c01.b, c11.b, wx0, fx, wy_lo, wy_hi);
         }
         if constexpr (Shade && Mapped(Source)) {
-            px.r = _mm256_srli_epi16(_mm256_mullo_epi16(px.r, r.High16()), 8);
-            px.g = _mm256_srli_epi16(_mm256_mullo_epi16(px.g, g.High16()), 8);
-            px.b = _mm256_srli_epi16(_mm256_mullo_epi16(px.b, b.High16()), 8);
+            const __m256i R = r.High16(), G = Grey ? R : g.High16(), B = Grey ? R : b.High16();
+            px.r = _mm256_srli_epi16(_mm256_mullo_epi16(px.r, R), 8);
+            px.g = _mm256_srli_epi16(_mm256_mullo_epi16(px.g, G), 8);
+            px.b = _mm256_srli_epi16(_mm256_mullo_epi16(px.b, B), 8);
         }
         if constexpr (Fog) {
             const __m256i F = f.High16();
@@ -512,21 +521,11 @@ struct Group {
     }
 };
 
-// Checked: the values may leave the range the lanes hold (else the caller
-// keeps them to it). room: the target's pixels from c to its row's end
-// (the last group, when it fits in them, is read and written whole, its
-// pixels past the span written back as they were).
-template <bool Z, bool Keep, bool Shade, bool Fog, int Source, bool Checked>
-inline __attribute__((always_inline)) int SpansWith(const Common& k, const Consts& q, Steps& st, uint16_t* c,
-                                                    uint16_t* zp, int n, const SpanValues& s, int room) {
-    bool groups = true;
-    if constexpr (Shade && Checked)
-        groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
-    if constexpr (Fog && Checked) groups = groups && InUnitRange(s.f, s.df, n);
-    // Values beyond what the 16-bit lanes hold: the SSE2 spans' plain pixels
-    // (there are SSE2 spans for every state these spans take).
-    if (!groups) return EffectSpansSse2(k)(k, c, zp, n, s);
-    Group<Shade, Fog> grp(st, s);
+// The groups of a span (see SpansWith).
+template <bool Z, bool Keep, bool Shade, bool Fog, int Source, bool Grey>
+inline __attribute__((always_inline)) int GroupsWith(const Consts& q, Steps& st, uint16_t* c, uint16_t* zp, int n,
+                                                     const SpanValues& s, int room) {
+    Group<Shade, Fog, Grey> grp(st, s);
     const __m256i all = _mm256_set1_epi16(-1);
     int i = 0, written = 0;
     for (; i + 16 <= n; i += 16) {
@@ -544,6 +543,27 @@ inline __attribute__((always_inline)) int SpansWith(const Common& k, const Const
             written += grp.template Draw<Z, Keep, Source, true>(q, i, c + i, Z ? zp + i : nullptr, live, left);
     }
     return written;
+}
+
+// Checked: the values may leave the range the lanes hold (else the caller
+// keeps them to it). room: the target's pixels from c to its row's end
+// (the last group, when it fits in them, is read and written whole, its
+// pixels past the span written back as they were).
+template <bool Z, bool Keep, bool Shade, bool Fog, int Source, bool Checked>
+inline __attribute__((always_inline)) int SpansWith(const Common& k, const Consts& q, Steps& st, uint16_t* c,
+                                                    uint16_t* zp, int n, const SpanValues& s, int room) {
+    bool groups = true;
+    if constexpr (Shade && Checked)
+        groups = InUnitRange(s.r, s.dr, n) && InUnitRange(s.g, s.dg, n) && InUnitRange(s.b, s.db, n);
+    if constexpr (Fog && Checked) groups = groups && InUnitRange(s.f, s.df, n);
+    // Values beyond what the 16-bit lanes hold: the SSE2 spans' plain pixels
+    // (there are SSE2 spans for every state these spans take).
+    if (!groups) return EffectSpansSse2(k)(k, c, zp, n, s);
+    if constexpr (Shade) {
+        if (s.r == s.g && s.g == s.b && s.dr == s.dg && s.dg == s.db)
+            return GroupsWith<Z, Keep, Shade, Fog, Source, true>(q, st, c, zp, n, s, room);
+    }
+    return GroupsWith<Z, Keep, Shade, Fog, Source, false>(q, st, c, zp, n, s, room);
 }
 
 // A span on its own.

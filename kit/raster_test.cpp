@@ -613,7 +613,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                 // Maps magnified along the rows, as the sky is drawn: u over a
                 // fraction of the map either way, v nearly the same along a
                 // row; some across the map's last column and row and its wrap;
-                // some without fog.
+                // some without fog, some lit grey.
                 for (int i = 0; i < 12; ++i) {
                     const float u0 = unit(), v0 = unit(), du = (i % 2 ? -0.3f : 0.3f) * unit(), dv = 0.06f * unit();
                     const float x0 = -6.0f + 10.0f * unit(), y0 = -4.0f + 10.0f * unit();
@@ -626,6 +626,8 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                         v.r = 255.0f * unit();
                         v.g = 255.0f * unit();
                         v.b = 255.0f * unit();
+                        // Grey light (the same red, green and blue) on some.
+                        if (i % 4 < 2) v.g = v.b = v.r;
                         // No fog at any vertex, or at all but one.
                         v.fog = i % 3 == 0 || (i % 3 == 1 && k < 2) ? 0.0f : unit();
                         v.q = 1.0f;
