@@ -6,7 +6,7 @@ namespace raster {
 
 namespace {
 
-int gSpan_level = kSpans_avx2;
+int gSpan_level = kSpans_avx512;
 
 bool ValidTarget(const br_raster_target* t) {
     if (!t || !t->colour || t->width <= 0 || t->height <= 0) return false;
@@ -103,13 +103,25 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
     // The spans with effects also draw the plain untextured kinds (the
     // same pixels: no effect changes them).
     const bool effects = extra || !k.tex;
-    if (effects && gSpan_level >= kSpans_avx2) {
+    if (effects && gSpan_level >= kSpans_avx512) {
+        k.effect_spans = EffectSpansAvx512(k);
+        k.effect_rows = EffectRowsAvx512(k);
+    }
+    if (effects && gSpan_level >= kSpans_avx2 && !k.effect_spans) {
         k.effect_spans = EffectSpansAvx2(k);
         k.effect_rows = EffectRowsAvx2(k);
     }
     if (effects && gSpan_level >= kSpans_sse2 && !k.effect_spans) {
         k.effect_spans = EffectSpansSse2(k);
         k.effect_rows = EffectRowsSse2(k);
+    }
+    k.effect_rows_clear = k.effect_rows;
+    if (k.effect_rows && k.fog && gSpan_level >= kSpans_avx2) {
+        Common clear = k;
+        clear.fog = false;
+        RowsFn* rows = gSpan_level >= kSpans_avx512 ? EffectRowsAvx512(clear) : nullptr;
+        if (!rows) rows = EffectRowsAvx2(clear);
+        if (rows) k.effect_rows_clear = rows;
     }
     k.ok = true;
     return true;
@@ -118,7 +130,7 @@ bool SetUp(Common& k, const br_raster_target* target, const br_raster_state* s, 
 bool UseSpanLevel(int level) {
     gSpan_level = level;
 #if defined(__SSE2__)
-    return level < kSpans_avx2 || Avx2SpansAvailable();
+    return level < kSpans_avx2 || (level == kSpans_avx2 ? Avx2SpansAvailable() : Avx512SpansAvailable());
 #else
     return level == kSpans_plain;
 #endif
@@ -127,7 +139,7 @@ bool UseSpanLevel(int level) {
 int SpanLevel() { return gSpan_level; }
 
 bool UseSimdSpans(bool on) {
-    UseSpanLevel(on ? kSpans_avx2 : kSpans_plain);
+    UseSpanLevel(on ? kSpans_avx512 : kSpans_plain);
 #if defined(__SSE2__)
     return true;
 #else

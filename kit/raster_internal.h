@@ -87,6 +87,10 @@ struct Common {
     // The rows of such a kind for triangles with fixed planes, when a
     // faster loop than the plain one takes them; else null.
     RowsFn* effect_rows;
+    // The same for a triangle with no fog at any vertex (its fog nowhere
+    // changes a pixel): the rows of the same kind without fog when the
+    // state has fog and faster loops take that kind; else effect_rows.
+    RowsFn* effect_rows_clear;
     br_raster_depth_tiles* tiles;  // bounds of the depth buffer, or null
     bool ok;                       // the state draws something
 };
@@ -184,7 +188,9 @@ inline void FixedStart(int64_t a, int64_t dx, int64_t skip, int n, bool safe, in
     a = a < lo ? lo : a > hi ? hi : a;
     e = e < lo ? lo : e > hi ? hi : e;
     *start = (int32_t)a;
-    *step = n > 1 ? (int32_t)((e - a) / (n - 1)) : 0;
+    // (No division for a span wholly past one end, as the unfogged near
+    // pixels are.)
+    *step = n > 1 && e != a ? (int32_t)((e - a) / (n - 1)) : 0;
 }
 
 // u and v of the fast textured path in one register: u (16.16 texels) in
@@ -276,10 +282,16 @@ SpanFn* EffectSpansAvx2(const Common& k);
 RowsFn* EffectRowsAvx2(const Common& k);
 // Whether the AVX2 spans are built in and the machine has AVX2.
 bool Avx2SpansAvailable();
+// The same spans compiled for AVX-512 (null likewise; where these take a
+// state, so do the AVX2 ones), and whether the machine has it.
+SpanFn* EffectSpansAvx512(const Common& k);
+RowsFn* EffectRowsAvx512(const Common& k);
+bool Avx512SpansAvailable();
 
 // The span loops set-ups may take: the plain ones only, the SSE2 ones too,
-// the AVX2 ones too (each where a loop of that family takes the state).
-enum { kSpans_plain = 0, kSpans_sse2, kSpans_avx2 };
+// the AVX2 ones too, the AVX-512 ones too (each where a loop of that
+// family takes the state).
+enum { kSpans_plain = 0, kSpans_sse2, kSpans_avx2, kSpans_avx512 };
 // Set-ups made after it take the loops up to level (the default: the best
 // the machine has). Returns whether the machine has that level's loops.
 bool UseSpanLevel(int level);

@@ -65,7 +65,9 @@ typedef PlainDepthTextureSpansT<true> PlainDepthTextureSpans;
 // inside them; fog when the state has it, with Extra) are handed to
 // draw(colour, depth or null, n, values, room: the target's pixels from
 // the span's first to the row's end), which returns the pixels it wrote.
-template <bool Z, bool Tex, bool Shade, bool Extra, class Draw>
+// Fogged: the fog is walked (when the state has it); not for the spans of
+// a triangle without fog.
+template <bool Z, bool Tex, bool Shade, bool Extra, bool Fogged = Extra, class Draw>
 inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Edge& right, int64_t ja, int64_t jb,
                                                     Draw&& draw) {
     const Common& k = *t.k;
@@ -79,7 +81,7 @@ inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Ed
         wg.Init(t.fg, left, ox, oy);
         wb.Init(t.fb, left, ox, oy);
     }
-    if constexpr (Extra) {
+    if constexpr (Extra && Fogged) {
         if (k.fog) wf.Init(t.ff, left, ox, oy);
     }
     if constexpr (Tex) {
@@ -104,7 +106,7 @@ inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Ed
                 FixedStart(wg.a, t.fg.dx, skip, n, t.csafe, 2, chi, &s.g, &s.dg);
                 FixedStart(wb.a, t.fb.dx, skip, n, t.csafe, 2, chi, &s.b, &s.db);
             }
-            if constexpr (Extra) {
+            if constexpr (Extra && Fogged) {
                 if (k.fog) FixedStart(wf.a, t.ff.dx, skip, n, false, 2, fhi, &s.f, &s.df);
             }
             if constexpr (Tex) {
@@ -129,7 +131,7 @@ inline __attribute__((always_inline)) int FixedRows(const Tri& t, Edge& left, Ed
             wg.Next(carry);
             wb.Next(carry);
         }
-        if constexpr (Extra) {
+        if constexpr (Extra && Fogged) {
             if (k.fog) wf.Next(carry);
         }
         if constexpr (Tex) {

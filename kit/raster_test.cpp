@@ -610,12 +610,38 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                         tris.push_back(v);
                     }
                 }
-                // The plain loop, then each family of SIMD spans the machine has.
-                Buffers plain(83, 61, format), sse2(83, 61, format), avx2(83, 61, format);
-                Buffers* const buffers[3] = {&plain, &sse2, &avx2};
-                int totals[3] = {0, 0, 0};
-                bool ran[3] = {};
-                for (int level : {raster::kSpans_plain, raster::kSpans_sse2, raster::kSpans_avx2}) {
+                // Maps magnified along the rows, as the sky is drawn: u over a
+                // fraction of the map either way, v nearly the same along a
+                // row; some across the map's last column and row and its wrap;
+                // some without fog, some lit grey.
+                for (int i = 0; i < 12; ++i) {
+                    const float u0 = unit(), v0 = unit(), du = (i % 2 ? -0.3f : 0.3f) * unit(), dv = 0.06f * unit();
+                    const float x0 = -6.0f + 10.0f * unit(), y0 = -4.0f + 10.0f * unit();
+                    const float corners[3][4] = {{x0, y0, u0, v0},
+                                                 {x0 + 90.0f, y0 + 3.0f * unit(), u0 + du, v0 + 0.002f * unit()},
+                                                 {x0 + 40.0f * unit(), y0 + 66.0f, u0 + du * unit(), v0 + dv}};
+                    for (int k = 0; k < 3; ++k) {
+                        const float* c = corners[k];
+                        br_raster_vertex v = VT(c[0], c[1], c[2], c[3], 65535.0f * unit());
+                        v.r = 255.0f * unit();
+                        v.g = 255.0f * unit();
+                        v.b = 255.0f * unit();
+                        // Grey light (the same red, green and blue) on some.
+                        if (i % 4 < 2) v.g = v.b = v.r;
+                        // No fog at any vertex, or at all but one.
+                        v.fog = i % 3 == 0 || (i % 3 == 1 && k < 2) ? 0.0f : unit();
+                        v.q = 1.0f;
+                        tris.push_back(v);
+                    }
+                }
+                // The plain loop, then each family of SIMD spans the machine has
+                // (SSE2, AVX2, the AVX2 spans compiled for AVX-512).
+                Buffers plain(83, 61, format), sse2(83, 61, format), avx2(83, 61, format), avx512(83, 61, format);
+                Buffers* const buffers[4] = {&plain, &sse2, &avx2, &avx512};
+                int totals[4] = {0, 0, 0, 0};
+                bool ran[4] = {};
+                for (int level :
+                     {raster::kSpans_plain, raster::kSpans_sse2, raster::kSpans_avx2, raster::kSpans_avx512}) {
                     ran[level] = raster::UseSpanLevel(level);
                     if (!ran[level]) continue;
                     br_raster_setup setup;
@@ -629,7 +655,7 @@ TEST(Raster, SimdEffectSpansMatchThePlainSpans) {
                 const std::string what = std::to_string(map.w) + "x" + std::to_string(map.h) + " kind " +
                                          std::to_string(kind) + " format " + std::to_string(format);
                 EXPECT_GT(totals[0], 300) << what;
-                for (int level : {raster::kSpans_sse2, raster::kSpans_avx2}) {
+                for (int level : {raster::kSpans_sse2, raster::kSpans_avx2, raster::kSpans_avx512}) {
                     if (!ran[level]) continue;
                     Buffers& simd = *buffers[level];
                     EXPECT_EQ(totals[0], totals[level]) << what << " level " << level;

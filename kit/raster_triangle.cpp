@@ -429,7 +429,11 @@ inline __attribute__((always_inline)) bool MakeTri(const Common& k, const br_ras
     if constexpr (Z && Tex && !Shade && !Fog) {
         if (t.fixed && k.depth_texture[Counted][0]) rows = k.depth_texture[Counted][t.inside ? 1 : 0];
     }
-    if (!rows && t.fixed && !persp) rows = k.effect_rows;
+    if (!rows && t.fixed && !persp) {
+        // Fog 0 at every vertex: every pixel's fog 0 (the plane is exactly 0).
+        const bool clear = Fog && a->fog == 0.0f && b->fog == 0.0f && c->fog == 0.0f;
+        rows = clear ? k.effect_rows_clear : k.effect_rows;
+    }
     if (!rows) rows = SpanRows(k.index | (persp ? 4 : 0));
 
     *rows_out = rows;
