@@ -1,6 +1,7 @@
 // The demo game's data files load through the game's own readers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/pd_services.h"
 #include "platform/pixelmap_loading.h"
 #include "platform/shared_records.h"
+#include "platform/utility.h"
 #include "race/game_progress.h"
 #include "race/general_tables.h"
 #include "race/opponent_list.h"
@@ -121,6 +123,49 @@ TEST_F(DemoDataTest, RacesAndOpponentsFitTogether) {
     LoadRaces(&net, &net_count, 0);
     EXPECT_GE(net_count, 1);
     DisposeRaces(net, net_count);
+}
+
+// Every game text the code can show, as ranges of text numbers; a text
+// still holding the file's "TEXT n" filler would reach the screen as that.
+TEST_F(DemoDataTest, EveryShownGameTextIsWritten) {
+    struct tText_range {
+        int first, last;
+    };
+    const tText_range kShown_texts[] = {
+        {1, 7},     {10, 10},   {12, 14},   {16, 23},   {26, 26},   {37, 37},   {41, 48},   {58, 66},
+        {71, 74},   {77, 85},   {87, 94},   {96, 121},  {124, 128}, {139, 168}, {171, 177}, {179, 182},
+        {184, 190}, {192, 192}, {207, 207}, {210, 214}, {216, 222}, {224, 228}, {241, 242}, {246, 255},
+        {262, 270}, {274, 275}, {277, 281}, {284, 284}, {286, 295},
+    };
+    SelectTextFilePlain();
+    LoadMiscStrings();
+    for (const tText_range& range : kShown_texts) {
+        for (int n = range.first; n <= range.last; n++) {
+            const char* text = GetGameText(n);
+            ASSERT_NE(text, nullptr) << "text " << n;
+            EXPECT_STRNE(text, "") << "text " << n;
+            EXPECT_STRNE(text, ("TEXT " + std::to_string(n)).c_str()) << "text " << n;
+        }
+    }
+}
+
+// The texts that take a number keep the mark their filler looks for: "%d"
+// for the option notices, a bare "%" for the upgrade's price.
+TEST_F(DemoDataTest, NumberTextsTakeTheirNumber) {
+    SelectTextFilePlain();
+    LoadMiscStrings();
+    for (int n : {114, 115, 119}) {
+        char text[kText_capacity];
+        FormatGameTextNumber(text, sizeof text, n, 4321);
+        EXPECT_NE(std::strstr(text, "4321"), nullptr) << "text " << n << ": " << text;
+        EXPECT_EQ(std::strchr(text, '%'), nullptr) << "text " << n << ": " << text;
+    }
+    char price_text[kText_capacity];
+    std::snprintf(price_text, sizeof price_text, "%s", GetGameText(179));
+    char price[] = "4321";
+    SubstituteStringArgs(price_text, price);
+    EXPECT_NE(std::strstr(price_text, "4321 "), nullptr) << price_text;
+    EXPECT_EQ(std::strchr(price_text, '%'), nullptr) << price_text;
 }
 
 TEST_F(DemoDataTest, GameTextsAndDefaultOptions) {
