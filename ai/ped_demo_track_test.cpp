@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "ai/ped_test_support.h"
 #include "game/frame_render.h"
 #include "game/picking.h"
+#include "game/races.h"
+#include "race/race_events_test_support.h"
 #include "race/race_info.h"
 
 namespace {
@@ -158,6 +161,81 @@ TEST_F(PedDemoTrackTest, AnimalsKeepOffTheKerbsAndTheRoad) {
         Frame();
     }
     EXPECT_GE(animals, 3);
+}
+
+// The car, as the camera, in the walkers' race of the demo's list: it makes
+// for the nearest target walker still up and strikes it once within reach,
+// which needs the walker to stand in the physics (a walker left asleep has
+// no body there). Every target goes down in time and the race ends.
+TEST_F(PedDemoTrackTest, EveryWalkerOfTheWalkersRaceCanBeRunDownAndTheRaceEnds) {
+    tRace_record* races = nullptr;
+    int race_count = 0;
+    LoadRaces(&races, &race_count, -1);
+    tRace_record* walkabout = nullptr;
+    for (int r = 0; r < race_count; r++) {
+        if (std::strcmp(races[r].name, "Dustbowl Walkabout") == 0) {
+            walkabout = &races[r];
+        }
+    }
+    ASSERT_NE(walkabout, nullptr);
+    ASSERT_EQ(walkabout->kind, kRace_ped_targets);
+    RecordedRaceEvents events;
+    tRace_record* saved_race = gRace_info.race;
+    gRace_info.race = walkabout;
+    DisposePedestrians();
+    DisposeTrack(&gTrack_spec);
+    DisposeOpponentPaths();
+    DisposeDrones();
+    EmptyStorageSpace(&gTrack_storage_space);
+    gTrack_spec = tTrack_spec{};
+    InitPedProcessCache();
+    LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+    const int targets = gPed_target_count;
+    EXPECT_GE(targets, 35);
+    br_vector3 car = {{0.0f, 1.0f, -4.0f}};
+    CameraAt(car.v[0], car.v[1], car.v[2]);
+    WakeAllNearPeds();
+    const float step = 0.2f, reach = 0.3f;  // 5 units a second, a car's half width
+    // Within the race's time at the hardest skill, before any time awarded.
+    for (uint32_t spent = 0; spent < 180000 && gPed_killed_count < targets; spent += gFrame_time) {
+        Frame();
+        tPedestrian* nearest = nullptr;
+        float best = 0.0f;
+        for (int i = 0; i < gPedestrian_count; i++) {
+            tPedestrian* p = &gPedestrian_array[i];
+            if (!(p->flags & kPed_target) || p->health <= 0 || (p->flags & kPed_removed)) {
+                continue;
+            }
+            float dx = p->position.v[0] - car.v[0], dz = p->position.v[2] - car.v[2];
+            float d = std::sqrt(dx * dx + dz * dz);
+            if (nearest == nullptr || d < best) {
+                nearest = p;
+                best = d;
+            }
+        }
+        if (nearest == nullptr) {
+            break;
+        }
+        if (best <= reach) {
+            if (PedBody(nearest->boned_actor) != nullptr) {
+                ZorevuPed(nearest, 1000.0f, -1, -1, nullptr);
+            }
+            continue;
+        }
+        float move = std::min(step, best - reach * 0.5f);
+        car.v[0] += (nearest->position.v[0] - car.v[0]) / best * move;
+        car.v[2] += (nearest->position.v[2] - car.v[2]) / best * move;
+        CameraAt(car.v[0], car.v[1], car.v[2]);
+    }
+    int without_set = 0;
+    for (int i = 0; i < gPedestrian_count; i++) {
+        const tPedestrian* p = &gPedestrian_array[i];
+        without_set += (p->flags & kPed_target) && p->health > 0 && p->boned_actor->actor_set < 0;
+    }
+    EXPECT_EQ(gPed_killed_count, targets) << without_set << " walkers up hold no actor set";
+    EXPECT_EQ(events.Values("race_over"), std::vector<int>{1});
+    gRace_info.race = saved_race;
+    DisposeRaces(races, race_count);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ const char kResult_variable[] = "RUCKSTORM_WALKABOUT_RESULT";
 const char kRace_name[] = "Dustbowl Walkabout";
 // The script's captures around the first kill, and the time the child
 // writes its record (host ms).
-const uint32_t kComing_capture_ms = 36000;
-const uint32_t kFirst_kill_capture_ms = 36500;
+const uint32_t kComing_capture_ms = 20000;
+const uint32_t kFirst_kill_capture_ms = 20700;
 const uint32_t kResult_ms = 53000;
 
 // What the child saw of the race.
