@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/car_icons.h"
+#include "game/game_flow.h"
 #include "game/game_test_support.h"
 #include "game/game_texts.h"
 #include "game/general_params.h"
+#include "game/headup.h"
 #include "game/opponents.h"
 #include "game/options.h"
 #include "game/race_map.h"
@@ -146,6 +149,35 @@ TEST_F(DemoDataTest, EveryShownGameTextIsWritten) {
             EXPECT_STRNE(text, "") << "text " << n;
             EXPECT_STRNE(text, ("TEXT " + std::to_string(n)).c_str()) << "text " << n;
         }
+    }
+}
+
+// Every head-up entry the game can show: the countdown's and big message
+// n's (entry n + 10). None may still hold the file's "MESSAGE n" filler,
+// and no pedestrian kill may read as the race's end.
+TEST_F(DemoDataTest, EveryShownHeadupMessageIsWritten) {
+    const int kPed_kill_messages[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 30, 31, 32};
+    const int kOther_messages[] = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 33, 34, 35};
+    LoadHeadupTextEntries();
+    ASSERT_EQ(gHeadup_text_entry_count, 46);
+    auto text_of = [](int entry) { return std::string(gHeadup_text_entries[entry].text); };
+    std::vector<int> shown = {4, 5, 6, 7, 8, 9};  // the start countdown
+    for (int n : kPed_kill_messages) shown.push_back(n + 10);
+    for (int n : kOther_messages) shown.push_back(n + 10);
+    for (int entry : shown) {
+        EXPECT_NE(text_of(entry), "") << "entry " << entry;
+        EXPECT_EQ(text_of(entry).find("MESSAGE"), std::string::npos) << "entry " << entry << ": " << text_of(entry);
+    }
+    std::vector<std::string> race_ends;
+    for (int outcome : {0, 1, 2, 3, 5, 6, 7, 8, 9}) {  // 4 shows no big message
+        for (int alternative = 0; alternative <= 1; alternative++) {
+            race_ends.push_back(text_of(RaceOverImage(outcome, alternative) + 10));
+        }
+    }
+    for (int n : kPed_kill_messages) {
+        const std::string text = text_of(n + 10);
+        EXPECT_EQ(text.find("OVER"), std::string::npos) << "message " << n << ": " << text;
+        for (const std::string& end : race_ends) EXPECT_NE(text, end) << "message " << n;
     }
 }
 

@@ -393,7 +393,7 @@ TEST_F(DemoHeadupTest, TheCountdownAndGameOverAreBigAndCentred) {
     const struct {
         int entry;
         const char* text;
-    } cases[] = {{19, "5"}, {15, "1"}, {14, "GO!"}, {10, "GAME OVER"}};
+    } cases[] = {{9, "5"}, {5, "1"}, {4, "GO!"}, {36, "GAME OVER"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         BrPixelmapFill(gBack_screen, 0);

@@ -34,7 +34,7 @@ namespace {
 
 enum { kBackground_kind = 4, kBackground_text = 139, kKnock_out_drop_ms = 5000 };
 // The countdown's counts: the text-table entries of big messages 4 (go) to 9.
-enum { kCountdown_kind = 5, kCountdown_ms = 800, kCountdown_entry = 14 };
+enum { kCountdown_kind = 5, kCountdown_ms = 800, kCountdown_entry = 4 };
 
 uint32_t gBackground_notice_time = 0;
 int gBackground_notice_up = 0;
