@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ai/drones.h"
+#include "ai/ped_dustbowl_test_support.h"
 #include "ai/ped_test_support.h"
 #include "game/frame_render.h"
 #include "game/picking.h"
@@ -17,43 +17,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class PedDemoTrackTest : public PedTest {
-  protected:
-    void SetUp() override {
-        PedTest::SetUp();
-        fs::copy(DemoDataPath(), DataPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
-        gTrack_spec = tTrack_spec{};
-        info_ = new tRace_info{};
-        CreatePickCamera();
-        CreateStorageSpace(0, &gDrone_storage_space, 200, 50, 200, 128, 10);
-        LoadPanGameDroneInfo();
-        InitPedestrians();
-        InitPedProcessCache();
-        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
-    }
-    void TearDown() override {
-        DisposePedestrians();
-        DisposeTrack(&gTrack_spec);
-        DisposeOpponentPaths();
-        DisposeDrones();
-        for (int t = 0; t < gNum_drone_types; t++) {
-            gDrone_types[t] = tDrone_type_info{};
-        }
-        gNum_drone_types = 0;
-        FreeStorageSpaceArrays(&gDrone_storage_space);
-        gDrone_storage_space = tStorage_space{};
-        BrActorFree(gPick_camera);
-        gPick_camera = nullptr;
-        delete info_;
-        EmptyStorageSpace(&gTrack_storage_space);
-        FreeStorageSpaceArrays(&gTrack_storage_space);
-        PedTest::TearDown();
-    }
-    tRace_info* info_ = nullptr;
-};
+class PedDemoTrackTest : public PedDustbowlTest {};
 
 TEST_F(PedDemoTrackTest, TheKerbsHoldWalkersAndTheGroundAnimals) {
     int walkers = 0, animals = 0;

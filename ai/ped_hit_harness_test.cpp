@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "ai/drones.h"
+#include "ai/ped_dustbowl_test_support.h"
 #include "ai/ped_test_support.h"
 #include "cars/car_dynamics.h"
 #include "cars/test_car_test_support.h"
@@ -17,24 +17,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Dustbowl with its walkers, and a car body of the player's thrown along
 // the start straight's road into one of them set down there.
-class PedHitHarnessTest : public PedTest {
+class PedHitHarnessTest : public PedDustbowlTest {
   protected:
     void SetUp() override {
-        PedTest::SetUp();
-        fs::copy(DemoDataPath(), DataPath(""), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        CreateStorageSpace(0, &gTrack_storage_space, 500, 50, 500, 500, 50);
-        gTrack_spec = tTrack_spec{};
-        info_ = new tRace_info{};
-        CreatePickCamera();
-        CreateStorageSpace(0, &gDrone_storage_space, 200, 50, 200, 128, 10);
-        LoadPanGameDroneInfo();
-        InitPedestrians();
-        InitPedProcessCache();
-        LoadTrack("DUSTBOWL.TXT", &gTrack_spec, info_);
+        PedDustbowlTest::SetUp();
         race_ = tRace_record{};
         gRace_info.race = &race_;
         gSkill_level = 1;
@@ -48,22 +36,7 @@ class PedHitHarnessTest : public PedTest {
         }
         gSelf_car_spec = nullptr;
         gRace_info.race = nullptr;
-        DisposePedestrians();
-        DisposeTrack(&gTrack_spec);
-        DisposeOpponentPaths();
-        DisposeDrones();
-        for (int t = 0; t < gNum_drone_types; t++) {
-            gDrone_types[t] = tDrone_type_info{};
-        }
-        gNum_drone_types = 0;
-        FreeStorageSpaceArrays(&gDrone_storage_space);
-        gDrone_storage_space = tStorage_space{};
-        BrActorFree(gPick_camera);
-        gPick_camera = nullptr;
-        delete info_;
-        EmptyStorageSpace(&gTrack_storage_space);
-        FreeStorageSpaceArrays(&gTrack_storage_space);
-        PedTest::TearDown();
+        PedDustbowlTest::TearDown();
     }
     void Step() {
         PRAXStep(&gCar_step_callbacks, now_, 40);
@@ -115,7 +88,6 @@ class PedHitHarnessTest : public PedTest {
         br_vector3 v = {{d.v[0] * speed, 0.0f, d.v[2] * speed}};
         ASSERT_EQ(PRAXAddMovingObject(&body_, &actor->t.t.mat, &v, nullptr), kPRAX_ok);
     }
-    tRace_info* info_ = nullptr;
     tRace_record race_{};
     TestCar car_{eDriver_local_human};
     tCollision_object body_{};

@@ -21,6 +21,7 @@
 
 #include "cars/car.h"
 #include "e2e/program_test_support.h"
+#include "game/game_child_test_support.h"
 #include "game/game_hooks.h"
 #include "game/race_loop.h"
 #include "host/host.h"
@@ -114,16 +115,8 @@ class PickupScriptRun : public ::testing::Environment {
         if (std::getenv(kResult_variable) == nullptr) {
             return;
         }
-        if (!HostInit()) {
-            std::_Exit(122);
-        }
-        tHost_memory_status plenty = {64000000, 1ull << 40, 0, 0};
-        HostSetMemoryStatusOverride(&plenty);
         gRace_step_observer = WriteWhenDue;
-        char command_line[] = "-nocutscenes";
-        InstallGameHooks();
-        WinMain(nullptr, nullptr, command_line, 1);
-        std::_Exit(123);  // the game ended before the result was written
+        PlayTheGameInThisChild();
     }
 };
 

@@ -22,6 +22,7 @@
 #include "e2e/program_test_support.h"
 #include "frontend/frontend_internal.h"
 #include "frontend/menus.h"
+#include "game/game_child_test_support.h"
 #include "game/game_hooks.h"
 #include "game/headup.h"
 #include "game/race_loop.h"
@@ -112,17 +113,9 @@ class WalkaboutScriptRun : public ::testing::Environment {
         if (std::getenv(kResult_variable) == nullptr) {
             return;
         }
-        if (!HostInit()) {
-            std::_Exit(122);
-        }
-        tHost_memory_status plenty = {64000000, 1ull << 40, 0, 0};
-        HostSetMemoryStatusOverride(&plenty);
         gFrontend_frame_observer = OnMenuFrame;
         gRace_step_observer = OnRaceStep;
-        char command_line[] = "-nocutscenes";
-        InstallGameHooks();
-        WinMain(nullptr, nullptr, command_line, 1);
-        std::_Exit(123);  // the game ended before the result was written
+        PlayTheGameInThisChild();
     }
 };
 

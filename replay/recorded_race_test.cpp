@@ -21,6 +21,7 @@
 
 #include "ai/opponent_records.h"
 #include "cars/car.h"
+#include "game/game_child_test_support.h"
 #include "game/game_hooks.h"
 #include "game/game_main.h"
 #include "game/race_loop.h"
@@ -97,16 +98,8 @@ class DriveScriptRun : public ::testing::Environment {
         if (std::getenv(kDump_variable) == nullptr) {
             return;
         }
-        if (!HostInit()) {
-            std::_Exit(122);
-        }
-        tHost_memory_status plenty = {64000000, 1ull << 40, 0, 0};
-        HostSetMemoryStatusOverride(&plenty);
         gRace_step_observer = DumpWhenDue;
-        char command_line[] = "-nocutscenes";
-        InstallGameHooks();
-        WinMain(nullptr, nullptr, command_line, 1);
-        std::_Exit(123);  // the game ended before the buffer was written
+        PlayTheGameInThisChild();
     }
 };
 
