@@ -128,22 +128,12 @@ std::string RunPickupScript(const TempFolder& folder) {
     CopyDemoGame(folder);
     std::filesystem::create_directories(folder.Path("captures"));
     std::string result = folder.Path("result.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv(kResult_variable, result.c_str(), 1);
-        setenv(kResult_time_variable, "30500", 1);
-        setenv("RUCKSTORM_HOST", "null", 1);
-        setenv("RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/pickup.script", 1);
-        setenv("RUCKSTORM_CAPTURE_DIR", folder.Path("captures").c_str(), 1);
-        if (chdir(folder.path().c_str()) != 0) {
-            _exit(120);
-        }
-        char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
-        execv("/proc/self/exe", argv);
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int status =
+        RunThisProgramInChild(folder.path(), {{kResult_variable, result.c_str()},
+                                              {kResult_time_variable, "30500"},
+                                              {"RUCKSTORM_HOST", "null"},
+                                              {"RUCKSTORM_INPUT_SCRIPT", RUCKSTORM_SOURCE_DIR "/demo/pickup.script"},
+                                              {"RUCKSTORM_CAPTURE_DIR", folder.Path("captures").c_str()}});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return ReadWholeFile(result);
 }

@@ -69,22 +69,13 @@ std::string RecordScript(const char* script, int dump_time) {
     std::error_code error;
     std::filesystem::copy(RUCKSTORM_BUILD_DIR "/game", folder.path(), std::filesystem::copy_options::recursive, error);
     std::string dump = folder.Path("pipe.bin");
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv(kDump_variable, dump.c_str(), 1);
-        setenv(kDump_time_variable, std::to_string(dump_time).c_str(), 1);
-        setenv("RUCKSTORM_HOST", "null", 1);
-        setenv("RUCKSTORM_INPUT_SCRIPT", (std::string(RUCKSTORM_SOURCE_DIR "/demo/") + script).c_str(), 1);
-        unsetenv("RUCKSTORM_CAPTURE_DIR");
-        if (chdir(folder.path().c_str()) != 0) {
-            _exit(120);
-        }
-        char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
-        execv("/proc/self/exe", argv);
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string time = std::to_string(dump_time);
+    const std::string script_path = std::string(RUCKSTORM_SOURCE_DIR "/demo/") + script;
+    int status = RunThisProgramInChild(folder.path(), {{kDump_variable, dump.c_str()},
+                                                       {kDump_time_variable, time.c_str()},
+                                                       {"RUCKSTORM_HOST", "null"},
+                                                       {"RUCKSTORM_INPUT_SCRIPT", script_path.c_str()},
+                                                       {"RUCKSTORM_CAPTURE_DIR", nullptr}});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::ifstream in(dump, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
